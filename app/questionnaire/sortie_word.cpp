@@ -1,6 +1,7 @@
 #include "questionnaire/sortie_word.h"
 
 #include "systeme/ecriture_zip.h"
+#include "systeme/xml.h"
 
 namespace tessamuro::sortie_word {
 
@@ -165,30 +166,6 @@ class Redacteur {
 
 }  // namespace
 
-QString echapper(const QString& texte) {
-  QString sortie;
-  sortie.reserve(texte.size());
-  for (qsizetype i = 0; i < texte.size(); ++i) {
-    const char16_t c = texte[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < texte.size() && QChar::isLowSurrogate(texte[i + 1].unicode())) {
-      sortie += texte[i];
-      sortie += texte[++i];
-      continue;
-    }
-    const bool interdit = (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) ||
-                          c == 0xFFFE || c == 0xFFFF;
-    if (interdit) continue;
-    switch (c) {
-      case u'&': sortie += QStringLiteral("&amp;"); break;
-      case u'<': sortie += QStringLiteral("&lt;"); break;
-      case u'>': sortie += QStringLiteral("&gt;"); break;
-      case u'"': sortie += QStringLiteral("&quot;"); break;
-      default: sortie += QChar(c);
-    }
-  }
-  return sortie;
-}
-
 QString paragraphe(const QString& contenu, const OptionsParagraphe& o) {
   QString p = QStringLiteral("<w:p><w:pPr>");
   if (o.garderAvecSuivant) p += QStringLiteral("<w:keepNext/>");
@@ -204,12 +181,12 @@ QString run(const QString& texte, const OptionsRun& o) {
   QString r = QStringLiteral(R"(<w:r><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Calibri"/>)");
   if (o.gras) r += QStringLiteral("<w:b/>");
   const QString taille = QString::number(o.taille);
-  r += QStringLiteral(R"(<w:color w:val=")") + echapper(o.couleur) + QStringLiteral(R"("/><w:sz w:val=")") + taille +
+  r += QStringLiteral(R"(<w:color w:val=")") + xml::echapper(o.couleur) + QStringLiteral(R"("/><w:sz w:val=")") + taille +
        QStringLiteral(R"("/><w:szCs w:val=")") + taille + QStringLiteral(R"("/></w:rPr>)");
   const QStringList lignes = texte.split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lignes.size(); ++i) {
     if (i > 0) r += QStringLiteral("<w:br/>");
-    r += QStringLiteral(R"(<w:t xml:space="preserve">)") + echapper(lignes[i]) + QStringLiteral("</w:t>");
+    r += QStringLiteral(R"(<w:t xml:space="preserve">)") + xml::echapper(lignes[i]) + QStringLiteral("</w:t>");
   }
   return r + QStringLiteral("</w:r>");
 }

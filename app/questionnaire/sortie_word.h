@@ -42,9 +42,4 @@ QString run(const QString& texte, const OptionsRun& options = {});
 
 QString cellule(const QString& contenu, int largeur);
 
-// "&", "<", ">" and the double quote as entities; characters that XML 1.0
-// forbids (controls other than tab, line feed and carriage return, unpaired
-// surrogates, U+FFFE and U+FFFF) removed.
-QString echapper(const QString& texte);
-
 }  // namespace tessamuro::sortie_word

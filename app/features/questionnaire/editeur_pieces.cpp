@@ -23,10 +23,6 @@
 
 namespace tessamuro {
 
-QString texteIu(const char* fr, const char* en) {
-  return QString::fromUtf8(AppLocalizations::of().francais() ? fr : en);
-}
-
 Question* questionParId(EditeurEtat& etat, const QString& id) {
   for (auto& s : etat.questionnaire.sections)
     for (auto& q : s.questions)

@@ -5,6 +5,7 @@
 // editor state while the field being typed in stays the same widget.
 #pragma once
 
+#include "l10n/texte_iu.h"
 #include "questionnaire/editeur_etat.h"
 
 #include <qcoro/qcorotask.h>
@@ -22,9 +23,6 @@ namespace tessamuro {
 class TmAlerte;
 class TmBoutonIa;
 class TmChamp;
-
-// "fr" / "en" text chosen by the interface language.
-QString texteIu(const char* fr, const char* en);
 
 // The editor's objects, found again by identifier at the moment of use: a
 // pointer kept across a rebuild may have moved with its vector.

@@ -168,14 +168,6 @@ TEST(QuestionnaireWord, Constructeurs) {
   EXPECT_EQ(sortie_word::cellule("C", 1500), R"(<w:tc><w:tcPr><w:tcW w:w="1500" w:type="dxa"/></w:tcPr>C</w:tc>)");
 }
 
-TEST(QuestionnaireWord, Echappement) {
-  EXPECT_EQ(sortie_word::echapper(R"(A & B <c> "d" l'e &amp;)"), R"(A &amp; B &lt;c&gt; &quot;d&quot; l'e &amp;amp;)");
-  // Characters XML forbids are dropped; tab, line feed and pairs stay.
-  const QString controles = QString("a") + QChar(0x01) + "b" + QChar(0x0B) + "c" + QChar(0x1F) + "\t\n" +
-                            QChar(0xFFFE) + QChar(0xD800) + "d" + QString::fromUtf8("😀");
-  EXPECT_EQ(sortie_word::echapper(controles), QString("abc\t\nd") + QString::fromUtf8("😀"));
-}
-
 TEST(QuestionnaireWord, GrillesEtLibellesAbimes) {
   struct Cas {
     int reponses;
