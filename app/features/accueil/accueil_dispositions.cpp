@@ -30,6 +30,7 @@
 #include "features/guide/guide_page.h"
 #include "features/questionnaire/banque_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "serveur/compte_supabase.h"
 
 #include <QFileInfo>
@@ -98,7 +99,7 @@ class Roue : public QWidget {
   double angle_ = 0;
 };
 
-QString titreProjets() { return texteLangue("Vos projets", "Your projects"); }
+QString titreProjets() { return texteIu("Vos projets", "Your projects"); }
 
 }  // namespace
 
@@ -111,9 +112,9 @@ AccueilPage::Disposition AccueilPage::disposition() const {
 }
 
 QList<TmDestination> AccueilPage::destinations(bool large) {
-  QList<TmDestination> r{{QStringLiteral("folder_open"), texteLangue("Projets", "Projects")},
-                         {QStringLiteral("dashboard"), texteLangue("Modèles", "Templates")}};
-  if (large) r << TmDestination{QStringLiteral("quiz"), texteLangue("Banque de questions", "Question bank")};
+  QList<TmDestination> r{{QStringLiteral("folder_open"), texteIu("Projets", "Projects")},
+                         {QStringLiteral("dashboard"), texteIu("Modèles", "Templates")}};
+  if (large) r << TmDestination{QStringLiteral("quiz"), texteIu("Banque de questions", "Question bank")};
   r << TmDestination{QStringLiteral("book"), QStringLiteral("Guide")};
   return r;
 }
@@ -175,9 +176,9 @@ QWidget* AccueilPage::bureau() {
   laterale->setIndex(index);
   laterale->setSurChoix([this](int i) { etat_->setDestination(i); });
   auto* pied = colonne(8);
-  pied->layout()->addWidget(new TmEtatSync(QStringLiteral("computer"),
-                                           texteLangue("Enregistré sur cet appareil", "Saved on this device")));
-  auto* apropos = new TmBouton(texteLangue("À propos", "About"), TmGenreBouton::discret);
+  pied->layout()->addWidget(
+      new TmEtatSync(QStringLiteral("computer"), texteIu("Enregistré sur cet appareil", "Saved on this device")));
+  auto* apropos = new TmBouton(texteIu("À propos", "About"), TmGenreBouton::discret);
   apropos->setObjectName(QStringLiteral("menu-apropos"));
   apropos->setIcone(QStringLiteral("info_outline"));
   apropos->setAction([this] { ouvrirAPropos(); });
@@ -194,11 +195,11 @@ QWidget* AccueilPage::bureau() {
   if (projets) {
     if (etat_->etat() == AccueilEtat::Etat::pret)
       barre->setSousTitre(AppLocalizations::of().accueilNombreProjets(etat_->projets().size()));
-    auto* ouvrirUn = new TmBouton(texteLangue("Ouvrir un fichier", "Open a file"), TmGenreBouton::secondaire);
+    auto* ouvrirUn = new TmBouton(texteIu("Ouvrir un fichier", "Open a file"), TmGenreBouton::secondaire);
     ouvrirUn->setObjectName(QStringLiteral("ouvrir-fichier"));
     ouvrirUn->setIcone(QStringLiteral("upload_file"));
     ouvrirUn->setAction([this] { ouvrirFichier(); });
-    auto* nouveau = new TmBouton(texteLangue("Nouveau projet", "New project"), TmGenreBouton::principal);
+    auto* nouveau = new TmBouton(texteIu("Nouveau projet", "New project"), TmGenreBouton::principal);
     nouveau->setObjectName(QStringLiteral("nouveau-projet"));
     nouveau->setIcone(QStringLiteral("add"));
     nouveau->setAction([this] { nouveauProjet(); });
@@ -250,7 +251,7 @@ QWidget* AccueilPage::compactVue() {
     bas->setObjectName(QStringLiteral("barre-nouveau-projet"));
     auto* rangee = new QHBoxLayout(bas);
     rangee->setContentsMargins(16, 8, 16, 8);
-    auto* nouveau = new TmBouton(texteLangue("Nouveau projet", "New project"), TmGenreBouton::principal);
+    auto* nouveau = new TmBouton(texteIu("Nouveau projet", "New project"), TmGenreBouton::principal);
     nouveau->setObjectName(QStringLiteral("nouveau-projet"));
     nouveau->setIcone(QStringLiteral("add"));
     nouveau->setPleineLargeur(true);
@@ -272,7 +273,7 @@ QWidget* AccueilPage::compactVue() {
 QWidget* AccueilPage::autre(const TmDestination& destination) {
   QPointer<AccueilPage> moi(this);
   if (destination.nom == QLatin1String("Guide")) return new GuideVue(entrees_.appareil, compact_);
-  if (destination.nom == texteLangue("Modèles", "Templates")) {
+  if (destination.nom == texteIu("Modèles", "Templates")) {
     auto questionnaires = std::make_shared<DepotProjets>(etat_->questionnaires());
     QuestionnairesSeuls seuls{[questionnaires] {
                                 const auto liste = questionnaires->lister();
@@ -284,7 +285,7 @@ QWidget* AccueilPage::autre(const TmDestination& destination) {
         [moi](const QString& chemin) { if (moi) moi->ouvrirQuestionnaireSeul(chemin); },
         ModelesRetires(etat_->depot().dossier()));
   }
-  if (destination.nom == texteLangue("Banque de questions", "Question bank")) return banque(compact_);
+  if (destination.nom == texteIu("Banque de questions", "Question bank")) return banque(compact_);
   return aVenir(destination);
 }
 
@@ -298,8 +299,8 @@ QWidget* AccueilPage::aVenir(const TmDestination& destination) {
   auto* cadre = colonne(0, {24, 24, 24, 24});
   cadre->setObjectName(QStringLiteral("a-venir"));
   auto* vide = new TmEtatVide(destination.icone, destination.nom);
-  vide->setTexte(texteLangue("Cette partie arrive dans une prochaine version de Tessamuro.",
-                             "This part arrives in a later version of Tessamuro."));
+  vide->setTexte(texteIu("Cette partie arrive dans une prochaine version de Tessamuro.",
+                         "This part arrives in a later version of Tessamuro."));
   cadre->layout()->addWidget(vide);
   static_cast<QVBoxLayout*>(cadre->layout())->addStretch(1);
   return cadre;
@@ -308,8 +309,8 @@ QWidget* AccueilPage::aVenir(const TmDestination& destination) {
 // --- Shared parts -------------------------------------------------------------------------
 
 QWidget* AccueilPage::champRecherche(bool pleineLargeur) {
-  return tessamuro::champRecherche(texteLangue("Rechercher un projet", "Search for a project"), recherche_,
-                                   pleineLargeur, std::exchange(saisieEnCours_, false));
+  return tessamuro::champRecherche(texteIu("Rechercher un projet", "Search for a project"), recherche_, pleineLargeur,
+                                   std::exchange(saisieEnCours_, false));
 }
 
 TmChoixLangue* AccueilPage::choixLangue() { return tessamuro::choixLangue(entrees_.langue); }
@@ -319,15 +320,14 @@ QWidget* AccueilPage::ligneCompte() {
   auto ouvrir = [moi] {
     if (moi) moi->ouvrirCompte();
   };
-  const QString indice = texteLangue("Ouvrir votre compte", "Open your account");
+  const QString indice = texteIu("Ouvrir votre compte", "Open your account");
   TmLigneCompte* ligne = nullptr;
   if (connecte()) {
     const Session& s = *entrees_.compte->session();
     const QString nom = s.nom.trimmed().isEmpty() ? s.email : s.nom;
     ligne = new TmLigneCompte(nom, s.email, indice, ouvrir, TmAvatar::initialesDe(nom));
   } else {
-    ligne = new TmLigneCompte(texteLangue("Se connecter", "Sign in"), texteLangue("Sans compte", "No account"), indice,
-                              ouvrir);
+    ligne = new TmLigneCompte(texteIu("Se connecter", "Sign in"), texteIu("Sans compte", "No account"), indice, ouvrir);
   }
   ligne->setObjectName(QStringLiteral("ligne-compte"));
   return ligne;
@@ -336,33 +336,34 @@ QWidget* AccueilPage::ligneCompte() {
 TmBoutonAssistant* AccueilPage::boutonAssistant() {
   if (!iaVisible() || destinationAffichee() != 0) return nullptr;
   QPointer<AccueilPage> moi(this);
-  auto* bouton = new TmBoutonAssistant(texteLangue("Assistance avec IA", "AI assistance"), etat_->assistantDeplie(),
-                                       [moi] {
-                                         if (moi) moi->ouvrirAssistant();
-                                       },
-                                       QStringLiteral("assets/brand/symbole.png"));
+  auto* bouton = new TmBoutonAssistant(
+      texteIu("Assistance avec IA", "AI assistance"), etat_->assistantDeplie(),
+      [moi] {
+        if (moi) moi->ouvrirAssistant();
+      },
+      QStringLiteral("assets/brand/symbole.png"));
   bouton->setObjectName(QStringLiteral("bouton-assistant"));
   return bouton;
 }
 
 QWidget* AccueilPage::grandBouton() {
-  auto* bouton = new TmGrandBouton(QStringLiteral("edit_note"),
-                                   texteLangue("Créer un questionnaire", "Create a questionnaire"),
-                                   [this] { creerQuestionnaire(); });
+  auto* bouton =
+      new TmGrandBouton(QStringLiteral("edit_note"), texteIu("Créer un questionnaire", "Create a questionnaire"),
+                        [this] { creerQuestionnaire(); });
   bouton->setObjectName(QStringLiteral("nouvelle-enquete"));
   return bouton;
 }
 
 QWidget* AccueilPage::boutonEssais() {
   auto* bloc = colonne(4);
-  auto* bouton = new TmBouton(texteLangue("Ajouter les projets d'exemple", "Add the sample projects"),
-                              TmGenreBouton::discret);
+  auto* bouton =
+      new TmBouton(texteIu("Ajouter les projets d'exemple", "Add the sample projects"), TmGenreBouton::discret);
   bouton->setObjectName(QStringLiteral("ajouter-essais"));
   bouton->setIcone(QStringLiteral("science"));
   bouton->setAction([this] { ajouterEssais(); });
   static_cast<QVBoxLayout*>(bloc->layout())->addWidget(bouton, 0, Qt::AlignHCenter);
-  auto* texte = new TmTexte(texteLangue("Quatre projets aux données inventées, pour découvrir chaque écran.",
-                                        "Four projects with made-up data, to discover each screen."),
+  auto* texte = new TmTexte(texteIu("Quatre projets aux données inventées, pour découvrir chaque écran.",
+                                    "Four projects with made-up data, to discover each screen."),
                             TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
   texte->setAlignement(Qt::AlignCenter);
   bloc->layout()->addWidget(texte);
@@ -384,7 +385,7 @@ QWidget* AccueilPage::vueChargement() {
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* roue = new Roue;
   roue->setObjectName(QStringLiteral("chargement"));
-  auto* t = new TmTexte(texteLangue("Lecture de vos projets", "Reading your projects"), TmTypo{14, 400},
+  auto* t = new TmTexte(texteIu("Lecture de vos projets", "Reading your projects"), TmTypo{14, 400},
                         TmCouleur::onSurfaceVariant);
   t->setAlignement(Qt::AlignCenter);
   l->addStretch();
@@ -396,13 +397,14 @@ QWidget* AccueilPage::vueChargement() {
 
 QWidget* AccueilPage::panneauErreur() {
   auto* erreur = new TmEtatVide(QStringLiteral("error_outline"),
-                                texteLangue("Vos projets n'ont pas pu être lus", "Your projects could not be read"));
+                                texteIu("Vos projets n'ont pas pu être lus", "Your projects could not be read"));
   erreur->setObjectName(QStringLiteral("erreur-liste"));
-  erreur->setTexte(texteLangue("Le dossier des projets est inaccessible sur cet appareil. Vérifiez l'espace "
-                               "libre, puis réessayez.",
-                               "The projects folder cannot be reached on this device. Check the free space, "
-                               "then try again."));
-  auto* reessayer = new TmBouton(texteLangue("Réessayer", "Try again"), TmGenreBouton::secondaire);
+  erreur->setTexte(
+      texteIu("Le dossier des projets est inaccessible sur cet appareil. Vérifiez l'espace "
+              "libre, puis réessayez.",
+              "The projects folder cannot be reached on this device. Check the free space, "
+              "then try again."));
+  auto* reessayer = new TmBouton(texteIu("Réessayer", "Try again"), TmGenreBouton::secondaire);
   reessayer->setObjectName(QStringLiteral("reessayer"));
   reessayer->setIcone(QStringLiteral("refresh"));
   reessayer->setAction([this] { etat_->charger(); });
@@ -434,13 +436,13 @@ QWidget* AccueilPage::corps() {
   if (vide) {
     l->addSpacing(24);
     auto* panneau = new TmEtatVide(QStringLiteral("folder_open"),
-                                   texteLangue("Vous n'avez pas encore de projet", "You have no project yet"));
+                                   texteIu("Vous n'avez pas encore de projet", "You have no project yet"));
     panneau->setObjectName(QStringLiteral("liste-vide"));
-    panneau->setTexte(texteLangue("Créez votre premier projet, ou ouvrez un fichier projet reçu d'un collègue.",
-                                  "Create your first project, or open a project file received from a colleague."));
+    panneau->setTexte(texteIu("Créez votre premier projet, ou ouvrez un fichier projet reçu d'un collègue.",
+                              "Create your first project, or open a project file received from a colleague."));
     // The compact layout has this button in its bottom bar instead.
     if (!compact_) {
-      auto* nouveau = new TmBouton(texteLangue("Nouveau projet", "New project"), TmGenreBouton::secondaire);
+      auto* nouveau = new TmBouton(texteIu("Nouveau projet", "New project"), TmGenreBouton::secondaire);
       nouveau->setIcone(QStringLiteral("add"));
       nouveau->setAction([this] { nouveauProjet(); });
       panneau->setAction(nouveau);
@@ -449,9 +451,9 @@ QWidget* AccueilPage::corps() {
   } else {
     const auto affiches = etat_->projetsAffiches();
     if (affiches.isEmpty()) {
-      auto* t = new TmTexte(texteLangue("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.")
-                                .arg(etat_->recherche().trimmed()),
-                            TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+      auto* t = new TmTexte(
+          texteIu("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.").arg(etat_->recherche().trimmed()),
+          TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
       t->setObjectName(QStringLiteral("aucun-resultat"));
       t->setAlignement(Qt::AlignCenter);
       l->addWidget(t);
@@ -459,13 +461,13 @@ QWidget* AccueilPage::corps() {
       l->addWidget(grille(affiches));
     }
     if (!compact_) {
-      auto* aide = new TmAlerte(texteLangue("Créez un projet, rédigez votre questionnaire, puis suivez les cinq étapes "
-                                            "jusqu'au rapport. Le guide explique chaque analyse.",
-                                            "Create a project, write your questionnaire, then follow the five steps "
-                                            "to the report. The guide explains every analysis."),
+      auto* aide = new TmAlerte(texteIu("Créez un projet, rédigez votre questionnaire, puis suivez les cinq étapes "
+                                        "jusqu'au rapport. Le guide explique chaque analyse.",
+                                        "Create a project, write your questionnaire, then follow the five steps "
+                                        "to the report. The guide explains every analysis."),
                                 TmGenreAlerte::information);
       aide->setObjectName(QStringLiteral("par-ou-commencer"));
-      aide->setTitre(texteLangue("Par où commencer ?", "Where do I start?"));
+      aide->setTitre(texteIu("Par où commencer ?", "Where do I start?"));
       aide->setIcone(QStringLiteral("menu_book"));
       l->addWidget(aide);
     }
@@ -481,18 +483,18 @@ QWidget* AccueilPage::notices() {
   if (const auto& message = etat_->message()) {
     auto* a = new TmAlerte(*message, etat_->genreMessage());
     a->setObjectName(QStringLiteral("message"));
-    a->setLibelleFermer(texteLangue("Fermer", "Close"));
+    a->setLibelleFermer(texteIu("Fermer", "Close"));
     a->setSurFermeture([this] { etat_->dire(std::nullopt); });
     c->layout()->addWidget(a);
   }
   for (const QString& chemin : etat_->proteges()) {
-    auto* a = new TmAlerte(texteLangue("Ce projet est protégé par un mot de passe.",
-                                       "This project is protected by a password."),
-                           TmGenreAlerte::information);
+    auto* a =
+        new TmAlerte(texteIu("Ce projet est protégé par un mot de passe.", "This project is protected by a password."),
+                     TmGenreAlerte::information);
     a->setObjectName(QStringLiteral("protege-") + chemin);
     a->setIcone(QStringLiteral("lock_outline"));
     a->setTitre(QFileInfo(chemin).completeBaseName());
-    auto* bouton = new TmBouton(texteLangue("Déverrouiller", "Unlock"), TmGenreBouton::secondaire);
+    auto* bouton = new TmBouton(texteIu("Déverrouiller", "Unlock"), TmGenreBouton::secondaire);
     bouton->setAction([this, chemin] { deverrouiller(chemin); });
     a->setActions({bouton});
     c->layout()->addWidget(a);

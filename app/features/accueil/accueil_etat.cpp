@@ -1,6 +1,6 @@
 #include "features/accueil/accueil_etat.h"
 
-#include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 
 #include <QDir>
 #include <QTimer>
@@ -8,10 +8,6 @@
 #include <filesystem>
 
 namespace tessamuro {
-
-QString texteLangue(const char* francais, const char* anglais) {
-  return QString::fromUtf8(AppLocalizations::of().francais() ? francais : anglais);
-}
 
 AccueilEtat::AccueilEtat(DepotProjets& projets, QObject* parent) : QObject(parent), projets_depot_(projets) {}
 
@@ -101,8 +97,8 @@ void AccueilEtat::reprendrePlace(const AccueilEtat& autre) {
 }
 
 QString AccueilEtat::texteAbime() {
-  return texteLangue("Ce fichier projet n'a pas pu être ouvert. Il est peut-être abîmé.",
-                     "This project file could not be opened. It may be damaged.");
+  return texteIu("Ce fichier projet n'a pas pu être ouvert. Il est peut-être abîmé.",
+                 "This project file could not be opened. It may be damaged.");
 }
 
 bool AccueilEtat::avec(const ResumeProjet& projet, const std::function<void(FichierProjet&)>& action) {
@@ -120,7 +116,7 @@ bool AccueilEtat::avec(const ResumeProjet& projet, const std::function<void(Fich
     // A password the run no longer knows is not a damaged file.
     const bool motDePasse =
         e.raison() == RaisonErreurProjet::protege || e.raison() == RaisonErreurProjet::motDePasseFaux;
-    dire(motDePasse ? texteLangue("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.")
+    dire(motDePasse ? texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.")
                     : texteAbime(),
          TmGenreAlerte::erreur);
     return false;

@@ -111,7 +111,4 @@ class AccueilEtat : public QObject {
   bool rechercheOuverte_ = false;
 };
 
-// The text of the current language: French when the messages are the French ones.
-QString texteLangue(const char* francais, const char* anglais);
-
 }  // namespace tessamuro

@@ -11,6 +11,7 @@
 #include "features/accueil/accueil_simple.h"
 #include "features/accueil/menu_principal.h"
 #include "features/apropos/apropos_page.h"
+#include "l10n/texte_iu.h"
 #include "serveur/compte_supabase.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ void AttenteFermeture::await_suspend(std::coroutine_handle<> suite) {
 // --- Menu and destinations ----------------------------------------------------------------
 
 QWidget* AccueilPage::boutonMenu() {
-  auto* bouton = new TmBoutonMenu(texteLangue("Ouvrir le menu", "Open the menu"), [this] {
+  auto* bouton = new TmBoutonMenu(texteIu("Ouvrir le menu", "Open the menu"), [this] {
     QPointer<AccueilPage> moi(this);
     ActionsMenuPrincipal a;
     a.compte = entrees_.compte;
@@ -37,7 +38,10 @@ QWidget* AccueilPage::boutonMenu() {
     a.creerQuestionnaire = [moi] { if (moi) moi->creerQuestionnaire(); };
     a.ouvrirFichier = [moi] { if (moi) moi->ouvrirFichier(); };
     a.allerA = [moi](std::function<QString()> libelle) { if (moi) moi->allerA(libelle); };
-    if (iaVisible()) a.ouvrirAssistant = [moi] { if (moi) moi->ouvrirAssistant(); };
+    if (iaVisible())
+      a.ouvrirAssistant = [moi] {
+        if (moi) moi->ouvrirAssistant();
+      };
     a.ouvrirCompte = [moi] { if (moi) moi->ouvrirCompte(); };
     a.entrer = [moi](bool creation) { if (moi) moi->entrer(creation); };
     a.ouvrirAPropos = [moi] { if (moi) moi->ouvrirAPropos(); };
@@ -56,7 +60,7 @@ void AccueilPage::allerA(const std::function<QString()>& libelle) {
 void AccueilPage::allerASimple(const QString& libelle) {
   if (libelle == QLatin1String("Guide")) return simple_->ouvrirGuide();
   // Both changes land in the one rebuild that follows this event.
-  const bool modeles = libelle == texteLangue("Modèles", "Templates");
+  const bool modeles = libelle == texteIu("Modèles", "Templates");
   etat_->setOnglet(modeles ? OngletSimple::bibliotheque : OngletSimple::enquetes);
   if (modeles) etat_->setPartieBibliotheque(0);
 }
@@ -166,8 +170,8 @@ QCoro::Task<> AccueilPage::ouvrirAssistant(std::optional<QString> chemin, std::o
   if (!iaVisible()) co_return;
   QPointer<AccueilPage> moi(this);
   if (!connecte()) {
-    const QString raison = texteLangue("Connectez-vous à votre compte pour utiliser l'assistant IA.",
-                                       "Sign in to your account to use the AI assistant.");
+    const QString raison = texteIu("Connectez-vous à votre compte pour utiliser l'assistant IA.",
+                                   "Sign in to your account to use the AI assistant.");
     co_await entrer(false, raison);
     if (!moi || !moi->connecte()) co_return;
   }

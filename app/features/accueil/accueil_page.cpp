@@ -26,6 +26,7 @@
 #include "features/apropos/apropos_page.h"
 #include "features/questionnaire/modeles_textes.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "projet/enregistrements.h"
 #include "questionnaire/genres.h"
 #include "reglages.h"
@@ -47,25 +48,27 @@ namespace tessamuro {
 QString texteRefusReception(RaisonErreurProjet raison) {
   switch (raison) {
     case RaisonErreurProjet::pasUnProjet:
-      return texteLangue("Ce fichier n'est pas un projet Tessamuro. Choisissez un fichier qui se termine par .tessamuro.",
-                         "This file is not a Tessamuro project. Choose a file that ends with .tessamuro.");
+      return texteIu("Ce fichier n'est pas un projet Tessamuro. Choisissez un fichier qui se termine par .tessamuro.",
+                     "This file is not a Tessamuro project. Choose a file that ends with .tessamuro.");
     case RaisonErreurProjet::elementInconnu:
-      return texteLangue("Par prudence, ce fichier n'est pas ouvert : il contient des éléments que Tessamuro ne crée "
-                         "jamais. Demandez à la personne qui vous l'a envoyé de l'exporter de nouveau depuis Tessamuro.",
-                         "As a precaution, this file was not opened: it contains elements that Tessamuro never "
-                         "creates. Ask the person who sent it to export it again from Tessamuro.");
+      return texteIu(
+          "Par prudence, ce fichier n'est pas ouvert : il contient des éléments que Tessamuro ne crée "
+          "jamais. Demandez à la personne qui vous l'a envoyé de l'exporter de nouveau depuis Tessamuro.",
+          "As a precaution, this file was not opened: it contains elements that Tessamuro never "
+          "creates. Ask the person who sent it to export it again from Tessamuro.");
     case RaisonErreurProjet::versionPlusRecente:
-      return texteLangue("Ce projet vient d'une version plus récente de Tessamuro. Mettez le logiciel à jour pour "
-                         "l'ouvrir.",
-                         "This project comes from a newer version of Tessamuro. Update the software to open it.");
+      return texteIu(
+          "Ce projet vient d'une version plus récente de Tessamuro. Mettez le logiciel à jour pour "
+          "l'ouvrir.",
+          "This project comes from a newer version of Tessamuro. Update the software to open it.");
     case RaisonErreurProjet::dejaPresent:
-      return texteLangue("Ce projet est déjà dans votre liste.", "This project is already in your list.");
+      return texteIu("Ce projet est déjà dans votre liste.", "This project is already in your list.");
     case RaisonErreurProjet::introuvable:
-      return texteLangue("Ce fichier est introuvable. Vérifiez qu'il n'a pas été déplacé.",
-                         "This file cannot be found. Check that it has not been moved.");
+      return texteIu("Ce fichier est introuvable. Vérifiez qu'il n'a pas été déplacé.",
+                     "This file cannot be found. Check that it has not been moved.");
     case RaisonErreurProjet::protege:
     case RaisonErreurProjet::motDePasseFaux:
-      return texteLangue("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.");
+      return texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.");
     case RaisonErreurProjet::abime:
     case RaisonErreurProjet::valeurInvalide:
       break;
@@ -76,8 +79,8 @@ QString texteRefusReception(RaisonErreurProjet raison) {
 namespace {
 
 QString texteCreationImpossible() {
-  return texteLangue("Le projet n'a pas pu être créé. Vérifiez l'espace libre sur l'appareil, puis réessayez.",
-                     "The project could not be created. Check the free space on the device, then try again.");
+  return texteIu("Le projet n'a pas pu être créé. Vérifiez l'espace libre sur l'appareil, puis réessayez.",
+                 "The project could not be created. Check the free space on the device, then try again.");
 }
 
 // Opens and closes the file with this password: true when it opens.
@@ -104,21 +107,21 @@ class PageProjetProvisoire : public QWidget {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     auto* barre = new TmBarreHaute(nom);
-    if (entrees.questionnaireSeul) barre->setSousTitre(texteLangue("Questionnaire seul", "Standalone questionnaire"));
-    auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back"), texteLangue("Retour", "Back"));
+    if (entrees.questionnaireSeul) barre->setSousTitre(texteIu("Questionnaire seul", "Standalone questionnaire"));
+    auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back"), texteIu("Retour", "Back"));
     retour->setObjectName(QStringLiteral("retour"));
     retour->setAction(fermer);
     barre->setDebut(retour);
     if (entrees.enFaireUnProjet) {
-      auto* projet = new TmBouton(texteLangue("En faire un projet", "Make it a project"), TmGenreBouton::secondaire);
+      auto* projet = new TmBouton(texteIu("En faire un projet", "Make it a project"), TmGenreBouton::secondaire);
       projet->setObjectName(QStringLiteral("en-faire-un-projet"));
       projet->setAction(entrees.enFaireUnProjet);
       barre->setActions({projet});
     }
     l->addWidget(barre);
     auto* vide = new TmEtatVide(QStringLiteral("construction"), nom);
-    vide->setTexte(texteLangue("Cette partie arrive dans une prochaine version de Tessamuro.",
-                               "This part arrives in a later version of Tessamuro."));
+    vide->setTexte(texteIu("Cette partie arrive dans une prochaine version de Tessamuro.",
+                           "This part arrives in a later version of Tessamuro."));
     l->addWidget(vide, 1);
   }
 
@@ -268,7 +271,7 @@ void AccueilPage::recevoirFichier(const QString& chemin) {
     const auto [projet, reception] = etat_->depot().importer(chemin);
     etat_->chargerMaintenant();
     if (!reception)
-      etat_->dire(texteLangue("Le projet « %1 » a été ajouté à votre liste.", "The project “%1” was added to your list.")
+      etat_->dire(texteIu("Le projet « %1 » a été ajouté à votre liste.", "The project “%1” was added to your list.")
                       .arg(projet.nom));
     else
       etat_->dire(AppLocalizations::of().accueilEntretiensAjoutes(reception->ajoutes + reception->misAJour, projet.nom));
@@ -344,7 +347,7 @@ void AccueilPage::ouvrirQuestionnaireSeul(const QString& chemin) {
     try {
       const ResumeProjet projet = moi->etat_->depot().accueillir(chemin);
       if (*fermer) (*fermer)();
-      moi->etat_->dire(texteLangue("« %1 » est maintenant un projet.", "“%1” is now a project.").arg(projet.nom));
+      moi->etat_->dire(texteIu("« %1 » est maintenant un projet.", "“%1” is now a project.").arg(projet.nom));
     } catch (const ErreurProjet&) {
       moi->etat_->dire(AccueilEtat::texteAbime(), TmGenreAlerte::erreur);
     } catch (const std::filesystem::filesystem_error&) {
@@ -490,10 +493,10 @@ int AccueilPage::ajouterEssais() {
   }
   if (!moi) return n;
   etat_->chargerMaintenant();
-  avis(n == 0   ? texteLangue("Les projets d'exemple sont déjà sur cet appareil.",
-                              "The sample projects are already on this device.")
-       : n == 1 ? texteLangue("1 projet d'exemple ajouté.", "1 sample project added.")
-                : texteLangue("%1 projets d'exemple ajoutés.", "%1 sample projects added.").arg(n));
+  avis(n == 0   ? texteIu("Les projets d'exemple sont déjà sur cet appareil.",
+                          "The sample projects are already on this device.")
+       : n == 1 ? texteIu("1 projet d'exemple ajouté.", "1 sample project added.")
+                : texteIu("%1 projets d'exemple ajoutés.", "%1 sample projects added.").arg(n));
   return n;
 }
 

@@ -23,6 +23,7 @@
 #include "features/questionnaire/banque_page.h"
 #include "appareil.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "reglages.h"
 #include "serveur/compte_supabase.h"
 
@@ -53,20 +54,19 @@ OngletSimple ongletOuvert(OngletSimple onglet, bool assistant) {
 TmDestination destinationSimple(OngletSimple onglet) {
   switch (onglet) {
     case OngletSimple::enquetes:
-      return {QStringLiteral("folder_open"), texteLangue("Mes enquêtes", "My surveys")};
+      return {QStringLiteral("folder_open"), texteIu("Mes enquêtes", "My surveys")};
     case OngletSimple::bibliotheque:
-      return {QStringLiteral("auto_stories"), texteLangue("Bibliothèque", "Library")};
+      return {QStringLiteral("auto_stories"), texteIu("Bibliothèque", "Library")};
     case OngletSimple::assistant:
-      return {QStringLiteral("auto_awesome"), texteLangue("Assistant IA", "AI assistant")};
+      return {QStringLiteral("auto_awesome"), texteIu("Assistant IA", "AI assistant")};
     case OngletSimple::plus:
       break;
   }
-  return {QStringLiteral("menu"), texteLangue("Plus", "More")};
+  return {QStringLiteral("menu"), texteIu("Plus", "More")};
 }
 
 TmDestination destinationMobile(OngletSimple onglet) {
-  if (onglet == OngletSimple::bibliotheque)
-    return {QStringLiteral("auto_stories"), texteLangue("Modèles", "Templates")};
+  if (onglet == OngletSimple::bibliotheque) return {QStringLiteral("auto_stories"), texteIu("Modèles", "Templates")};
   return destinationSimple(onglet);
 }
 
@@ -218,12 +218,12 @@ QWidget* AccueilSimple::contenuOnglet() {
 }
 
 QWidget* AccueilSimple::rechercheSimple(bool pleineLargeur) {
-  return champRecherche(texteLangue("Rechercher une enquête", "Search for a survey"), acces_.recherche, pleineLargeur,
+  return champRecherche(texteIu("Rechercher une enquête", "Search for a survey"), acces_.recherche, pleineLargeur,
                         std::exchange(saisieEnCours_, false));
 }
 
 QWidget* AccueilSimple::boutonNouvelleEnquete() {
-  auto* bouton = new TmBouton(texteLangue("Nouvelle enquête", "New survey"), TmGenreBouton::principal);
+  auto* bouton = new TmBouton(texteIu("Nouvelle enquête", "New survey"), TmGenreBouton::principal);
   bouton->setObjectName(QStringLiteral("nouvelle-enquete"));
   bouton->setIcone(QStringLiteral("add"));
   QPointer<TmBouton> lieu(bouton);
@@ -242,18 +242,17 @@ QWidget* AccueilSimple::erreur(QMargins marges) {
 
 QWidget* AccueilSimple::videEnquetes(bool compact) {
   auto* vide = new TmEtatVide(QStringLiteral("folder_open"),
-                              texteLangue("Vous n'avez pas encore d'enquête", "You don't have any surveys yet"));
+                              texteIu("Vous n'avez pas encore d'enquête", "You don't have any surveys yet"));
   vide->setObjectName(QStringLiteral("liste-vide"));
-  vide->setTexte(texteLangue("Créez votre première enquête, ou ouvrez un fichier projet reçu d'un collègue.",
-                             "Create your first survey, or open a project file from a colleague."));
+  vide->setTexte(texteIu("Créez votre première enquête, ou ouvrez un fichier projet reçu d'un collègue.",
+                         "Create your first survey, or open a project file from a colleague."));
   if (!compact) {
     vide->setAction(boutonNouvelleEnquete());
     return vide;
   }
   auto* actions = colonne(8);
   actions->layout()->addWidget(boutonNouvelleEnquete());
-  auto* exemples = new TmBouton(texteLangue("Voir des enquêtes d'exemple", "See example surveys"),
-                                TmGenreBouton::discret);
+  auto* exemples = new TmBouton(texteIu("Voir des enquêtes d'exemple", "See example surveys"), TmGenreBouton::discret);
   exemples->setObjectName(QStringLiteral("voir-exemples"));
   exemples->setIcone(QStringLiteral("science_outlined"));
   exemples->setAction([f = acces_.ajouterEssais] {
@@ -265,7 +264,7 @@ QWidget* AccueilSimple::videEnquetes(bool compact) {
 }
 
 QWidget* AccueilSimple::aucunResultat() {
-  auto* t = new TmTexte(texteLangue("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.")
+  auto* t = new TmTexte(texteIu("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.")
                             .arg(acces_.etat->recherche().trimmed()),
                         TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
   t->setObjectName(QStringLiteral("aucun-resultat"));
@@ -329,17 +328,17 @@ constexpr ChoixEnquete choixEnquete[] = {
 
 }  // namespace
 
-QString accueil_simple::detailOuvrirFichier() { return texteLangue(choixEnquete[3].detailFr, choixEnquete[3].detailEn); }
+QString accueil_simple::detailOuvrirFichier() { return texteIu(choixEnquete[3].detailFr, choixEnquete[3].detailEn); }
 
 TmDialogue* accueil_simple::dialogueNouvelleEnquete(QWidget* parent) {
   auto* lignes = colonne(0);
-  auto* d = new TmDialogue(texteLangue("Nouvelle enquête", "New survey"), lignes, parent);
+  auto* d = new TmDialogue(texteIu("Nouvelle enquête", "New survey"), lignes, parent);
   d->setObjectName(QStringLiteral("dialogue-nouvelle-enquete"));
   for (int i = 0; i < 4; ++i) {
     const ChoixEnquete& c = choixEnquete[i];
     QPointer<TmDialogue> garde(d);
-    auto* ligne = new TmLigneReglage({.titre = texteLangue(c.titreFr, c.titreEn),
-                                      .detail = texteLangue(c.detailFr, c.detailEn),
+    auto* ligne = new TmLigneReglage({.titre = texteIu(c.titreFr, c.titreEn),
+                                      .detail = texteIu(c.detailFr, c.detailEn),
                                       .icone = QString::fromLatin1(c.icone),
                                       .action = [garde, i] {
                                         if (garde) garde->done(premierChoix + i);
@@ -347,7 +346,7 @@ TmDialogue* accueil_simple::dialogueNouvelleEnquete(QWidget* parent) {
     ligne->setObjectName(QStringLiteral("nouvelle-%1").arg(i));
     lignes->layout()->addWidget(ligne);
   }
-  auto* annuler = new TmBouton(texteLangue("Annuler", "Cancel"), TmGenreBouton::discret);
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setObjectName(QStringLiteral("annuler"));
   annuler->setAction([d] { d->reject(); });
   d->setActions({annuler});
@@ -360,11 +359,12 @@ QList<TmEntreeMenu> AccueilSimple::choixNouvelleEnquete() {
   for (int i = 0; i < 4; ++i) {
     const ChoixEnquete& c = choixEnquete[i];
     r << TmEntreeMenu{.icone = QString::fromLatin1(c.icone),
-                      .libelle = texteLangue(c.titreFr, c.titreEn),
-                      .action = [moi, i] {
-                        if (moi && moi->acces_.ecran) moi->executer(Choix(i));
-                      },
-                      .detail = texteLangue(c.detailFr, c.detailEn)};
+                      .libelle = texteIu(c.titreFr, c.titreEn),
+                      .action =
+                          [moi, i] {
+                            if (moi && moi->acces_.ecran) moi->executer(Choix(i));
+                          },
+                      .detail = texteIu(c.detailFr, c.detailEn)};
   }
   return r;
 }
@@ -386,8 +386,8 @@ void AccueilSimple::nouvelleEnquete() {
 void AccueilSimple::nouvelleEnqueteMobile() {
   if (!acces_.ecran) return;
   tmOuvrirOptions(acces_.ecran, {TmGroupeOptions{{}, choixNouvelleEnquete()}},
-                  texteLangue("Nouvelle enquête", "New survey"),
-                  texteLangue("Comment voulez-vous commencer ?", "How would you like to start?"));
+                  texteIu("Nouvelle enquête", "New survey"),
+                  texteIu("Comment voulez-vous commencer ?", "How would you like to start?"));
 }
 
 void AccueilSimple::executer(Choix choix) {
@@ -456,8 +456,8 @@ QWidget* AccueilSimple::contenuBibliotheque(bool compact) {
 
 QWidget* AccueilSimple::bibliothequeSimple() {
   auto* c = colonne(0);
-  QStringList parties{texteLangue("Modèles", "Templates"), texteLangue("Banque de questions", "Question bank")};
-  if (acces_.carteRecensement) parties << texteLangue("La Côte d'Ivoire en chiffres", "Côte d'Ivoire in figures");
+  QStringList parties{texteIu("Modèles", "Templates"), texteIu("Banque de questions", "Question bank")};
+  if (acces_.carteRecensement) parties << texteIu("La Côte d'Ivoire en chiffres", "Côte d'Ivoire in figures");
   auto* onglets = new TmOnglets(parties);
   onglets->setObjectName(QStringLiteral("bibliotheque-onglets"));
   onglets->setIndex(acces_.etat->partieBibliotheque());
@@ -490,9 +490,9 @@ void AccueilSimple::ouvrirGuide() {
   auto* l = new QVBoxLayout(page);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  auto* barre = new TmBarreHaute(texteLangue("Guide et documentation", "Guide and documentation"));
+  auto* barre = new TmBarreHaute(texteIu("Guide et documentation", "Guide and documentation"));
   barre->setCompact(compact);
-  auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back"), texteLangue("Retour", "Back"));
+  auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back"), texteIu("Retour", "Back"));
   retour->setObjectName(QStringLiteral("retour"));
   QPointer<QWidget> garde(page);
   page->fermer = [garde, f = acces_.retirer] {
@@ -520,7 +520,7 @@ QWidget* AccueilSimple::compactSimple() {
       QWidget* flottant = nullptr;
       if (acces_.etat->etat() == AccueilEtat::Etat::pret && !acces_.etat->projets().isEmpty()) {
         QPointer<AccueilSimple> moi(this);
-        flottant = new TmBoutonFlottant(texteLangue("Nouvelle enquête", "New survey"), QStringLiteral("add"), [moi] {
+        flottant = new TmBoutonFlottant(texteIu("Nouvelle enquête", "New survey"), QStringLiteral("add"), [moi] {
           if (moi) moi->nouvelleEnqueteMobile();
         });
         flottant->setObjectName(QStringLiteral("nouvelle-enquete"));
@@ -553,10 +553,9 @@ QWidget* AccueilSimple::enteteMobile(OngletSimple onglet) {
                                                       acces_.compte ? acces_.compte->session() : std::nullopt);
     if (!acces_.etat->projets().isEmpty()) {
       const bool ouverte = acces_.etat->rechercheOuverte();
-      auto* bascule =
-          new TmBoutonIcone(ouverte ? QStringLiteral("close") : QStringLiteral("search"),
-                            ouverte ? texteLangue("Fermer la recherche", "Close search")
-                                    : texteLangue("Rechercher une enquête", "Search for a survey"));
+      auto* bascule = new TmBoutonIcone(ouverte ? QStringLiteral("close") : QStringLiteral("search"),
+                                        ouverte ? texteIu("Fermer la recherche", "Close search")
+                                                : texteIu("Rechercher une enquête", "Search for a survey"));
       bascule->setObjectName(QStringLiteral("ouvrir-recherche"));
       AccueilEtat* etat = acces_.etat;
       TmControleurTexte* recherche = acces_.recherche;
@@ -572,8 +571,8 @@ QWidget* AccueilSimple::enteteMobile(OngletSimple onglet) {
       p.actions << bascule;
     }
   } else {
-    p.sousTitre = texteLangue("Partez d'un questionnaire tout prêt, puis adaptez-le.",
-                              "Start from a ready-made questionnaire, then adapt it.");
+    p.sousTitre = texteIu("Partez d'un questionnaire tout prêt, puis adaptez-le.",
+                          "Start from a ready-made questionnaire, then adapt it.");
   }
   auto* entete = new TmEnteteMobile(p);
   entete->setObjectName(QStringLiteral("entete"));
@@ -586,7 +585,7 @@ QWidget* AccueilSimple::enquetesMobile() {
       return erreur({16, 8, 16, 96});
     case AccueilEtat::Etat::chargement: {
       auto* c = colonne(0, {16, 8, 16, 96});
-      c->layout()->addWidget(new TmSquelette(texteLangue("Lecture de vos projets", "Reading your projects"), 3));
+      c->layout()->addWidget(new TmSquelette(texteIu("Lecture de vos projets", "Reading your projects"), 3));
       static_cast<QVBoxLayout*>(c->layout())->addStretch();
       return defilement(c);
     }
@@ -624,11 +623,11 @@ QWidget* AccueilSimple::carteMobile(const ResumeProjet& projet) {
     p.texteSynchro = carte_projet::etiquetteRole(projet.monRole).nom;
     p.genreSynchro = TmGenreSynchro::aJour;
   } else {
-    p.texteSynchro = texteLangue("Sur cet appareil", "On this device");
+    p.texteSynchro = texteIu("Sur cet appareil", "On this device");
     p.genreSynchro = TmGenreSynchro::local;
   }
   p.date = carte_projet::dateLisible(projet.modifieLe);
-  p.menu = new TmMenu(texteLangue("Options du projet", "Project options"),
+  p.menu = new TmMenu(texteIu("Options du projet", "Project options"),
                       acces_.menu ? acces_.menu(projet) : QList<TmEntreeMenu>{});
   p.action = [f = acces_.ouvrir, projet] {
     if (f) f(projet);
@@ -643,7 +642,7 @@ QWidget* AccueilSimple::bibliothequeMobile() {
   QStringList parties{QStringLiteral("Questionnaires"), QStringLiteral("Questions")};
   if (acces_.carteRecensement) parties << QString::fromUtf8("Côte d'Ivoire");
   AccueilEtat* etat = acces_.etat;
-  auto* bascule = new TmBascule({.libelleSemantique = texteLangue("Parties de la bibliothèque", "Library sections"),
+  auto* bascule = new TmBascule({.libelleSemantique = texteIu("Parties de la bibliothèque", "Library sections"),
                                  .libelles = parties,
                                  .indexChoisi = etat->partieBibliotheque(),
                                  .surChoix = [etat](int i) { etat->setPartieBibliotheque(i); }});
@@ -662,7 +661,7 @@ QWidget* AccueilSimple::plusV2() {
   auto* l = new QVBoxLayout(page);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  auto* barre = new TmBarreHaute(texteLangue("Plus", "More"));
+  auto* barre = new TmBarreHaute(texteIu("Plus", "More"));
   barre->setCompact(true);
   barre->setDebut(symboleMarque());
   l->addWidget(barre);

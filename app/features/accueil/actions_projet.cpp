@@ -7,6 +7,7 @@
 #include "features/accueil/code_ouverture.h"
 #include "features/projet/historique_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
 #include "questionnaire/sortie_pdf.h"
 #include "questionnaire/sortie_word.h"
@@ -24,10 +25,6 @@
 namespace tessamuro {
 
 namespace {
-
-QString tr2(const char* fr, const char* en) {
-  return QString::fromUtf8(AppLocalizations::of().francais() ? fr : en);
-}
 
 QByteArray police(const QString& chemin) {
   QFile f(chemin);
@@ -68,22 +65,21 @@ ReponseCode verifierAvecLimite(const QString& chemin, const std::function<bool()
 
 MotsExportComplet MotsExportComplet::courants() {
   MotsExportComplet m;
-  const bool fr = AppLocalizations::of().francais();
-  m.entretienNumero = tr2("Entretien n°", "Interview no.");
-  m.enqueteur = tr2("Enquêteur", "Interviewer");
-  m.debut = tr2("Début", "Start");
-  m.fin = tr2("Fin", "End");
-  m.positionGps = tr2("Position GPS", "GPS position");
-  m.origine = tr2("Origine", "Origin");
-  m.aucuneReponse = tr2("Aucune réponse enregistrée.", "No answer recorded.");
-  m.brouillon = tr2("brouillon", "draft");
-  m.entretiens = tr2("Entretiens", "Interviews");
+  m.entretienNumero = texteIu("Entretien n°", "Interview no.");
+  m.enqueteur = texteIu("Enquêteur", "Interviewer");
+  m.debut = texteIu("Début", "Start");
+  m.fin = texteIu("Fin", "End");
+  m.positionGps = texteIu("Position GPS", "GPS position");
+  m.origine = texteIu("Origine", "Origin");
+  m.aucuneReponse = texteIu("Aucune réponse enregistrée.", "No answer recorded.");
+  m.brouillon = texteIu("brouillon", "draft");
+  m.entretiens = texteIu("Entretiens", "Interviews");
   m.variables = QStringLiteral("Variables");
-  m.exporteLe = tr2("Exporté le", "Exported on");
-  m.journal = tr2("Journal de méthode", "Method log");
-  m.plan = tr2("Plan d'échantillonnage", "Sampling plan");
-  m.aucunPlan = tr2("Aucun plan d'échantillonnage n'a été enregistré.", "No sampling plan was recorded.");
-  m.lisezMoi = tr2(
+  m.exporteLe = texteIu("Exporté le", "Exported on");
+  m.journal = texteIu("Journal de méthode", "Method log");
+  m.plan = texteIu("Plan d'échantillonnage", "Sampling plan");
+  m.aucunPlan = texteIu("Aucun plan d'échantillonnage n'a été enregistré.", "No sampling plan was recorded.");
+  m.lisezMoi = texteIu(
       "Ce dossier contient tout le projet, prêt à être consulté sans Tessamuro : une fiche et les pièces jointes de "
       "chaque personne interrogée, le questionnaire vierge, les données en Excel et en CSV, le plan "
       "d'échantillonnage et le journal de méthode. Il contient les réponses des personnes interrogées : gardez-le "
@@ -91,7 +87,7 @@ MotsExportComplet MotsExportComplet::courants() {
       "This folder holds the whole project, ready to read without Tessamuro: a sheet and the attachments of each "
       "respondent, the blank questionnaire, the data in Excel and CSV, the sampling plan and the method log. It "
       "contains the respondents' answers: keep it in a safe place.");
-  m.donnees = fr ? MotsExport::francais() : MotsExport::anglais();
+  m.donnees = AppLocalizations::of().francais() ? MotsExport::francais() : MotsExport::anglais();
   return m;
 }
 
@@ -139,8 +135,8 @@ ActionsProjet::ActionsProjet(ContexteActions contexte) : c_(std::move(contexte))
 }
 
 QString ActionsProjet::abime() const {
-  return tr2("Ce fichier projet n'a pas pu être ouvert. Il est peut-être abîmé.",
-             "This project file could not be opened. It may be damaged.");
+  return texteIu("Ce fichier projet n'a pas pu être ouvert. Il est peut-être abîmé.",
+                 "This project file could not be opened. It may be damaged.");
 }
 
 void ActionsProjet::apres(const std::optional<QString>& message) {
@@ -151,31 +147,33 @@ void ActionsProjet::apres(const std::optional<QString>& message) {
 QList<TmEntreeMenu> ActionsProjet::menu(const ResumeProjet& p) {
   QList<TmEntreeMenu> m;
   m << TmEntreeMenu{p.epingle ? QStringLiteral("push_pin_outlined") : QStringLiteral("push_pin"),
-                    p.epingle ? tr2("Ne plus épingler", "Unpin") : tr2("Épingler en haut", "Pin to top"),
+                    p.epingle ? texteIu("Ne plus épingler", "Unpin") : texteIu("Épingler en haut", "Pin to top"),
                     [this, p] { epingler(p); }};
-  m << TmEntreeMenu{QStringLiteral("drive_file_rename_outline"), tr2("Renommer", "Rename"), [this, p] { renommer(p); }};
-  m << TmEntreeMenu{QStringLiteral("content_copy"), tr2("Dupliquer", "Duplicate"), [this, p] { dupliquer(p); }};
+  m << TmEntreeMenu{QStringLiteral("drive_file_rename_outline"), texteIu("Renommer", "Rename"),
+                    [this, p] { renommer(p); }};
+  m << TmEntreeMenu{QStringLiteral("content_copy"), texteIu("Dupliquer", "Duplicate"), [this, p] { dupliquer(p); }};
   if (p.verrouille)
-    m << TmEntreeMenu{QStringLiteral("lock_open"), tr2("Retirer le code", "Remove the code"),
+    m << TmEntreeMenu{QStringLiteral("lock_open"), texteIu("Retirer le code", "Remove the code"),
                       [this, p] { retirerCode(p); }};
   else
-    m << TmEntreeMenu{QStringLiteral("lock"), tr2("Verrouiller par un code", "Lock with a code"),
+    m << TmEntreeMenu{QStringLiteral("lock"), texteIu("Verrouiller par un code", "Lock with a code"),
                       [this, p] { poserCode(p); }};
   m << TmEntreeMenu{p.protegeSuppression ? QStringLiteral("shield_outlined") : QStringLiteral("shield"),
-                    p.protegeSuppression ? tr2("Permettre la suppression", "Allow deletion")
-                                         : tr2("Protéger contre la suppression", "Protect against deletion"),
+                    p.protegeSuppression ? texteIu("Permettre la suppression", "Allow deletion")
+                                         : texteIu("Protéger contre la suppression", "Protect against deletion"),
                     [this, p] { protegerSuppression(p); }};
   m << TmEntreeMenu{p.termine ? QStringLiteral("replay") : QStringLiteral("task_alt"),
-                    p.termine ? tr2("Rouvrir le projet", "Reopen the project")
-                              : tr2("Marquer comme terminé", "Mark as completed"),
+                    p.termine ? texteIu("Rouvrir le projet", "Reopen the project")
+                              : texteIu("Marquer comme terminé", "Mark as completed"),
                     [this, p] { marquerTermine(p); }};
-  m << TmEntreeMenu{QStringLiteral("history"), tr2("Historique des modifications", "Change history"),
+  m << TmEntreeMenu{QStringLiteral("history"), texteIu("Historique des modifications", "Change history"),
                     [this, p] { historique(p); }};
-  m << TmEntreeMenu{QStringLiteral("folder_zip"), tr2("Exporter tout le projet (zip)", "Export the whole project (zip)"),
+  m << TmEntreeMenu{QStringLiteral("folder_zip"),
+                    texteIu("Exporter tout le projet (zip)", "Export the whole project (zip)"),
                     [this, p] { exporter(p, true); }};
-  m << TmEntreeMenu{QStringLiteral("picture_as_pdf"), tr2("Exporter en PDF", "Export to PDF"),
+  m << TmEntreeMenu{QStringLiteral("picture_as_pdf"), texteIu("Exporter en PDF", "Export to PDF"),
                     [this, p] { exporter(p, false); }};
-  TmEntreeMenu supprimer_{QStringLiteral("delete_forever"), tr2("Supprimer définitivement", "Delete permanently"),
+  TmEntreeMenu supprimer_{QStringLiteral("delete_forever"), texteIu("Supprimer définitivement", "Delete permanently"),
                           [this, p] { supprimer(p); }};
   supprimer_.danger = true;
   supprimer_.separe = true;
@@ -187,7 +185,7 @@ void ActionsProjet::epingler(const ResumeProjet& p) {
   const bool fait = c_.avec(p, [&](FichierProjet& f) { f.epingler(!p.epingle); });
   std::optional<QString> message;
   if (fait && !p.epingle)
-    message = tr2("« %1 » est épinglé en haut de la liste.", "“%1” is pinned to the top of the list.").arg(p.nom);
+    message = texteIu("« %1 » est épinglé en haut de la liste.", "“%1” is pinned to the top of the list.").arg(p.nom);
   apres(message);
 }
 
@@ -195,9 +193,10 @@ void ActionsProjet::protegerSuppression(const ResumeProjet& p) {
   const bool fait = c_.avec(p, [&](FichierProjet& f) { f.protegerSuppression(!p.protegeSuppression); });
   std::optional<QString> message;
   if (fait)
-    message = p.protegeSuppression ? tr2("Le projet peut de nouveau être supprimé.", "The project can be deleted again.")
-                                   : tr2("Le projet est protégé contre la suppression.",
-                                         "The project is protected against deletion.");
+    message =
+        p.protegeSuppression
+            ? texteIu("Le projet peut de nouveau être supprimé.", "The project can be deleted again.")
+            : texteIu("Le projet est protégé contre la suppression.", "The project is protected against deletion.");
   apres(message);
 }
 
@@ -205,8 +204,8 @@ void ActionsProjet::marquerTermine(const ResumeProjet& p) {
   const bool fait = c_.avec(p, [&](FichierProjet& f) { f.marquerTermine(!p.termine); });
   std::optional<QString> message;
   if (fait)
-    message = p.termine ? tr2("Le projet est rouvert.", "The project is reopened.")
-                        : tr2("Le projet est marqué terminé.", "The project is marked as completed.");
+    message = p.termine ? texteIu("Le projet est rouvert.", "The project is reopened.")
+                        : texteIu("Le projet est marqué terminé.", "The project is marked as completed.");
   apres(message);
 }
 
@@ -221,9 +220,8 @@ void ActionsProjet::renommer(const ResumeProjet& p) {
 void ActionsProjet::dupliquer(const ResumeProjet& p) {
   if (!c_.codeDonne(p) || !present()) return;
   try {
-    const ResumeProjet copie =
-        c_.projets->dupliquer(p.chemin, p.nom + tr2(" (copie)", " (copy)"));
-    apres(tr2("Copie créée : « %1 ».", "Copy created: “%1”.").arg(copie.nom));
+    const ResumeProjet copie = c_.projets->dupliquer(p.chemin, p.nom + texteIu(" (copie)", " (copy)"));
+    apres(texteIu("Copie créée : « %1 ».", "Copy created: “%1”.").arg(copie.nom));
   } catch (const ErreurProjet&) {
     c_.dire(abime(), TmGenreAlerte::erreur);
   } catch (const std::exception&) {
@@ -235,14 +233,15 @@ void ActionsProjet::poserCode(const ResumeProjet& p) {
   const std::optional<QString> code = c_.demanderNouveauCode();
   if (!code || !present()) return;
   const bool fait = c_.avec(p, [&](FichierProjet& f) { c_.poserVerrou(f, *code); });
-  apres(fait ? std::optional(tr2("Le projet est verrouillé par un code.", "The project is locked with a code."))
+  apres(fait ? std::optional(texteIu("Le projet est verrouillé par un code.", "The project is locked with a code."))
              : std::nullopt);
 }
 
 void ActionsProjet::retirerCode(const ResumeProjet& p) {
   if (!c_.codeDonne(p) || !present()) return;
   const bool fait = c_.avec(p, [&](FichierProjet& f) { f.retirerVerrou(); });
-  apres(fait ? std::optional(tr2("Le code du projet est retiré.", "The project's code is removed.")) : std::nullopt);
+  apres(fait ? std::optional(texteIu("Le code du projet est retiré.", "The project's code is removed."))
+             : std::nullopt);
 }
 
 void ActionsProjet::historique(const ResumeProjet& p) {
@@ -262,8 +261,9 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
   // nothing of it is touched again.
   const QPointer<QWidget> ecran = c_.ecran;
   if (!c_.codeDonne(p) || !ecran) co_return;
-  c_.dire(tr2("Préparation de l'export, cela peut prendre un moment…", "Preparing the export, this may take a moment…"),
-          TmGenreAlerte::information);
+  c_.dire(
+      texteIu("Préparation de l'export, cela peut prendre un moment…", "Preparing the export, this may take a moment…"),
+      TmGenreAlerte::information);
   try {
     const QByteArray normale = police(QStringLiteral(":/polices/Inter-Regular.otf"));
     const QByteArray grasse = police(QStringLiteral(":/polices/Inter-Bold.otf"));
@@ -298,22 +298,24 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
         co_await c_.enregistrer(octets, nomSur(p.nom) + (zip ? QStringLiteral(".zip") : QStringLiteral(".pdf")));
     if (!ecran) co_return;
     if (enregistre)
-      c_.dire(zip ? tr2("Le projet complet est exporté en zip.", "The whole project is exported as a zip.")
-                  : tr2("Le projet est exporté en PDF.", "The project is exported to PDF."),
+      c_.dire(zip ? texteIu("Le projet complet est exporté en zip.", "The whole project is exported as a zip.")
+                  : texteIu("Le projet est exporté en PDF.", "The project is exported to PDF."),
               TmGenreAlerte::information);
     else c_.dire(std::nullopt, TmGenreAlerte::information);
   } catch (...) {
     if (ecran)
-      c_.dire(tr2("L'export n'a pas pu se faire. Le projet n'a pas changé.", "The export failed. The project has not changed."),
+      c_.dire(texteIu("L'export n'a pas pu se faire. Le projet n'a pas changé.",
+                      "The export failed. The project has not changed."),
               TmGenreAlerte::erreur);
   }
 }
 
 void ActionsProjet::supprimer(const ResumeProjet& p) {
   if (p.protegeSuppression) {
-    c_.informer(tr2("Ce projet est protégé", "This project is protected"),
-                tr2("La protection contre la suppression est active. Retirez-la d'abord dans les options du projet.",
-                    "Protection against deletion is on. Remove it first in the project options."));
+    c_.informer(
+        texteIu("Ce projet est protégé", "This project is protected"),
+        texteIu("La protection contre la suppression est active. Retirez-la d'abord dans les options du projet.",
+                "Protection against deletion is on. Remove it first in the project options."));
     return;
   }
   PreuveSuppression preuve = PreuveSuppression::motDePasse;
@@ -329,23 +331,23 @@ void ActionsProjet::supprimer(const ResumeProjet& p) {
     c_.dire(abime(), TmGenreAlerte::erreur);
     return;
   }
-  apres(tr2("Le projet « %1 » est supprimé.", "The project “%1” is deleted.").arg(p.nom));
+  apres(texteIu("Le projet « %1 » est supprimé.", "The project “%1” is deleted.").arg(p.nom));
 }
 
 // --- Dialogs ------------------------------------------------------------------------------
 
 RenommerDialogue::RenommerDialogue(const QString& nom, QWidget* parent)
-    : TmDialogue(tr2("Renommer", "Rename"), nullptr, parent) {
+    : TmDialogue(texteIu("Renommer", "Rename"), nullptr, parent) {
   saisie_ = new TmControleurTexte(nom, this);
-  champ_ = new TmChamp(tr2("Nouveau nom", "New name"), saisie_);
+  champ_ = new TmChamp(texteIu("Nouveau nom", "New name"), saisie_);
   champ_->setObjectName(QStringLiteral("nouveau-nom"));
   champ_->setLibelleAuDessus(true);
   champ_->setAutofocus(true);
   champ_->setSurValidation([this](const QString&) { valider(); });
   setContenu(champ_);
-  auto* annuler = new TmBouton(tr2("Annuler", "Cancel"), TmGenreBouton::discret);
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setAction([this] { reject(); });
-  auto* ok = new TmBouton(tr2("Renommer", "Rename"), TmGenreBouton::principal);
+  auto* ok = new TmBouton(texteIu("Renommer", "Rename"), TmGenreBouton::principal);
   ok->setObjectName(QStringLiteral("renommer"));
   ok->setAction([this] { valider(); });
   setActions({annuler, ok});
@@ -354,7 +356,7 @@ RenommerDialogue::RenommerDialogue(const QString& nom, QWidget* parent)
 void RenommerDialogue::valider() {
   const QString nom = saisie_->texte().trimmed();
   if (nom.isEmpty()) {
-    champ_->setErreur(tr2("Donnez un nom à votre projet.", "Give your project a name."));
+    champ_->setErreur(texteIu("Donnez un nom à votre projet.", "Give your project a name."));
     return;
   }
   resultat_ = nom;
@@ -362,33 +364,33 @@ void RenommerDialogue::valider() {
 }
 
 PoserCodeDialogue::PoserCodeDialogue(QWidget* parent)
-    : TmDialogue(tr2("Verrouiller par un code", "Lock with a code"), nullptr, parent) {
+    : TmDialogue(texteIu("Verrouiller par un code", "Lock with a code"), nullptr, parent) {
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(12);
-  colonne->addWidget(new TmTexte(tr2("Ce code à 6 chiffres sera demandé pour ouvrir le projet sur cet appareil.",
-                                     "This 6-digit code will be asked to open the project on this device."),
+  colonne->addWidget(new TmTexte(texteIu("Ce code à 6 chiffres sera demandé pour ouvrir le projet sur cet appareil.",
+                                         "This 6-digit code will be asked to open the project on this device."),
                                  TmTypo{14, 400}, TmCouleur::onSurface));
   premier_ = new TmControleurTexte({}, this);
-  auto* champ1 = new TmChamp(tr2("Code à 6 chiffres", "6-digit code"), premier_);
+  auto* champ1 = new TmChamp(texteIu("Code à 6 chiffres", "6-digit code"), premier_);
   champ1->setAutofocus(true);
   champ1->setNombre(true);
   champ1->setSecret(true);
   colonne->addWidget(champ1);
   second_ = new TmControleurTexte({}, this);
-  champSecond_ = new TmChamp(tr2("Retapez le code", "Type the code again"), second_);
+  champSecond_ = new TmChamp(texteIu("Retapez le code", "Type the code again"), second_);
   champSecond_->setNombre(true);
   champSecond_->setSecret(true);
   champSecond_->setSurValidation([this](const QString&) { valider(); });
   colonne->addWidget(champSecond_);
-  colonne->addWidget(new TmTexte(tr2("Code oublié : un code de secours est envoyé à votre adresse.",
-                                     "Forgotten code: a backup code is sent to your address."),
+  colonne->addWidget(new TmTexte(texteIu("Code oublié : un code de secours est envoyé à votre adresse.",
+                                         "Forgotten code: a backup code is sent to your address."),
                                  TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
   setContenu(contenu);
-  auto* annuler = new TmBouton(tr2("Annuler", "Cancel"), TmGenreBouton::discret);
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setAction([this] { reject(); });
-  auto* ok = new TmBouton(tr2("Verrouiller", "Lock"), TmGenreBouton::principal);
+  auto* ok = new TmBouton(texteIu("Verrouiller", "Lock"), TmGenreBouton::principal);
   ok->setObjectName(QStringLiteral("verrouiller"));
   ok->setIcone(QStringLiteral("lock"));
   ok->setAction([this] { valider(); });
@@ -399,11 +401,12 @@ void PoserCodeDialogue::valider() {
   static const QRegularExpression sixChiffres(QStringLiteral("^[0-9]{6}$"));
   const QString code = premier_->texte().trimmed();
   if (!sixChiffres.match(code).hasMatch()) {
-    champSecond_->setErreur(tr2("Le code doit compter exactement 6 chiffres.", "The code must have exactly 6 digits."));
+    champSecond_->setErreur(
+        texteIu("Le code doit compter exactement 6 chiffres.", "The code must have exactly 6 digits."));
     return;
   }
   if (second_->texte().trimmed() != code) {
-    champSecond_->setErreur(tr2("Les deux codes ne sont pas identiques.", "The two codes are not the same."));
+    champSecond_->setErreur(texteIu("Les deux codes ne sont pas identiques.", "The two codes are not the same."));
     return;
   }
   resultat_ = code;

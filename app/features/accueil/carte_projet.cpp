@@ -4,6 +4,7 @@
 #include "design/indicateurs.h"
 #include "design/texte.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -12,10 +13,6 @@
 namespace tessamuro {
 
 namespace {
-
-QString tr2(const char* fr, const char* en) {
-  return QString::fromUtf8(AppLocalizations::of().francais() ? fr : en);
-}
 
 // The step indicator says what the step text already says: screen readers skip it.
 class PasMuet : public TmPas {
@@ -29,65 +26,59 @@ class PasMuet : public TmPas {
 namespace carte_projet {
 
 QStringList nomsEtapes() {
-  if (AppLocalizations::of().francais())
-    return {QStringLiteral("Questionnaire"), QStringLiteral("Collecte"), QString::fromUtf8("Données"),
-            QStringLiteral("Analyse"), QStringLiteral("Rapport")};
-  return {QStringLiteral("Questionnaire"), QStringLiteral("Collection"), QStringLiteral("Data"),
-          QStringLiteral("Analysis"), QStringLiteral("Report")};
+  return {texteIu("Questionnaire", "Questionnaire"), texteIu("Collecte", "Collection"), texteIu("Données", "Data"),
+          texteIu("Analyse", "Analysis"), texteIu("Rapport", "Report")};
 }
 
 QString dateLisible(const QDateTime& date, const QDateTime& maintenant, const QTimeZone& zone) {
-  const bool fr = AppLocalizations::of().francais();
-  const QLocale locale(fr ? QLocale::French : QLocale::English);
+  const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
   const QDateTime d = date.toTimeZone(zone);
   const QDateTime n = maintenant.toTimeZone(zone);
   // Calendar days, not 24-hour spans: a day of 23 or 25 hours still counts one.
   const qint64 jours = d.date().daysTo(n.date());
   const QString heure = d.time().toString(QStringLiteral("HH:mm"));
-  if (jours == 0) return (fr ? QString::fromUtf8("Aujourd'hui, ") : QStringLiteral("Today, ")) + heure;
-  if (jours == 1) return (fr ? QStringLiteral("Hier, ") : QStringLiteral("Yesterday, ")) + heure;
-  if (d.date().year() == n.date().year())
-    return locale.toString(d.date(), fr ? QStringLiteral("d MMMM") : QStringLiteral("MMMM d"));
-  return locale.toString(d.date(), fr ? QStringLiteral("d MMMM yyyy") : QStringLiteral("MMMM d, yyyy"));
+  if (jours == 0) return texteIu("Aujourd'hui, ", "Today, ") + heure;
+  if (jours == 1) return texteIu("Hier, ", "Yesterday, ") + heure;
+  if (d.date().year() == n.date().year()) return locale.toString(d.date(), texteIu("d MMMM", "MMMM d"));
+  return locale.toString(d.date(), texteIu("d MMMM yyyy", "MMMM d, yyyy"));
 }
 
 Voyant voyant(const ResumeProjet& p) {
-  if (p.termine) return {TmEtatVoyant::termine, tr2("Projet terminé", "Project completed")};
-  if (p.toutFini()) return {TmEtatVoyant::fini, tr2("Toutes les étapes sont finies", "All steps are finished")};
+  if (p.termine) return {TmEtatVoyant::termine, texteIu("Projet terminé", "Project completed")};
+  if (p.toutFini()) return {TmEtatVoyant::fini, texteIu("Toutes les étapes sont finies", "All steps are finished")};
   int k = 0;
   for (bool fait : p.etapes) k += fait ? 0 : 1;
-  if (k == 1) return {TmEtatVoyant::enCours, tr2("En cours : 1 étape à finir", "In progress: 1 step to finish")};
-  return {TmEtatVoyant::enCours,
-          tr2("En cours : %1 étapes à finir", "In progress: %1 steps to finish").arg(k)};
+  if (k == 1) return {TmEtatVoyant::enCours, texteIu("En cours : 1 étape à finir", "In progress: 1 step to finish")};
+  return {TmEtatVoyant::enCours, texteIu("En cours : %1 étapes à finir", "In progress: %1 steps to finish").arg(k)};
 }
 
 int numeroEtape(const ResumeProjet& p) { return p.nombreRepondants >= 1 ? 2 : 1; }
 
 QString texteEtape(const ResumeProjet& p) {
   const int n = numeroEtape(p);
-  return tr2("Étape %1 sur 5 : %2", "Step %1 of 5: %2").arg(n).arg(nomsEtapes().at(n - 1));
+  return texteIu("Étape %1 sur 5 : %2", "Step %1 of 5: %2").arg(n).arg(nomsEtapes().at(n - 1));
 }
 
 QString ligneChiffres(const ResumeProjet& p) {
   const qint64 r = p.nombreRepondants, e = p.reponsesAttendues, q = p.nombreQuestions;
-  if (e >= 1) return tr2("%1 réponses sur %2", "%1 of %2 responses").arg(r).arg(e);
-  if (r >= 1) return r == 1 ? tr2("1 réponse", "1 response") : tr2("%1 réponses", "%1 responses").arg(r);
-  QString questions = q == 0   ? tr2("Aucune question", "No question")
+  if (e >= 1) return texteIu("%1 réponses sur %2", "%1 of %2 responses").arg(r).arg(e);
+  if (r >= 1) return r == 1 ? texteIu("1 réponse", "1 response") : texteIu("%1 réponses", "%1 responses").arg(r);
+  QString questions = q == 0   ? texteIu("Aucune question", "No question")
                       : q == 1 ? QStringLiteral("1 question")
                                : QStringLiteral("%1 questions").arg(q);
-  return questions + tr2(", brouillon", ", draft");
+  return questions + texteIu(", brouillon", ", draft");
 }
 
 EtiquetteRole etiquetteRole(const QString& role) {
   if (role == QLatin1String("proprietaire"))
-    return {tr2("Propriétaire", "Owner"), QStringLiteral("shield_outlined"), TmGenreEtiquette::marque};
+    return {texteIu("Propriétaire", "Owner"), QStringLiteral("shield_outlined"), TmGenreEtiquette::marque};
   if (role == QLatin1String("analyste"))
-    return {tr2("Analyste", "Analyst"), QStringLiteral("query_stats"), TmGenreEtiquette::accent};
+    return {texteIu("Analyste", "Analyst"), QStringLiteral("query_stats"), TmGenreEtiquette::accent};
   if (role == QLatin1String("gestionnaire"))
-    return {tr2("Gestionnaire", "Manager"), QStringLiteral("groups"), TmGenreEtiquette::accent};
+    return {texteIu("Gestionnaire", "Manager"), QStringLiteral("groups"), TmGenreEtiquette::accent};
   if (role == QLatin1String("enqueteur"))
-    return {tr2("Enquêteur", "Interviewer"), QStringLiteral("sensors"), TmGenreEtiquette::succes};
-  return {tr2("Lecteur", "Viewer"), QStringLiteral("visibility_outlined"), TmGenreEtiquette::neutre};
+    return {texteIu("Enquêteur", "Interviewer"), QStringLiteral("sensors"), TmGenreEtiquette::succes};
+  return {texteIu("Lecteur", "Viewer"), QStringLiteral("visibility_outlined"), TmGenreEtiquette::neutre};
 }
 
 }  // namespace carte_projet
@@ -116,16 +107,16 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   if (projet.epingle) {
     auto* epingle = new TmIcone(QStringLiteral("push_pin"), 20, TmCouleur::primary);
     epingle->setObjectName(QStringLiteral("epingle"));
-    epingle->setToolTip(tr2("Ne plus épingler", "Unpin"));
+    epingle->setToolTip(texteIu("Ne plus épingler", "Unpin"));
     entete->addWidget(epingle, 0, Qt::AlignVCenter);
   }
   if (projet.verrouille) {
     auto* verrou = new TmIcone(QStringLiteral("lock"), 20, TmCouleur::onSurfaceVariant);
     verrou->setObjectName(QStringLiteral("verrou"));
-    verrou->setToolTip(tr2("Retirer le code", "Remove the code"));
+    verrou->setToolTip(texteIu("Retirer le code", "Remove the code"));
     entete->addWidget(verrou, 0, Qt::AlignVCenter);
   }
-  auto* options = new TmMenu(tr2("Options du projet", "Project options"), menu);
+  auto* options = new TmMenu(texteIu("Options du projet", "Project options"), menu);
   options->setObjectName(QStringLiteral("menu-projet"));
   entete->addWidget(options, 0, Qt::AlignVCenter);
   colonne->addLayout(entete);
@@ -162,7 +153,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
     colonne->addWidget(tag, 0, Qt::AlignLeft);
   }
   if (projet.chiffre) {
-    auto* tag = new TmEtiquette(tr2("Protégé", "Protected"), TmGenreEtiquette::neutre);
+    auto* tag = new TmEtiquette(texteIu("Protégé", "Protected"), TmGenreEtiquette::neutre);
     tag->setIcone(QStringLiteral("lock_outline"));
     tag->setObjectName(QStringLiteral("protege"));
     colonne->addWidget(tag, 0, Qt::AlignLeft);
@@ -170,7 +161,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
 
   auto* pied = new QHBoxLayout;
   pied->setSpacing(8);
-  auto* appareil = new TmEtiquette(tr2("Sur cet appareil", "On this device"), TmGenreEtiquette::neutre);
+  auto* appareil = new TmEtiquette(texteIu("Sur cet appareil", "On this device"), TmGenreEtiquette::neutre);
   appareil->setIcone(compact ? QStringLiteral("smartphone") : QStringLiteral("computer"));
   pied->addWidget(appareil, 0, Qt::AlignVCenter);
   auto* date = new TmTexte(dateLisible(projet.modifieLe), TmTypo{12, 400}, TmCouleur::onSurfaceVariant);

@@ -4,6 +4,7 @@
 #include "design/champ.h"
 #include "design/texte.h"
 #include "features/accueil/accueil_etat.h"
+#include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 #include "serveur/compte_supabase.h"
 
@@ -37,11 +38,11 @@ SecoursCode secoursDe(CompteSupabase* compte) {
 namespace {
 
 QString texteTropDEssais() {
-  return texteLangue("Trop d'essais. Réessayez dans une minute.", "Too many attempts. Try again in a minute.");
+  return texteIu("Trop d'essais. Réessayez dans une minute.", "Too many attempts. Try again in a minute.");
 }
 QString texteEchecSecours() {
-  return texteLangue("Le code n'a pas pu être envoyé ou vérifié. Vérifiez la connexion et le code.",
-                     "The code could not be sent or checked. Check the connection and the code.");
+  return texteIu("Le code n'a pas pu être envoyé ou vérifié. Vérifiez la connexion et le code.",
+                 "The code could not be sent or checked. Check the connection and the code.");
 }
 
 }  // namespace
@@ -75,15 +76,15 @@ OuvrirCodeDialogue::OuvrirCodeDialogue(const QString& chemin, const QString& nom
   champ_->setAutofocus(true);
   champ_->setSurValidation([this](const QString&) { valeurEntree(); });
   l->addWidget(champ_);
-  oublie_ = new TmBouton(texteLangue("Code oublié ?", "Forgot the code?"), TmGenreBouton::discret);
+  oublie_ = new TmBouton(texteIu("Code oublié ?", "Forgot the code?"), TmGenreBouton::discret);
   oublie_->setObjectName(QStringLiteral("code-oublie"));
   oublie_->setAction([this] { demanderSecours(); });
   l->addWidget(oublie_, 0, Qt::AlignLeft);
   setContenu(contenu);
-  auto* annuler = new TmBouton(texteLangue("Annuler", "Cancel"), TmGenreBouton::discret);
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setObjectName(QStringLiteral("annuler"));
   annuler->setAction([this] { reject(); });
-  ouvrir_ = new TmBouton(texteLangue("Ouvrir", "Open"), TmGenreBouton::principal);
+  ouvrir_ = new TmBouton(texteIu("Ouvrir", "Open"), TmGenreBouton::principal);
   ouvrir_->setObjectName(QStringLiteral("ouvrir"));
   ouvrir_->setIcone(QStringLiteral("lock_open"));
   ouvrir_->setAction([this] { valeurEntree(); });
@@ -92,11 +93,11 @@ OuvrirCodeDialogue::OuvrirCodeDialogue(const QString& chemin, const QString& nom
 }
 
 void OuvrirCodeDialogue::construire() {
-  setTitre(secours_ ? texteLangue("Code de secours", "Recovery code") : texteLangue("Projet verrouillé", "Locked project"));
+  setTitre(secours_ ? texteIu("Code de secours", "Recovery code") : texteIu("Projet verrouillé", "Locked project"));
   texteInfo_->setTexte(info_);
   texteInfo_->setVisible(!info_.isEmpty());
-  champ_->setLibelle(secours_ ? texteLangue("Code reçu par e-mail", "Code received by email")
-                              : texteLangue("Code à 6 chiffres", "6-digit code"));
+  champ_->setLibelle(secours_ ? texteIu("Code reçu par e-mail", "Code received by email")
+                              : texteIu("Code à 6 chiffres", "6-digit code"));
   champ_->setSecret(!secours_);
   champ_->setErreur(erreur_);
   // A lock that names no account offers no recovery at all.
@@ -139,7 +140,7 @@ void OuvrirCodeDialogue::valider() {
   const int n = entree.faux + 1;
   if (n < RegistreEssais::essaisPermis) {
     registre.poser(chemin_, {n, std::nullopt});
-    erreur_ = texteLangue("Code incorrect.", "Wrong code.");
+    erreur_ = texteIu("Code incorrect.", "Wrong code.");
   } else {
     registre.poser(chemin_, {0, maintenant.addSecs(RegistreEssais::secondesDeBlocage)});
     erreur_ = texteTropDEssais();
@@ -155,14 +156,14 @@ QCoro::Task<> OuvrirCodeDialogue::demanderSecours() {
   if (occupe_ || !proprietaire_) co_return;
   const auto session = secoursCompte_.session ? secoursCompte_.session() : std::nullopt;
   if (!session) {
-    info_ = texteLangue("Connectez-vous à votre compte pour recevoir un code de secours.",
-                        "Sign in to your account to receive a recovery code.");
+    info_ = texteIu("Connectez-vous à votre compte pour recevoir un code de secours.",
+                    "Sign in to your account to receive a recovery code.");
     construire();
     co_return;
   }
   if (!secoursPermis(session)) {
-    info_ = texteLangue("Seul le compte qui a posé ce code peut recevoir un code de secours.",
-                        "Only the account that set this code can receive a recovery code.");
+    info_ = texteIu("Seul le compte qui a posé ce code peut recevoir un code de secours.",
+                    "Only the account that set this code can receive a recovery code.");
     construire();
     co_return;
   }
@@ -180,9 +181,10 @@ QCoro::Task<> OuvrirCodeDialogue::demanderSecours() {
     code_->setTexte({});
     secours_ = true;
     erreur_.clear();
-    info_ = texteLangue("Un code a été envoyé à %1. Saisissez-le pour ouvrir le projet. Vous pourrez ensuite retirer "
-                        "ou changer le code.",
-                        "A code was sent to %1. Enter it to open the project. You can then remove or change the code.")
+    info_ = texteIu(
+                "Un code a été envoyé à %1. Saisissez-le pour ouvrir le projet. Vous pourrez ensuite retirer "
+                "ou changer le code.",
+                "A code was sent to %1. Enter it to open the project. You can then remove or change the code.")
                 .arg(adresse);
   } else {
     info_ = texteEchecSecours();

@@ -4,6 +4,7 @@
 #include "design/menu_application.h"
 #include "features/accueil/accueil_etat.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "reglages.h"
 #include "serveur/compte_supabase.h"
 
@@ -34,8 +35,8 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
     QPointer<TmMenuApplication> m(&menu);
     auto entrer = a.entrer;
     r << new TmInvitationCompte(
-        texteLangue("Créer un compte Tessamuro", "Create a Tessamuro account"),
-        texteLangue("J'ai déjà un compte : se connecter", "I already have an account: sign in"),
+        texteIu("Créer un compte Tessamuro", "Create a Tessamuro account"),
+        texteIu("J'ai déjà un compte : se connecter", "I already have an account: sign in"),
         [m, entrer] {
           if (m) m->fermer();
           if (entrer) entrer(true);
@@ -52,26 +53,24 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
     r << l;
   }
 
-  r << new TmGroupeMenu(texteLangue("Projets et questionnaires", "Projects and questionnaires"));
-  r << ligne(menu, QStringLiteral("add"), texteLangue("Nouveau projet", "New project"), a.nouveauProjet);
-  r << ligne(menu, QStringLiteral("note"), texteLangue("Créer un questionnaire", "Create a questionnaire"),
+  r << new TmGroupeMenu(texteIu("Projets et questionnaires", "Projects and questionnaires"));
+  r << ligne(menu, QStringLiteral("add"), texteIu("Nouveau projet", "New project"), a.nouveauProjet);
+  r << ligne(menu, QStringLiteral("note"), texteIu("Créer un questionnaire", "Create a questionnaire"),
              a.creerQuestionnaire);
   auto allerA = a.allerA;
-  r << ligne(menu, QStringLiteral("dashboard"), texteLangue("Modèles", "Templates"), [allerA] {
-    if (allerA) allerA([] { return texteLangue("Modèles", "Templates"); });
+  r << ligne(menu, QStringLiteral("dashboard"), texteIu("Modèles", "Templates"), [allerA] {
+    if (allerA) allerA([] { return texteIu("Modèles", "Templates"); });
   });
-  r << ligne(menu, QStringLiteral("upload_file"), texteLangue("Ouvrir un fichier", "Open a file"), a.ouvrirFichier);
+  r << ligne(menu, QStringLiteral("upload_file"), texteIu("Ouvrir un fichier", "Open a file"), a.ouvrirFichier);
   if (a.ouvrirAssistant)
-    r << ligne(menu, QStringLiteral("auto_awesome"), texteLangue("Assistance avec IA", "AI assistance"),
-               a.ouvrirAssistant);
+    r << ligne(menu, QStringLiteral("auto_awesome"), texteIu("Assistance avec IA", "AI assistance"), a.ouvrirAssistant);
 
-  r << new TmGroupeMenu(texteLangue("Réglages et aide", "Settings and help"));
-  r << ligne(menu, QStringLiteral("settings"), texteLangue("Paramètres", "Settings"), a.ouvrirCompte);
-  r << ligne(menu, QStringLiteral("book"), texteLangue("Guide et documentation", "Guide and documentation"),
-             [allerA] {
-               if (allerA) allerA([] { return QStringLiteral("Guide"); });
-             });
-  auto* apropos = ligne(menu, QStringLiteral("info"), texteLangue("À propos", "About"), a.ouvrirAPropos);
+  r << new TmGroupeMenu(texteIu("Réglages et aide", "Settings and help"));
+  r << ligne(menu, QStringLiteral("settings"), texteIu("Paramètres", "Settings"), a.ouvrirCompte);
+  r << ligne(menu, QStringLiteral("book"), texteIu("Guide et documentation", "Guide and documentation"), [allerA] {
+    if (allerA) allerA([] { return QStringLiteral("Guide"); });
+  });
+  auto* apropos = ligne(menu, QStringLiteral("info"), texteIu("À propos", "About"), a.ouvrirAPropos);
   apropos->setObjectName(QStringLiteral("menu-apropos"));
   r << apropos;
 
@@ -93,7 +92,7 @@ TmChoixLangue* choixLangue(ReglageLangue* langue, std::function<void()> avant) {
   auto* choix = new TmChoixLangue({QStringLiteral("FR"), QStringLiteral("EN")},
                                   {QStringLiteral("Français"), QStringLiteral("English")}, index);
   choix->setObjectName(QStringLiteral("choix-langue"));
-  choix->setLibelleSemantique(texteLangue("Langue de l'application", "Application language"));
+  choix->setLibelleSemantique(texteIu("Langue de l'application", "Application language"));
   QPointer<ReglageLangue> reglage(langue);
   choix->setSurChoix([reglage, avant = std::move(avant)](int i) {
     if (avant) avant();

@@ -6,6 +6,7 @@
 #include "design/menu_application.h"
 #include "features/accueil/menu_principal.h"
 #include "features/apropos/apropos_page.h"
+#include "l10n/texte_iu.h"
 #include "reglages.h"
 #include "serveur/compte_supabase.h"
 
@@ -36,8 +37,8 @@ QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function
   // Account.
   if (serveur && !compte->session()) {
     l->addWidget(new TmInvitationCompte(
-        texteLangue("Créer un compte Tessamuro", "Create a Tessamuro account"),
-        texteLangue("J'ai déjà un compte : se connecter", "I already have an account: sign in"),
+        texteIu("Créer un compte Tessamuro", "Create a Tessamuro account"),
+        texteIu("J'ai déjà un compte : se connecter", "I already have an account: sign in"),
         [entrer] {
           if (entrer) entrer(true);
         },
@@ -51,29 +52,29 @@ QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function
                                       .icone = QStringLiteral("account_circle"),
                                       .action = lancer(acces.ouvrirCompte)});
     ligne->setObjectName(QStringLiteral("plus-compte"));
-    l->addWidget(new TmGroupeReglages(texteLangue("Mon compte", "My account"), {ligne}));
+    l->addWidget(new TmGroupeReglages(texteIu("Mon compte", "My account"), {ligne}));
   }
 
   // Settings.
   QList<QWidget*> reglages;
-  reglages << new TmLigneReglage({.titre = texteLangue("Langue de l'application", "Application language"),
-                                  .accessoire = choixLangue(acces.langue)});
+  reglages << new TmLigneReglage(
+      {.titre = texteIu("Langue de l'application", "Application language"), .accessoire = choixLangue(acces.langue)});
   {
     QPointer<ReglageApparence> apparence(acces.apparence);
     const QList<Apparence> valeurs{Apparence::clair, Apparence::sombre, Apparence::appareil};
     const int index = apparence ? int(valeurs.indexOf(apparence->valeur())) : -1;
-    auto* choix = new TmSegments(texteLangue("Apparence", "Appearance"),
-                                 {texteLangue("Clair", "Light"), texteLangue("Sombre", "Dark"),
-                                  texteLangue("Comme l'appareil", "Like the device")},
-                                 index, [apparence, valeurs](int i) {
-                                   if (apparence && i >= 0 && i < valeurs.size()) apparence->choisir(valeurs[i]);
-                                 });
+    auto* choix = new TmSegments(
+        texteIu("Apparence", "Appearance"),
+        {texteIu("Clair", "Light"), texteIu("Sombre", "Dark"), texteIu("Comme l'appareil", "Like the device")}, index,
+        [apparence, valeurs](int i) {
+          if (apparence && i >= 0 && i < valeurs.size()) apparence->choisir(valeurs[i]);
+        });
     choix->setObjectName(QStringLiteral("choix-apparence"));
     // Under a one-line title the row would lend it less than one line of segments.
     const QMargins marges = choix->contentsMargins() + choix->layout()->contentsMargins();
     choix->setMinimumHeight(choix->segments().first()->minimumHeight() + marges.top() + marges.bottom());
     auto* ligne = new TmLigneReglage(
-        {.titre = texteLangue("Apparence", "Appearance"), .accessoire = choix, .accessoireDessous = true});
+        {.titre = texteIu("Apparence", "Appearance"), .accessoire = choix, .accessoireDessous = true});
     ligne->setObjectName(QStringLiteral("plus-apparence"));
     reglages << ligne;
   }
@@ -95,29 +96,28 @@ QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function
     ligne->setObjectName(cle);
     return ligne;
   };
-  reglages << ligneInterrupteur(texteLangue("Mode malvoyant", "Low-vision mode"),
-                                texteLangue("Texte plus grand et en gras, contrastes renforcés, sur tous les écrans. "
-                                            "À couper si vous voyez bien.",
-                                            "Larger, bold text and stronger contrast on every screen. Turn it off "
-                                            "if you see well."),
+  reglages << ligneInterrupteur(texteIu("Mode malvoyant", "Low-vision mode"),
+                                texteIu("Texte plus grand et en gras, contrastes renforcés, sur tous les écrans. "
+                                        "À couper si vous voyez bien.",
+                                        "Larger, bold text and stronger contrast on every screen. Turn it off "
+                                        "if you see well."),
                                 QStringLiteral("plus-malvoyant"), acces.malvoyant);
-  reglages << ligneInterrupteur(texteLangue("Nouveau design simplifié", "New simplified design"),
-                                texteLangue("Coupez-le pour revenir à l'ancien design de Tessamuro. Vous pouvez le "
-                                            "rallumer à tout moment.",
-                                            "Turn it off to go back to the previous Tessamuro design. You can turn "
-                                            "it back on at any time."),
+  reglages << ligneInterrupteur(texteIu("Nouveau design simplifié", "New simplified design"),
+                                texteIu("Coupez-le pour revenir à l'ancien design de Tessamuro. Vous pouvez le "
+                                        "rallumer à tout moment.",
+                                        "Turn it off to go back to the previous Tessamuro design. You can turn "
+                                        "it back on at any time."),
                                 QStringLiteral("plus-design"), acces.design);
   {
-    auto* ligne = new TmLigneReglage(
-        {.titre = texteLangue("Paramètres", "Settings"),
-         .detail = texteLangue("Compte, mot de passe, langue et mode malvoyant",
-                               "Account, password, language and low-vision mode"),
-         .icone = QStringLiteral("settings"),
-         .action = lancer(acces.ouvrirCompte)});
+    auto* ligne = new TmLigneReglage({.titre = texteIu("Paramètres", "Settings"),
+                                      .detail = texteIu("Compte, mot de passe, langue et mode malvoyant",
+                                                        "Account, password, language and low-vision mode"),
+                                      .icone = QStringLiteral("settings"),
+                                      .action = lancer(acces.ouvrirCompte)});
     ligne->setObjectName(QStringLiteral("plus-parametres"));
     reglages << ligne;
   }
-  l->addWidget(new TmGroupeReglages(texteLangue("Réglages", "Settings"), reglages));
+  l->addWidget(new TmGroupeReglages(texteIu("Réglages", "Settings"), reglages));
 
   // Help and files.
   auto ligneAide = [](const QString& cle, const QString& icone, const QString& titre, std::optional<QString> detail,
@@ -129,26 +129,25 @@ QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function
   };
   Appareil* appareil = acces.appareil;
   l->addWidget(new TmGroupeReglages(
-      texteLangue("Aide et fichiers", "Help and files"),
+      texteIu("Aide et fichiers", "Help and files"),
       {ligneAide(QStringLiteral("plus-guide"), QStringLiteral("menu_book"),
-                 texteLangue("Guide et documentation", "Guide and documentation"), std::nullopt,
+                 texteIu("Guide et documentation", "Guide and documentation"), std::nullopt,
                  lancer(std::move(ouvrirGuide))),
        ligneAide(QStringLiteral("plus-fichier"), QStringLiteral("upload_file"),
-                 texteLangue("Ouvrir un fichier", "Open a file"), accueil_simple::detailOuvrirFichier(),
+                 texteIu("Ouvrir un fichier", "Open a file"), accueil_simple::detailOuvrirFichier(),
                  lancer(acces.ouvrirFichier)),
        ligneAide(QStringLiteral("plus-exemples"), QStringLiteral("science_outlined"),
-                 texteLangue("Ajouter les projets d'exemple", "Add the sample projects"),
-                 texteLangue("Quatre projets aux données inventées, pour découvrir chaque écran.",
-                             "Four projects with made-up data, to discover each screen."),
+                 texteIu("Ajouter les projets d'exemple", "Add the sample projects"),
+                 texteIu("Quatre projets aux données inventées, pour découvrir chaque écran.",
+                         "Four projects with made-up data, to discover each screen."),
                  lancer(acces.ajouterEssais)),
        ligneAide(QStringLiteral("plus-confidentialite"), QStringLiteral("privacy_tip_outlined"),
-                 texteLangue("Confidentialité et suppression du compte", "Privacy and account deletion"),
-                 std::nullopt,
+                 texteIu("Confidentialité et suppression du compte", "Privacy and account deletion"), std::nullopt,
                  [appareil] {
                    if (appareil)
                      appareil->ouvrirSite(accueil_simple::adresseConfidentialite());
                  }),
-       ligneAide(QStringLiteral("menu-apropos"), QStringLiteral("info_outline"), texteLangue("À propos", "About"),
+       ligneAide(QStringLiteral("menu-apropos"), QStringLiteral("info_outline"), texteIu("À propos", "About"),
                  std::nullopt, lancer(acces.ouvrirAPropos))}));
 
   const int mh = compact ? 16 : 32;

@@ -5,6 +5,7 @@
 #include "design/champ.h"
 #include "design/texte.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "serveur/compte_supabase.h"
 
 #include <QPointer>
@@ -14,11 +15,7 @@ namespace tessamuro {
 
 namespace {
 
-QString tr2(const char* fr, const char* en) {
-  return QString::fromUtf8(AppLocalizations::of().francais() ? fr : en);
-}
-
-QString pasLaBonne() { return tr2("Ce n'est pas la bonne réponse.", "That is not the right answer."); }
+QString pasLaBonne() { return texteIu("Ce n'est pas la bonne réponse.", "That is not the right answer."); }
 
 }  // namespace
 
@@ -37,17 +34,19 @@ CompteSuppression compteSuppressionDe(CompteSupabase* compte) {
 
 QString SupprimerDialogue::libelle(PreuveSuppression preuve) {
   switch (preuve) {
-    case PreuveSuppression::code: return tr2("Code du projet", "Project code");
-    case PreuveSuppression::motDePasse: return tr2("Mot de passe de votre compte", "Your account password");
+    case PreuveSuppression::code:
+      return texteIu("Code du projet", "Project code");
+    case PreuveSuppression::motDePasse:
+      return texteIu("Mot de passe de votre compte", "Your account password");
     case PreuveSuppression::nom: break;
   }
-  return tr2("Recopiez le nom du projet", "Type the project name");
+  return texteIu("Recopiez le nom du projet", "Type the project name");
 }
 
 SupprimerDialogue::SupprimerDialogue(const QString& nom, qint64 reponses, PreuveSuppression preuve,
-                                     std::function<ReponseCode(const QString&)> verifierCode,
-                                     CompteSuppression compte, QWidget* parent)
-    : TmDialogue(tr2("Supprimer définitivement ?", "Delete permanently?"), nullptr, parent),
+                                     std::function<ReponseCode(const QString&)> verifierCode, CompteSuppression compte,
+                                     QWidget* parent)
+    : TmDialogue(texteIu("Supprimer définitivement ?", "Delete permanently?"), nullptr, parent),
       nom_(nom),
       verifierCode_(std::move(verifierCode)),
       compte_(std::move(compte)),
@@ -69,10 +68,10 @@ SupprimerDialogue::SupprimerDialogue(const QString& nom, qint64 reponses, Preuve
   setContenu(contenu);
   setMode(preuve);
 
-  auto* annuler = new TmBouton(tr2("Annuler", "Cancel"), TmGenreBouton::discret);
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setObjectName(QStringLiteral("annuler"));
   annuler->setAction([this] { reject(); });
-  supprimer_ = new TmBouton(tr2("Supprimer", "Delete"), TmGenreBouton::danger);
+  supprimer_ = new TmBouton(texteIu("Supprimer", "Delete"), TmGenreBouton::danger);
   supprimer_->setObjectName(QStringLiteral("supprimer"));
   supprimer_->setIcone(QStringLiteral("delete_forever"));
   setEnCours(false);
@@ -110,7 +109,7 @@ QCoro::Task<> SupprimerDialogue::valider() {
       const ReponseCode r = verifierCode_ ? verifierCode_(saisi.trimmed()) : ReponseCode::faux;
       if (r == ReponseCode::bon) accept();
       else if (r == ReponseCode::bloque)
-        setErreur(tr2("Trop d'essais. Réessayez dans une minute.", "Too many attempts. Try again in a minute."));
+        setErreur(texteIu("Trop d'essais. Réessayez dans une minute.", "Too many attempts. Try again in a minute."));
       else setErreur(pasLaBonne());
       co_return;
     }
@@ -130,8 +129,8 @@ QCoro::Task<> SupprimerDialogue::valider() {
     if (!moi) co_return;
     setEnCours(false);
     if (e.genre() == GenreErreur::horsLigne)
-      setErreur(tr2("Sans connexion, le mot de passe ne peut pas être vérifié. Réessayez une fois connecté.",
-                    "Offline, the password cannot be checked. Try again once connected."));
+      setErreur(texteIu("Sans connexion, le mot de passe ne peut pas être vérifié. Réessayez une fois connecté.",
+                        "Offline, the password cannot be checked. Try again once connected."));
     else setErreur(pasLaBonne());
     co_return;
   } catch (...) {
@@ -149,7 +148,7 @@ void informer(QWidget* parent, const QString& titre, const QString& texte) {
   auto* corps = new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface);
   corps->setObjectName(QStringLiteral("texte-information"));
   TmDialogue dialogue(titre, corps, parent);
-  auto* compris = new TmBouton(tr2("Compris", "OK"), TmGenreBouton::principal);
+  auto* compris = new TmBouton(texteIu("Compris", "OK"), TmGenreBouton::principal);
   compris->setObjectName(QStringLiteral("compris"));
   compris->setAction([&dialogue] { dialogue.accept(); });
   dialogue.setActions({compris});

@@ -8,6 +8,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
 
@@ -23,25 +24,20 @@ namespace tessamuro {
 
 namespace {
 
-QString tr2(const char* fr, const char* en) {
-  return QString::fromUtf8(AppLocalizations::of().francais() ? fr : en);
-}
-
 qint64 nombre(const ActionHistorique& a, const QString& table, const QString& operation) {
   return a.resume.value(table).value(operation, 0);
 }
 
 QString compteDe(qint64 n, const char* unFr, const char* autresFr, const char* unEn, const char* autresEn) {
-  if (n == 1) return tr2(unFr, unEn);
-  return QString::number(n) + tr2(autresFr, autresEn);
+  if (n == 1) return texteIu(unFr, unEn);
+  return QString::number(n) + texteIu(autresFr, autresEn);
 }
 
 QString heureAction(const QDateTime& date) {
-  const bool fr = AppLocalizations::of().francais();
-  const QLocale locale(fr ? QLocale::French : QLocale::English);
+  const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
   const QDateTime d = date.toLocalTime();
-  return locale.toString(d.date(), fr ? QStringLiteral("d MMM yyyy") : QStringLiteral("MMM d, yyyy")) +
-         QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm"));
+  return locale.toString(d.date(), texteIu("d MMM yyyy", "MMM d, yyyy")) + QLatin1Char(' ') +
+         d.time().toString(QStringLiteral("HH:mm"));
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ namespace historique_page {
 
 QString nomAction(const ActionHistorique& a) {
   const auto nomme = [&](const char* table) { return a.resume.contains(QString::fromLatin1(table)); };
-  if (nomme("questionnaire_version")) return tr2("Questionnaire modifié", "Questionnaire changed");
+  if (nomme("questionnaire_version")) return texteIu("Questionnaire modifié", "Questionnaire changed");
   const QString repondant = QStringLiteral("repondant");
   if (const qint64 n = nombre(a, repondant, QStringLiteral("insert")); n > 0)
     return compteDe(n, "1 entretien ajouté", " entretiens ajoutés", "1 interview added", " interviews added");
@@ -63,17 +59,17 @@ QString nomAction(const ActionHistorique& a) {
     for (qint64 c : a.resume.value(QStringLiteral("reponse"))) n += c;
     return compteDe(n, "1 réponse modifiée", " réponses modifiées", "1 response changed", " responses changed");
   }
-  if (nomme("variable") || nomme("modalite")) return tr2("Variables modifiées", "Variables changed");
-  if (nomme("piece_jointe")) return tr2("Pièces jointes modifiées", "Attachments changed");
+  if (nomme("variable") || nomme("modalite")) return texteIu("Variables modifiées", "Variables changed");
+  if (nomme("piece_jointe")) return texteIu("Pièces jointes modifiées", "Attachments changed");
   if (nomme("document") || nomme("code") || nomme("codage") || nomme("memo"))
-    return tr2("Corpus qualitatif modifié", "Qualitative corpus changed");
+    return texteIu("Corpus qualitatif modifié", "Qualitative corpus changed");
   if (nomme("element"))
-    return tr2("Plan d'échantillon, analyses ou rapport modifiés", "Sampling plan, analyses or report changed");
-  return tr2("Informations du projet modifiées", "Project details changed");
+    return texteIu("Plan d'échantillon, analyses ou rapport modifiés", "Sampling plan, analyses or report changed");
+  return texteIu("Informations du projet modifiées", "Project details changed");
 }
 
 QString compte(qsizetype n) {
-  if (n == 0) return tr2("Aucune modification", "No changes");
+  if (n == 0) return texteIu("Aucune modification", "No changes");
   if (n == 1) return QStringLiteral("1 action");
   return QString::number(n) + QStringLiteral(" actions");
 }
@@ -86,8 +82,8 @@ HistoriquePage::HistoriquePage(const QString& chemin, const QString& nom, QWidge
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
-  entete_ = new TmBarreHaute(tr2("Historique des modifications", "Change history"));
-  auto* retour_ = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), tr2("Retour", "Back"));
+  entete_ = new TmBarreHaute(texteIu("Historique des modifications", "Change history"));
+  auto* retour_ = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), texteIu("Retour", "Back"));
   retour_->setObjectName(QStringLiteral("retour"));
   retour_->setAction([this] { emit retour(); });
   entete_->setDebut(retour_);
@@ -115,22 +111,24 @@ void HistoriquePage::lire() {
     actions_.clear();
     lectureEchouee_ = true;
     genreMessage_ = TmGenreAlerte::erreur;
-    message_ = tr2("L'historique de ce projet n'a pas pu être lu.", "The history of this project could not be read.");
+    message_ =
+        texteIu("L'historique de ce projet n'a pas pu être lu.", "The history of this project could not be read.");
   }
   reconstruire();
 }
 
 bool HistoriquePage::confirmerParDialogue(int n) {
   const QString texte =
-      n == 1 ? tr2("Cette action sera annulée. Le projet reviendra à son état d'avant.",
-                   "This action will be undone. The project will return to its previous state.")
-             : QString::number(n) + tr2(" actions seront annulées. Le projet reviendra à son état d'avant la plus ancienne.",
-                                        " actions will be undone. The project will return to its state before the oldest one.");
-  TmDialogue dialogue(tr2("Revenir en arrière ?", "Go back?"), new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface),
-                      this);
-  auto* non = new TmBouton(tr2("Annuler", "Cancel"), TmGenreBouton::discret);
+      n == 1 ? texteIu("Cette action sera annulée. Le projet reviendra à son état d'avant.",
+                       "This action will be undone. The project will return to its previous state.")
+             : QString::number(n) +
+                   texteIu(" actions seront annulées. Le projet reviendra à son état d'avant la plus ancienne.",
+                           " actions will be undone. The project will return to its state before the oldest one.");
+  TmDialogue dialogue(texteIu("Revenir en arrière ?", "Go back?"),
+                      new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface), this);
+  auto* non = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   non->setAction([&dialogue] { dialogue.reject(); });
-  auto* oui = new TmBouton(tr2("Revenir ici", "Go back here"), TmGenreBouton::principal);
+  auto* oui = new TmBouton(texteIu("Revenir ici", "Go back here"), TmGenreBouton::principal);
   oui->setObjectName(QStringLiteral("confirmer"));
   oui->setIcone(QStringLiteral("undo"));
   oui->setAction([&dialogue] { dialogue.accept(); });
@@ -158,12 +156,12 @@ void HistoriquePage::revenir(const ActionHistorique& action, int n) {
   } catch (...) {
   }
   if (fait) {
-    message_ = tr2("Le projet est revenu en arrière.", "The project has gone back.");
+    message_ = texteIu("Le projet est revenu en arrière.", "The project has gone back.");
     genreMessage_ = TmGenreAlerte::information;
     lire();
   } else {
-    message_ = tr2("Le retour en arrière n'a pas pu se faire. Le projet n'a pas changé.",
-                   "Going back failed. The project has not changed.");
+    message_ = texteIu("Le retour en arrière n'a pas pu se faire. Le projet n'a pas changé.",
+                       "Going back failed. The project has not changed.");
     genreMessage_ = TmGenreAlerte::erreur;
     reconstruire();
   }
@@ -200,7 +198,7 @@ void HistoriquePage::reconstruire() {
   if (message_) {
     auto* alerte = new TmAlerte(*message_, genreMessage_);
     alerte->setObjectName(QStringLiteral("message"));
-    alerte->setLibelleFermer(tr2("Fermer", "Close"));
+    alerte->setLibelleFermer(texteIu("Fermer", "Close"));
     alerte->setSurFermeture([this] {
       message_.reset();
       reconstruire();
@@ -210,15 +208,16 @@ void HistoriquePage::reconstruire() {
   if (lectureEchouee_) {
     // Nothing more to say: an empty-state panel would claim there is no change.
   } else if (actions_.isEmpty()) {
-    auto* vide = new TmEtatVide(QStringLiteral("history"), tr2("Historique des modifications", "Change history"));
+    auto* vide = new TmEtatVide(QStringLiteral("history"), texteIu("Historique des modifications", "Change history"));
     vide->setObjectName(QStringLiteral("vide"));
-    vide->setTexte(tr2("Aucune modification pour l'instant. Chaque fois que vous travaillez dans le projet, ce que "
-                       "vous faites est noté ici.",
-                       "No changes yet. Each time you work in the project, what you do is recorded here."));
+    vide->setTexte(
+        texteIu("Aucune modification pour l'instant. Chaque fois que vous travaillez dans le projet, ce que "
+                "vous faites est noté ici.",
+                "No changes yet. Each time you work in the project, what you do is recorded here."));
     colonne->addWidget(vide);
   } else {
-    colonne->addWidget(new TmTexte(tr2("Revenir à une action annule aussi toutes les plus récentes.",
-                                       "Going back to an action also undoes all later ones."),
+    colonne->addWidget(new TmTexte(texteIu("Revenir à une action annule aussi toutes les plus récentes.",
+                                           "Going back to an action also undoes all later ones."),
                                    TmTypo{14, 400}, TmCouleur::onSurfaceVariant));
     for (int i = 0; i < actions_.size(); ++i) {
       const ActionHistorique action = actions_.at(i);
@@ -233,7 +232,7 @@ void HistoriquePage::reconstruire() {
       textes->addWidget(mots);
       textes->addWidget(new TmTexte(heureAction(action.date), TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
       rangee->addLayout(textes, 1);
-      auto* bouton = new TmBouton(i == 0 ? tr2("Annuler", "Undo") : tr2("Revenir ici", "Go back here"),
+      auto* bouton = new TmBouton(i == 0 ? texteIu("Annuler", "Undo") : texteIu("Revenir ici", "Go back here"),
                                   TmGenreBouton::secondaire);
       bouton->setObjectName(QStringLiteral("revenir-%1").arg(i + 1));
       bouton->setIcone(QStringLiteral("undo"));

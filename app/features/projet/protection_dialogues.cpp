@@ -5,6 +5,7 @@
 #include "design/champ.h"
 #include "design/texte.h"
 #include "features/accueil/accueil_etat.h"
+#include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 
 #include <QTimer>
@@ -17,7 +18,7 @@ namespace tessamuro {
 namespace {
 
 QString motDePasseFaux() {
-  return texteLangue("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.");
+  return texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.");
 }
 
 TmChamp* champSecret(const QString& libelle, TmControleurTexte* controleur) {
@@ -33,7 +34,7 @@ TmChamp* champSecret(const QString& libelle, TmControleurTexte* controleur) {
 // --- The prompt ------------------------------------------------------------------
 
 DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWidget* parent)
-    : TmDialogue(texteLangue("Projet protégé", "Protected project"), nullptr, parent),
+    : TmDialogue(texteIu("Projet protégé", "Protected project"), nullptr, parent),
       essai_(std::move(essai)),
       texte_(new TmControleurTexte({}, this)) {
   setObjectName(QStringLiteral("demande-mot-de-passe"));
@@ -42,16 +43,16 @@ DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWid
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(16);
   l->addWidget(new TmTexte(nom, TmTypo{14, 600}, TmCouleur::onSurface));
-  champ_ = champSecret(texteLangue("Mot de passe du projet", "Project password"), texte_);
+  champ_ = champSecret(texteIu("Mot de passe du projet", "Project password"), texte_);
   champ_->setAutofocus(true);
   champ_->setSurValidation([this](const QString&) { valider(); });
   champ_->setSurChangement([this](const QString&) { champ_->setErreur({}); });
   l->addWidget(champ_);
   setContenu(contenu);
-  auto* annuler = new TmBouton(texteLangue("Annuler", "Cancel"), TmGenreBouton::discret);
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setObjectName(QStringLiteral("annuler"));
   annuler->setAction([this] { reject(); });
-  auto* ouvrir = new TmBouton(texteLangue("Déverrouiller", "Unlock"), TmGenreBouton::principal);
+  auto* ouvrir = new TmBouton(texteIu("Déverrouiller", "Unlock"), TmGenreBouton::principal);
   ouvrir->setObjectName(QStringLiteral("deverrouiller"));
   ouvrir->setAction([this] { valider(); });
   setActions({annuler, ouvrir});
@@ -61,7 +62,7 @@ void DemandeDialogue::valider() {
   // Taken as typed: spaces may belong to the password.
   const QString motDePasse = texte_->texte();
   if (motDePasse.isEmpty()) {
-    champ_->setErreur(texteLangue("Saisissez le mot de passe.", "Enter the password."));
+    champ_->setErreur(texteIu("Saisissez le mot de passe.", "Enter the password."));
     return;
   }
   bool ouvre = false;
@@ -81,7 +82,7 @@ void DemandeDialogue::valider() {
 // --- The protection dialog -----------------------------------------------------
 
 ProtectionDialogue::ProtectionDialogue(const QString& chemin, QWidget* parent)
-    : TmDialogue(texteLangue("Protéger par mot de passe", "Protect with a password"), nullptr, parent),
+    : TmDialogue(texteIu("Protéger par mot de passe", "Protect with a password"), nullptr, parent),
       chemin_(chemin),
       protege_(ClesProjets::de(chemin).has_value()),
       texteActuel_(new TmControleurTexte({}, this)),
@@ -107,14 +108,14 @@ void ProtectionDialogue::construire() {
     l->addWidget(a);
   }
   auto* explication = new TmTexte(
-      protege_ ? texteLangue("Ce projet est protégé : son fichier est chiffré. Le mot de passe est demandé une fois "
-                             "à chaque ouverture de Tessamuro.",
-                             "This project is protected: its file is encrypted. The password is asked once each time "
-                             "Tessamuro is opened.")
-               : texteLangue("Non protégé : qui a le fichier peut lire les réponses. Avec un mot de passe, le "
-                             "fichier est chiffré.",
-                             "Not protected: anyone with the file can read the answers. With a password, the file is "
-                             "encrypted."),
+      protege_ ? texteIu("Ce projet est protégé : son fichier est chiffré. Le mot de passe est demandé une fois "
+                         "à chaque ouverture de Tessamuro.",
+                         "This project is protected: its file is encrypted. The password is asked once each time "
+                         "Tessamuro is opened.")
+               : texteIu("Non protégé : qui a le fichier peut lire les réponses. Avec un mot de passe, le "
+                         "fichier est chiffré.",
+                         "Not protected: anyone with the file can read the answers. With a password, the file is "
+                         "encrypted."),
       TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
   l->addWidget(explication);
   const QString erreurActuel = actuel_ ? actuel_->erreur() : QString();
@@ -122,47 +123,48 @@ void ProtectionDialogue::construire() {
   const QString erreurConfirmation = confirmation_ ? confirmation_->erreur() : QString();
   actuel_ = nullptr;
   if (protege_) {
-    actuel_ = champSecret(texteLangue("Mot de passe actuel", "Current password"), texteActuel_);
+    actuel_ = champSecret(texteIu("Mot de passe actuel", "Current password"), texteActuel_);
     actuel_->setObjectName(QStringLiteral("actuel"));
     actuel_->setErreur(erreurActuel);
     l->addWidget(actuel_);
   }
-  nouveau_ = champSecret(protege_ ? texteLangue("Nouveau mot de passe", "New password")
-                                  : texteLangue("Mot de passe du projet", "Project password"),
+  nouveau_ = champSecret(protege_ ? texteIu("Nouveau mot de passe", "New password")
+                                  : texteIu("Mot de passe du projet", "Project password"),
                          texteNouveau_);
   nouveau_->setObjectName(QStringLiteral("nouveau"));
-  nouveau_->setAide(texteLangue("Au moins 8 caractères. Une phrase de plusieurs mots est plus sûre et plus facile à "
-                                "retenir.",
-                                "At least 8 characters. A phrase of several words is safer and easier to remember."));
+  nouveau_->setAide(
+      texteIu("Au moins 8 caractères. Une phrase de plusieurs mots est plus sûre et plus facile à "
+              "retenir.",
+              "At least 8 characters. A phrase of several words is safer and easier to remember."));
   nouveau_->setErreur(erreurNouveau);
   l->addWidget(nouveau_);
-  confirmation_ = champSecret(texteLangue("Confirmer le mot de passe", "Confirm the password"), texteConfirmation_);
+  confirmation_ = champSecret(texteIu("Confirmer le mot de passe", "Confirm the password"), texteConfirmation_);
   confirmation_->setObjectName(QStringLiteral("confirmation"));
   confirmation_->setErreur(erreurConfirmation);
   confirmation_->setSurValidation([this](const QString&) { proteger(); });
   l->addWidget(confirmation_);
   for (TmChamp* c : {actuel_, nouveau_, confirmation_})
     if (c) c->setSurChangement([this](const QString&) { effacerErreurs(); });
-  l->addWidget(new TmAlerte(texteLangue("Mot de passe oublié = projet perdu : Tessamuro ne le garde pas. Notez-le en "
-                                        "lieu sûr.",
-                                        "Forgotten password = lost project: Tessamuro does not keep it. Write it down "
-                                        "somewhere safe."),
+  l->addWidget(new TmAlerte(texteIu("Mot de passe oublié = projet perdu : Tessamuro ne le garde pas. Notez-le en "
+                                    "lieu sûr.",
+                                    "Forgotten password = lost project: Tessamuro does not keep it. Write it down "
+                                    "somewhere safe."),
                             TmGenreAlerte::avertissement));
   setContenu(contenu);
 
   QList<QWidget*> actions;
-  auto* fermer = new TmBouton(texteLangue("Fermer", "Close"), TmGenreBouton::discret);
+  auto* fermer = new TmBouton(texteIu("Fermer", "Close"), TmGenreBouton::discret);
   fermer->setObjectName(QStringLiteral("fermer"));
   fermer->setAction([this] { change_ ? accept() : reject(); });
   actions << fermer;
   if (protege_) {
-    auto* retirer = new TmBouton(texteLangue("Retirer la protection", "Remove protection"), TmGenreBouton::secondaire);
+    auto* retirer = new TmBouton(texteIu("Retirer la protection", "Remove protection"), TmGenreBouton::secondaire);
     retirer->setObjectName(QStringLiteral("retirer"));
     retirer->setAction([this] { this->retirer(); });
     actions << retirer;
   }
-  auto* principal = new TmBouton(protege_ ? texteLangue("Changer le mot de passe", "Change the password")
-                                          : texteLangue("Protéger le projet", "Protect the project"),
+  auto* principal = new TmBouton(protege_ ? texteIu("Changer le mot de passe", "Change the password")
+                                          : texteIu("Protéger le projet", "Protect the project"),
                                  TmGenreBouton::principal);
   principal->setObjectName(QStringLiteral("proteger"));
   principal->setAction([this] { proteger(); });
@@ -198,25 +200,25 @@ void ProtectionDialogue::proteger() {
   if (!actuelJuste()) return;
   const QString motDePasse = texteNouveau_->texte();
   if (motDePasse.size() < 8) {
-    nouveau_->setErreur(texteLangue("Le mot de passe doit compter au moins 8 caractères.",
-                                    "The password must be at least 8 characters long."));
+    nouveau_->setErreur(texteIu("Le mot de passe doit compter au moins 8 caractères.",
+                                "The password must be at least 8 characters long."));
     return;
   }
   if (texteConfirmation_->texte() != motDePasse) {
     confirmation_->setErreur(
-        texteLangue("Les deux mots de passe ne sont pas identiques.", "The two passwords are not the same."));
+        texteIu("Les deux mots de passe ne sont pas identiques.", "The two passwords are not the same."));
     return;
   }
-  agir(protege_ ? texteLangue("Le mot de passe est changé.", "The password has been changed.")
-                : texteLangue("Le projet est protégé. Son fichier est chiffré.",
-                              "The project is protected. Its file is encrypted."),
+  agir(protege_ ? texteIu("Le mot de passe est changé.", "The password has been changed.")
+                : texteIu("Le projet est protégé. Son fichier est chiffré.",
+                          "The project is protected. Its file is encrypted."),
        [motDePasse](FichierProjet& f) { f.proteger(motDePasse); });
 }
 
 void ProtectionDialogue::retirer() {
   if (!actuelJuste()) return;
-  agir(texteLangue("La protection est retirée. Le fichier n'est plus chiffré.",
-                   "Protection has been removed. The file is no longer encrypted."),
+  agir(texteIu("La protection est retirée. Le fichier n'est plus chiffré.",
+               "Protection has been removed. The file is no longer encrypted."),
        [](FichierProjet& f) { f.retirerProtection(); });
 }
 
@@ -241,13 +243,15 @@ void ProtectionDialogue::agir(const QString& message, const std::function<void(F
     texteNouveau_->setTexte({});
     texteConfirmation_->setTexte({});
   } catch (const ErreurProjet&) {
-    echec_ = texteLangue("Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "
-                         "réessayez.",
-                         "The project could not be changed. Close the other windows that use it, then try again.");
+    echec_ = texteIu(
+        "Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "
+        "réessayez.",
+        "The project could not be changed. Close the other windows that use it, then try again.");
   } catch (const std::filesystem::filesystem_error&) {
-    echec_ = texteLangue("Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "
-                         "réessayez.",
-                         "The project could not be changed. Close the other windows that use it, then try again.");
+    echec_ = texteIu(
+        "Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "
+        "réessayez.",
+        "The project could not be changed. Close the other windows that use it, then try again.");
   }
   // Later: the button or field that started the change is replaced by the rebuild.
   QTimer::singleShot(0, this, [this] { construire(); });

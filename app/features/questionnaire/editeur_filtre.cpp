@@ -12,6 +12,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "questionnaire/types.h"
 
 #include <QHBoxLayout>
@@ -220,10 +221,9 @@ QWidget* ListePoints::construire() {
   for (const auto& p : e.points)
     if (e.peutCorriger(p)) ++corrigeables;
   if (corrigeables > 1) {
-    auto* tout = new TmBouton(AppLocalizations::of().francais()
-                                  ? QStringLiteral("Corriger les %1 points possibles").arg(corrigeables)
-                                  : QStringLiteral("Fix the %1 fixable points").arg(corrigeables),
-                              TmGenreBouton::secondaire);
+    auto* tout =
+        new TmBouton(texteIu("Corriger les %1 points possibles", "Fix the %1 fixable points").arg(corrigeables),
+                     TmGenreBouton::secondaire);
     tout->setIcone(QStringLiteral("auto_fix_high"));
     tout->setObjectName(QStringLiteral("corriger-tout"));
     tout->setAction([&e] { e.corrigerTout(); });

@@ -11,6 +11,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "questionnaire/types.h"
 #include "serveur/ia.h"
 

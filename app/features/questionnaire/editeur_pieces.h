@@ -5,7 +5,6 @@
 // editor state while the field being typed in stays the same widget.
 #pragma once
 
-#include "l10n/texte_iu.h"
 #include "questionnaire/editeur_etat.h"
 
 #include <qcoro/qcorotask.h>

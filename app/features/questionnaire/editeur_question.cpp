@@ -14,6 +14,7 @@
 #include "design/theme.h"
 #include "features/questionnaire/editeur_filtre.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "questionnaire/types.h"
 
 #include <QFrame>
@@ -224,7 +225,7 @@ QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponse
       ReponseProposee r;
       r.code = modele::prochainCode(*l);
       r.autre = true;
-      r.libelle.definir(etat.langue, AppLocalizations::of().francais() ? QStringLiteral("Autre") : QStringLiteral("Other"));
+      r.libelle.definir(etat.langue, texteIu("Autre", "Other"));
       l->push_back(r);
       etat.modifie();
     });
