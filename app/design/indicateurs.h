@@ -17,6 +17,7 @@ class TmEtiquette : public TmSuivi<QWidget> {
 
   QString texte() const { return texte_; }
   void setTexte(const QString& texte);
+  QString icone() const { return icone_; }
   void setIcone(const QString& icone);
   TmGenreEtiquette genre() const { return genre_; }
   void setGenre(TmGenreEtiquette genre);

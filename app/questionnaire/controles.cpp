@@ -1,5 +1,7 @@
 #include "questionnaire/controles.h"
 
+#include "questionnaire/types.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -67,10 +69,6 @@ std::optional<double> lireNombre(QString texte) {
   const double valeur = texte.toDouble(&ok);
   if (!ok || !std::isfinite(valeur)) return std::nullopt;
   return valeur;
-}
-
-bool estChoix(const QString& type) {
-  return type == QLatin1String("choix_unique") || type == QLatin1String("choix_multiple");
 }
 
 std::optional<qint64> entier(const QString& code) {
@@ -203,10 +201,9 @@ std::vector<PointQualite> controler(Questionnaire& questionnaire) {
 
     if (q->condition) {
       const QuestionPlacee* source = parId.value(q->condition->question);
-      const bool coherent =
-          source && source->numero < n && estChoix(source->question->type) &&
-          std::any_of(source->question->reponses.begin(), source->question->reponses.end(),
-                      [&](const ReponseProposee& r) { return r.code == q->condition->code; });
+      const bool coherent = source && source->numero < n && types::estChoix(source->question->type) &&
+                            std::any_of(source->question->reponses.begin(), source->question->reponses.end(),
+                                        [&](const ReponseProposee& r) { return r.code == q->condition->code; });
       if (!coherent) points.push_back({GenrePoint::filtreIncoherent, q, n, {}, {}});
     }
   }

@@ -1,5 +1,7 @@
 #include "questionnaire/modele.h"
 
+#include "questionnaire/types.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -15,10 +17,6 @@ namespace js = json_souple;
 namespace {
 
 const QString typeTableau = QStringLiteral("tableau");
-
-bool estChoix(const QString& type) {
-  return type == QLatin1String("choix_unique") || type == QLatin1String("choix_multiple");
-}
 
 // Reads an array of objects with `lire`, skipping elements that are not objects.
 template <typename T, typename Lecteur>
@@ -155,12 +153,10 @@ Condition Condition::depuisJson(const Json& objet) {
 
 // --- Question ---
 
-bool Question::aDesReponses() const {
-  return estChoix(type) || type == QLatin1String("classement") || type == typeTableau;
-}
+bool Question::aDesReponses() const { return types::aDesReponses(type); }
 
 std::optional<ReponseProposee> Question::reponseAutre() const {
-  if (!estChoix(type)) return std::nullopt;
+  if (!types::estChoix(type)) return std::nullopt;
   for (const auto& reponse : reponses)
     if (reponse.autre) return reponse;
   return std::nullopt;
@@ -420,7 +416,8 @@ std::vector<VariableAttendue> Questionnaire::variablesAttendues() const {
       }
       continue;
     }
-    const bool categories = estChoix(q.type) || q.type == QLatin1String("classement");
+    // A grid went above: the kinds left that carry answers are categorical.
+    const bool categories = q.aDesReponses();
     variables.push_back({.cle = q.id,
                          .questionId = q.id,
                          .numero = placee.numero,
@@ -446,14 +443,12 @@ std::vector<VariableAttendue> Questionnaire::variablesAttendues() const {
 namespace modele {
 
 const QStringList& typesDeQuestion() {
-  static const QStringList types = {
-      QStringLiteral("choix_unique"), QStringLiteral("choix_multiple"), QStringLiteral("echelle"),
-      QStringLiteral("classement"),   QStringLiteral("tableau"),        QStringLiteral("nombre"),
-      QStringLiteral("texte_court"),  QStringLiteral("texte_long"),     QStringLiteral("date"),
-      QStringLiteral("heure"),        QStringLiteral("gps"),            QStringLiteral("photo"),
-      QStringLiteral("audio"),        QStringLiteral("signature"),
-  };
-  return types;
+  static const QStringList codes = [] {
+    QStringList r;
+    for (const TypeQuestion& t : types::typesQuestion()) r << QLatin1String(t.code);
+    return r;
+  }();
+  return codes;
 }
 
 bool estTypeDeQuestion(const QString& code) { return typesDeQuestion().contains(code); }

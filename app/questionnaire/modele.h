@@ -228,7 +228,7 @@ struct Questionnaire {
 
 namespace modele {
 
-// The 14 question kinds, in their fixed order.
+// The codes of the fourteen question kinds of types::typesQuestion, in order.
 const QStringList& typesDeQuestion();
 bool estTypeDeQuestion(const QString& code);
 

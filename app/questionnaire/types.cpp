@@ -4,51 +4,52 @@ namespace tessamuro::types {
 
 namespace {
 
-using Nom = QString (AppLocalizations::*)() const;
-
-struct TypeConnu {
-  const char* code;
-  Nom nom;
-  char16_t icone;  // Material Icons code point
+// Code, name, icon, carries proposed answers, is a choice.
+constexpr TypeQuestion typesConnus[] = {
+    {"choix_unique", &AppLocalizations::nomTypeChoixUnique, "radio_button_checked", true, true},
+    {"choix_multiple", &AppLocalizations::nomTypeChoixMultiple, "check_box", true, true},
+    {"echelle", &AppLocalizations::nomTypeEchelle, "linear_scale", false, false},
+    {"classement", &AppLocalizations::nomTypeClassement, "format_list_numbered", true, false},
+    {"tableau", &AppLocalizations::nomTypeTableau, "table_chart", true, false},
+    {"nombre", &AppLocalizations::nomTypeNombre, "pin", false, false},
+    {"texte_court", &AppLocalizations::nomTypeTexteCourt, "short_text", false, false},
+    {"texte_long", &AppLocalizations::nomTypeTexteLong, "notes", false, false},
+    {"date", &AppLocalizations::nomTypeDate, "event", false, false},
+    {"heure", &AppLocalizations::nomTypeHeure, "schedule", false, false},
+    {"gps", &AppLocalizations::nomTypeGps, "location_on", false, false},
+    {"photo", &AppLocalizations::nomTypePhoto, "photo_camera", false, false},
+    {"audio", &AppLocalizations::nomTypeAudio, "mic", false, false},
+    {"signature", &AppLocalizations::nomTypeSignature, "draw", false, false},
 };
 
-// Icons: radio_button_checked, check_box, linear_scale, format_list_numbered,
-// table_chart, pin, short_text, notes, event, schedule, location_on,
-// photo_camera, mic, draw.
-constexpr TypeConnu typesConnus[] = {
-    {"choix_unique", &AppLocalizations::nomTypeChoixUnique, 0xe837},
-    {"choix_multiple", &AppLocalizations::nomTypeChoixMultiple, 0xe834},
-    {"echelle", &AppLocalizations::nomTypeEchelle, 0xe260},
-    {"classement", &AppLocalizations::nomTypeClassement, 0xe242},
-    {"tableau", &AppLocalizations::nomTypeTableau, 0xe265},
-    {"nombre", &AppLocalizations::nomTypeNombre, 0xf045},
-    {"texte_court", &AppLocalizations::nomTypeTexteCourt, 0xe261},
-    {"texte_long", &AppLocalizations::nomTypeTexteLong, 0xe26c},
-    {"date", &AppLocalizations::nomTypeDate, 0xe878},
-    {"heure", &AppLocalizations::nomTypeHeure, 0xe8b5},
-    {"gps", &AppLocalizations::nomTypeGps, 0xe0c8},
-    {"photo", &AppLocalizations::nomTypePhoto, 0xe412},
-    {"audio", &AppLocalizations::nomTypeAudio, 0xe029},
-    {"signature", &AppLocalizations::nomTypeSignature, 0xe746},
-};
-constexpr char16_t iconeInconnue = 0xe8fd;  // help_outline
+}  // namespace
 
-const TypeConnu* typeConnu(const QString& code) {
-  for (const TypeConnu& t : typesConnus)
+std::span<const TypeQuestion> typesQuestion() { return typesConnus; }
+
+const TypeQuestion* typeQuestion(const QString& code) {
+  for (const TypeQuestion& t : typesConnus)
     if (code == QLatin1String(t.code)) return &t;
   return nullptr;
 }
 
-}  // namespace
-
 QString nomType(const AppLocalizations& messages, const QString& code) {
-  const TypeConnu* t = typeConnu(code);
+  const TypeQuestion* t = typeQuestion(code);
   return t ? (messages.*(t->nom))() : code;
 }
 
-QChar iconeType(const QString& code) {
-  const TypeConnu* t = typeConnu(code);
-  return QChar(t ? t->icone : iconeInconnue);
+QString iconeType(const QString& code) {
+  const TypeQuestion* t = typeQuestion(code);
+  return QLatin1String(t ? t->icone : "help_outline");
+}
+
+bool aDesReponses(const QString& code) {
+  const TypeQuestion* t = typeQuestion(code);
+  return t && t->aDesReponses;
+}
+
+bool estChoix(const QString& code) {
+  const TypeQuestion* t = typeQuestion(code);
+  return t && t->estChoix;
 }
 
 QString nomGenre(const AppLocalizations& m, const QString& genre) {

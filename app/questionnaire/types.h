@@ -3,6 +3,9 @@
 // questionnaire can be written in, the fixed words printed on paper forms and
 // the texts of the quality points.
 //
+// The table of question kinds is the one place that lists them: the model,
+// the editor, the template preview and the printed forms all read it.
+//
 // Every function takes the interface messages in force and answers in French
 // exactly when they are the French messages. Language names do not depend on
 // the interface: each is written in its own language.
@@ -11,15 +14,26 @@
 #include "l10n/app_localizations.h"
 #include "questionnaire/controles.h"
 
-#include <QChar>
 #include <QMap>
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace tessamuro {
+
+// One question kind. `icone` is the name of its Material icon; `aDesReponses`
+// marks the kinds that carry proposed answers, `estChoix` the single and
+// multiple choices, the only kinds an "other" answer and a filter can use.
+struct TypeQuestion {
+  const char* code;
+  QString (AppLocalizations::*nom)() const;
+  const char* icone;
+  bool aDesReponses;
+  bool estChoix;
+};
 
 // The fixed words of a printed questionnaire, in the interface language (not
 // the questionnaire's): a form printed in Wolof from a French interface still
@@ -54,11 +68,19 @@ struct LangueQuestionnaire {
 
 namespace types {
 
+// The fourteen kinds, in their fixed order (the order the editor offers them).
+std::span<const TypeQuestion> typesQuestion();
+// The kind of a code; none for a code outside the fourteen.
+const TypeQuestion* typeQuestion(const QString& code);
 // The kind's name; a code outside the fourteen is named by itself.
 QString nomType(const AppLocalizations& messages, const QString& code);
-// The kind's icon, a code point of the Material Icons font; a question mark in
-// a circle for a code outside the fourteen.
-QChar iconeType(const QString& code);
+// The name of the kind's Material icon; a question mark in a circle for a code
+// outside the fourteen.
+QString iconeType(const QString& code);
+// Whether the kind carries proposed answers; false outside the fourteen.
+bool aDesReponses(const QString& code);
+// Whether the kind is a single or multiple choice; false outside the fourteen.
+bool estChoix(const QString& code);
 // The study kind's name; "" and any unknown value are "not specified".
 QString nomGenre(const AppLocalizations& messages, const QString& genre);
 

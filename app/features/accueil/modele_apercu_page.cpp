@@ -4,7 +4,6 @@
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/entete.h"
-#include "design/icones.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/questionnaire/modeles_textes.h"
@@ -19,27 +18,6 @@ namespace tessamuro {
 
 namespace {
 
-// One glyph of the icon font, given as its code point.
-class Glyphe : public TmSuivi<QWidget> {
- public:
-  Glyphe(QChar code, int taille, TmCouleur couleur) : code_(code), taille_(taille), couleur_(couleur) {
-    setFixedSize(taille, taille);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setFont(icones::police(taille_));
-    p.setPen(couleur(couleur_));
-    p.drawText(rect(), Qt::AlignCenter, QString(code_));
-  }
-
- private:
-  QChar code_;
-  int taille_;
-  TmCouleur couleur_;
-};
-
 QWidget* carteQuestion(const AppLocalizations& messages, const Question& q, int numero, const QString& langue) {
   auto* corps = new QWidget;
   auto* l = new QVBoxLayout(corps);
@@ -49,7 +27,7 @@ QWidget* carteQuestion(const AppLocalizations& messages, const Question& q, int 
   auto* rangee = new QHBoxLayout(entete);
   rangee->setContentsMargins(0, 0, 0, 0);
   rangee->setSpacing(6);
-  rangee->addWidget(new Glyphe(types::iconeType(q.type), 16, TmCouleur::onSurfaceVariant));
+  rangee->addWidget(new TmIcone(types::iconeType(q.type), 16, TmCouleur::onSurfaceVariant));
   rangee->addWidget(new TmTexte(QStringLiteral("Q%1 · %2").arg(numero).arg(types::nomType(messages, q.type)),
                                 TmTypo{12, 400}, TmCouleur::onSurfaceVariant),
                     1);

@@ -39,9 +39,7 @@ std::vector<QuestionPlacee> candidatsFiltre(const Questionnaire& questionnaire, 
     if (p.question->id == questionId) numero = p.numero;
   std::vector<QuestionPlacee> r;
   for (const auto& p : placees)
-    if (p.numero < numero && (p.question->type == QLatin1String("choix_unique") ||
-                              p.question->type == QLatin1String("choix_multiple")))
-      r.push_back(p);
+    if (p.numero < numero && types::estChoix(p.question->type)) r.push_back(p);
   return r;
 }
 
@@ -289,8 +287,7 @@ QString banque_page::texte(const Question& question, const QString& langue) {
 
 QString banque_page::detail(const Question& question) {
   QString d = types::nomType(AppLocalizations::of(), question.type);
-  static const QStringList avecReponses = {"choix_unique", "choix_multiple", "classement", "tableau"};
-  if (!avecReponses.contains(question.type)) return d;
+  if (!question.aDesReponses()) return d;
   const qsizetype n = qsizetype(question.reponses.size());
   QString compte;
   if (n == 0) compte = texteIu("sans réponse proposée", "no suggested answer");
@@ -304,7 +301,7 @@ QWidget* banque_page::ligne(const Question& question, const QString& langue) {
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
-  l->addWidget(new TmIcone(nomIconeType(question.type), 22, TmCouleur::onSurfaceVariant), 0, Qt::AlignTop);
+  l->addWidget(new TmIcone(types::iconeType(question.type), 22, TmCouleur::onSurfaceVariant), 0, Qt::AlignTop);
   auto* textes = colonne(2);
   ajouter(textes, new TmTexte(texte(question, langue), TmTypo{14, 600}, TmCouleur::onSurface));
   ajouter(textes, new TmTexte(detail(question), TmTypo{12, 400}, TmCouleur::onSurfaceVariant));

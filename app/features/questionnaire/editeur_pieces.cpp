@@ -124,18 +124,6 @@ QWidget* editeur_page::rangeeFlux(int ecart, int ecartLignes, const QList<QWidge
   return w;
 }
 
-QString nomIconeType(const QString& type) {
-  static const QHash<QString, QString> noms = {
-      {"choix_unique", "radio_button_checked"}, {"choix_multiple", "check_box"},
-      {"echelle", "linear_scale"},              {"classement", "format_list_numbered"},
-      {"tableau", "grid_on"},                   {"nombre", "pin"},
-      {"texte_court", "short_text"},            {"texte_long", "notes"},
-      {"date", "event"},                        {"heure", "schedule"},
-      {"gps", "place"},                         {"photo", "photo_camera"},
-      {"audio", "mic"},                         {"signature", "draw"}};
-  return noms.value(type, QStringLiteral("help_outline"));
-}
-
 QWidget* Reemploi::garder(const QString& cle, const std::function<QWidget*()>& creer) {
   QWidget* w = gardes_.value(cle);
   if (!w) w = creer();

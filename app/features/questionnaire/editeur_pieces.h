@@ -45,9 +45,6 @@ void ajouter(QWidget* colonne, QWidget* enfant);
 QWidget* rangeeFlux(int ecart, int ecartLignes, const QList<QWidget*>& enfants);
 }  // namespace editeur_page
 
-// The material name of a question kind's icon.
-QString nomIconeType(const QString& type);
-
 // Keeps the widgets that carry typing state (text fields) from one build of
 // a view to the next: a widget asked for under the same key is handed back
 // instead of being created again, so that it keeps its text and caret.

@@ -44,13 +44,6 @@ class Trait : public TmSuivi<QWidget> {
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), couleur(TmCouleur::outlineVariant)); }
 };
 
-const QStringList& typesCanoniques() {
-  static const QStringList t = {"choix_unique", "choix_multiple", "echelle", "classement", "tableau",
-                                "nombre",       "texte_court",    "texte_long", "date",     "heure",
-                                "gps",          "photo",          "audio",      "signature"};
-  return t;
-}
-
 std::vector<ReponseProposee>* listeDe(EditeurEtat& etat, const QString& questionId, bool lignes) {
   Question* q = questionParId(etat, questionId);
   if (!q) return nullptr;
@@ -68,11 +61,12 @@ QStringList choixDeTypes(const QString& genre, bool tousLesTypes, const QString&
        {"choix_unique", "choix_multiple", "echelle", "classement", "tableau", "nombre", "texte_court", "texte_long"}},
       {"opinion", {"choix_unique", "choix_multiple", "echelle", "classement", "tableau", "nombre", "texte_court"}}};
   const bool tous = tousLesTypes || !parGenre.contains(genre);
-  const QStringList proposes = tous ? typesCanoniques() : parGenre.value(genre);
+  const QStringList& tousTypes = modele::typesDeQuestion();
+  const QStringList proposes = tous ? tousTypes : parGenre.value(genre);
   QStringList r;
-  for (const auto& t : typesCanoniques())
+  for (const auto& t : tousTypes)
     if (proposes.contains(t) || t == typeCourant) r << t;
-  if (proposes.size() < typesCanoniques().size()) r << QStringLiteral("_autres");
+  if (proposes.size() < tousTypes.size()) r << QStringLiteral("_autres");
   return r;
 }
 
@@ -101,7 +95,7 @@ QWidget* carteQuestion(EditeurEtat& etat, const QuestionPlacee& placee, std::fun
   QList<QWidget*> etiquettes;
   etiquettes << new TmEtiquette(QStringLiteral("Q%1").arg(placee.numero), TmGenreEtiquette::marque);
   auto* type = new TmEtiquette(types::nomType(m, q.type), TmGenreEtiquette::neutre);
-  type->setIcone(nomIconeType(q.type));
+  type->setIcone(types::iconeType(q.type));
   etiquettes << type;
   if (q.condition) {
     auto* filtre = new TmEtiquette(texteIu("Filtre", "Filter"), TmGenreEtiquette::marque);
@@ -297,8 +291,11 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
   selecteur->setAccessibleName(texteIu("Type de question", "Question type"));
   QList<TmOption> options;
   for (const auto& t : choixDeTypes(etat.genre, etat.tousLesTypes, q.type)) {
-    if (t == QLatin1String("_autres")) options << TmOption::de(t, texteIu("Autres types…", "Other types…"), "more_horiz");
-    else options << TmOption::de(t, types::nomType(m, t), nomIconeType(t));
+    if (t == QLatin1String("_autres")) {
+      options << TmOption::de(t, texteIu("Autres types…", "Other types…"), "more_horiz");
+    } else {
+      options << TmOption::de(t, types::nomType(m, t), types::iconeType(t));
+    }
   }
   selecteur->setOptions(options);
   selecteur->setValeur(q.type);
@@ -373,12 +370,10 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
     ajouter(corps, listeReponses(etat, reemploi,
                                  {qid, true, texteIu("Lignes du tableau", "Grid rows"),
                                   texteIu("Ajouter une ligne", "Add a row"), false}));
-  if (t == QLatin1String("choix_unique") || t == QLatin1String("choix_multiple") || t == QLatin1String("classement") ||
-      t == QLatin1String("tableau"))
+  if (q.aDesReponses())
     ajouter(corps, listeReponses(etat, reemploi,
                                  {qid, false, texteIu("Réponses proposées", "Answer options"),
-                                  texteIu("Ajouter une réponse", "Add an answer"),
-                                  t == QLatin1String("choix_unique") || t == QLatin1String("choix_multiple")}));
+                                  texteIu("Ajouter une réponse", "Add an answer"), types::estChoix(t)}));
   if (t == QLatin1String("echelle")) {
     ajouter(corps, rangeeFlux(16, 12,
                               {borne(etat, reemploi, qid, texteIu("De", "From"), false),
@@ -410,7 +405,7 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
                                             2)));
   QList<QWidget*> bascules;
   bascules << interrupteur(etat, qid, texteIu("Obligatoire", "Required"), &Question::obligatoire, "obligatoire");
-  if (t == QLatin1String("choix_unique") || t == QLatin1String("choix_multiple") || t == QLatin1String("classement"))
+  if (types::estChoix(t) || t == QLatin1String("classement"))
     bascules << interrupteur(etat, qid, texteIu("Ordre aléatoire des réponses", "Random order of answers"),
                              &Question::ordreAleatoire, "ordre-aleatoire");
   ajouter(corps, rangeeFlux(24, 8, bascules));

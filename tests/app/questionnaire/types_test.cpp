@@ -2,8 +2,11 @@
 // questionnaires and the texts of the quality points, in French and English.
 #include "questionnaire/types.h"
 
+#include "questionnaire/modele.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QRawFont>
@@ -45,18 +48,66 @@ TEST(Types, NomsDesQuatorzeTypes) {
   for (int i = 0; i < modele::typesDeQuestion().size(); ++i) EXPECT_EQ(modele::typesDeQuestion()[i], cas[i].code);
 }
 
+// The code point of a Material icon name in the table delivered with the font; 0 for none.
+char32_t pointDeCode(const QString& nom) {
+  QFile table(QStringLiteral(":/polices/MaterialIcons-codepoints.txt"));
+  if (!table.open(QIODevice::ReadOnly)) return 0;
+  while (!table.atEnd()) {
+    const QList<QByteArray> champs = table.readLine().trimmed().split(' ');
+    if (champs.size() == 2 && QString::fromLatin1(champs[0]) == nom) return champs[1].toUInt(nullptr, 16);
+  }
+  return 0;
+}
+
 TEST(Types, IconesDistinctesDansLaPoliceDIcones) {
   const QRawFont police(QStringLiteral(":/polices/MaterialIcons-Regular.ttf"), 24);
   ASSERT_TRUE(police.isValid());
-  QSet<QChar> vues;
+  QSet<QString> vues;
   for (const QString& code : modele::typesDeQuestion()) {
-    const QChar icone = types::iconeType(code);
-    EXPECT_TRUE(police.supportsCharacter(icone)) << code.toStdString();
+    const QString icone = types::iconeType(code);
+    const char32_t point = pointDeCode(icone);
+    EXPECT_NE(point, 0u) << code.toStdString();
+    EXPECT_TRUE(police.supportsCharacter(point)) << code.toStdString();
     vues.insert(icone);
   }
   EXPECT_EQ(vues.size(), 14);
-  EXPECT_EQ(types::iconeType("matrice"), QChar(0xe8fd));  // help_outline
+  EXPECT_EQ(types::iconeType("matrice"), "help_outline");
+  EXPECT_TRUE(police.supportsCharacter(pointDeCode(types::iconeType("matrice"))));
   EXPECT_FALSE(vues.contains(types::iconeType("matrice")));
+}
+
+TEST(Types, IconesEtGenresDeReponsesDesTypes) {
+  struct Cas {
+    const char* code;
+    const char* icone;
+    bool aDesReponses;
+    bool estChoix;
+  };
+  const Cas cas[] = {
+      {"choix_unique", "radio_button_checked", true, true},
+      {"choix_multiple", "check_box", true, true},
+      {"echelle", "linear_scale", false, false},
+      {"classement", "format_list_numbered", true, false},
+      {"tableau", "table_chart", true, false},
+      {"nombre", "pin", false, false},
+      {"texte_court", "short_text", false, false},
+      {"texte_long", "notes", false, false},
+      {"date", "event", false, false},
+      {"heure", "schedule", false, false},
+      {"gps", "location_on", false, false},
+      {"photo", "photo_camera", false, false},
+      {"audio", "mic", false, false},
+      {"signature", "draw", false, false},
+      {"matrice", "help_outline", false, false},
+      {"", "help_outline", false, false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(types::iconeType(c.code), c.icone);
+    EXPECT_EQ(types::aDesReponses(c.code), c.aDesReponses);
+    EXPECT_EQ(types::estChoix(c.code), c.estChoix);
+    EXPECT_EQ(types::typeQuestion(c.code) != nullptr, modele::estTypeDeQuestion(c.code));
+  }
 }
 
 TEST(Types, NomsDesGenresDEtude) {

@@ -388,6 +388,37 @@ TEST_F(EditeurVue, CarteDeQuestion) {
   EXPECT_EQ(e.questionOuverte, "a");
 }
 
+// Every kind's card names the kind with the name and icon of the table of
+// kinds; the rendering shows the fourteen icons side by side.
+TEST_F(EditeurVue, EtiquetteDuTypeSurChaqueCarte) {
+  Section section{.id = "s1"};
+  for (const QString& type : modele::typesDeQuestion()) section.questions.push_back(q(type, type, "Question"));
+  Questionnaire questionnaire;
+  questionnaire.sections = {section};
+  EditeurEtat& e = creer(std::move(questionnaire));
+  e.sectionCourante = 0;
+  e.questionOuverte.reset();
+  auto v = vue();
+  for (const QString& type : modele::typesDeQuestion()) {
+    SCOPED_TRACE(type.toStdString());
+    auto* carte = trouver<TmCarte>(*v, "carte-" + type);
+    ASSERT_NE(carte, nullptr);
+    const TmEtiquette* etiquette = nullptr;
+    for (auto* t : carte->findChildren<TmEtiquette*>())
+      if (t->texte() == types::nomType(AppLocalizations::of(), type)) etiquette = t;
+    ASSERT_NE(etiquette, nullptr);
+    EXPECT_EQ(etiquette->icone(), types::iconeType(type));
+  }
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/editeur");
+  QDir().mkpath(dossier);
+  for (const auto& [nom, theme] : {std::pair{"clair", TmTheme::clair()}, std::pair{"sombre", TmTheme::sombre()}}) {
+    TmTheme::appliquer(v.get(), theme);
+    v->resize(900, v->sizeHint().height());
+    attendre();
+    EXPECT_TRUE(v->grab().save(dossier + QStringLiteral("/types-%1.png").arg(QLatin1String(nom))));
+  }
+}
+
 // The entries a section menu offers.
 struct EntreesDuMenu : TmMenu {
   static QList<TmEntreeMenu> de(TmMenu& menu) { return menu.*(&EntreesDuMenu::entrees_); }
