@@ -1,11 +1,15 @@
 #include "resultats/dessin.h"
 
+#include "systeme/xml.h"
+
 #include <QChar>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 
 namespace tessamuro {
 
@@ -121,6 +125,143 @@ std::vector<QPointF> secteur(double cx, double cy, double rayon, double debut, d
     contour.emplace_back(cx, cy);
   }
   return contour;
+}
+
+// ---------------------------------------------------------------------------
+// SVG
+
+QString _hex(std::uint32_t couleur) {
+  return QLatin1Char('#') + QStringLiteral("%1").arg(couleur & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
+
+QString _n(double valeur) {
+  if (!std::isfinite(valeur)) return QStringLiteral("0");
+  const double a = std::abs(valeur);
+  std::string texte;
+  // The only values exactly half-way between two hundredths are m/8 with m
+  // odd; they round away from zero. Every other value has one nearest
+  // hundredth, which to_chars finds from its exact binary value.
+  const double huitiemes = a * 8;
+  if (a < 1e15 && huitiemes == std::floor(huitiemes) && std::fmod(huitiemes, 2) == 1) {
+    const auto centiemes = static_cast<long long>(a * 100 + 0.5);
+    const long long reste = centiemes % 100;
+    texte = std::to_string(centiemes / 100) + (reste < 10 ? ".0" : ".") + std::to_string(reste);
+  } else {
+    char tampon[400];  // the largest double has 309 digits before the point
+    const auto fin = std::to_chars(std::begin(tampon), std::end(tampon), a, std::chars_format::fixed, 2).ptr;
+    texte.assign(tampon, fin);
+  }
+  while (texte.back() == '0') texte.pop_back();
+  if (texte.back() == '.') texte.pop_back();
+  if (valeur < 0 && texte != "0") texte.insert(texte.begin(), '-');
+  return QString::fromLatin1(texte);
+}
+
+QString _xml(const QString& texte) { return xml::echapper(texte); }
+
+namespace {
+
+// Appends one attribute: a space, the name, "=" and the value in quotes.
+void attribut(QString& s, const char* nom, const QString& valeur) {
+  s += QLatin1Char(' ');
+  s += QLatin1String(nom);
+  s += QLatin1String("=\"");
+  s += valeur;
+  s += QLatin1Char('"');
+}
+
+QString listePoints(const std::vector<QPointF>& liste) {
+  QStringList textes;
+  textes.reserve(qsizetype(liste.size()));
+  for (const QPointF& p : liste) textes.append(_n(p.x()) + QLatin1Char(',') + _n(p.y()));
+  return textes.join(QLatin1Char(' '));
+}
+
+struct EcrivainSvg {
+  QString& s;
+  const Palette& palette;
+
+  QString c(const Teinte& t) const { return _hex(palette.couleur(t)); }
+
+  void operator()(const Rect& r) const {
+    s += QLatin1String("<rect");
+    attribut(s, "x", _n(r.x));
+    attribut(s, "y", _n(r.y));
+    attribut(s, "width", _n(r.largeur));
+    attribut(s, "height", _n(r.hauteur));
+    if (r.rayon > 0) attribut(s, "rx", _n(r.rayon));
+    attribut(s, "fill", c(r.teinte));
+    s += QLatin1String("/>\n");
+  }
+  void operator()(const Trait& t) const {
+    s += QLatin1String("<line");
+    attribut(s, "x1", _n(t.x1));
+    attribut(s, "y1", _n(t.y1));
+    attribut(s, "x2", _n(t.x2));
+    attribut(s, "y2", _n(t.y2));
+    attribut(s, "stroke", c(t.teinte));
+    attribut(s, "stroke-width", _n(t.epaisseur));
+    s += QLatin1String("/>\n");
+  }
+  void operator()(const Trace& t) const {
+    s += t.rempli || t.ferme ? QLatin1String("<polygon") : QLatin1String("<polyline");
+    attribut(s, "points", listePoints(t.points));
+    if (t.rempli) {
+      attribut(s, "fill", c(t.teinte));
+    } else {
+      attribut(s, "fill", QStringLiteral("none"));
+      attribut(s, "stroke", c(t.teinte));
+      attribut(s, "stroke-width", _n(t.epaisseur));
+      attribut(s, "stroke-linejoin", QStringLiteral("round"));
+    }
+    s += QLatin1String("/>\n");
+  }
+  void operator()(const Disque& d) const {
+    s += QLatin1String("<circle");
+    attribut(s, "cx", _n(d.x));
+    attribut(s, "cy", _n(d.y));
+    attribut(s, "r", _n(d.rayon));
+    attribut(s, "fill", c(d.teinte));
+    s += QLatin1String("/>\n");
+  }
+  void operator()(const Ecrit& e) const {
+    static const QString ancres[] = {QStringLiteral("start"), QStringLiteral("middle"), QStringLiteral("end")};
+    s += QLatin1String("<text");
+    attribut(s, "x", _n(e.x));
+    attribut(s, "y", _n(e.y));
+    attribut(s, "font-size", _n(e.taille));
+    attribut(s, "text-anchor", ancres[static_cast<int>(e.ancre)]);
+    if (e.gras) attribut(s, "font-weight", QStringLiteral("600"));
+    attribut(s, "fill", c(e.teinte));
+    s += QLatin1Char('>');
+    s += _xml(e.texte);
+    s += QLatin1String("</text>\n");
+  }
+};
+
+}  // namespace
+
+QString enSvg(const Dessin& dessin, const Palette& palette) {
+  const QString largeur = _n(dessin.largeur), hauteur = _n(dessin.hauteur);
+  QString s;
+  s += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg");
+  attribut(s, "xmlns", QStringLiteral("http://www.w3.org/2000/svg"));
+  attribut(s, "viewBox", QStringLiteral("0 0 ") + largeur + QLatin1Char(' ') + hauteur);
+  attribut(s, "width", largeur);
+  attribut(s, "height", hauteur);
+  attribut(s, "font-family", QStringLiteral("Inter, Arial, sans-serif"));
+  attribut(s, "role", QStringLiteral("img"));
+  s += QLatin1String(">\n");
+  if (!dessin.titre.isEmpty()) s += QLatin1String("<title>") + _xml(dessin.titre) + QLatin1String("</title>\n");
+  s += QLatin1String("<rect");
+  attribut(s, "width", largeur);
+  attribut(s, "height", hauteur);
+  attribut(s, "fill", _hex(palette.fond));
+  s += QLatin1String("/>\n");
+  const EcrivainSvg ecrivain{s, palette};
+  for (const Forme& forme : dessin.formes) std::visit(ecrivain, forme);
+  s += QLatin1String("</svg>\n");
+  return s;
 }
 
 }  // namespace dessin

@@ -3,7 +3,7 @@
 // one layout is painted in the screen's light or dark colours or in the
 // colours of paper without being laid out again. Also the text helpers with
 // which the layout measures, shortens and wraps text without a font engine,
-// and the outline of a pie or ring sector.
+// and the outline of a pie or ring sector, and the SVG writer.
 //
 // Rules kept here:
 // - every value is immutable once built; consumers switch on the kind of a
@@ -133,6 +133,18 @@ QStringList plier(const QString& texte, double largeurMax, double taille);
 // The outline of a pie sector (`interieur` 0) or ring sector, to be painted as
 // a closed polygon. Angles in radians, clockwise from straight up.
 std::vector<QPointF> secteur(double cx, double cy, double rayon, double debut, double angle, double interieur);
+
+// The drawing as a standalone SVG document painted with the palette: one
+// element per shape, in painting order, each on its own line.
+QString enSvg(const Dessin& dessin, const Palette& palette);
+
+// "#" and the six lower-case hex digits of an ARGB colour, alpha dropped.
+QString _hex(std::uint32_t couleur);
+// A coordinate or size with at most two decimals (halves away from zero),
+// without trailing zeros: 12.5, 100, 3.14; 0 for a value that is not finite.
+QString _n(double valeur);
+// The text escaped for XML content and attribute values.
+QString _xml(const QString& texte);
 
 }  // namespace dessin
 
