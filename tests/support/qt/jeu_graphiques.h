@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace tessamuro::essais {
@@ -22,6 +23,9 @@ struct ExempleGraphique {
   QString source;
   double largeur = 450;
 };
+
+// Named by its type in test messages.
+inline void PrintTo(const ExempleGraphique& e, std::ostream* flux) { *flux << e.nom; }
 
 // The formatter of French charts: decimal comma, the given decimals, nothing
 // for a value that is not finite.
@@ -89,12 +93,12 @@ inline std::vector<ExempleGraphique> jeuGraphiques() {
                             2,
                             false,
                             true};
-  Points nuage{{}, {}, QStringLiteral("Âge (années)"), QStringLiteral("Revenu mensuel (milliers de francs)")};
+  Points releves{{}, {}, QStringLiteral("Âge (années)"), QStringLiteral("Revenu mensuel (milliers de francs)")};
   for (int i = 0; i < 40; ++i) {
     // A spread cloud with a rising trend, the same at every run.
     const double age = 19 + std::fmod(i * 37.0, 46.0);
-    nuage.xs.push_back(age);
-    nuage.ys.push_back(80 + age * 3.1 + std::fmod(i * 53.0, 70.0) - 35);
+    releves.xs.push_back(age);
+    releves.ys.push_back(80 + age * 3.1 + std::fmod(i * 53.0, 70.0) - 35);
   }
   const Classes ages{{15, 25, 35, 45, 55, 65, 75}, {18, 46, 61, 52, 29, 7}};
   const Boites temps{{{QStringLiteral("Nord"), 12, 18.5, 24, 31, 47},
@@ -119,7 +123,7 @@ inline std::vector<ExempleGraphique> jeuGraphiques() {
       {"radar", aspects, Reglages{.type = radar}, QStringLiteral("Note moyenne par aspect (sur 5)"), QString(),
        enquete},
       {"histogramme", ages, Reglages{}, QStringLiteral("Âge des répondants"), QString(), enquete},
-      {"nuage", nuage, Reglages{.valeurs = false}, QStringLiteral("Revenu selon l'âge"), QString(), enquete},
+      {"nuage", releves, Reglages{.valeurs = false}, QStringLiteral("Revenu selon l'âge"), QString(), enquete},
       {"chaleur", correlations, Reglages{}, QStringLiteral("Corrélations entre variables"),
        QStringLiteral("Coefficients de Pearson"), enquete},
   };
