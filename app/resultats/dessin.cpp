@@ -10,6 +10,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tessamuro {
 
@@ -161,13 +162,34 @@ QString _xml(const QString& texte) { return xml::echapper(texte); }
 
 namespace {
 
-// Appends one attribute: a space, the name, "=" and the value in quotes.
-void attribut(QString& s, const char* nom, const QString& valeur) {
-  s += QLatin1Char(' ');
+using Attributs = std::vector<std::pair<const char*, QString>>;
+
+// "<" and the name, then each attribute in the order given; the tag is left
+// open for its caller to end.
+void ouvrir(QString& s, const char* nom, const Attributs& attributs) {
+  s += QLatin1Char('<');
   s += QLatin1String(nom);
-  s += QLatin1String("=\"");
-  s += valeur;
-  s += QLatin1Char('"');
+  for (const auto& [attribut, valeur] : attributs) {
+    s += QLatin1Char(' ');
+    s += QLatin1String(attribut);
+    s += QLatin1String("=\"");
+    s += valeur;
+    s += QLatin1Char('"');
+  }
+}
+
+// One element on its line: empty ("/>"), or its content and its end tag.
+void element(QString& s, const char* nom, const Attributs& attributs, const QString* contenu = nullptr) {
+  ouvrir(s, nom, attributs);
+  if (contenu == nullptr) {
+    s += QLatin1String("/>\n");
+    return;
+  }
+  s += QLatin1Char('>');
+  s += *contenu;
+  s += QLatin1String("</");
+  s += QLatin1String(nom);
+  s += QLatin1String(">\n");
 }
 
 QString listePoints(const std::vector<QPointF>& liste) {
@@ -184,58 +206,46 @@ struct EcrivainSvg {
   QString c(const Teinte& t) const { return _hex(palette.couleur(t)); }
 
   void operator()(const Rect& r) const {
-    s += QLatin1String("<rect");
-    attribut(s, "x", _n(r.x));
-    attribut(s, "y", _n(r.y));
-    attribut(s, "width", _n(r.largeur));
-    attribut(s, "height", _n(r.hauteur));
-    if (r.rayon > 0) attribut(s, "rx", _n(r.rayon));
-    attribut(s, "fill", c(r.teinte));
-    s += QLatin1String("/>\n");
+    Attributs a{{"x", _n(r.x)}, {"y", _n(r.y)}, {"width", _n(r.largeur)}, {"height", _n(r.hauteur)}};
+    if (r.rayon > 0) a.emplace_back("rx", _n(r.rayon));
+    a.emplace_back("fill", c(r.teinte));
+    element(s, "rect", a);
   }
   void operator()(const Trait& t) const {
-    s += QLatin1String("<line");
-    attribut(s, "x1", _n(t.x1));
-    attribut(s, "y1", _n(t.y1));
-    attribut(s, "x2", _n(t.x2));
-    attribut(s, "y2", _n(t.y2));
-    attribut(s, "stroke", c(t.teinte));
-    attribut(s, "stroke-width", _n(t.epaisseur));
-    s += QLatin1String("/>\n");
+    element(s, "line",
+            {{"x1", _n(t.x1)},
+             {"y1", _n(t.y1)},
+             {"x2", _n(t.x2)},
+             {"y2", _n(t.y2)},
+             {"stroke", c(t.teinte)},
+             {"stroke-width", _n(t.epaisseur)}});
   }
   void operator()(const Trace& t) const {
-    s += t.rempli || t.ferme ? QLatin1String("<polygon") : QLatin1String("<polyline");
-    attribut(s, "points", listePoints(t.points));
+    const char* nom = t.rempli || t.ferme ? "polygon" : "polyline";
     if (t.rempli) {
-      attribut(s, "fill", c(t.teinte));
-    } else {
-      attribut(s, "fill", QStringLiteral("none"));
-      attribut(s, "stroke", c(t.teinte));
-      attribut(s, "stroke-width", _n(t.epaisseur));
-      attribut(s, "stroke-linejoin", QStringLiteral("round"));
+      element(s, nom, {{"points", listePoints(t.points)}, {"fill", c(t.teinte)}});
+      return;
     }
-    s += QLatin1String("/>\n");
+    element(s, nom,
+            {{"points", listePoints(t.points)},
+             {"fill", QStringLiteral("none")},
+             {"stroke", c(t.teinte)},
+             {"stroke-width", _n(t.epaisseur)},
+             {"stroke-linejoin", QStringLiteral("round")}});
   }
   void operator()(const Disque& d) const {
-    s += QLatin1String("<circle");
-    attribut(s, "cx", _n(d.x));
-    attribut(s, "cy", _n(d.y));
-    attribut(s, "r", _n(d.rayon));
-    attribut(s, "fill", c(d.teinte));
-    s += QLatin1String("/>\n");
+    element(s, "circle", {{"cx", _n(d.x)}, {"cy", _n(d.y)}, {"r", _n(d.rayon)}, {"fill", c(d.teinte)}});
   }
   void operator()(const Ecrit& e) const {
-    static const QString ancres[] = {QStringLiteral("start"), QStringLiteral("middle"), QStringLiteral("end")};
-    s += QLatin1String("<text");
-    attribut(s, "x", _n(e.x));
-    attribut(s, "y", _n(e.y));
-    attribut(s, "font-size", _n(e.taille));
-    attribut(s, "text-anchor", ancres[static_cast<int>(e.ancre)]);
-    if (e.gras) attribut(s, "font-weight", QStringLiteral("600"));
-    attribut(s, "fill", c(e.teinte));
-    s += QLatin1Char('>');
-    s += _xml(e.texte);
-    s += QLatin1String("</text>\n");
+    static const char* ancres[] = {"start", "middle", "end"};
+    Attributs a{{"x", _n(e.x)},
+                {"y", _n(e.y)},
+                {"font-size", _n(e.taille)},
+                {"text-anchor", QLatin1String(ancres[static_cast<int>(e.ancre)])}};
+    if (e.gras) a.emplace_back("font-weight", QStringLiteral("600"));
+    a.emplace_back("fill", c(e.teinte));
+    const QString texte = _xml(e.texte);
+    element(s, "text", a, &texte);
   }
 };
 
@@ -243,21 +253,20 @@ struct EcrivainSvg {
 
 QString enSvg(const Dessin& dessin, const Palette& palette) {
   const QString largeur = _n(dessin.largeur), hauteur = _n(dessin.hauteur);
-  QString s;
-  s += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg");
-  attribut(s, "xmlns", QStringLiteral("http://www.w3.org/2000/svg"));
-  attribut(s, "viewBox", QStringLiteral("0 0 ") + largeur + QLatin1Char(' ') + hauteur);
-  attribut(s, "width", largeur);
-  attribut(s, "height", hauteur);
-  attribut(s, "font-family", QStringLiteral("Inter, Arial, sans-serif"));
-  attribut(s, "role", QStringLiteral("img"));
+  QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  ouvrir(s, "svg",
+         {{"xmlns", QStringLiteral("http://www.w3.org/2000/svg")},
+          {"viewBox", QStringLiteral("0 0 ") + largeur + QLatin1Char(' ') + hauteur},
+          {"width", largeur},
+          {"height", hauteur},
+          {"font-family", QStringLiteral("Inter, Arial, sans-serif")},
+          {"role", QStringLiteral("img")}});
   s += QLatin1String(">\n");
-  if (!dessin.titre.isEmpty()) s += QLatin1String("<title>") + _xml(dessin.titre) + QLatin1String("</title>\n");
-  s += QLatin1String("<rect");
-  attribut(s, "width", largeur);
-  attribut(s, "height", hauteur);
-  attribut(s, "fill", _hex(palette.fond));
-  s += QLatin1String("/>\n");
+  if (!dessin.titre.isEmpty()) {
+    const QString titre = _xml(dessin.titre);
+    element(s, "title", {}, &titre);
+  }
+  element(s, "rect", {{"width", largeur}, {"height", hauteur}, {"fill", _hex(palette.fond)}});
   const EcrivainSvg ecrivain{s, palette};
   for (const Forme& forme : dessin.formes) std::visit(ecrivain, forme);
   s += QLatin1String("</svg>\n");

@@ -96,7 +96,8 @@ Reglages Reglages::avec(const Changements& c) const {
 Reglages Reglages::deJson(const Json& objet) {
   Reglages r;
   const Json* type = json_souple::valeur(objet, "type");
-  if (type != nullptr && type->is_string()) r.type = graphique::typeDeNom(json_souple::depuisUtf8(type->get<std::string>()));
+  if (type != nullptr && type->is_string())
+    r.type = graphique::typeDeNom(json_souple::depuisUtf8(type->get<std::string>()));
   r.titre = texteOuRien(objet, "titre");
   r.sousTitre = texteOuRien(objet, "sous_titre");
   const auto sauf = [&](std::string_view cle) {
@@ -198,10 +199,11 @@ double _pas(double etendue) {
   const double p = std::pow(10.0, std::floor(std::log10(etendue / 4)));
   const double r = etendue / 4 / p;
   double pas = p * 10;
-  if (r <= 1) pas = p;
-  else if (r <= 2) pas = p * 2;
-  else if (r <= 2.5) pas = p * 2.5;
-  else if (r <= 5) pas = p * 5;
+  for (double multiple : {1.0, 2.0, 2.5, 5.0})
+    if (r <= multiple) {
+      pas = p * multiple;
+      break;
+    }
   // A range so small that its quarter is no longer a normal number.
   return pas > 0 && std::isfinite(pas) ? pas : 1;
 }

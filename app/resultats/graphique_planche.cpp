@@ -27,8 +27,7 @@ QString Planche::ecrire(double valeur, int decimales) const {
   return std::isfinite(valeur) ? QString::number(valeur, 'f', std::max(0, decimales)) : QString();
 }
 
-void Planche::texte(Teinte teinte, double x, double y, const QString& texte, Ancre ancre, bool gras,
-                    double taille) {
+void Planche::texte(Teinte teinte, double x, double y, const QString& texte, Ancre ancre, bool gras, double taille) {
   formes_.push_back(Ecrit{teinte, x, y, taille, texte, gras, ancre});
 }
 

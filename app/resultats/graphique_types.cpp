@@ -55,8 +55,10 @@ void Planche::verticales(const Series& s, bool empilees) {
   double M = 0;
   for (qsizetype i = 0; i < n; ++i) {
     double sommet = 0;
-    for (const Serie& serie : s.series)
-      sommet = empilees ? sommet + positif(serie.valeurs[size_t(i)]) : std::max(sommet, positif(serie.valeurs[size_t(i)]));
+    for (const Serie& serie : s.series) {
+      const double v = positif(serie.valeurs[size_t(i)]);
+      sommet = empilees ? sommet + v : std::max(sommet, v);
+    }
     M = std::max(M, sommet);
   }
   const Etendue e = _etendue(0, M);
@@ -138,8 +140,7 @@ void Planche::horizontales(const Series& s) {
       const double y = a + 22 * i;
       formes_.push_back(Rect{teinteSerie(i), g, y, longueur(valeur), 20, 3});
       if (reglages_.valeurs)
-        texte(teinteTexte, g + longueur(valeur) + 6, y + 14, ecrire(valeur, s.decimales) + s.unite, Ancre::debut,
-              true);
+        texte(teinteTexte, g + longueur(valeur) + 6, y + 14, ecrire(valeur, s.decimales) + s.unite, Ancre::debut, true);
     }
   }
   y_ = B + 22;

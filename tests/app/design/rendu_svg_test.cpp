@@ -29,7 +29,8 @@ QString dossierSorties() {
 }
 
 QString svgDe(const DonneesGraphique& donnees, const Reglages& reglages) {
-  return dessin::enSvg(graphique::dessiner(donnees, reglages, {.ecriture = essais::ecritureFrancaise}), palettePapier());
+  return dessin::enSvg(graphique::dessiner(donnees, reglages, {.ecriture = essais::ecritureFrancaise}),
+                       palettePapier());
 }
 
 TEST(SvgPapier, TeintesPales) {
@@ -53,7 +54,8 @@ double partDifferente(const QImage& a, const QImage& b) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < l; ++x) {
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 || std::abs(qBlue(p) - qBlue(q)) > 64)
+      if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+          std::abs(qBlue(p) - qBlue(q)) > 64)
         ++differents;
     }
   return double(differents) / (double(l) * h);
@@ -71,8 +73,9 @@ TEST_P(RenduSvg, CommeLApplication) {
   svg.write(dessin::enSvg(d, palettePapier()).toUtf8());
   svg.close();
   QProcess rsvg;
-  rsvg.start(QStringLiteral("rsvg-convert"), {QStringLiteral("--zoom=3"), QStringLiteral("--background-color=white"),
-                                                QStringLiteral("-o"), base + QStringLiteral("-rsvg.png"), svg.fileName()});
+  rsvg.start(QStringLiteral("rsvg-convert"),
+             {QStringLiteral("--zoom=3"), QStringLiteral("--background-color=white"), QStringLiteral("-o"),
+              base + QStringLiteral("-rsvg.png"), svg.fileName()});
   ASSERT_TRUE(rsvg.waitForFinished(60000));
   ASSERT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
   const QImage parRsvg = QImage(base + QStringLiteral("-rsvg.png")).convertToFormat(QImage::Format_RGB32);

@@ -32,7 +32,9 @@ QString teinte(const Teinte& t) {
 // Characters that would not show in a text file are written as \u{XXXX}.
 QString lisible(const QString& texte) {
   QString s;
-  for (QChar c : texte) s += c.isPrint() || c == QLatin1Char(' ') ? QString(c) : QStringLiteral("\\u{%1}").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+  for (QChar c : texte)
+    s += c.isPrint() || c == QLatin1Char(' ') ? QString(c)
+                                              : QStringLiteral("\\u{%1}").arg(c.unicode(), 4, 16, QLatin1Char('0'));
   return s;
 }
 

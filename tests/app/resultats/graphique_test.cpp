@@ -4,6 +4,8 @@
 #include "resultats/graphique.h"
 #include "resultats/graphique_planche.h"
 
+#include "qt/jeu_graphiques.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,19 +18,12 @@ using enum TypeGraphique;
 
 Reglages lire(const char* json) { return Reglages::deJson(Json::parse(json)); }
 
-QString ecrireEntier(double v, int k) { return std::isfinite(v) ? QString::number(v, 'f', k) : QString(); }
+using essais::ecritureSimple;
+using essais::formesDe;
 
 graphique::Entrees entrees(double largeur = 450, const QString& titre = {}, const QString& sousTitre = {},
                            const QString& source = {}) {
-  return {.ecriture = ecrireEntier, .largeur = largeur, .titre = titre, .sousTitre = sousTitre, .source = source};
-}
-
-template <class T>
-std::vector<T> formesDe(const Dessin& d) {
-  std::vector<T> liste;
-  for (const Forme& f : d.formes)
-    if (const T* t = std::get_if<T>(&f)) liste.push_back(*t);
-  return liste;
+  return {.ecriture = ecritureSimple, .largeur = largeur, .titre = titre, .sousTitre = sousTitre, .source = source};
 }
 
 // ---------------------------------------------------------------------------
@@ -201,10 +196,17 @@ struct CasEtendue {
 TEST(Echelles, Etendue) {
   const double inf = std::numeric_limits<double>::infinity();
   const CasEtendue cas[] = {
-      {0, 87, {0, 100, 25}, 0},     {0, 1234, {0, 1500, 500}, 0}, {0, 0.37, {0, 0.4, 0.1}, 1},
-      {0, 10, {0, 10, 2.5}, 1},     {0, 1, {0, 1, 0.25}, 2},      {0, 0, {-1, 1, 0.5}, 1},
-      {5, 5, {4.5, 5.5, 0.25}, 2},  {-3, 7, {-5, 7.5, 2.5}, 1},   {0, inf, {0, 1, 0.25}, 2},
-      {-inf, 3, {0, 1, 0.25}, 2},   {0, std::nan(""), {0, 1, 0.25}, 2},
+      {0, 87, {0, 100, 25}, 0},
+      {0, 1234, {0, 1500, 500}, 0},
+      {0, 0.37, {0, 0.4, 0.1}, 1},
+      {0, 10, {0, 10, 2.5}, 1},
+      {0, 1, {0, 1, 0.25}, 2},
+      {0, 0, {-1, 1, 0.5}, 1},
+      {5, 5, {4.5, 5.5, 0.25}, 2},
+      {-3, 7, {-5, 7.5, 2.5}, 1},
+      {0, inf, {0, 1, 0.25}, 2},
+      {-inf, 3, {0, 1, 0.25}, 2},
+      {0, std::nan(""), {0, 1, 0.25}, 2},
   };
   for (const auto& c : cas) {
     const graphique::Etendue e = graphique::_etendue(c.minimum, c.maximum);
@@ -219,8 +221,18 @@ TEST(Echelles, Etendue) {
 
 TEST(Echelles, PasEtDecimales) {
   const std::pair<double, double> pas[] = {
-      {87, 25}, {1234, 500}, {4, 1}, {8, 2}, {10, 2.5}, {20, 5}, {30, 10}, {0.37, 0.1},
-      {0, 1},   {-5, 1},     {std::numeric_limits<double>::infinity(), 1}, {std::nan(""), 1},
+      {87, 25},
+      {1234, 500},
+      {4, 1},
+      {8, 2},
+      {10, 2.5},
+      {20, 5},
+      {30, 10},
+      {0.37, 0.1},
+      {0, 1},
+      {-5, 1},
+      {std::numeric_limits<double>::infinity(), 1},
+      {std::nan(""), 1},
       // A range whose quarter is no longer a number of its own still gets a step.
       {std::numeric_limits<double>::denorm_min(), 1},
   };
@@ -251,7 +263,7 @@ TEST(Echelles, GraduationsToujoursFinies) {
 TEST(Planche, HauteurDeZone) {
   const std::pair<double, double> cas[] = {{100, 180}, {300, 180}, {450, 225}, {500, 250}, {800, 300}, {1200, 300}};
   for (const auto& [largeur, hauteur] : cas)
-    EXPECT_EQ(graphique::Planche(largeur, {}, ecrireEntier)._hauteurZone(), hauteur) << largeur;
+    EXPECT_EQ(graphique::Planche(largeur, {}, ecritureSimple)._hauteurZone(), hauteur) << largeur;
 }
 
 TEST(Planche, EnteteEtPied) {
@@ -287,8 +299,8 @@ TEST(Planche, EnteteEtPied) {
   EXPECT_EQ(ecrits[2], (Ecrit{teinteDoux, 0, 64, 12, source, false, Ancre::debut}));
 
   // A title wider than the drawing takes two lines of 22 points.
-  const Dessin long_ = graphique::dessiner(
-      Series{}, {}, entrees(200, QStringLiteral("Combien de personnes vivent dans le ménage ?")));
+  const Dessin long_ =
+      graphique::dessiner(Series{}, {}, entrees(200, QStringLiteral("Combien de personnes vivent dans le ménage ?")));
   EXPECT_EQ(long_.hauteur, 22 + 22 + 8);
 }
 
@@ -310,7 +322,7 @@ TEST(Planche, LegendeSurPlusieursRangs) {
   Series s = table(9, 2);
   for (size_t j = 0; j < s.series.size(); ++j) s.series[j].nom = QStringLiteral("Série numéro %1").arg(j + 1);
   s.series[4].nom = QString(60, QLatin1Char('W'));
-  graphique::Planche p(300, {.couleur = 4}, ecrireEntier);
+  graphique::Planche p(300, {.couleur = 4}, ecritureSimple);
   QStringList noms;
   for (const Serie& serie : s.series) noms.append(serie.nom);
   p.legende(noms);

@@ -3,6 +3,8 @@
 // that no chart holds a shape of negative size, whatever its values.
 #include "resultats/graphique.h"
 
+#include "qt/jeu_graphiques.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,18 +15,11 @@ namespace {
 
 using enum TypeGraphique;
 
-QString ecrireEntier(double v, int k) { return std::isfinite(v) ? QString::number(v, 'f', k) : QString(); }
+using essais::ecritureSimple;
+using essais::formesDe;
 
 Dessin dessiner(const DonneesGraphique& donnees, const Reglages& reglages, double largeur = 450) {
-  return graphique::dessiner(donnees, reglages, {.ecriture = ecrireEntier, .largeur = largeur});
-}
-
-template <class T>
-std::vector<T> formesDe(const Dessin& d) {
-  std::vector<T> liste;
-  for (const Forme& f : d.formes)
-    if (const T* t = std::get_if<T>(&f)) liste.push_back(*t);
-  return liste;
+  return graphique::dessiner(donnees, reglages, {.ecriture = ecritureSimple, .largeur = largeur});
 }
 
 const Ecrit* ecrit(const Dessin& d, const QString& texte) {
@@ -102,7 +97,7 @@ TEST(Verticales, LargeursGroupeesEtEmpilees) {
     const auto rects = formesDe<Rect>(groupees);
     ASSERT_EQ(rects.size(), 3u + 12);
     const auto g = std::vector<Rect>(rects.begin() + 3, rects.end());  // after the legend
-    const double slot = g[3].x - g[0].x;  // same series, next category
+    const double slot = g[3].x - g[0].x;                               // same series, next category
     const double f = std::min((0.76 * slot - 8) / 3, 40.0);
     EXPECT_NEAR(g[0].largeur, f, 1e-9) << largeur;
     EXPECT_NEAR(g[1].x - g[0].x, f + 4, 1e-9) << largeur;
@@ -152,7 +147,7 @@ TEST(Verticales, DixSeriesSurDixCategoriesSeTouchent) {
   const Dessin d = dessiner(s, {.type = barresGroupees});
   EXPECT_TRUE(taillesNegatives(d).empty());
   const auto batons = formesDe<Rect>(d);
-    const auto b = std::vector<Rect>(batons.begin() + 10, batons.end());  // after the legend
+  const auto b = std::vector<Rect>(batons.begin() + 10, batons.end());  // after the legend
   ASSERT_EQ(b.size(), 100u);
   const double slot = b[10].x - b[0].x;
   EXPECT_NEAR(b[0].largeur, 0.76 * slot / 10, 1e-9);

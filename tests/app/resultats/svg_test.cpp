@@ -17,7 +17,10 @@ namespace tessamuro {
 namespace {
 
 // The colours of paper, written out so that these checks stand alone.
-const Palette papier{0xFF1A1724, 0xFF5A546B, 0xFFE4E1EB, 0xFFFFFFFF,
+const Palette papier{0xFF1A1724,
+                     0xFF5A546B,
+                     0xFFE4E1EB,
+                     0xFFFFFFFF,
                      {0xFF540CB2, 0xFF049680, 0xFFC26400, 0xFF2563C9, 0xFFC2417A, 0xFF7A748B}};
 
 QStringList lignes(const QString& svg) {
@@ -60,10 +63,12 @@ TEST(Svg, UnElementParForme) {
     const char* attendu;
   };
   const Cas cas[] = {
-      {"rect carre", Rect{teinteTexte, 1, 2, 30, 40, 0}, R"(<rect x="1" y="2" width="30" height="40" fill="#1a1724"/>)"},
+      {"rect carre", Rect{teinteTexte, 1, 2, 30, 40, 0},
+       R"(<rect x="1" y="2" width="30" height="40" fill="#1a1724"/>)"},
       {"rect arrondi", Rect{{0, Encre::serie, 1}, 1.005, 2.5, 30.125, 40, 3},
        R"(<rect x="1" y="2.5" width="30.13" height="40" rx="3" fill="#540cb2"/>)"},
-      {"trait", Trait{teinteGrille, 0, 10.5, 450, 10.5, 1}, R"(<line x1="0" y1="10.5" x2="450" y2="10.5" stroke="#e4e1eb" stroke-width="1"/>)"},
+      {"trait", Trait{teinteGrille, 0, 10.5, 450, 10.5, 1},
+       R"(<line x1="0" y1="10.5" x2="450" y2="10.5" stroke="#e4e1eb" stroke-width="1"/>)"},
       {"trace remplie", Trace{{1, Encre::serie, 1}, {{0, 0}, {10, 0}, {5, 8.66}}, 2, true, false},
        R"(<polygon points="0,0 10,0 5,8.66" fill="#049680"/>)"},
       {"trace fermee", Trace{teinteFond, {{0, 0}, {10, 0}, {5, 8.66}}, 1.5, false, true},
@@ -87,10 +92,9 @@ TEST(Svg, UnElementParForme) {
 TEST(Svg, Nombres) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::pair<double, const char*> cas[] = {
-      {12.5, "12.5"},   {100, "100"},       {3.14159, "3.14"}, {2.999, "3"},     {0.004, "0"},
-      {0.125, "0.13"},  {0.375, "0.38"},    {-0.125, "-0.13"}, {2.675, "2.67"},  {1.005, "1"},
-      {-0.004, "0"},    {-12.5, "-12.5"},   {0, "0"},          {1e6, "1000000"}, {119.375, "119.38"},
-      {0.1 + 0.2, "0.3"}, {inf, "0"},       {std::nan(""), "0"},
+      {12.5, "12.5"},  {100, "100"},      {3.14159, "3.14"},   {2.999, "3"},       {0.004, "0"},  {0.125, "0.13"},
+      {0.375, "0.38"}, {-0.125, "-0.13"}, {2.675, "2.67"},     {1.005, "1"},       {-0.004, "0"}, {-12.5, "-12.5"},
+      {0, "0"},        {1e6, "1000000"},  {119.375, "119.38"}, {0.1 + 0.2, "0.3"}, {inf, "0"},    {std::nan(""), "0"},
   };
   for (const auto& [v, attendu] : cas) EXPECT_EQ(dessin::_n(v), QString::fromLatin1(attendu)) << v;
   EXPECT_EQ(dessin::_n(1e300).size(), 301);

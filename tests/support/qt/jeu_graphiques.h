@@ -34,6 +34,20 @@ inline QString ecritureFrancaise(double valeur, int decimales) {
   return QLocale(QLocale::French).toString(valeur, 'f', decimales);
 }
 
+// The plain formatter: a point, the given decimals.
+inline QString ecritureSimple(double valeur, int decimales) {
+  return std::isfinite(valeur) ? QString::number(valeur, 'f', decimales) : QString();
+}
+
+// The shapes of one kind, in painting order.
+template <class T>
+std::vector<T> formesDe(const Dessin& d) {
+  std::vector<T> liste;
+  for (const Forme& f : d.formes)
+    if (const T* t = std::get_if<T>(&f)) liste.push_back(*t);
+  return liste;
+}
+
 inline Dessin dessinerExemple(const ExempleGraphique& e) {
   return graphique::dessiner(e.donnees, e.reglages,
                              {.ecriture = ecritureFrancaise,
@@ -83,16 +97,16 @@ inline std::vector<ExempleGraphique> jeuGraphiques() {
                         {QStringLiteral("En ligne"), {3.6, 4.3, 3.2, 3.7, 2.8, 3.9}}},
                        QString(),
                        1};
-  const Series correlations{{QStringLiteral("Âge"), QStringLiteral("Revenu"), QStringLiteral("Ancienneté"),
-                             QStringLiteral("Satisfaction")},
-                            {{QStringLiteral("Âge"), {1, 0.42, 0.68, -0.12}},
-                             {QStringLiteral("Revenu"), {0.42, 1, 0.51, 0.23}},
-                             {QStringLiteral("Ancienneté"), {0.68, 0.51, 1, -0.31}},
-                             {QStringLiteral("Satisfaction"), {-0.12, 0.23, -0.31, 1}}},
-                            QString(),
-                            2,
-                            false,
-                            true};
+  const Series correlations{
+      {QStringLiteral("Âge"), QStringLiteral("Revenu"), QStringLiteral("Ancienneté"), QStringLiteral("Satisfaction")},
+      {{QStringLiteral("Âge"), {1, 0.42, 0.68, -0.12}},
+       {QStringLiteral("Revenu"), {0.42, 1, 0.51, 0.23}},
+       {QStringLiteral("Ancienneté"), {0.68, 0.51, 1, -0.31}},
+       {QStringLiteral("Satisfaction"), {-0.12, 0.23, -0.31, 1}}},
+      QString(),
+      2,
+      false,
+      true};
   Points releves{{}, {}, QStringLiteral("Âge (années)"), QStringLiteral("Revenu mensuel (milliers de francs)")};
   for (int i = 0; i < 40; ++i) {
     // A spread cloud with a rising trend, the same at every run.
