@@ -81,8 +81,12 @@ TEST_P(RenduSvg, CommeLApplication) {
   const QImage parRsvg = QImage(base + QStringLiteral("-rsvg.png")).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(parRsvg.isNull());
 
-  const QImage parApplication =
-      QImage::fromData(composants_graphiques::enPng(d, palettePapier())).convertToFormat(QImage::Format_RGB32);
+  const QByteArray png = composants_graphiques::enPng(d, palettePapier());
+  QFile fichierPng(base + QStringLiteral("-application.png"));
+  ASSERT_TRUE(fichierPng.open(QIODevice::WriteOnly));
+  fichierPng.write(png);
+  fichierPng.close();
+  const QImage parApplication = QImage::fromData(png).convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(parApplication.width(), int(std::ceil(3 * d.largeur)));
   EXPECT_EQ(parApplication.height(), int(std::ceil(3 * d.hauteur)));
   EXPECT_LE(std::abs(parRsvg.width() - parApplication.width()), 1);
