@@ -1,41 +1,5 @@
 #include "appareil.h"
 
-#include "l10n/app_localizations.h"
-
-#include <QFileInfo>
-
-namespace tessamuro {
-
-namespace {
-
-std::string journal(RaisonErreurAppareil raison, const QString& chemin) {
-  switch (raison) {
-    case RaisonErreurAppareil::lecture: return "fichier illisible : " + chemin.toStdString();
-    case RaisonErreurAppareil::ecriture: return "fichier non enregistré : " + chemin.toStdString();
-    case RaisonErreurAppareil::pdfIllisible: return "document PDF illisible";
-  }
-  return {};
-}
-
-}  // namespace
-
-ErreurAppareil::ErreurAppareil(RaisonErreurAppareil raison, QString chemin, int page)
-    : std::runtime_error(journal(raison, chemin)), raison_(raison), chemin_(std::move(chemin)), page_(page) {}
-
-QString ErreurAppareil::message() const {
-  const AppLocalizations& l = AppLocalizations::of();
-  // The name alone: the user knows where they picked it.
-  const QString nom = QFileInfo(chemin_).fileName();
-  switch (raison_) {
-    case RaisonErreurAppareil::lecture: return l.fichierIllisible(nom);
-    case RaisonErreurAppareil::ecriture: return l.fichierNonEnregistre(nom);
-    case RaisonErreurAppareil::pdfIllisible: return l.pdfIllisible(page_);
-  }
-  return {};
-}
-
-}  // namespace tessamuro
-
 namespace tessamuro {
 
 QCoro::Task<bool> Appareil::demarrerAudio(bool) { co_return false; }

@@ -14,13 +14,13 @@
 #include <QString>
 
 #include "audio/transcription.h"
+#include "systeme/erreur_appareil.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace tessamuro {
 
@@ -47,27 +47,6 @@ struct Position {
   double latitude = 0;
   double longitude = 0;
   std::optional<double> precision;  // metres
-};
-
-enum class RaisonErreurAppareil {
-  lecture,      // a chosen file could not be read
-  ecriture,     // a file could not be written or copied where the user chose
-  pdfIllisible, // PDF bytes that cannot be read or rendered
-};
-
-// A failure the calling screen tells the user about; message() is one
-// sentence in the language in force.
-class ErreurAppareil : public std::runtime_error {
- public:
-  ErreurAppareil(RaisonErreurAppareil raison, QString chemin, int page = 0);
-  RaisonErreurAppareil raison() const { return raison_; }
-  const QString& chemin() const { return chemin_; }
-  QString message() const;
-
- private:
-  RaisonErreurAppareil raison_;
-  QString chemin_;
-  int page_;
 };
 
 // The live streams of the audio operations, delivered on the UI thread to

@@ -14,7 +14,7 @@
 
 #include "design/accessibilite.h"
 #include "design/composant.h"
-#include "papier/code_qr.h"
+#include "systeme/code_qr.h"
 
 #include <QByteArray>
 #include <QImage>

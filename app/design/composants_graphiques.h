@@ -12,7 +12,7 @@
 
 #include "design/accessibilite.h"
 #include "design/composant.h"
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -14,7 +14,7 @@
 #include "design/bouton.h"
 #include "design/composant.h"
 #include "design/texte_lecture.h"
-#include "resultats/markdown.h"
+#include "systeme/markdown.h"
 
 #include <functional>
 

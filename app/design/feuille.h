@@ -7,7 +7,7 @@
 
 #include "design/accessibilite.h"
 #include "design/composant.h"
-#include "resultats/document.h"
+#include "systeme/document.h"
 
 #include <optional>
 #include <vector>

@@ -14,12 +14,14 @@
 #include "projet/erreur_projet.h"
 #include "projet/historique.h"
 #include "projet/piece_jointe.h"
+#include "projet/projet_qda.h"
 #include "projet/reception.h"
 #include "projet/repondant.h"
 #include "projet/resume_projet.h"
 #include "projet/variable.h"
-#include "qualitatif/projet_qda.h"
+#include "systeme/identifiants.h"
 #include "systeme/json_souple.h"
+#include "systeme/temps.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,20 +40,14 @@ namespace tessamuro::fichier_projet {
 // The software version written into new files and the method log.
 inline constexpr const char* versionLogiciel = "0.2.0";
 
-// A UUID version 4 text from the system's secure random source.
-QString nouvelIdentifiant();
-// True for 36 characters of lower-case hexadecimal digits in groups of 8-4-4-4-12.
-bool estIdentifiant(const QString& texte);
-
-// The current time, UTC, "YYYY-MM-DDTHH:MM:SS.ffffffZ" (always six digits).
-QString maintenant();
-// A moment (microseconds since 1970-01-01 UTC) in that same fixed form.
-QString texteTemps(qint64 microsecondes);
-// Reads an ISO-8601 time ("Z", an offset, or none for UTC; any number of
-// fractional digits); nothing when the text is not one.
-std::optional<qint64> microsecondes(const QString& texte);
-// The same as a UTC QDateTime (to the millisecond); invalid when unreadable.
-QDateTime lireTemps(const QString& texte);
+// Identifiers and times are the system's own helpers, named here too as the
+// store's (fichier_projet::nouvelIdentifiant, fichier_projet::maintenant).
+using identifiants::estIdentifiant;
+using identifiants::nouvelIdentifiant;
+using temps::lireTemps;
+using temps::maintenant;
+using temps::microsecondes;
+using temps::texteTemps;
 
 // Gives the connection a page cache large enough that one big transaction
 // (an import, a merge) does not spill and re-read pages.

@@ -106,16 +106,6 @@ void oublierClesDerivees(const QString& chemin) {
   }
 }
 
-bool synchroniserFichier(const QString& chemin) {
-  QFile f(chemin);
-  if (!f.open(QIODevice::ReadWrite)) return false;
-#ifdef Q_OS_WIN
-  return _commit(f.handle()) == 0;
-#else
-  return ::fsync(f.handle()) == 0;
-#endif
-}
-
 }  // namespace tessamuro::fichier_projet
 
 namespace tessamuro {

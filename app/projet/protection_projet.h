@@ -5,6 +5,7 @@
 #pragma once
 
 #include "projet/base_sqlite.h"
+#include "systeme/disque.h"
 
 #include <QString>
 
@@ -18,7 +19,6 @@ void appliquerCle(sqlite::Connexion& base, const QString& chemin, const QString&
 // Forgets the derived keys of a file (its password is no longer known).
 void oublierClesDerivees(const QString& chemin);
 
-// Flushes a file's content to the disk.
-bool synchroniserFichier(const QString& chemin);
+using disque::synchroniserFichier;
 
 }  // namespace tessamuro::fichier_projet

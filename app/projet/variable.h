@@ -1,27 +1,14 @@
 // The records of a project's variables: a data column and its categories.
 #pragma once
 
-#include <QHashFunctions>
+#include "questionnaire/modalite.h"
+
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace tessamuro {
-
-// One category of a variable: the stored code, its label and whether it is a
-// non-response (does not know, refuses to answer).
-struct Modalite {
-  QString code;
-  QString libelle;
-  bool nonReponse = false;
-
-  friend bool operator==(const Modalite&, const Modalite&) = default;
-};
-
-inline size_t qHash(const Modalite& m, size_t graine = 0) {
-  return qHashMulti(graine, m.code, m.libelle, m.nonReponse);
-}
 
 // One data column of the project: a questionnaire, derived or imported variable.
 struct Variable {

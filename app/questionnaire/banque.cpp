@@ -1,6 +1,7 @@
 #include "questionnaire/banque.h"
 
-#include "projet/protection_projet.h"
+#include "systeme/disque.h"
+#include "systeme/identifiants.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ namespace {
 Question banque::copier(const Question& question) {
   Json objet = question.versJson();
   objet.erase("condition");
-  objet["id"] = json_souple::utf8(fichier_projet::nouvelIdentifiant());
+  objet["id"] = json_souple::utf8(identifiants::nouvelIdentifiant());
   return Question::depuisJson(objet);
 }
 
@@ -97,7 +98,7 @@ void BanqueQuestions::ecrire(const QList<QuestionBanque>& entrees) const {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texte) != texte.size() || !f.flush())
       echecFichier(f.errorString(), temporaire);
   }
-  if (!fichier_projet::synchroniserFichier(temporaire)) echecFichier(QStringLiteral("flush"), temporaire);
+  if (!disque::synchroniserFichier(temporaire)) echecFichier(QStringLiteral("flush"), temporaire);
   std::filesystem::rename(std::filesystem::path(temporaire.toStdU16String()),
                           std::filesystem::path(chemin().toStdU16String()));
 }

@@ -15,8 +15,8 @@
 // numbers or absent. The writer keeps the key order of the stored format.
 #pragma once
 
-#include "projet/fichier_projet.h"
-#include "projet/variable.h"
+#include "questionnaire/modalite.h"
+#include "systeme/identifiants.h"
 #include "systeme/json_souple.h"
 
 #include <QString>
@@ -110,7 +110,7 @@ struct Condition {
 };
 
 struct Question {
-  QString id = fichier_projet::nouvelIdentifiant();
+  QString id = identifiants::nouvelIdentifiant();
   QString type = QStringLiteral("choix_unique");  // one of modele::typesDeQuestion()
   CarteLangues texte;
   CarteLangues consigne;  // instruction for the interviewer
@@ -150,7 +150,7 @@ struct Question {
 };
 
 struct Section {
-  QString id = fichier_projet::nouvelIdentifiant();
+  QString id = identifiants::nouvelIdentifiant();
   CarteLangues titre;
   std::vector<Question> questions;
   // Locked in the editor; set from the project's list of locked sections and

@@ -1,7 +1,7 @@
 #include "questionnaire/sortie_pdf.h"
 
-#include "papier/code_qr.h"
 #include "questionnaire/mise_en_page.h"
+#include "systeme/code_qr.h"
 
 #include <QBuffer>
 #include <QPageSize>

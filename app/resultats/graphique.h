@@ -11,7 +11,7 @@
 // - no shape has a negative size: values below zero are held at the baseline.
 #pragma once
 
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 #include "systeme/json_souple.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "systeme/document_pdf.h"
 
-#include "appareil.h"
 #include "systeme/dossier_temporaire.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QBuffer>
 #include <QDateTime>

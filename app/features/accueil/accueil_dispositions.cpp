@@ -17,6 +17,7 @@
 #include "design/composants_ia.h"
 #include "design/carte.h"
 #include "design/composants_projet.h"
+#include "design/disposition.h"
 #include "design/entete.h"
 #include "design/formulaire.h"
 #include "design/menu_application.h"
@@ -60,13 +61,7 @@ int largeurCarte(int largeur) {
 
 namespace {
 
-QWidget* colonne(int espacement, QMargins marges = {}) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(marges);
-  l->setSpacing(espacement);
-  return w;
-}
+using disposition::colonne;
 
 // The circular progress indicator of a list being read.
 class Roue : public QWidget {

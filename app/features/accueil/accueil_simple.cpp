@@ -8,6 +8,7 @@
 #include "design/composants_mobile.h"
 #include "design/composants_simples.h"
 #include "design/dialogue.h"
+#include "design/disposition.h"
 #include "design/entete.h"
 #include "design/formulaire.h"
 #include "design/menu_application.h"
@@ -83,26 +84,10 @@ QString sousTitreEnquetes(qsizetype nombre, const std::optional<Session>& sessio
 
 }  // namespace accueil_simple
 
-QWidget* accueil_simple::colonne(int espacement, QMargins marges) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(marges);
-  l->setSpacing(espacement);
-  return w;
-}
-
-QScrollArea* accueil_simple::defilement(QWidget* contenu) {
-  auto* d = new QScrollArea;
-  d->setWidgetResizable(true);
-  d->setWidget(contenu);
-  defilementTransparent(d);
-  return d;
-}
-
 namespace {
 
-using accueil_simple::colonne;
-using accueil_simple::defilement;
+using disposition::colonne;
+using disposition::defilement;
 
 // A page of its own over the home screen, on the page background.
 class PageFond : public QWidget {

@@ -110,11 +110,6 @@ TmDialogue* dialogueNouvelleEnquete(QWidget* parent);
 // The detail of the "Open a file" choice, also shown by the "More" tab.
 QString detailOuvrirFichier();
 
-// A column with this spacing and these margins, and a transparent scroll
-// area that stretches it to its width.
-QWidget* colonne(int espacement, QMargins marges = {});
-QScrollArea* defilement(QWidget* contenu);
-
 // The privacy page of the maker's web site.
 QString adresseConfidentialite();
 

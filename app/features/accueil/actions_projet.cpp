@@ -4,8 +4,10 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/texte.h"
+#include "donnees/xlsform.h"
 #include "features/accueil/code_ouverture.h"
 #include "features/projet/historique_page.h"
+#include "features/projet/renommer_dialogue.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
@@ -13,7 +15,6 @@
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/sorties.h"
 #include "questionnaire/types.h"
-#include "questionnaire/xlsform.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -336,33 +337,6 @@ void ActionsProjet::supprimer(const ResumeProjet& p) {
 
 // --- Dialogs ------------------------------------------------------------------------------
 
-RenommerDialogue::RenommerDialogue(const QString& nom, QWidget* parent)
-    : TmDialogue(texteIu("Renommer", "Rename"), nullptr, parent) {
-  saisie_ = new TmControleurTexte(nom, this);
-  champ_ = new TmChamp(texteIu("Nouveau nom", "New name"), saisie_);
-  champ_->setObjectName(QStringLiteral("nouveau-nom"));
-  champ_->setLibelleAuDessus(true);
-  champ_->setAutofocus(true);
-  champ_->setSurValidation([this](const QString&) { valider(); });
-  setContenu(champ_);
-  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
-  annuler->setAction([this] { reject(); });
-  auto* ok = new TmBouton(texteIu("Renommer", "Rename"), TmGenreBouton::principal);
-  ok->setObjectName(QStringLiteral("renommer"));
-  ok->setAction([this] { valider(); });
-  setActions({annuler, ok});
-}
-
-void RenommerDialogue::valider() {
-  const QString nom = saisie_->texte().trimmed();
-  if (nom.isEmpty()) {
-    champ_->setErreur(texteIu("Donnez un nom à votre projet.", "Give your project a name."));
-    return;
-  }
-  resultat_ = nom;
-  accept();
-}
-
 PoserCodeDialogue::PoserCodeDialogue(QWidget* parent)
     : TmDialogue(texteIu("Verrouiller par un code", "Lock with a code"), nullptr, parent) {
   auto* contenu = new QWidget;
@@ -412,16 +386,6 @@ void PoserCodeDialogue::valider() {
   resultat_ = code;
   accept();
 }
-
-namespace dialogue_nouveau {
-std::optional<QString> demanderNouveauNom(QWidget* parent, const QString& nom) {
-  RenommerDialogue dialogue(nom, parent);
-  if (dialogue.exec() != QDialog::Accepted || !dialogue.resultat()) return std::nullopt;
-  const QString nouveau = dialogue.resultat()->trimmed();
-  if (nouveau.isEmpty() || nouveau == nom) return std::nullopt;
-  return nouveau;
-}
-}  // namespace dialogue_nouveau
 
 namespace options_projet {
 std::optional<QString> demanderNouveauCode(QWidget* parent) {

@@ -10,6 +10,7 @@
 #include "design/menus.h"
 #include "donnees/plan_export.h"
 #include "features/accueil/suppression_projet.h"
+#include "features/projet/renommer_dialogue.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
 
@@ -116,30 +117,10 @@ class ActionsProjet {
   ContexteActions c_;
 };
 
-namespace dialogue_nouveau {
-// The new name, trimmed; none when cancelled, blank or unchanged.
-std::optional<QString> demanderNouveauNom(QWidget* parent, const QString& nom);
-}  // namespace dialogue_nouveau
-
 namespace options_projet {
 // A new six-digit code typed twice, or none when cancelled.
 std::optional<QString> demanderNouveauCode(QWidget* parent);
 }  // namespace options_projet
-
-class RenommerDialogue : public TmDialogue {
-  Q_OBJECT
- public:
-  RenommerDialogue(const QString& nom, QWidget* parent);
-  void valider();
-  TmChamp* champ() const { return champ_; }
-  TmControleurTexte* saisie() const { return saisie_; }
-  const std::optional<QString>& resultat() const { return resultat_; }
-
- private:
-  TmControleurTexte* saisie_;
-  TmChamp* champ_;
-  std::optional<QString> resultat_;
-};
 
 class PoserCodeDialogue : public TmDialogue {
   Q_OBJECT

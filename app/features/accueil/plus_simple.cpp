@@ -2,6 +2,7 @@
 
 #include "appareil.h"
 #include "design/composants_simples.h"
+#include "design/disposition.h"
 #include "design/formulaire.h"
 #include "design/menu_application.h"
 #include "features/accueil/menu_principal.h"
@@ -18,8 +19,8 @@ namespace tessamuro {
 
 namespace plus_simple {
 
-using accueil_simple::colonne;
-using accueil_simple::defilement;
+using disposition::colonne;
+using disposition::defilement;
 
 QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function<void()> ouvrirGuide) {
   auto* groupes = colonne(24);

@@ -1,7 +1,7 @@
 #include "features/ia/redaction_ia.h"
 
 #include "questionnaire/modele.h"
-#include "resultats/markdown.h"
+#include "systeme/markdown.h"
 
 #include <QStringList>
 

@@ -6,20 +6,20 @@
 #include "design/carte.h"
 #include "design/composant.h"
 #include "design/dialogue.h"
+#include "design/disposition.h"
 #include "design/entete.h"
 #include "design/menus.h"
 #include "design/texte.h"
 #include "design/theme.h"
-#include "features/accueil/accueil_simple.h"
-#include "features/accueil/actions_projet.h"
+#include "features/projet/renommer_dialogue.h"
 #include "features/questionnaire/editeur_espace.h"
+#include "features/questionnaire/editeur_etat.h"
 #include "features/questionnaire/editeur_page.h"
 #include "features/questionnaire/import_xlsform.h"
 #include "features/questionnaire/modeles_textes.h"
 #include "l10n/app_localizations.h"
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
-#include "questionnaire/editeur_etat.h"
 #include "questionnaire/genres.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ namespace tessamuro {
 
 namespace {
 
-using accueil_simple::colonne;
+using disposition::colonne;
 
 // Opens the file, runs the action, closes the file; on failure the handle
 // closes itself before the error goes on.
@@ -399,7 +399,7 @@ QWidget* ProjetPage::debut() {
   boutons->layout()->addWidget(bouton(m.projetImporterXlsform(), TmGenreBouton::discret, QStringLiteral("upload_file"),
                                       QStringLiteral("debut-xlsform"), [this] { importerXlsform(); }));
   vide->setAction(boutons);
-  return accueil_simple::defilement(vide);
+  return disposition::defilement(vide);
 }
 
 // --- Pages stacked over the project -----------------------------------------------------------

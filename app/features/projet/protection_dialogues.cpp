@@ -4,7 +4,6 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/texte.h"
-#include "features/accueil/accueil_etat.h"
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 

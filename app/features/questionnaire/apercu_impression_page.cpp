@@ -9,11 +9,11 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "design/zones.h"
+#include "donnees/xlsform.h"
 #include "l10n/app_localizations.h"
 #include "questionnaire/mise_en_page.h"
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/types.h"
-#include "questionnaire/xlsform.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 
 #include "appareil.h"
 #include "design/genres.h"
-#include "questionnaire/editeur_etat.h"
+#include "features/questionnaire/editeur_etat.h"
 #include "questionnaire/sortie_pdf.h"
 
 #include <QByteArray>

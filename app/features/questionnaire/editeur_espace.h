@@ -10,7 +10,7 @@
 
 #include "appareil.h"
 #include "features/questionnaire/apercu_impression_page.h"
-#include "questionnaire/editeur_etat.h"
+#include "features/questionnaire/editeur_etat.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -5,7 +5,7 @@
 // editor state while the field being typed in stays the same widget.
 #pragma once
 
-#include "questionnaire/editeur_etat.h"
+#include "features/questionnaire/editeur_etat.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "design/dialogue.h"
-#include "questionnaire/xlsform.h"
+#include "donnees/xlsform.h"
 
 #include <qcoro/qcorotask.h>
 

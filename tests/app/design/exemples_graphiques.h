@@ -5,7 +5,7 @@
 
 #include "design/composants_carte.h"
 #include "design/composants_factoriel.h"
-#include "resultats/document.h"
+#include "systeme/document.h"
 
 #include <QLocale>
 #include <QPolygonF>

@@ -1,6 +1,6 @@
 // Quality checks: each kind of finding on the questionnaires that show it,
 // what does not count, the ranges read from labels, and the two corrections.
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/controles.h"
 
 #include <gtest/gtest.h>

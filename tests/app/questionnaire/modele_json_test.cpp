@@ -1,6 +1,6 @@
 // The questionnaire's JSON form: exact writing, reading back, lenient reading
 // of damaged texts, and the two errors the reader raises.
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/modele.h"
 
 #include <gtest/gtest.h>

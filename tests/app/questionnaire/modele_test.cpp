@@ -1,6 +1,6 @@
 // The questionnaire model's own rules: language maps, defaults given to a
 // question for its kind, next answer code, section letters, "other" answers.
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/modele.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The printed questionnaire: what outside tools find in the PDF (qpdf, poppler,
 // zbar), the corner marks and QR codes of the rendered pages, and the tick
 // boxes and texts each kind of question draws, recorded by a paint engine.
-#include "exemple.h"
-#include "papier/code_qr.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/mise_en_page.h"
 #include "questionnaire/sortie_pdf.h"
+#include "systeme/code_qr.h"
 
 #include <gtest/gtest.h>
 

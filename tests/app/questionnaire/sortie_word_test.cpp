@@ -1,7 +1,7 @@
 // The questionnaire as a Word document: the package's three parts, well-formed
 // (xmllint), the texts in order, the builders' exact XML, and labels holding
 // characters XML forbids.
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/sortie_word.h"
 #include "systeme/limites_import.h"
 

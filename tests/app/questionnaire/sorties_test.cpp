@@ -1,6 +1,6 @@
 // The identity of printed questionnaires: short code, QR payloads, and the
 // sentence of a display condition.
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/sorties.h"
 
 #include <gtest/gtest.h>

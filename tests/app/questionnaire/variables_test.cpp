@@ -1,5 +1,5 @@
 // Placed questions, expected variables and answer keys.
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/modele.h"
 
 #include <gtest/gtest.h>

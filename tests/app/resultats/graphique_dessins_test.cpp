@@ -6,7 +6,7 @@
 // With TM_DESSINS_ECRIRE=1 in the environment, a missing or different
 // reference is written from the actual drawing (the test still fails): read
 // it, and look at the chart, before committing it.
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 
 #include "qt/jeu_graphiques.h"
 

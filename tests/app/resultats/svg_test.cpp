@@ -1,7 +1,7 @@
 // The SVG writer: the exact document of a drawing, the form of numbers and
 // colours, the escaping of texts, and that every chart of the reference set
 // gives a file xmllint accepts.
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 
 #include "qt/jeu_graphiques.h"
 

@@ -13,14 +13,14 @@
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "donnees/xlsform.h"
 #include "l10n/app_localizations.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
-#include "questionnaire/modeles_prets.h"
-#include "questionnaire/xlsform.h"
 #include "qt/vues_essais.h"
+#include "questionnaire/modeles_prets.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -12,6 +12,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "donnees/export_classeur.h"
+#include "donnees/xlsform.h"
 #include "features/accueil/accueil_page.h"
 #include "features/graphique/graphique_page.h"
 #include "features/questionnaire/import_xlsform.h"
@@ -20,7 +21,6 @@
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
-#include "questionnaire/xlsform.h"
 #include "qt/vues_essais.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // rows keeps a stack of open groups (only a top-level group opens a section),
 // jumps over repeats, and folds a field-list group of same-list selects into
 // one grid question.
-#include "questionnaire/xlsform.h"
+#include "donnees/xlsform.h"
 
 #include "donnees/import_classeur.h"
 #include "donnees/lecture_nombre.h"

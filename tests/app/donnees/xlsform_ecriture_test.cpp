@@ -1,9 +1,9 @@
 // Writing XLSForm workbooks: the sheets cell by cell, and the round trip
 // through the reader.
-#include "questionnaire/xlsform.h"
+#include "donnees/xlsform.h"
 
 #include "donnees/import_classeur.h"
-#include "exemple.h"
+#include "qt/exemple_questionnaire.h"
 #include "questionnaire/types.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The drawing model: the palette's colour of a tint, the text measures with
 // which charts are laid out without a font, and sector outlines.
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 
 #include <gtest/gtest.h>
 

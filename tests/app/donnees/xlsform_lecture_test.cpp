@@ -1,6 +1,6 @@
 // Reading XLSForm workbooks: each construct of the form standard, the remarks
 // on what is left out, and workbooks made by other programs.
-#include "questionnaire/xlsform.h"
+#include "donnees/xlsform.h"
 
 #include "donnees/export_classeur.h"
 

@@ -1,4 +1,4 @@
-#include "papier/code_qr.h"
+#include "systeme/code_qr.h"
 
 // Texts come out of the reader as UTF-8.
 #define ZX_USE_UTF8

@@ -1,6 +1,7 @@
 // QR codes of printed pages: the symbol of a text, drawn with vector squares so
 // that it stays sharp at any print resolution, and the reading of the codes in
-// a picture of a page.
+// a picture of a page. A foundation of every layer: the paper forms print it,
+// the design kit shows it on screen.
 #pragma once
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // findings, the 700 ms save after the last change (on a fake clock), saving
 // failures kept for the next attempt, and saves through the project file that
 // each become one undoable action.
-#include "questionnaire/editeur_etat.h"
+#include "features/questionnaire/editeur_etat.h"
 
 #include "projet/enregistrements.h"
 #include "projet/fichier_projet.h"
@@ -28,7 +28,7 @@ Questionnaire trois() {
                                     Section{.id = "s3", .questions = {q("d", "Revenu ?")}}}};
 }
 
-class Editeur : public ::testing::Test {
+class EtatEditeur : public ::testing::Test {
  protected:
   std::unique_ptr<EditeurEtat> creer(Questionnaire questionnaire, QSet<QString> verrous = {}) {
     EditeurEtat::Parametres p;
@@ -65,7 +65,7 @@ class Editeur : public ::testing::Test {
   int pannes_ = 0;
 };
 
-TEST_F(Editeur, VueDeDepart) {
+TEST_F(EtatEditeur, VueDeDepart) {
   auto e = creer(trois());
   EXPECT_EQ(e->sectionCourante, EditeurEtat::toutesLesSections);
   EXPECT_EQ(e->questionOuverte, QStringLiteral("a"));
@@ -76,7 +76,7 @@ TEST_F(Editeur, VueDeDepart) {
   EXPECT_FALSE(vide->questionOuverte.has_value());
 }
 
-TEST_F(Editeur, UneSeuleSauvegarde700msApresLaDerniereModification) {
+TEST_F(EtatEditeur, UneSeuleSauvegarde700msApresLaDerniereModification) {
   auto e = creer(trois());
   for (int i = 0; i < 3; ++i) {
     e->modifie();
@@ -95,7 +95,7 @@ TEST_F(Editeur, UneSeuleSauvegarde700msApresLaDerniereModification) {
   EXPECT_EQ(notifications_, avant);
 }
 
-TEST_F(Editeur, UneSauvegardeEnEchecEstGardeePourLaSuivante) {
+TEST_F(EtatEditeur, UneSauvegardeEnEchecEstGardeePourLaSuivante) {
   auto e = creer(trois());
   pannes_ = 1;
   e->modifie();
@@ -124,7 +124,7 @@ TEST_F(Editeur, UneSauvegardeEnEchecEstGardeePourLaSuivante) {
   EXPECT_TRUE(e->enregistreLe.has_value());
 }
 
-TEST_F(Editeur, OuVontLesNouvellesQuestions) {
+TEST_F(EtatEditeur, OuVontLesNouvellesQuestions) {
   auto e = creer(trois());
   const Question* nouvelle = e->ajouterQuestion();
   EXPECT_EQ(e->sectionCourante, 2);
@@ -147,7 +147,7 @@ TEST_F(Editeur, OuVontLesNouvellesQuestions) {
   EXPECT_EQ(vide->questionnaire.sections[0].questions.size(), 1u);
 }
 
-TEST_F(Editeur, CopiesDeLaBanqueEtDoublons) {
+TEST_F(EtatEditeur, CopiesDeLaBanqueEtDoublons) {
   Questionnaire questionnaire = trois();
   questionnaire.sections[0].questions[1].condition = Condition{.question = "a", .code = "1"};
   questionnaire.sections[0].questions[1].type = QStringLiteral("choix_unique");
@@ -173,7 +173,7 @@ TEST_F(Editeur, CopiesDeLaBanqueEtDoublons) {
   EXPECT_EQ(ids(e->questionnaire.sections[0]), (QStringList{"a", "b"}));
 }
 
-TEST_F(Editeur, SectionsSupprimeesEtDeplacees) {
+TEST_F(EtatEditeur, SectionsSupprimeesEtDeplacees) {
   auto seule = creer(Questionnaire::vide(QStringLiteral("x")));
   seule->supprimerSection(0);
   EXPECT_EQ(seule->questionnaire.sections.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(Editeur, SectionsSupprimeesEtDeplacees) {
   EXPECT_FALSE(e->aEnregistrer);
 }
 
-TEST_F(Editeur, DeplacerUneQuestionEntreSections) {
+TEST_F(EtatEditeur, DeplacerUneQuestionEntreSections) {
   auto e = creer(trois());
   e->deplacer(&e->questionnaire.sections[1].questions[0], true);
   EXPECT_EQ(ids(e->questionnaire.sections[0]), (QStringList{"a", "b", "c"}));
@@ -212,7 +212,7 @@ TEST_F(Editeur, DeplacerUneQuestionEntreSections) {
   EXPECT_EQ(sauvegardes_.size(), 1);
 }
 
-TEST_F(Editeur, Langues) {
+TEST_F(EtatEditeur, Langues) {
   auto e = creer(trois());
   e->ajouterLangue(QStringLiteral("en"));
   e->questionnaire.sections[0].questions[0].texte.definir(QStringLiteral("en"), QStringLiteral("Age?"));
@@ -225,7 +225,7 @@ TEST_F(Editeur, Langues) {
   EXPECT_TRUE(e->questionnaire.versTexte().contains(QStringLiteral("Age?")));
 }
 
-TEST_F(Editeur, PointsIgnoresEtCorriges) {
+TEST_F(EtatEditeur, PointsIgnoresEtCorriges) {
   Questionnaire questionnaire = trois();
   for (int i : {0, 1}) {
     Question& choix = questionnaire.sections[i].questions[0];
@@ -251,7 +251,7 @@ TEST_F(Editeur, PointsIgnoresEtCorriges) {
   EXPECT_EQ(relu->points.size(), avant - 1);
 }
 
-TEST_F(Editeur, VerrouillerEnregistreLesVerrousSansLeQuestionnaire) {
+TEST_F(EtatEditeur, VerrouillerEnregistreLesVerrousSansLeQuestionnaire) {
   auto e = creer(trois());
   e->basculerVerrou(&e->questionnaire.sections[0]);
   EXPECT_FALSE(e->questionOuverte.has_value());
@@ -263,7 +263,7 @@ TEST_F(Editeur, VerrouillerEnregistreLesVerrousSansLeQuestionnaire) {
   EXPECT_FALSE(e->aEnregistrer);
 }
 
-TEST_F(Editeur, ToutDeplier) {
+TEST_F(EtatEditeur, ToutDeplier) {
   auto sans = creer(Questionnaire{.sections = {}});
   EXPECT_TRUE(sans->toutDeplie());
   auto e = creer(trois());
@@ -274,7 +274,7 @@ TEST_F(Editeur, ToutDeplier) {
   EXPECT_TRUE(e->depliees.isEmpty());
 }
 
-TEST_F(Editeur, Illustration) {
+TEST_F(EtatEditeur, Illustration) {
   std::optional<FichierChoisi> choisi;
   // The picker is the workspace's; here a cancelled one, then a non-picture.
   auto etat = [&] {
@@ -292,7 +292,7 @@ TEST_F(Editeur, Illustration) {
   etat->dispose();
 }
 
-TEST_F(Editeur, DisposeEnregistreUneFoisSansNotifier) {
+TEST_F(EtatEditeur, DisposeEnregistreUneFoisSansNotifier) {
   auto e = creer(trois());
   e->modifie();
   const int avant = notifications_;
@@ -304,7 +304,7 @@ TEST_F(Editeur, DisposeEnregistreUneFoisSansNotifier) {
   EXPECT_EQ(sauvegardes_.size(), 1);
 }
 
-TEST_F(Editeur, ChaqueSauvegardeDansLeProjetSeDefait) {
+TEST_F(EtatEditeur, ChaqueSauvegardeDansLeProjetSeDefait) {
   const QString chemin = dossier_.filePath(QStringLiteral("p.tessamuro"));
   FichierProjet::creer(chemin, QStringLiteral("P")).fermer();
   EditeurEtat::Parametres p;

@@ -1,4 +1,4 @@
-#include "resultats/markdown.h"
+#include "systeme/markdown.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,9 @@
 // one layout is painted in the screen's light or dark colours or in the
 // colours of paper without being laid out again. Also the text helpers with
 // which the layout measures, shortens and wraps text without a font engine,
-// and the outline of a pie or ring sector, and the SVG writer.
+// and the outline of a pie or ring sector, and the SVG writer. A foundation of
+// every layer: the charts lay it out, the design kit paints it, the file
+// writers write it.
 //
 // Rules kept here:
 // - every value is immutable once built; consumers switch on the kind of a

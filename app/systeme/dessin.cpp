@@ -1,4 +1,4 @@
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 
 #include "systeme/xml.h"
 

@@ -1,7 +1,7 @@
 // The Markdown dialect: which line makes which block, inline runs, table
 // cells, the cleaning of machine-written prose, the plain text and the split
 // of a report part.
-#include "resultats/markdown.h"
+#include "systeme/markdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Writing a questionnaire as an XLSForm workbook: one survey row per question
 // (a field-list group per grid), its answer lists and scale points in the
 // choices sheet, and the title and reference language in the settings.
-#include "questionnaire/xlsform.h"
+#include "donnees/xlsform.h"
 
 #include "donnees/export_classeur.h"
 #include "donnees/plan_export.h"

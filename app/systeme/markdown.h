@@ -2,7 +2,8 @@
 // paragraphs and quotes, bullet and numbered lists, pipe tables, fenced code,
 // and bold, italic and code runs. Reads it into blocks, turns blocks back into
 // plain text, cleans the typographic habits of machine-written prose and
-// splits a report part into lines and tables.
+// splits a report part into lines and tables. A foundation of every layer:
+// the report writers and the design kit's AI text both read it.
 //
 // Rules kept here:
 // - every function is pure and accepts any text: malformed Markdown is read

@@ -1,10 +1,12 @@
 // The blocks of a composed document: headings, paragraphs, tables and
 // figures, the one form in which composed content travels from the code that
 // composes it to the code that shows or writes it. Every cell and text is
-// already formatted; nothing inside a block is interpreted as Markdown.
+// already formatted; nothing inside a block is interpreted as Markdown. A
+// foundation of every layer: the writers of files and the design kit's page
+// preview both read it.
 #pragma once
 
-#include "resultats/dessin.h"
+#include "systeme/dessin.h"
 
 #include <QString>
 #include <QStringList>

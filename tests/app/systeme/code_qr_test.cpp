@@ -1,7 +1,7 @@
 // QR symbols of printed pages: level L, drawn as squares filling the given
 // square, read back from a picture.
 #define ZX_USE_UTF8
-#include "papier/code_qr.h"
+#include "systeme/code_qr.h"
 
 #include <ZXing/ReadBarcode.h>
 

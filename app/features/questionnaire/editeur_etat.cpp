@@ -1,7 +1,8 @@
-#include "questionnaire/editeur_etat.h"
+#include "features/questionnaire/editeur_etat.h"
 
 #include "projet/enregistrements.h"
 #include "questionnaire/illustration.h"
+#include "systeme/identifiants.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -182,7 +183,7 @@ void EditeurEtat::supprimer(const Question* question) {
 
 Question* EditeurEtat::dupliquer(const Question* question) {
   Json objet = question->versJson();
-  objet["id"] = json_souple::utf8(fichier_projet::nouvelIdentifiant());
+  objet["id"] = json_souple::utf8(identifiants::nouvelIdentifiant());
   const Question copie = Question::depuisJson(objet);
   Question* resultat = nullptr;
   for (Section& s : questionnaire.sections) {

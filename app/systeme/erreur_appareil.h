@@ -1,0 +1,34 @@
+// The failure of a device operation on a file (reading what the user chose,
+// writing where the user chose, rendering PDF bytes), raised by the device
+// services and the platform layers below them, told to the user by the
+// calling screen in one sentence.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace tessamuro {
+
+enum class RaisonErreurAppareil {
+  lecture,      // a chosen file could not be read
+  ecriture,     // a file could not be written or copied where the user chose
+  pdfIllisible, // PDF bytes that cannot be read or rendered
+};
+
+// A failure the calling screen tells the user about; message() is one
+// sentence in the language in force.
+class ErreurAppareil : public std::runtime_error {
+ public:
+  ErreurAppareil(RaisonErreurAppareil raison, QString chemin, int page = 0);
+  RaisonErreurAppareil raison() const { return raison_; }
+  const QString& chemin() const { return chemin_; }
+  QString message() const;
+
+ private:
+  RaisonErreurAppareil raison_;
+  QString chemin_;
+  int page_;
+};
+
+}  // namespace tessamuro
