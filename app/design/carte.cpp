@@ -1,5 +1,7 @@
 #include "design/carte.h"
 
+#include "systeme/couleurs.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,8 +14,6 @@ namespace {
 
 constexpr int retrait = 16;
 constexpr int alphaFini = 24;
-// The compact layout's soft shadow: 0F220549, 2 down, blur 12.
-constexpr quint32 couleurOmbre = 0x0F220549;
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void TmCarte::actualiserTheme() {
       effet = new QGraphicsDropShadowEffect(this);
       setGraphicsEffect(effet);
     }
-    effet->setColor(QColor::fromRgba(couleurOmbre));
+    effet->setColor(QColor::fromRgba(couleurs::ombreDouce));
     effet->setOffset(0, 2);
     effet->setBlurRadius(12);
   } else if (graphicsEffect()) {

@@ -2,6 +2,7 @@
 
 #include "design/accessibilite.h"
 #include "design/texte.h"
+#include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -65,14 +66,15 @@ std::optional<int> Projection::regionSous(const QPointF& point) const {
 }
 
 std::array<QColor, 5> couleursClasses(bool sombre) {
-  if (sombre)
-    return {QColor::fromRgba(0xFF32076B), QColor::fromRgba(0xFF430A8F), QColor::fromRgba(0xFF540CB2),
-            QColor::fromRgba(0xFF8548D6), QColor::fromRgba(0xFFAD84E6)};
-  return {QColor::fromRgba(0xFFE6D9F8), QColor::fromRgba(0xFFCDB3F1), QColor::fromRgba(0xFFAD84E6),
-          QColor::fromRgba(0xFF8548D6), QColor::fromRgba(0xFF540CB2)};
+  using namespace couleurs;
+  const auto c = [](Argb valeur) { return QColor::fromRgba(valeur); };
+  if (sombre) return {c(violet700), c(violet600), c(violet500), c(violet400), c(violet300)};
+  return {c(violet100), c(violet200), c(violet300), c(violet400), c(violet500)};
 }
 
-QColor couleurPointee(bool sombre) { return QColor::fromRgba(sombre ? 0xFF06D6B5 : 0xFF049680); }
+QColor couleurPointee(bool sombre) {
+  return QColor::fromRgba(sombre ? couleurs::turquoise300 : couleurs::turquoise500);
+}
 
 }  // namespace composants_carte
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "design/zones.h"
+#include "systeme/couleurs.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -231,7 +232,7 @@ class TmBarres : public TmSuivi<QWidget>, public TmSemantique {
 namespace composants_collecte {
 
 // The ink of the saved picture, whatever the theme.
-inline constexpr quint32 encreImage = 0xFF1A1724;
+inline constexpr quint32 encreImage = couleurs::papier::encre;
 
 // Draws the strokes: width 2.5, round caps and joins; a stroke of one point
 // is a disc of radius 1.5.

@@ -15,6 +15,7 @@
 #include "design/accessibilite.h"
 #include "design/composant.h"
 #include "systeme/code_qr.h"
+#include "systeme/couleurs.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,8 +26,8 @@ namespace tessamuro {
 
 namespace composants_en_ligne {
 
-inline constexpr quint32 couleurClaire = 0xFFFFFFFF;
-inline constexpr quint32 couleurSombre = 0xFF110F18;
+inline constexpr quint32 couleurClaire = couleurs::blanc;
+inline constexpr quint32 couleurSombre = couleurs::gris900;
 inline constexpr int zoneCalme = 4;
 inline constexpr int coteImage = 1024;
 inline constexpr int largeurLogoMax = 256;

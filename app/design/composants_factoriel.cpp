@@ -3,6 +3,7 @@
 #include "design/composants_graphiques.h"
 #include "design/flux.h"
 #include "design/icones.h"
+#include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -42,7 +43,7 @@ Disposition disposer(const std::vector<TmPointFactoriel>& points, const QSizeF& 
 }
 
 std::array<QColor, 2> couleursSeries(const TmTheme& theme) {
-  const auto& s = theme.estSombre() ? composants_graphiques::seriesSombres : composants_graphiques::seriesClaires;
+  const auto& s = theme.estSombre() ? couleurs::seriesSombres : couleurs::seriesClaires;
   return {composants_graphiques::couleurDe(s[0]), composants_graphiques::couleurDe(s[1])};
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/icones.h"
 #include "design/texte.h"
+#include "systeme/couleurs.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -17,11 +18,6 @@
 namespace tessamuro {
 
 namespace composants_graphiques {
-
-const std::array<std::uint32_t, 6> seriesClaires{0xFF540CB2, 0xFF049680, 0xFFC26400,
-                                                 0xFF2563C9, 0xFFC2417A, 0xFF7A748B};
-const std::array<std::uint32_t, 6> seriesSombres{0xFFAD84E6, 0xFF06D6B5, 0xFFF2A43C,
-                                                 0xFF8AB4F8, 0xFFF08DB4, 0xFFA29DB1};
 
 namespace {
 
@@ -107,7 +103,7 @@ QColor couleurDe(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
 Palette paletteDuTheme(const TmTheme& theme) {
   const TmSchema& s = theme.schema();
-  const auto& series = s.sombre ? seriesSombres : seriesClaires;
+  const auto& series = s.sombre ? couleurs::seriesSombres : couleurs::seriesClaires;
   return Palette{
       .texte = argb(s.onSurface),
       .doux = argb(s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface),
@@ -121,11 +117,11 @@ Palette paletteGraphique(const QWidget* contexte) { return paletteDuTheme(TmThem
 
 const Palette& palettePapier() {
   static const Palette papier{
-      .texte = 0xFF1A1724,
-      .doux = 0xFF5A546B,
-      .grille = 0xFFE4E1EB,
-      .fond = 0xFFFFFFFF,
-      .series = {seriesClaires.begin(), seriesClaires.end()},
+      .texte = couleurs::papier::encre,
+      .doux = couleurs::papier::note,
+      .grille = couleurs::papier::bord,
+      .fond = couleurs::papier::feuille,
+      .series = {couleurs::seriesClaires.begin(), couleurs::seriesClaires.end()},
   };
   return papier;
 }

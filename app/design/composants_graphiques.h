@@ -29,10 +29,6 @@ namespace tessamuro {
 
 namespace composants_graphiques {
 
-// The six series colours of charts, light and dark sets (those of `TmEtats`).
-extern const std::array<std::uint32_t, 6> seriesClaires;
-extern const std::array<std::uint32_t, 6> seriesSombres;
-
 // A colour as a 32-bit ARGB integer, alpha in the top byte, and back.
 std::uint32_t argb(const QColor& couleur);
 QColor couleurDe(std::uint32_t argb);

@@ -2,6 +2,7 @@
 
 #include "design/icones.h"
 #include "design/texte.h"
+#include "systeme/couleurs.h"
 
 #include <QPainter>
 
@@ -32,11 +33,13 @@ class CarreIcone : public TmSuivi<QWidget> {
 
 QColor couleurVoyant(bool sombre, TmEtatVoyant etat) {
   switch (etat) {
-    case TmEtatVoyant::enCours: return QColor::fromRgba(sombre ? 0xFFFF8A94 : 0xFFC62839);
-    case TmEtatVoyant::fini: return QColor::fromRgba(sombre ? 0xFF5FD39A : 0xFF177A4C);
+    case TmEtatVoyant::enCours:
+      return QColor::fromRgba(sombre ? couleurs::rouge300 : couleurs::rouge600);
+    case TmEtatVoyant::fini:
+      return QColor::fromRgba(sombre ? couleurs::vert300 : couleurs::vert600);
     case TmEtatVoyant::termine: break;
   }
-  return QColor::fromRgba(sombre ? 0xFFA29DB1 : 0xFF7A748B);
+  return QColor::fromRgba(sombre ? couleurs::gris300 : couleurs::gris400);
 }
 
 QColor couleurVoyant(const QWidget* contexte, TmEtatVoyant etat) {

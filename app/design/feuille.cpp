@@ -2,6 +2,7 @@
 
 #include "design/composants_graphiques.h"
 #include "design/texte.h"
+#include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -95,7 +96,7 @@ class TableauFeuille : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QColor encre = QColor::fromRgba(feuille::couleurTexte);
+    const QColor encre = QColor::fromRgba(couleurs::papier::encre);
     const auto largeurs = feuille::largeursColonnes(tableau_, width());
     double y = regleForte;
     const auto rangees = lignes();
@@ -285,7 +286,7 @@ TmFeuille::TmFeuille(std::vector<Bloc> blocs, std::optional<QString> vide, QWidg
   if (indiceVisible()) contenu->addWidget(new TmTexte(*vide_, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, this));
   contenu->addStretch();
   // The sheet is paper whatever the theme around it: the light theme's text
-  // roles are the paper inks (1A1724 and 5A546B).
+  // roles are the paper inks.
   TmTheme::appliquer(this, TmTheme::clair());
   setAutoFillBackground(false);
 }
@@ -321,8 +322,8 @@ QWidget* TmFeuille::tableau(const BlocTableau& t) {
 void TmFeuille::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor::fromRgba(feuille::couleurBord), 1));
-  p.setBrush(QColor::fromRgba(feuille::couleurFeuille));
+  p.setPen(QPen(QColor::fromRgba(couleurs::papier::bord), 1));
+  p.setBrush(QColor::fromRgba(couleurs::papier::feuille));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 

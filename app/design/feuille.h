@@ -16,12 +16,6 @@ namespace tessamuro {
 
 namespace feuille {
 
-// The paper colours: sheet, border, main text and rules, notes.
-inline constexpr quint32 couleurFeuille = 0xFFFFFFFF;
-inline constexpr quint32 couleurBord = 0xFFE4E1EB;
-inline constexpr quint32 couleurTexte = 0xFF1A1724;
-inline constexpr quint32 couleurNote = 0xFF5A546B;
-
 inline constexpr int retrait = 24;
 inline constexpr int largeurPremiereColonne = 160;
 

@@ -1,6 +1,7 @@
 #include "design/theme.h"
 
 #include "design/accessibilite.h"
+#include "systeme/couleurs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,59 +17,67 @@ namespace tessamuro {
 
 namespace {
 
+using namespace couleurs;
+
 constexpr auto proprieteTheme = "tmTheme";
 
-QColor argb(quint32 valeur) { return QColor::fromRgba(valeur); }
+QColor argb(Argb valeur) { return QColor::fromRgba(valeur); }
+
+std::array<QColor, 6> couleursDe(const std::array<Argb, 6>& valeurs) {
+  std::array<QColor, 6> r;
+  std::transform(valeurs.begin(), valeurs.end(), r.begin(), argb);
+  return r;
+}
 
 TmSchema schemaClair() {
   TmSchema s;
   s.sombre = false;
-  s.primary = argb(0xFF540CB2);
-  s.onPrimary = argb(0xFFFFFFFF);
-  s.primaryContainer = argb(0xFFE6D9F8);
-  s.onPrimaryContainer = argb(0xFF220549);
-  s.secondary = argb(0xFF047A68);
-  s.onSecondary = argb(0xFFFFFFFF);
-  s.secondaryContainer = argb(0xFFC2F5EB);
-  s.onSecondaryContainer = argb(0xFF023F36);
-  s.tertiary = argb(0xFF06D6B5);
-  s.onTertiary = argb(0xFF220549);
-  s.error = argb(0xFFC62839);
-  s.onError = argb(0xFFFFFFFF);
-  s.surface = argb(0xFFFFFFFF);
-  s.onSurface = argb(0xFF1A1724);
-  s.surfaceContainerLowest = argb(0xFFFFFFFF);
-  s.surfaceContainerLow = argb(0xFFFAF9FC);
-  s.surfaceContainer = argb(0xFFF2F0F6);
-  s.onSurfaceVariant = argb(0xFF5A546B);
-  s.outline = argb(0xFF7A748B);
-  s.outlineVariant = argb(0xFFE4E1EB);
+  s.primary = argb(violet500);
+  s.onPrimary = argb(blanc);
+  s.primaryContainer = argb(violet100);
+  s.onPrimaryContainer = argb(violet900);
+  s.secondary = argb(turquoise600);
+  s.onSecondary = argb(blanc);
+  s.secondaryContainer = argb(turquoise100);
+  s.onSecondaryContainer = argb(turquoise800);
+  s.tertiary = argb(turquoise300);
+  s.onTertiary = argb(violet900);
+  s.error = argb(rouge600);
+  s.onError = argb(blanc);
+  s.surface = argb(blanc);
+  s.onSurface = argb(gris800);
+  s.surfaceContainerLowest = argb(blanc);
+  s.surfaceContainerLow = argb(gris25);
+  s.surfaceContainer = argb(gris75);
+  s.onSurfaceVariant = argb(gris500);
+  s.outline = argb(gris400);
+  s.outlineVariant = argb(gris100);
   return s;
 }
 
 TmSchema schemaSombre() {
   TmSchema s;
   s.sombre = true;
-  s.primary = argb(0xFFAD84E6);
-  s.onPrimary = argb(0xFF220549);
-  s.primaryContainer = argb(0xFF430A8F);
-  s.onPrimaryContainer = argb(0xFFF4EEFC);
-  s.secondary = argb(0xFF06D6B5);
-  s.onSecondary = argb(0xFF023F36);
-  s.secondaryContainer = argb(0xFF035C4F);
-  s.onSecondaryContainer = argb(0xFFE6FBF7);
-  s.tertiary = argb(0xFF06D6B5);
-  s.onTertiary = argb(0xFF023F36);
-  s.error = argb(0xFFFF8A94);
-  s.onError = argb(0xFF110F18);
-  s.surface = argb(0xFF1A1724);
-  s.onSurface = argb(0xFFFAF9FC);
-  s.surfaceContainerLowest = argb(0xFF110F18);
-  s.surfaceContainerLow = argb(0xFF1A1724);
-  s.surfaceContainer = argb(0xFF2B2738);
-  s.onSurfaceVariant = argb(0xFFCBC7D6);
-  s.outline = argb(0xFF7A748B);
-  s.outlineVariant = argb(0xFF423D52);
+  s.primary = argb(violet300);
+  s.onPrimary = argb(violet900);
+  s.primaryContainer = argb(violet600);
+  s.onPrimaryContainer = argb(violet50);
+  s.secondary = argb(turquoise300);
+  s.onSecondary = argb(turquoise800);
+  s.secondaryContainer = argb(turquoise700);
+  s.onSecondaryContainer = argb(turquoise50);
+  s.tertiary = argb(turquoise300);
+  s.onTertiary = argb(turquoise800);
+  s.error = argb(rouge300);
+  s.onError = argb(gris900);
+  s.surface = argb(gris800);
+  s.onSurface = argb(gris25);
+  s.surfaceContainerLowest = argb(gris900);
+  s.surfaceContainerLow = argb(gris800);
+  s.surfaceContainer = argb(gris700);
+  s.onSurfaceVariant = argb(gris200);
+  s.outline = argb(gris400);
+  s.outlineVariant = argb(gris600);
   return s;
 }
 
@@ -115,17 +124,9 @@ QColor avecAlpha(QColor c, int alpha) {
 // ---------------------------------------------------------------------------
 // TmEtats, TmGabarit
 
-TmEtats TmEtats::clair() {
-  return {{argb(0xFF540CB2), argb(0xFF049680), argb(0xFFC26400), argb(0xFF2563C9), argb(0xFFC2417A),
-           argb(0xFF7A748B)},
-          argb(0xFF177A4C), argb(0xFF9A5B00), argb(0xFF2563C9)};
-}
+TmEtats TmEtats::clair() { return {couleursDe(seriesClaires), argb(vert600), argb(ambre600), argb(bleu600)}; }
 
-TmEtats TmEtats::sombre() {
-  return {{argb(0xFFAD84E6), argb(0xFF06D6B5), argb(0xFFF2A43C), argb(0xFF8AB4F8), argb(0xFFF08DB4),
-           argb(0xFFA29DB1)},
-          argb(0xFF5FD39A), argb(0xFFF0B354), argb(0xFF8AB4F8)};
-}
+TmEtats TmEtats::sombre() { return {couleursDe(seriesSombres), argb(vert300), argb(ambre300), argb(bleu300)}; }
 
 TmEtats TmEtats::lerp(const TmEtats* autre, double t) const {
   if (!autre) return *this;
@@ -233,28 +234,28 @@ TmTheme TmTheme::construire(const TmSchema& schema, QColor fond) {
   return t;
 }
 
-TmTheme TmTheme::clair() { return construire(schemaClair(), argb(0xFFFAF9FC)); }
+TmTheme TmTheme::clair() { return construire(schemaClair(), argb(gris25)); }
 
-TmTheme TmTheme::sombre() { return construire(schemaSombre(), argb(0xFF110F18)); }
+TmTheme TmTheme::sombre() { return construire(schemaSombre(), argb(gris900)); }
 
 TmTheme TmTheme::contraste() {
   TmSchema s = clair().schema();
-  s.primary = argb(0xFF430A8F);
-  s.secondary = argb(0xFF035C4F);
-  s.onSurfaceVariant = argb(0xFF2B2738);
-  s.outline = argb(0xFF423D52);
-  s.outlineVariant = argb(0xFF7A748B);
-  return construire(s, argb(0xFFFFFFFF));
+  s.primary = argb(violet600);
+  s.secondary = argb(turquoise700);
+  s.onSurfaceVariant = argb(gris700);
+  s.outline = argb(gris600);
+  s.outlineVariant = argb(gris400);
+  return construire(s, argb(blanc));
 }
 
 TmTheme TmTheme::contrasteSombre() {
   TmSchema s = sombre().schema();
-  s.primary = argb(0xFFE6D9F8);
-  s.secondary = argb(0xFFC2F5EB);
-  s.onSurfaceVariant = argb(0xFFF2F0F6);
-  s.outline = argb(0xFFCBC7D6);
-  s.outlineVariant = argb(0xFF7A748B);
-  return construire(s, argb(0xFF110F18));
+  s.primary = argb(violet100);
+  s.secondary = argb(turquoise100);
+  s.onSurfaceVariant = argb(gris75);
+  s.outline = argb(gris200);
+  s.outlineVariant = argb(gris400);
+  return construire(s, argb(gris900));
 }
 
 TmTheme TmTheme::mobile(const TmTheme& theme) {
@@ -274,7 +275,7 @@ TmTheme TmTheme::mobile(const TmTheme& theme) {
   t.controles_.rayonBarreMessage = 14;
   t.controles_.barreMessageFlottante = true;
   // Also under the white high-contrast page: the compact page is tinted.
-  t.fond_ = theme.estSombre() ? argb(0xFF110F18) : argb(0xFFF3F1F8);
+  t.fond_ = theme.estSombre() ? argb(gris900) : argb(gris50);
   return t;
 }
 

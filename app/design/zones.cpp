@@ -1,6 +1,7 @@
 #include "design/zones.h"
 
 #include "design/texte.h"
+#include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
@@ -13,8 +14,6 @@ namespace tessamuro {
 
 namespace {
 
-constexpr quint32 ombreDouce = 0x0F220549;
-constexpr quint32 ombreFlottante = 0x29220549;
 constexpr int alphaElevation = 60;
 
 TmOmbre ombrePour(TmOmbre voulue, const TmTheme& theme) {
@@ -55,12 +54,12 @@ void appliquerOmbre(QWidget* widget, TmOmbre ombre, const TmTheme& theme) {
   }
   switch (ombre) {
     case TmOmbre::douce:
-      effet->setColor(QColor::fromRgba(ombreDouce));
+      effet->setColor(QColor::fromRgba(couleurs::ombreDouce));
       effet->setOffset(0, 2);
       effet->setBlurRadius(12);
       break;
     case TmOmbre::flottante:
-      effet->setColor(QColor::fromRgba(ombreFlottante));
+      effet->setColor(QColor::fromRgba(couleurs::ombreFlottante));
       effet->setOffset(0, 6);
       effet->setBlurRadius(18);
       break;

@@ -11,6 +11,7 @@
 #include "questionnaire/modele.h"
 #include "questionnaire/sorties.h"
 #include "questionnaire/types.h"
+#include "systeme/couleurs.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -21,9 +22,9 @@
 
 namespace tessamuro::sortie_pdf {
 
-// Colours of the form.
-inline const QColor encre{0x1A, 0x17, 0x24};
-inline const QColor gris{0x5A, 0x54, 0x6B};
+// Colours of the form: the paper inks.
+inline const QColor encre = QColor::fromRgba(couleurs::papier::encre);
+inline const QColor gris = QColor::fromRgba(couleurs::papier::note);
 
 class QuestionnaireImprime {
  public:

@@ -7,7 +7,7 @@ namespace tessamuro::sortie_word {
 
 namespace {
 
-const QString gris = QStringLiteral("5A546B");
+const QString gris = hexa(couleurs::papier::note);
 const QString declaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
 
 QString souligne(int n) { return QString(n, QLatin1Char('_')); }
@@ -137,7 +137,8 @@ class Redacteur {
   void tableau(const Question& q) {
     const int n = int(q.reponses.size());
     const int colonne = n > 0 ? 6000 / n : 6000;
-    const QString bord = QStringLiteral(R"( w:val="single" w:sz="4" w:space="0" w:color="A29DB1"/>)");
+    const QString bord =
+        QStringLiteral(R"( w:val="single" w:sz="4" w:space="0" w:color="%1"/>)").arg(hexa(couleurs::papier::filet));
     QString t = QStringLiteral(R"(<w:tbl><w:tblPr><w:tblW w:w="9000" w:type="dxa"/><w:tblBorders>)");
     for (const char* cote : {"top", "left", "bottom", "right", "insideH", "insideV"})
       t += QStringLiteral("<w:") + QLatin1String(cote) + bord;
@@ -166,11 +167,16 @@ class Redacteur {
 
 }  // namespace
 
+QString hexa(couleurs::Argb couleur) {
+  return QStringLiteral("%1").arg(couleur & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
+
 QString paragraphe(const QString& contenu, const OptionsParagraphe& o) {
   QString p = QStringLiteral("<w:p><w:pPr>");
   if (o.garderAvecSuivant) p += QStringLiteral("<w:keepNext/>");
   if (o.souligne)
-    p += QStringLiteral(R"(<w:pBdr><w:bottom w:val="single" w:sz="8" w:space="2" w:color="1A1724"/></w:pBdr>)");
+    p += QStringLiteral(R"(<w:pBdr><w:bottom w:val="single" w:sz="8" w:space="2" w:color="%1"/></w:pBdr>)")
+             .arg(hexa(couleurs::papier::encre));
   p += QStringLiteral(R"(<w:spacing w:before=")") + QString::number(o.avant) + QStringLiteral(R"(" w:after=")") +
        QString::number(o.apres) + QStringLiteral(R"("/>)");
   if (o.centre) p += QStringLiteral(R"(<w:jc w:val="center"/>)");

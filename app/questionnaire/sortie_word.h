@@ -11,6 +11,7 @@
 #include "questionnaire/modele.h"
 #include "questionnaire/sorties.h"
 #include "questionnaire/types.h"
+#include "systeme/couleurs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,8 +33,11 @@ struct OptionsParagraphe {
 };
 QString paragraphe(const QString& contenu, const OptionsParagraphe& options = {});
 
+// A colour as Word writes it: six hexadecimal digits, red first, no alpha.
+QString hexa(couleurs::Argb couleur);
+
 struct OptionsRun {
-  QString couleur = QStringLiteral("1A1724");
+  QString couleur = hexa(couleurs::papier::encre);
   bool gras = false;
   int taille = 21;
 };
