@@ -28,9 +28,9 @@ TmAlerte::TmAlerte(const QString& texte, TmGenreAlerte genre, QWidget* parent)
   colonne_ = new QVBoxLayout;
   colonne_->setContentsMargins(0, 8, 0, 8);
   colonne_->setSpacing(0);
-  titre_ = new TmTexte({}, TmTypo{14, 600}, TmCouleur::onSurface, this);
+  titre_ = new TmTexte({}, TmTypo::corpsFort, TmCouleur::onSurface, this);
   titre_->setVisible(false);
-  message_ = new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface, this);
+  message_ = new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface, this);
   colonne_->addWidget(titre_);
   colonne_->addWidget(message_);
   actions_ = new QWidget(this);
@@ -215,10 +215,10 @@ TmEtatVide::TmEtatVide(const QString& icone, const QString& titre, QWidget* pare
   colonne_->setSpacing(12);
   pastille_ = new Pastille(icone, panneau);
   pastille_->setFixedSize(56, 56);
-  titre_ = new TmTexte(titre, TmTypo{18, 600}, TmCouleur::onSurface, panneau);
+  titre_ = new TmTexte(titre, TmTypo::titre, TmCouleur::onSurface, panneau);
   titre_->setAlignement(Qt::AlignHCenter | Qt::AlignTop);
   titre_->setEntete(true);
-  texte_ = new TmTexte({}, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, panneau);
+  texte_ = new TmTexte({}, TmTypo::corps, TmCouleur::onSurfaceVariant, panneau);
   texte_->setAlignement(Qt::AlignHCenter | Qt::AlignTop);
   texte_->setVisible(false);
   colonne_->addWidget(pastille_, 0, Qt::AlignHCenter);

@@ -38,7 +38,7 @@ class ElementLateral : public TmElementNavigation {
     x += 20 + 12;
     qreal droite = width() - 12;
     if (numero_ > 0) {
-      const QFont police = TmTypo{12, 600}.police();
+      const QFont police = TmTypo::legendeForte.police();
       const QString n = QString::number(numero_);
       const qreal l = QFontMetricsF(police).horizontalAdvance(n);
       p.setFont(police);
@@ -46,7 +46,7 @@ class ElementLateral : public TmElementNavigation {
       p.drawText(QRectF(droite - l, 0, l + 1, height()), Qt::AlignVCenter | Qt::AlignRight, n);
       droite -= l + 12;
     }
-    const QFont police = TmTypo{14, 600}.police();
+    const QFont police = TmTypo::corpsFort.police();
     p.setFont(police);
     p.setPen(contenu);
     p.drawText(QRectF(x, 0, droite - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -68,7 +68,7 @@ class ElementBas : public TmElementNavigation {
 
   qreal echelleLibelle() const override {
     const qreal place = width() - 8;
-    const qreal naturelle = QFontMetricsF(TmTypo{11, 600}.police()).horizontalAdvance(destination_.nom);
+    const qreal naturelle = QFontMetricsF(TmTypo::etiquette.police()).horizontalAdvance(destination_.nom);
     if (naturelle <= place || place <= 0) return 1;
     return place / naturelle;
   }
@@ -93,7 +93,7 @@ class ElementBas : public TmElementNavigation {
     p.save();
     p.translate(centre);
     p.scale(echelle, echelle);
-    p.setFont(TmTypo{11, 600}.police());
+    p.setFont(TmTypo::etiquette.police());
     p.setPen(contenu);
     const qreal largeur = (width() - 8) / echelle;
     p.drawText(QRectF(-largeur / 2, -7, largeur, 14), Qt::AlignCenter | Qt::TextDontClip, destination_.nom);

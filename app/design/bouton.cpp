@@ -81,7 +81,7 @@ void TmBouton::actualiserTheme() {
   TmSuivi::actualiserTheme();
 }
 
-TmTypo TmBouton::typo() const { return grand_ ? TmTypo{16, 600} : TmTypo{14, 600}; }
+TmTypo TmBouton::typo() const { return grand_ ? TmTypo::sousTitre : TmTypo::corpsFort; }
 
 QSize TmBouton::sizeHint() const {
   const QFontMetricsF fm(typo().police());

@@ -72,13 +72,13 @@ TmChamp::TmChamp(const QString& libelle, TmControleurTexte* controleur, QWidget*
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(4);
-  etiquette_ = new TmTexte(libelle, TmTypo{14, 600}, TmCouleur::onSurface, this);
+  etiquette_ = new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
   etiquette_->setLignesMax(1);
   etiquette_->setVisible(false);
   cadre_ = new Cadre(this);
   rangee_ = new QHBoxLayout(cadre_);
   rangee_->setSpacing(retraitX);
-  texteErreur_ = new TmTexte({}, TmTypo{12, 400}, TmCouleur::error, this);
+  texteErreur_ = new TmTexte({}, TmTypo::legende, TmCouleur::error, this);
   texteErreur_->setLignesMax(3);
   texteErreur_->setVisible(false);
   colonne->addWidget(etiquette_);
@@ -294,7 +294,7 @@ void TmChamp::appliquerPalette() {
 }
 
 void TmChamp::actualiserTheme() {
-  const TmTypo typo = compact() ? TmTypo{16, 400} : TmTypo{14, 400};
+  const TmTypo typo = compact() ? TmTypo::corpsLarge : TmTypo::corps;
   if (ligne_) {
     ligne_->setFont(typo.police());
     cadre_->setMinimumHeight(typo.interligne() + 2 * retraitY);

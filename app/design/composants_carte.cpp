@@ -102,8 +102,8 @@ class LigneInformation : public TmSuivi<QWidget> {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont normale = TmTypo{14, 400}.police();
-    const QFont forte = TmTypo{14, 600}.police();
+    const QFont normale = TmTypo::corps.police();
+    const QFont forte = TmTypo::corpsFort.police();
     const QFontMetricsF fm(normale);
     const double base = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
     double x = 0;
@@ -211,7 +211,7 @@ TmCarteRegions::TmCarteRegions(std::vector<TmRegionCarte> regions, const QString
   colonne->setSpacing(8);
   information_ = new LigneInformation(this, this);
   carte_ = new CarteRegionsVue(this, libelleSemantique);
-  auto* pied = new TmTexte(source, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this);
+  auto* pied = new TmTexte(source, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
   colonne->addWidget(information_);
   colonne->addWidget(carte_);
   colonne->addWidget(pied);

@@ -63,7 +63,7 @@ void TmCoche::paintEvent(QPaintEvent*) {
       icones::peindre(p, tout, QStringLiteral("check_rounded"), 16, couleur(TmCouleur::onPrimary));
       break;
     case Contenu::rang: {
-      QFont police = TmTypo{12, 600}.police();
+      QFont police = TmTypo::legendeForte.police();
       const QString n = QString::number(*rang_);
       const qreal place = tailleCoche - 6;
       const qreal largeur = QFontMetricsF(police).horizontalAdvance(n);
@@ -91,7 +91,9 @@ TmChoix::TmChoix(Parametres parametres, QWidget* parent)
   disposition()->setSpacing(12);
   setMinimumHeight(p_.compact ? 48 : 56);
   coche_ = new TmCoche(p_.choisi, !p_.multiple, p_.rang);
-  texte_ = new TmTexte(p_.texte, TmTypo{p_.compact ? 14 : 16, p_.choisi ? 600 : 400},
+  texte_ = new TmTexte(p_.texte,
+                       p_.compact ? (p_.choisi ? TmTypo::corpsFort : TmTypo::corps)
+                                  : (p_.choisi ? TmTypo::sousTitre : TmTypo::corpsLarge),
                        p_.choisi ? TmCouleur::onPrimaryContainer : TmCouleur::onSurface);
   ajouter(coche_, 0, Qt::AlignVCenter);
   ajouter(texte_, 1, Qt::AlignVCenter);
@@ -126,7 +128,8 @@ TmEchelle::TmEchelle(Parametres parametres, QWidget* parent) : TmSuivi<QWidget>(
                                   Qt::Horizontal, rangee);
       b->disposition()->setContentsMargins(8, 0, 8, 0);
       b->setMinimumSize(48, 48);
-      auto* t = new TmTexte(QString::number(v), TmTypo{16, 600}, choisi ? TmCouleur::onPrimary : TmCouleur::onSurface);
+      auto* t =
+          new TmTexte(QString::number(v), TmTypo::sousTitre, choisi ? TmCouleur::onPrimary : TmCouleur::onSurface);
       t->setLignesMax(1);
       b->ajouter(t, 0, Qt::AlignCenter);
       b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -150,8 +153,8 @@ TmEchelle::TmEchelle(Parametres parametres, QWidget* parent) : TmSuivi<QWidget>(
     auto* l = new QHBoxLayout(etiquettes_);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(16);
-    auto* gauche = new TmTexte(p_.etiquetteMin, TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
-    auto* droite = new TmTexte(p_.etiquetteMax, TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
+    auto* gauche = new TmTexte(p_.etiquetteMin, TmTypo::legende, TmCouleur::onSurfaceVariant);
+    auto* droite = new TmTexte(p_.etiquetteMax, TmTypo::legende, TmCouleur::onSurfaceVariant);
     droite->setAlignement(Qt::AlignRight | Qt::AlignTop);
     gauche->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     droite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -204,7 +207,7 @@ class TmSignature::Pad : public TmSuivi<QWidget>, public TmSemantique {
     p.drawPath(cadre);
     p.setClipPath(formeArrondie(QRectF(rect()).adjusted(1, 1, -1, -1), 9));
     if (signature_->traits_.isEmpty()) {
-      const TmTypo typo{14, 400};
+      const TmTypo typo = TmTypo::corps;
       p.setFont(typo.police());
       p.setPen(couleur(TmCouleur::onSurfaceVariant));
       p.drawText(QRectF(rect()).adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap,
@@ -286,13 +289,13 @@ TmBandeau::TmBandeau(Parametres p, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   icone_ = new TmIcone(p.icone, 20, p.attention ? TmCouleur::avertissement : TmCouleur::onSurfaceVariant);
   disposition()->addWidget(icone_, 0, Qt::AlignVCenter);
-  auto* texte = new TmTexte(p.texte, TmTypo{12, 600}, TmCouleur::onSurface);
+  auto* texte = new TmTexte(p.texte, TmTypo::legendeForte, TmCouleur::onSurface);
   texte->setLignesMax(1);
   texte->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   disposition()->addWidget(texte, 1, Qt::AlignVCenter);
   if (p.lieu) {
     disposition()->addWidget(new TmIcone(p.iconeLieu, 20, TmCouleur::onSurfaceVariant), 0, Qt::AlignVCenter);
-    auto* lieu = new TmTexte(*p.lieu, TmTypo{12, 600}, TmCouleur::onSurface);
+    auto* lieu = new TmTexte(*p.lieu, TmTypo::legendeForte, TmCouleur::onSurface);
     lieu->setLignesMax(1);
     disposition()->addWidget(lieu, 0, Qt::AlignVCenter);
   }
@@ -313,20 +316,21 @@ TmChiffre::TmChiffre(Parametres p, QWidget* parent)
     icone_ = new TmIcone(p.icone, 20, TmCouleur::onSurfaceVariant);
     tete->addWidget(icone_, 0, Qt::AlignVCenter);
   }
-  auto* libelle = new TmTexte(p.libelle, TmTypo{12, p.compact ? 400 : 600}, TmCouleur::onSurfaceVariant);
+  auto* libelle =
+      new TmTexte(p.libelle, p.compact ? TmTypo::legende : TmTypo::legendeForte, TmCouleur::onSurfaceVariant);
   libelle->setLignesMax(p.compact ? 2 : 1);
   libelle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   tete->addWidget(libelle, 1, Qt::AlignVCenter);
   disposition()->addLayout(tete);
 
   auto* figure = new QHBoxLayout;
-  const TmTypo typoValeur = p.compact ? TmTypo{18, 600} : TmTypo{22, 700};
+  const TmTypo typoValeur = p.compact ? TmTypo::titre : TmTypo::titrePage;
   figure->setSpacing(int(std::round(QFontMetricsF(typoValeur.police()).horizontalAdvance(u' '))));
   auto* valeur = new TmTexte(p.valeur, typoValeur, TmCouleur::onSurface);
   valeur->setLignesMax(1);
   figure->addWidget(valeur, 0, Qt::AlignBottom);
   if (p.unite) {
-    auto* unite = new TmTexte(*p.unite, TmTypo{16, 400}, TmCouleur::onSurfaceVariant);
+    auto* unite = new TmTexte(*p.unite, TmTypo::corpsLarge, TmCouleur::onSurfaceVariant);
     unite->setLignesMax(1);
     unite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     figure->addWidget(unite, 1, Qt::AlignBottom);
@@ -335,7 +339,7 @@ TmChiffre::TmChiffre(Parametres p, QWidget* parent)
   }
   disposition()->addLayout(figure);
   if (p.detail && !p.compact) {
-    detail_ = new TmTexte(*p.detail, TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
+    detail_ = new TmTexte(*p.detail, TmTypo::legende, TmCouleur::onSurfaceVariant);
     detail_->setLignesMax(2);
     disposition()->addWidget(detail_);
   }
@@ -386,7 +390,7 @@ void TmBarres::paintEvent(QPaintEvent*) {
   const qsizetype n = p_.barres.size();
   if (n == 0) return;
   const qreal part = (width() - ecartBarres * qreal(n - 1)) / qreal(n);
-  const QFont police = TmTypo{12, 600}.police();
+  const QFont police = TmTypo::legendeForte.police();
   p.setFont(police);
   for (qsizetype i = 0; i < n; ++i) {
     const QRectF barre = rectangleBarre(i);

@@ -86,7 +86,7 @@ void TmAvatar::paintEvent(QPaintEvent*) {
     icones::peindre(p, cercle, icone_, t, encre);
     return;
   }
-  p.setFont(TmTypo{grand_ ? 16 : 12, 600}.police());
+  p.setFont((grand_ ? TmTypo::sousTitre : TmTypo::legendeForte).police());
   p.setPen(encre);
   p.drawText(cercle, Qt::AlignCenter, initiales_);
 }
@@ -107,10 +107,10 @@ TmLigneCompte::TmLigneCompte(const QString& nom, const QString& detail, const QS
   rangee->addWidget(avatar_, 0, Qt::AlignVCenter);
   auto* lignes = new QVBoxLayout;
   lignes->setSpacing(0);
-  auto* premiere = new TmTexte(nom, TmTypo{14, 600}, TmCouleur::onSurface, this);
+  auto* premiere = new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface, this);
   premiere->setLignesMax(1);
   premiere->setMuet(true);
-  auto* seconde = new TmTexte(detail, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this);
+  auto* seconde = new TmTexte(detail, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
   seconde->setLignesMax(1);
   seconde->setMuet(true);
   lignes->addWidget(premiere);
@@ -144,11 +144,11 @@ TmLigneMembre::TmLigneMembre(Parametres p, QWidget* parent)
 
   auto* colonne = new QVBoxLayout;
   colonne->setSpacing(4);
-  auto* libelle = new TmTexte(p.libelle, TmTypo{14, 600}, TmCouleur::onSurface, this);
+  auto* libelle = new TmTexte(p.libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
   libelle->setLignesMax(1);
   colonne->addWidget(libelle);
   if (!p.detail.isEmpty() && p.detail != p.libelle) {
-    detail_ = new TmTexte(p.detail, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this);
+    detail_ = new TmTexte(p.detail, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
     detail_->setLignesMax(1);
     colonne->addWidget(detail_);
   }
@@ -210,7 +210,7 @@ TmChampSecret::TmChampSecret(const QString& libelle, TmControleurTexte* controle
   });
   champ_->setSuffixe(bouton_);
   colonne->addWidget(champ_);
-  aideTexte_ = new TmTexte({}, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this);
+  aideTexte_ = new TmTexte({}, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
   aideTexte_->setLignesMax(3);
   colonne->addWidget(aideTexte_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

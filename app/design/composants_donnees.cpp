@@ -23,8 +23,8 @@ namespace {
 
 constexpr int rayonTableau = 14;
 constexpr int margeCase = 12;
-constexpr TmTypo typoCase{14, 400};
-constexpr TmTypo typoEntete{12, 600};
+constexpr TmTypo typoCase = TmTypo::corps;
+constexpr TmTypo typoEntete = TmTypo::legendeForte;
 constexpr int lignesIntegre = 3;
 
 }  // namespace
@@ -124,7 +124,7 @@ class TmTableau::Delegue : public QStyledItemDelegate {
     if (const TmCase* c = tableau_->modele_->cellule(ligne, colonne)) {
       const bool integre = tableau_->p_.integre;
       QRect zone = r.adjusted(margeCase, integre ? 8 : 0, -margeCase, integre ? -8 : 0);
-      QFont police = TmTypo{14, (c->gras || c->accent) ? 600 : 400}.police();
+      QFont police = ((c->gras || c->accent) ? TmTypo::corpsFort : TmTypo::corps).police();
       p->setFont(police);
       p->setPen(theme.couleur(encre));
       const bool droite = tableau_->p_.colonnes[colonne].aDroite;
@@ -163,7 +163,7 @@ class TmTableau::Delegue : public QStyledItemDelegate {
     if (c && !c->icone.isEmpty()) largeur -= 20;
     int hauteur = typoCase.interligne();
     if (c && !c->texte.isEmpty()) {
-      const QFont police = TmTypo{14, (c->gras || c->accent) ? 600 : 400}.police();
+      const QFont police = ((c->gras || c->accent) ? TmTypo::corpsFort : TmTypo::corps).police();
       hauteur = int(std::min(lignesIntegre, nombreLignes(c->texte, police, largeur)) * typoCase.interligne());
     }
     return {largeur, std::max(40, hauteur + 16)};
@@ -492,7 +492,7 @@ void TmTableau::actualiserTheme() {
 // TmFiltre
 
 namespace {
-constexpr TmTypo typoFiltre{12, 600};
+constexpr TmTypo typoFiltre = TmTypo::legendeForte;
 }
 
 TmFiltre::TmFiltre(const QString& libelle, const QString& infobulle, std::function<void()> action, QWidget* parent)
@@ -568,7 +568,7 @@ QAccessible::Role TmLigneVariable::roleSemantique() const {
 }
 
 QSize TmLigneVariable::sizeHint() const {
-  const int h = 4 + TmTypo{14, 400}.interligne() + TmTypo{12, 400}.interligne() + 4;
+  const int h = 4 + TmTypo::corps.interligne() + TmTypo::legende.interligne() + 4;
   return {240, std::max(48, h)};
 }
 
@@ -593,8 +593,8 @@ void TmLigneVariable::paintEvent(QPaintEvent*) {
     droite -= 20 + 12;
   }
   const qreal gauche = interieur.left() + 20 + 12;
-  const TmTypo typoNom{14, choisie() ? 600 : 400};
-  const TmTypo typoDetail{12, 400};
+  const TmTypo typoNom = choisie() ? TmTypo::corpsFort : TmTypo::corps;
+  const TmTypo typoDetail = TmTypo::legende;
   const qreal hauteur = typoNom.interligne() + typoDetail.interligne();
   qreal y = interieur.center().y() - hauteur / 2;
   const int largeur = int(droite - gauche);

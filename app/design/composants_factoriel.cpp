@@ -131,7 +131,7 @@ class Plan : public TmSuivi<QWidget>, public TmSemantique {
   static void ecrire(QPainter& p, const QString& texte, const QPointF& ancre, const QColor& couleur,
                      Qt::Alignment align, bool petit, double largeurMax = composants_factoriel::largeurLibelle) {
     if (texte.isEmpty()) return;
-    const TmTypo typo{12, petit ? 400 : 600};
+    const TmTypo typo = petit ? TmTypo::legende : TmTypo::legendeForte;
     const QFont police = typo.police();
     QTextLayout mise(texte, police);
     QTextOption option(align);
@@ -176,8 +176,8 @@ class EntreeLegende : public TmSuivi<QWidget> {
   }
 
   QSize sizeHint() const override {
-    const QFontMetricsF fm(TmTypo{12, 400}.police());
-    return {12 + 4 + int(std::ceil(fm.horizontalAdvance(nom_))), TmTypo{12, 400}.interligne()};
+    const QFontMetricsF fm(TmTypo::legende.police());
+    return {12 + 4 + int(std::ceil(fm.horizontalAdvance(nom_))), TmTypo::legende.interligne()};
   }
 
  protected:
@@ -188,7 +188,7 @@ class EntreeLegende : public TmSuivi<QWidget> {
     const QRectF marque(0, (height() - 12) / 2.0, 12, 12);
     icones::peindre(p, marque, serie_ == 0 ? QStringLiteral("circle") : QStringLiteral("square_rounded"), 12,
                     series[size_t(serie_)]);
-    const QFont police = TmTypo{12, 400}.police();
+    const QFont police = TmTypo::legende.police();
     p.setFont(police);
     p.setPen(couleur(TmCouleur::onSurface));
     p.drawText(QRectF(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, nom_);

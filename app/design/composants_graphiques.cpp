@@ -265,7 +265,7 @@ TmTuile::TmTuile(const QString& icone, const QString& libelle, bool choisie, std
   colonne->setContentsMargins(4, 4, 4, 4);
   colonne->setSpacing(4);
   auto* glyphe = new TmIcone(icone_, 24, couleurContenu(), this);
-  auto* texte = new TmTexte(libelle_, TmTypo{12, 600}, couleurContenu(), this);
+  auto* texte = new TmTexte(libelle_, TmTypo::legendeForte, couleurContenu(), this);
   texte->setLignesMax(2);
   texte->setAlignement(Qt::AlignHCenter | Qt::AlignTop);
   texte->setMuet(true);

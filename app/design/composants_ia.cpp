@@ -310,8 +310,8 @@ void TmBoutonIa::setEnCours(bool enCours) {
 
 namespace {
 constexpr int cercleSymbole = 32;
-constexpr TmTypo typoIa{12, 600};
-constexpr TmTypo typoNomAssistant{14, 600};
+constexpr TmTypo typoIa = TmTypo::legendeForte;
+constexpr TmTypo typoNomAssistant = TmTypo::corpsFort;
 }  // namespace
 
 TmBoutonAssistant::TmBoutonAssistant(const QString& nom, bool etendu, std::function<void()> action,

@@ -151,7 +151,7 @@ TmNavigationMobile::TmNavigationMobile(Parametres p, QWidget* parent) : TmSuivi<
     cellule->disposition()->setSpacing(4);
     cellule->disposition()->addStretch(1);
     cellule->ajouter(new Pilule(d.icone, courante), 0, Qt::AlignHCenter);
-    auto* libelle = new TmLigneTexte(d.nom, TmTypo{12, courante ? 700 : 600},
+    auto* libelle = new TmLigneTexte(d.nom, courante ? TmTypo::legendeGrasse : TmTypo::legendeForte,
                                      courante ? TmCouleur::onSurface : TmCouleur::onSurfaceVariant);
     libelle->setEchelleMax(echelleTexteMax);
     libelle->setAlignement(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -201,7 +201,7 @@ TmLigneSynchro::TmLigneSynchro(const QString& t, TmGenreSynchro genre, QWidget* 
   rangee->setContentsMargins(0, 0, 0, 0);
   rangee->setSpacing(4);
   rangee->addWidget(new TmIcone(iconeDe(genre), 16, couleurDe(genre)), 0, Qt::AlignVCenter);
-  auto* libelle = texte(t, TmTypo{12, 600}, couleurDe(genre));
+  auto* libelle = texte(t, TmTypo::legendeForte, couleurDe(genre));
   libelle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   libelle->setMinimumWidth(0);
   rangee->addWidget(libelle, 1, Qt::AlignVCenter);
@@ -228,14 +228,14 @@ TmEnteteMobile::TmEnteteMobile(Parametres p, QWidget* parent) : TmSuivi<QWidget>
 
   auto* colonne = new QVBoxLayout;
   colonne->setSpacing(p.grand ? 2 : 0);
-  titre_ = p.grand ? texte(p.titre, TmTypo{26, 700}, TmCouleur::onSurface, 2)
-                   : texte(p.titre, TmTypo{16, 700}, TmCouleur::onSurface, qMax(1, p.lignesTitre));
+  titre_ = p.grand ? texte(p.titre, TmTypo::grandTitre, TmCouleur::onSurface, 2)
+                   : texte(p.titre, TmTypo::sousTitreGras, TmCouleur::onSurface, qMax(1, p.lignesTitre));
   titre_->setEntete(true);
   titre_->setMinimumWidth(0);
   colonne->addWidget(titre_);
   if (p.sousTitre)
-    colonne->addWidget(retrecissable(texte(*p.sousTitre, p.grand ? TmTypo{14, 400} : TmTypo{12, 400},
-                                           TmCouleur::onSurfaceVariant)));
+    colonne->addWidget(
+        retrecissable(texte(*p.sousTitre, p.grand ? TmTypo::corps : TmTypo::legende, TmCouleur::onSurfaceVariant)));
   if (p.synchro) colonne->addWidget(p.synchro, 0, Qt::AlignLeft);
   auto* bloc = new QWidget;
   bloc->setLayout(colonne);
@@ -258,7 +258,7 @@ TmBoutonOptions::TmBoutonOptions(const QString& libelle, const QString& icone, s
   bouton_->disposition()->setSpacing(8);
   bouton_->setMinimumSize(48, 48);
   bouton_->ajouter(new TmIcone(icone, 20, TmCouleur::primary), 0, Qt::AlignVCenter);
-  bouton_->ajouter(texte(libelle, TmTypo{14, 600}, TmCouleur::primary), 0, Qt::AlignVCenter);
+  bouton_->ajouter(texte(libelle, TmTypo::corpsFort, TmCouleur::primary), 0, Qt::AlignVCenter);
   bouton_->setCouleurEtat(TmCouleur::primary);
   bouton_->setNom(libelle);
   bouton_->setAction(std::move(action));
@@ -281,7 +281,7 @@ TmBoutonFlottant::TmBoutonFlottant(const QString& libelle, const QString& icone,
   disposition()->setSpacing(8);
   setMinimumHeight(56);
   ajouter(new TmIcone(icone, 22, contenu), 0, Qt::AlignVCenter);
-  auto* etiquette = texte(libelle, TmTypo{16, 600}, contenu);
+  auto* etiquette = texte(libelle, TmTypo::sousTitre, contenu);
   etiquette->setMinimumWidth(0);  // shrinks with an ellipsis, never below nothing
   ajouter(etiquette, 1, Qt::AlignVCenter);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -314,7 +314,8 @@ TmBascule::TmBascule(Parametres p, QWidget* parent)
     if (i < p.icones.size())
       option->ajouter(new TmIcone(p.icones[i], 18, choisi ? TmCouleur::primary : TmCouleur::onSurfaceVariant), 0,
                       Qt::AlignVCenter);
-    auto* libelle = texte(p.libelles[i], TmTypo{14, 600}, choisi ? TmCouleur::onSurface : TmCouleur::onSurfaceVariant);
+    auto* libelle =
+        texte(p.libelles[i], TmTypo::corpsFort, choisi ? TmCouleur::onSurface : TmCouleur::onSurfaceVariant);
     libelle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     libelle->setMinimumWidth(0);
     option->ajouter(libelle, 0, Qt::AlignVCenter);
@@ -376,7 +377,7 @@ TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(
     cale->addStretch(1);
     nomBloc->addLayout(cale);
   }
-  nom_ = new TmTexte(p.nom, TmTypo{16, 700}, TmCouleur::onSurface);
+  nom_ = new TmTexte(p.nom, TmTypo::sousTitreGras, TmCouleur::onSurface);
   nom_->setLignesMax(2);
   nom_->setMinimumWidth(0);
   nom_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -391,7 +392,7 @@ TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(
   auto* bas = new QVBoxLayout;
   bas->setContentsMargins(0, 0, 12, 0);
   bas->setSpacing(8);
-  auto* detail = new TmTexte(p.detail, TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+  auto* detail = new TmTexte(p.detail, TmTypo::corps, TmCouleur::onSurfaceVariant);
   bas->addWidget(detail);
   if (p.progression) {
     progression_ = qBound(0.0, *p.progression, 1.0);
@@ -403,7 +404,7 @@ TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(
   auto* synchro = new TmLigneSynchro(p.texteSynchro, p.genreSynchro);
   synchro->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pied->addWidget(synchro, 1);
-  pied->addWidget(texte(p.date, TmTypo{12, 400}, TmCouleur::onSurfaceVariant), 0, Qt::AlignVCenter);
+  pied->addWidget(texte(p.date, TmTypo::legende, TmCouleur::onSurfaceVariant), 0, Qt::AlignVCenter);
   bas->addLayout(pied);
   zone_->ajouter(bas);
   // Everything but the menu lets presses through to the card.
@@ -426,7 +427,7 @@ QString TmEtapeParcours::libelleSemantique() const {
 
 TmParcours::TmParcours(const QString& titre, const QList<TmEtapeParcours>& etapes, QWidget* parent)
     : TmSurfaceMobile(nullptr, std::nullopt, parent), nombre_(etapes.size()) {
-  auto* entete = texte(titre, TmTypo{18, 600}, TmCouleur::onSurface, 0);
+  auto* entete = texte(titre, TmTypo::titre, TmCouleur::onSurface, 0);
   entete->setEntete(true);
   entete->setContentsMargins(0, 0, 0, 0);
   auto* cadre = new QVBoxLayout;
@@ -448,13 +449,13 @@ TmParcours::TmParcours(const QString& titre, const QList<TmEtapeParcours>& etape
     milieu->setSpacing(0);
     auto* tete = new QHBoxLayout;
     tete->setSpacing(8);
-    auto* nom = texte(e.titre, TmTypo{16, 600}, TmCouleur::onSurface);
+    auto* nom = texte(e.titre, TmTypo::sousTitre, TmCouleur::onSurface);
     nom->setMinimumWidth(0);
     tete->addWidget(nom, 0, Qt::AlignVCenter);
-    if (e.mention) tete->addWidget(texte(*e.mention, TmTypo{12, 600}, mention), 0, Qt::AlignVCenter);
+    if (e.mention) tete->addWidget(texte(*e.mention, TmTypo::legendeForte, mention), 0, Qt::AlignVCenter);
     tete->addStretch(1);
     milieu->addLayout(tete);
-    if (e.detail) milieu->addWidget(texte(*e.detail, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, 0));
+    if (e.detail) milieu->addWidget(texte(*e.detail, TmTypo::corps, TmCouleur::onSurfaceVariant, 0));
     milieu->addStretch(1);
     ligne->ajouter(milieu, 1);
     ligne->disposition()->addSpacing(8);
@@ -481,7 +482,7 @@ bool TmParcours::relie(qsizetype index) const { return index + 1 < nombre_; }
 TmTitreSection::TmTitreSection(const QString& titre, QWidget* parent) : TmSuivi<QWidget>(parent) {
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(4, 8, 0, 0);
-  auto* t = texte(titre, TmTypo{18, 600}, TmCouleur::onSurface, 0);
+  auto* t = texte(titre, TmTypo::titre, TmCouleur::onSurface, 0);
   t->setEntete(true);
   l->addWidget(t);
 }
@@ -495,7 +496,7 @@ TmRaccourci::TmRaccourci(const QString& icone, const QString& libelle, std::func
   zone_->setMinimumHeight(96);
   zone_->disposition()->addStretch(1);
   zone_->ajouter(new TmPastilleIcone(icone, TmTonPastille::marque, 40), 0, Qt::AlignHCenter);
-  auto* t = texte(libelle, TmTypo{12, 600}, TmCouleur::onSurface, 2);
+  auto* t = texte(libelle, TmTypo::legendeForte, TmCouleur::onSurface, 2);
   t->setAlignement(Qt::AlignHCenter | Qt::AlignTop);
   t->setMinimumWidth(0);
   zone_->ajouter(t);

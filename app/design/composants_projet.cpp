@@ -71,7 +71,7 @@ TmGrandBouton::TmGrandBouton(const QString& icone, const QString& libelle, std::
   disposition()->setContentsMargins(16, 8, 16, 8);
   disposition()->setSpacing(12);
   ajouter(new CarreIcone(icone), 0, Qt::AlignVCenter);
-  auto* t = new TmTexte(libelle, TmTypo{18, 600}, TmCouleur::onPrimary);
+  auto* t = new TmTexte(libelle, TmTypo::titre, TmCouleur::onPrimary);
   t->setLignesMax(0);
   ajouter(t, 1, Qt::AlignVCenter);
   ajouter(new TmIcone(QStringLiteral("arrow_forward_rounded"), 24, TmCouleur::onPrimary), 0, Qt::AlignVCenter);

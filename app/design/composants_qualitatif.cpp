@@ -27,7 +27,7 @@ QColor couleurDeCode(const TmTheme& theme, int numero) {
 // TmTexteCode
 
 namespace {
-constexpr TmTypo typoDocument{16, 400};
+constexpr TmTypo typoDocument = TmTypo::corpsLarge;
 }
 
 TmTexteCode::TmTexteCode(const QString& texte, std::vector<TmSurlignage> surlignages,
@@ -102,7 +102,7 @@ void TmTexteCode::construire() {
   c.setBlockFormat(b);
   for (const Segment& s : segments_) {
     QTextCharFormat f;
-    QFont police = TmTypo{16, s.locuteur ? 600 : 400}.police();
+    QFont police = (s.locuteur ? TmTypo::sousTitre : TmTypo::corpsLarge).police();
     f.setFont(police);
     f.setForeground(couleur(TmCouleur::onSurface));
     if (s.code) f.setBackground(fondDe(s));
@@ -242,11 +242,16 @@ std::vector<int> TmNuage::classes() const {
 
 TmTypo TmNuage::typoDeClasse(int classe) {
   switch (classe) {
-    case 0: return {12, 400};
-    case 1: return {14, 400};
-    case 2: return {14, 600};
-    case 3: return {18, 600};
-    default: return {22, 700};
+    case 0:
+      return TmTypo::legende;
+    case 1:
+      return TmTypo::corps;
+    case 2:
+      return TmTypo::corpsFort;
+    case 3:
+      return TmTypo::titre;
+    default:
+      return TmTypo::titrePage;
   }
 }
 
@@ -318,12 +323,12 @@ int TmLigneChoix::heightForWidth(int largeur) const {
     int place = largeur - (p_.retrait ? 24 : 8) - 8;
     if (p_.couleur) place -= 20;
     else if (!p_.icone.isEmpty()) place -= 28;
-    if (p_.nombre) place -= 8 + int(texte_tabulaire::largeur(QString::number(*p_.nombre), TmTypo{12, 400}.police()));
-    const QFont police = TmTypo{14, (p_.gras || p_.choisie) ? 600 : 400}.police();
+    if (p_.nombre) place -= 8 + int(texte_tabulaire::largeur(QString::number(*p_.nombre), TmTypo::legende.police()));
+    const QFont police = ((p_.gras || p_.choisie) ? TmTypo::corpsFort : TmTypo::corps).police();
     if (QFontMetrics(police).horizontalAdvance(p_.titre) > place) lignesTitre = 2;
   }
-  int h = 4 + lignesTitre * TmTypo{14, 400}.interligne() + 4;
-  if (!p_.sousTitre.isEmpty()) h += TmTypo{12, 400}.interligne();
+  int h = 4 + lignesTitre * TmTypo::corps.interligne() + 4;
+  if (!p_.sousTitre.isEmpty()) h += TmTypo::legende.interligne();
   return std::max(p_.sousTitre.isEmpty() ? 40 : 56, h);
 }
 
@@ -353,7 +358,7 @@ void TmLigneChoix::paintEvent(QPaintEvent*) {
     icones::peindre(p, QRectF(gauche, milieu - 10, 20, 20), p_.icone, 20, seconde);
     gauche += 20 + 8;
   }
-  const TmTypo typoNombre{12, 400};
+  const TmTypo typoNombre = TmTypo::legende;
   if (p_.nombre) {
     const QString n = QString::number(*p_.nombre);
     const qreal l = texte_tabulaire::largeur(n, typoNombre.police());
@@ -362,7 +367,7 @@ void TmLigneChoix::paintEvent(QPaintEvent*) {
                              typoNombre.police(), Qt::AlignRight | Qt::AlignVCenter);
     droite -= l + 8;
   }
-  const TmTypo typoTitre{14, (p_.gras || p_.choisie) ? 600 : 400};
+  const TmTypo typoTitre = (p_.gras || p_.choisie) ? TmTypo::corpsFort : TmTypo::corps;
   const int largeur = int(droite - gauche);
   const QFontMetrics fmTitre(typoTitre.police());
   // One line, or two when there is a second line below.
@@ -382,7 +387,7 @@ void TmLigneChoix::paintEvent(QPaintEvent*) {
     mise.endLayout();
   }
   const int hTitre = typoTitre.interligne();
-  const int hSous = p_.sousTitre.isEmpty() ? 0 : TmTypo{12, 400}.interligne();
+  const int hSous = p_.sousTitre.isEmpty() ? 0 : TmTypo::legende.interligne();
   qreal y = milieu - (hTitre * lignes.size() + hSous) / 2.0;
   p.setFont(typoTitre.police());
   p.setPen(premiere);
@@ -396,7 +401,7 @@ void TmLigneChoix::paintEvent(QPaintEvent*) {
       icones::peindre(p, QRectF(x, y + (hSous - 16) / 2.0, 16, 16), p_.iconeSousTitre, 16, seconde);
       x += 16 + 4;
     }
-    const QFont police = TmTypo{12, 400}.police();
+    const QFont police = TmTypo::legende.police();
     p.setFont(police);
     p.setPen(seconde);
     p.drawText(QRectF(x, y, droite - x, hSous), Qt::AlignLeft | Qt::AlignVCenter,

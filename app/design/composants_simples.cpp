@@ -100,14 +100,14 @@ QWidget* TmCarteProchaineEtape::construire(bool compact) {
   auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::primary, .rayon = compact ? 22.0 : 14.0});
   boite->disposition()->setContentsMargins(24, 24, 24, 24);
   boite->disposition()->setSpacing(8);
-  auto* surtitre = new TmLigneTexte(surtitreAffiche(), TmTypo{12, 600}, TmCouleur::onPrimary);
+  auto* surtitre = new TmLigneTexte(surtitreAffiche(), TmTypo::legendeForte, TmCouleur::onPrimary);
   surtitre->setEspacement(0.4);
   auto* voile = new QGraphicsOpacityEffect(surtitre);
   voile->setOpacity(0.8);
   surtitre->setGraphicsEffect(voile);
   boite->disposition()->addWidget(surtitre);
-  boite->disposition()->addWidget(texte(p_.titre, TmTypo{22, 700}, TmCouleur::onPrimary));
-  if (p_.detail) boite->disposition()->addWidget(attenue(texte(*p_.detail, TmTypo{14, 400}, TmCouleur::onPrimary), 0.9));
+  boite->disposition()->addWidget(texte(p_.titre, TmTypo::titrePage, TmCouleur::onPrimary));
+  if (p_.detail) boite->disposition()->addWidget(attenue(texte(*p_.detail, TmTypo::corps, TmCouleur::onPrimary), 0.9));
   if (p_.libelleBouton && p_.action) {
     boite->disposition()->addSpacing(8);
     auto* b = new TmZoneTactile(TmDecor{.fond = TmCouleur::onPrimary, .rayon = compact ? 1000.0 : 10.0},
@@ -117,7 +117,7 @@ QWidget* TmCarteProchaineEtape::construire(bool compact) {
     b->disposition()->setSpacing(8);
     b->setMinimumHeight(48);
     b->ajouter(new TmIcone(QStringLiteral("arrow_forward_rounded"), 20, TmCouleur::primary), 0, Qt::AlignVCenter);
-    b->ajouter(texte(*p_.libelleBouton, TmTypo{14, 600}, TmCouleur::primary, 1), 0, Qt::AlignVCenter);
+    b->ajouter(texte(*p_.libelleBouton, TmTypo::corpsFort, TmCouleur::primary, 1), 0, Qt::AlignVCenter);
     b->setCouleurEtat(TmCouleur::primary);
     b->setNom(*p_.libelleBouton);
     b->setAction(p_.action);
@@ -156,7 +156,7 @@ TmTexte* TmListeAFaire::texteVide() const {
 
 QWidget* TmListeAFaire::construire(bool compact) {
   auto* boite = new TmBoite(decorResume(compact));
-  auto* entete = texte(titre_, compact ? TmTypo{18, 600} : TmTypo{14, 600}, TmCouleur::onSurface);
+  auto* entete = texte(titre_, compact ? TmTypo::titre : TmTypo::corpsFort, TmCouleur::onSurface);
   entete->setEntete(true);
   entete->setObjectName(QStringLiteral("entete"));
   auto* cadre = new QVBoxLayout;
@@ -164,7 +164,7 @@ QWidget* TmListeAFaire::construire(bool compact) {
   cadre->addWidget(entete);
   boite->disposition()->addLayout(cadre);
   if (taches_.isEmpty() && texteVide_) {
-    auto* vide = texte(*texteVide_, TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+    auto* vide = texte(*texteVide_, TmTypo::corps, TmCouleur::onSurfaceVariant);
     vide->setObjectName(QStringLiteral("texte-vide"));
     auto* l = new QVBoxLayout;
     l->setContentsMargins(16, 0, 16, 16);
@@ -180,8 +180,8 @@ QWidget* TmListeAFaire::construire(bool compact) {
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
     textes->addStretch(1);
-    textes->addWidget(texte(t.titre, TmTypo{14, 500}, TmCouleur::onSurface));
-    if (t.detail) textes->addWidget(texte(*t.detail, TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+    textes->addWidget(texte(t.titre, TmTypo::corpsMoyen, TmCouleur::onSurface));
+    if (t.detail) textes->addWidget(texte(*t.detail, TmTypo::legende, TmCouleur::onSurfaceVariant));
     textes->addStretch(1);
     ligne->ajouter(textes, 1);
     ligne->ajouter(new TmIcone(QStringLiteral("chevron_right_rounded"), 24, TmCouleur::onSurfaceVariant), 0,
@@ -209,14 +209,14 @@ QWidget* TmChiffreSimple::construire(bool compact) {
   auto* boite = new TmBoite(decorResume(compact));
   boite->disposition()->setContentsMargins(16, 16, 16, 16);
   boite->disposition()->setSpacing(4);
-  boite->disposition()->addWidget(texte(libelle_, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, 1));
+  boite->disposition()->addWidget(texte(libelle_, TmTypo::legende, TmCouleur::onSurfaceVariant, 1));
   auto* figure = new QHBoxLayout;
   figure->setSpacing(6);
-  auto* valeur = texte(valeur_, TmTypo{22, 700}, couleurValeur(), 1);
+  auto* valeur = texte(valeur_, TmTypo::titrePage, couleurValeur(), 1);
   valeur->setObjectName(QStringLiteral("valeur"));
   figure->addWidget(valeur, 0, Qt::AlignBottom);
   if (suffixe_) {
-    auto* s = texte(*suffixe_, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, 1);
+    auto* s = texte(*suffixe_, TmTypo::corps, TmCouleur::onSurfaceVariant, 1);
     s->setContentsMargins(0, 0, 0, 3);
     figure->addWidget(s, 0, Qt::AlignBottom);
   }
@@ -250,14 +250,14 @@ TmEnteteEnquete::TmEnteteEnquete(Parametres p, QWidget* parent)
   disposition()->addWidget(retour_, 0, Qt::AlignVCenter);
   auto* colonne = new QVBoxLayout;
   colonne->setSpacing(0);
-  auto* titre = texte(p.titre, TmTypo{18, 700}, TmCouleur::onSurface, 1);
+  auto* titre = texte(p.titre, TmTypo::titreGras, TmCouleur::onSurface, 1);
   titre->setEntete(true);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   colonne->addWidget(titre);
   auto* etat = new QHBoxLayout;
   etat->setSpacing(4);
   etat->addWidget(new TmIcone(iconeDe(p.genreSynchro), 14, couleurDe(p.genreSynchro)), 0, Qt::AlignVCenter);
-  auto* t = texte(p.texteSynchro, TmTypo{12, 400}, couleurDe(p.genreSynchro), 1);
+  auto* t = texte(p.texteSynchro, TmTypo::legende, couleurDe(p.genreSynchro), 1);
   t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   etat->addWidget(t, 1, Qt::AlignVCenter);
   colonne->addLayout(etat);
@@ -297,7 +297,7 @@ TmOngletsEnquete::TmOngletsEnquete(const QList<TmEtapeOnglet>& onglets, int inde
     onglet->disposition()->setSpacing(4);
     onglet->setMinimumHeight(48);
     if (o.faite) onglet->ajouter(new TmIcone(QStringLiteral("check_rounded"), 16, c), 0, Qt::AlignVCenter);
-    onglet->ajouter(texte(o.libelle, TmTypo{14, 600}, c, 1), 0, Qt::AlignVCenter);
+    onglet->ajouter(texte(o.libelle, TmTypo::corpsFort, c, 1), 0, Qt::AlignVCenter);
     onglet->setNom(o.libelle);
     onglet->setSelectionne(courant);
     onglet->setCouleurEtat(c);
@@ -337,7 +337,7 @@ TmSegments::TmSegments(const QString& libelleSemantique, const QStringList& libe
                                 Qt::Horizontal, porteur);
     s->disposition()->setContentsMargins(12, 0, 12, 0);
     s->setMinimumHeight(40);
-    s->ajouter(texte(libelles[i], TmTypo{14, 600}, choisi ? TmCouleur::onPrimary : TmCouleur::onSurfaceVariant, 1), 0,
+    s->ajouter(texte(libelles[i], TmTypo::corpsFort, choisi ? TmCouleur::onPrimary : TmCouleur::onSurfaceVariant, 1), 0,
                Qt::AlignCenter);
     s->setNom(libelles[i]);
     s->setSelectionne(choisi);
@@ -380,9 +380,9 @@ QWidget* TmLigneReglage::construire(bool compact) {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
   textes->addStretch(1);
-  textes->addWidget(texte(p_.titre, TmTypo{16, compact ? 600 : 400}, TmCouleur::onSurface));
+  textes->addWidget(texte(p_.titre, compact ? TmTypo::sousTitre : TmTypo::corpsLarge, TmCouleur::onSurface));
   if (p_.detail)
-    textes->addWidget(texte(*p_.detail, compact ? TmTypo{14, 400} : TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+    textes->addWidget(texte(*p_.detail, compact ? TmTypo::corps : TmTypo::legende, TmCouleur::onSurfaceVariant));
   textes->addStretch(1);
   zone->ajouter(textes, 1);
   if (p_.accessoire && p_.accessoireDessous) {
@@ -436,11 +436,11 @@ QWidget* TmGroupeReglages::construire(bool compact) {
   l->setSpacing(8);
   QWidget* entete = nullptr;
   if (compact) {
-    auto* t = texte(titre_, TmTypo{14, 600}, TmCouleur::onSurfaceVariant);
+    auto* t = texte(titre_, TmTypo::corpsFort, TmCouleur::onSurfaceVariant);
     t->setEntete(true);
     entete = t;
   } else {
-    auto* t = new TmLigneTexte(titre_.toUpper(), TmTypo{12, 600}, TmCouleur::onSurfaceVariant);
+    auto* t = new TmLigneTexte(titre_.toUpper(), TmTypo::legendeForte, TmCouleur::onSurfaceVariant);
     t->setEspacement(0.4);
     t->setEntete(true);
     entete = t;

@@ -28,7 +28,7 @@ TmDialogue::TmDialogue(const QString& titre, QWidget* contenu, QWidget* parent)
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(retrait, retrait, retrait, retrait);
   colonne->setSpacing(ecart);
-  titre_ = new TmTexte(titre, TmTypo{18, 600}, TmCouleur::onSurface, this);
+  titre_ = new TmTexte(titre, TmTypo::titre, TmCouleur::onSurface, this);
   titre_->setEntete(true);
   defilement_ = new QScrollArea(this);
   defilementTransparent(defilement_);
@@ -74,7 +74,7 @@ int TmDialogue::largeurPour(int largeurFenetre, bool large) {
 
 void TmDialogue::actualiserTheme() {
   setPalette(theme().palette());
-  setFont(TmTypo{14}.police());
+  setFont(TmTypo::corps.police());
   TmSuivi::actualiserTheme();
 }
 

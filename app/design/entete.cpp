@@ -20,10 +20,10 @@ TmBarreHaute::TmBarreHaute(const QString& titre, QWidget* parent) : TmSuivi<QWid
   auto* c = new QVBoxLayout(colonne_);
   c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(0);
-  titre_ = new TmTexte(titre, TmTypo{18, 600}, TmCouleur::onSurface, colonne_);
+  titre_ = new TmTexte(titre, TmTypo::titre, TmCouleur::onSurface, colonne_);
   titre_->setLignesMax(1);
   titre_->setEntete(true);
-  sousTitre_ = new TmTexte({}, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, colonne_);
+  sousTitre_ = new TmTexte({}, TmTypo::legende, TmCouleur::onSurfaceVariant, colonne_);
   sousTitre_->setLignesMax(1);
   sousTitre_->setVisible(false);
   c->addStretch();
@@ -82,7 +82,7 @@ void TmBarreHaute::disposer() {
 
 void TmBarreHaute::actualiserTheme() {
   // Compact header: 16/24, bold in the compact layout.
-  titre_->setTypo(compact_ ? TmTypo{16, compact() ? 700 : 600} : TmTypo{18, 600});
+  titre_->setTypo(compact_ ? (compact() ? TmTypo::sousTitreGras : TmTypo::sousTitre) : TmTypo::titre);
   TmSuivi::actualiserTheme();
 }
 
@@ -125,9 +125,9 @@ TmMarque::TmMarque(const QString& nom, const QString& mention, int taille, QWidg
   l->addWidget(new Logo(taille, this), 0, Qt::AlignVCenter);
   auto* colonne = new QVBoxLayout;
   colonne->setSpacing(0);
-  auto* n = new TmTexte(nom, TmTypo{16, 700}, TmCouleur::onSurface, this);
+  auto* n = new TmTexte(nom, TmTypo::sousTitreGras, TmCouleur::onSurface, this);
   n->setLignesMax(1);
-  auto* m = new TmTexte(mention, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this);
+  auto* m = new TmTexte(mention, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
   m->setLignesMax(1);
   colonne->addWidget(n);
   colonne->addWidget(m);
@@ -146,9 +146,9 @@ TmCarteProjetActif::TmCarteProjetActif(const QString& surtitre, const QString& n
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  surtitre_ = new TmTexte(surtitre, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this);
+  surtitre_ = new TmTexte(surtitre, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
   surtitre_->setLignesMax(1);
-  nom_ = new TmTexte(nom, TmTypo{14, 600}, TmCouleur::onSurface, this);
+  nom_ = new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface, this);
   nom_->setLignesMax(2);
   for (QWidget* w : {static_cast<QWidget*>(surtitre_), static_cast<QWidget*>(nom_)})
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -197,7 +197,7 @@ TmEtatSync::TmEtatSync(const QString& icone, const QString& texte, QWidget* pare
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
   l->addWidget(new TmIcone(icone, 20, TmCouleur::onSurfaceVariant, this));
-  auto* t = new TmTexte(texte, TmTypo{12, 600}, TmCouleur::onSurfaceVariant, this);
+  auto* t = new TmTexte(texte, TmTypo::legendeForte, TmCouleur::onSurfaceVariant, this);
   l->addWidget(t, 1);
 }
 

@@ -22,7 +22,7 @@ constexpr double marge = 4;      // inside a cell
 constexpr double regleForte = 1.5;
 constexpr double regle = 1;
 
-QFont policeCellule(bool forte) { return TmTypo{12, forte ? 600 : 400}.police(); }
+QFont policeCellule(bool forte) { return (forte ? TmTypo::legendeForte : TmTypo::legende).police(); }
 
 // Digits all as wide as the widest one, so that numbers line up in columns.
 double avanceChiffre(const QFontMetricsF& fm) {
@@ -283,7 +283,7 @@ TmFeuille::TmFeuille(std::vector<Bloc> blocs, std::optional<QString> vide, QWidg
   contenu->setContentsMargins(feuille::retrait, feuille::retrait, feuille::retrait, feuille::retrait);
   contenu->setSpacing(12);
   for (const Bloc& b : blocs_) contenu->addWidget(bloc(b));
-  if (indiceVisible()) contenu->addWidget(new TmTexte(*vide_, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, this));
+  if (indiceVisible()) contenu->addWidget(new TmTexte(*vide_, TmTypo::corps, TmCouleur::onSurfaceVariant, this));
   contenu->addStretch();
   // The sheet is paper whatever the theme around it: the light theme's text
   // roles are the paper inks.
@@ -295,27 +295,26 @@ bool TmFeuille::indiceVisible() const { return vide_.has_value() && blocs_.size(
 
 QWidget* TmFeuille::bloc(const Bloc& b) {
   if (const auto* t = std::get_if<BlocTitre>(&b)) {
-    auto* e = new TmTexte(t->texte, t->niveau <= 1 ? TmTypo{18, 600} : TmTypo{14, 600}, TmCouleur::onSurface, this);
+    auto* e = new TmTexte(t->texte, t->niveau <= 1 ? TmTypo::titre : TmTypo::corpsFort, TmCouleur::onSurface, this);
     e->setEntete(true);
     return e;
   }
   if (const auto* t = std::get_if<BlocTexte>(&b))
-    return t->note ? new TmTexte(t->texte, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, this)
-                   : new TmTexte(t->texte, TmTypo{14, 400}, TmCouleur::onSurface, this);
+    return t->note ? new TmTexte(t->texte, TmTypo::legende, TmCouleur::onSurfaceVariant, this)
+                   : new TmTexte(t->texte, TmTypo::corps, TmCouleur::onSurface, this);
   if (const auto* t = std::get_if<BlocTableau>(&b)) return tableau(*t);
   const auto& f = std::get<BlocFigure>(b);
   QWidget* c = colonne(this, 4);
-  c->layout()->addWidget(new TmTexte(f.titre, TmTypo{12, 600}, TmCouleur::onSurface, c));
+  c->layout()->addWidget(new TmTexte(f.titre, TmTypo::legendeForte, TmCouleur::onSurface, c));
   c->layout()->addWidget(new DessinFeuille(f.dessin, f.titre, c));
   return c;
 }
 
 QWidget* TmFeuille::tableau(const BlocTableau& t) {
   QWidget* c = colonne(this, 4);
-  if (!t.titre.isEmpty()) c->layout()->addWidget(new TmTexte(t.titre, TmTypo{12, 600}, TmCouleur::onSurface, c));
+  if (!t.titre.isEmpty()) c->layout()->addWidget(new TmTexte(t.titre, TmTypo::legendeForte, TmCouleur::onSurface, c));
   c->layout()->addWidget(new DefilementTableau(new TableauFeuille(t, nullptr), c));
-  if (!t.note.isEmpty())
-    c->layout()->addWidget(new TmTexte(t.note, TmTypo{12, 400}, TmCouleur::onSurfaceVariant, c));
+  if (!t.note.isEmpty()) c->layout()->addWidget(new TmTexte(t.note, TmTypo::legende, TmCouleur::onSurfaceVariant, c));
   return c;
 }
 

@@ -30,7 +30,7 @@ bool toucheActivation(const QKeyEvent* e) {
 
 TmInterrupteur::TmInterrupteur(const QString& libelle, bool valeur, QWidget* parent)
     : TmSuivi<QWidget>(parent), valeur_(valeur) {
-  libelle_ = new TmTexte(libelle, TmTypo{14, 400}, TmCouleur::onSurface, this);
+  libelle_ = new TmTexte(libelle, TmTypo::corps, TmCouleur::onSurface, this);
   libelle_->setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -137,7 +137,7 @@ class TmOnglets::Onglet : public TmBoutonChoix {
       : TmBoutonChoix(libelle, QAccessible::PageTab, parent), icone_(icone) {}
 
   QSize sizeHint() const override {
-    const qreal texte = QFontMetricsF(TmTypo{14, 600}.police()).horizontalAdvance(text());
+    const qreal texte = QFontMetricsF(TmTypo::corpsFort.police()).horizontalAdvance(text());
     return {24 + int(std::ceil(texte)) + 1 + (icone_.isEmpty() ? 0 : 28), 48};
   }
 
@@ -152,7 +152,7 @@ class TmOnglets::Onglet : public TmBoutonChoix {
       icones::peindre(p, QRectF(x, (height() - 20) / 2.0, 20, 20), icone_, 20, c);
       x += 28;
     }
-    p.setFont(TmTypo{14, 600}.police());
+    p.setFont(TmTypo::corpsFort.police());
     p.setPen(c);
     p.drawText(QRectF(x, 0, width() - x - 12, height() - 2), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (selectionne_) {
@@ -239,7 +239,7 @@ class TmChoixLangue::Langue : public TmBoutonChoix {
     setToolTip(nom);
   }
   QRectF puce() const {
-    const qreal largeur = QFontMetricsF(TmTypo{14, 600}.police()).horizontalAdvance(text()) + 24;
+    const qreal largeur = QFontMetricsF(TmTypo::corpsFort.police()).horizontalAdvance(text()) + 24;
     return QRectF((width() - largeur) / 2, (height() - 28) / 2.0, largeur, 28);
   }
   QSize sizeHint() const override { return {qMax(48, int(std::ceil(puce().width()))), 48}; }
@@ -255,7 +255,7 @@ class TmChoixLangue::Langue : public TmBoutonChoix {
     p.drawPath(forme);
     const QColor texte = couleur(selectionne_ ? TmCouleur::onPrimary : TmCouleur::onSurfaceVariant);
     peindreInteraction(p, forme, texte, underMouse(), isDown());
-    p.setFont(TmTypo{14, 600}.police());
+    p.setFont(TmTypo::corpsFort.police());
     p.setPen(texte);
     p.drawText(puce(), Qt::AlignCenter, text());
     if (focusClavier()) peindreAnneauFocus(p, puce().adjusted(-3, -3, 3, 3), 9, theme());

@@ -13,7 +13,7 @@ namespace tessamuro {
 
 namespace {
 
-constexpr TmTypo typoEtiquette{12, 600};
+constexpr TmTypo typoEtiquette = TmTypo::legendeForte;
 constexpr int iconeEtiquette = 14;
 
 }  // namespace

@@ -162,7 +162,7 @@ void TmLigneMenu::setEnAvant(bool enAvant) {
 }
 
 QSize TmLigneMenu::sizeHint() const {
-  const qreal texte = QFontMetricsF(TmTypo{14, 600}.police()).horizontalAdvance(text());
+  const qreal texte = QFontMetricsF(TmTypo::corpsFort.police()).horizontalAdvance(text());
   return {16 + 24 + 16 + int(std::ceil(texte)) + 16, 48};
 }
 
@@ -177,7 +177,7 @@ void TmLigneMenu::paintEvent(QPaintEvent*) {
   forme.addRect(QRectF(rect()));
   peindreInteraction(p, forme, couleur(TmCouleur::onSurface), underMouse(), isDown());
   icones::peindre(p, QRectF(16, (height() - 24) / 2.0, 24, 24), icone_, 24, icone);
-  const TmTypo typo{14, enAvant_ ? 600 : 400};
+  const TmTypo typo = enAvant_ ? TmTypo::corpsFort : TmTypo::corps;
   p.setFont(typo.police());
   p.setPen(texte);
   const QRectF zone(56, 0, width() - 56 - 16, height());
@@ -242,7 +242,7 @@ class TmChapitre::LigneTitre : public TmSuivi<QAbstractButton>, public TmSemanti
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    titre_ = new TmTexte(titre, TmTypo{18, 600}, TmCouleur::onSurface, this);
+    titre_ = new TmTexte(titre, TmTypo::titre, TmCouleur::onSurface, this);
     titre_->setAttribute(Qt::WA_TransparentForMouseEvents);
     titre_->setMuet(true);
   }
@@ -300,7 +300,7 @@ TmChapitre::TmChapitre(const QString& titre, const QStringList& paragraphes, boo
   titre_ = new LigneTitre(titre, contenu);
   colonne->addWidget(titre_);
   for (const QString& texte : paragraphes) {
-    auto* paragraphe = new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface, contenu);
+    auto* paragraphe = new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface, contenu);
     colonne->addWidget(paragraphe);
     paragraphes_.append(paragraphe);
   }

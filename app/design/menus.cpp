@@ -72,11 +72,11 @@ TmLigneOption::TmLigneOption(const TmEntreeMenu& entree, std::function<void()> a
   auto* l = new QVBoxLayout(textes_);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  auto* libelle = new TmTexte(entree.libelle, TmTypo{16, 600},
-                              entree.danger ? TmCouleur::error : TmCouleur::onSurface, textes_);
+  auto* libelle =
+      new TmTexte(entree.libelle, TmTypo::sousTitre, entree.danger ? TmCouleur::error : TmCouleur::onSurface, textes_);
   l->addWidget(libelle);
   if (!entree.detail.isEmpty()) {
-    auto* detail = new TmTexte(entree.detail, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, textes_);
+    auto* detail = new TmTexte(entree.detail, TmTypo::corps, TmCouleur::onSurfaceVariant, textes_);
     detail->setObjectName(QStringLiteral("detail"));
     l->addWidget(detail);
   }
@@ -143,10 +143,10 @@ TmFeuilleOptions* TmFeuilleOptions::ouvrir(QWidget* contexte, const QList<TmGrou
   auto* le = new QVBoxLayout(entete);
   le->setContentsMargins(24, 0, 24, 8);
   le->setSpacing(0);
-  auto* t = new TmTexte(titre, TmTypo{22, 700}, TmCouleur::onSurface, entete);
+  auto* t = new TmTexte(titre, TmTypo::titrePage, TmCouleur::onSurface, entete);
   t->setEntete(true);
   le->addWidget(t);
-  if (!sousTitre.isEmpty()) le->addWidget(new TmTexte(sousTitre, TmTypo{14, 400}, TmCouleur::onSurfaceVariant, entete));
+  if (!sousTitre.isEmpty()) le->addWidget(new TmTexte(sousTitre, TmTypo::corps, TmCouleur::onSurfaceVariant, entete));
   f->colonne_->addWidget(entete);
   // Groups without entries are left out, heading included.
   for (const TmGroupeOptions& g : groupes) {
@@ -155,7 +155,7 @@ TmFeuilleOptions* TmFeuilleOptions::ouvrir(QWidget* contexte, const QList<TmGrou
       auto* cadre = new QWidget(contenu);
       auto* lc = new QVBoxLayout(cadre);
       lc->setContentsMargins(24, 16, 24, 4);
-      auto* titreGroupe = new TmTexte(g.titre, TmTypo{14, 600}, TmCouleur::onSurfaceVariant, cadre);
+      auto* titreGroupe = new TmTexte(g.titre, TmTypo::corpsFort, TmCouleur::onSurfaceVariant, cadre);
       titreGroupe->setEntete(true);
       lc->addWidget(titreGroupe);
       f->colonne_->addWidget(cadre);
@@ -259,7 +259,7 @@ class TmMenuDeroulant::Element : public TmSuivi<QAbstractButton> {
     update();
   }
   QSize sizeHint() const override {
-    const qreal texte = QFontMetricsF(TmTypo{14}.police()).horizontalAdvance(text());
+    const qreal texte = QFontMetricsF(TmTypo::corps.police()).horizontalAdvance(text());
     return {qMax(240, 16 + 24 + 12 + int(std::ceil(texte)) + 16), 48};
   }
 
@@ -273,11 +273,11 @@ class TmMenuDeroulant::Element : public TmSuivi<QAbstractButton> {
     const QColor icone = couleur(entree_.danger ? TmCouleur::error : TmCouleur::onSurfaceVariant);
     const QColor texte = couleur(entree_.danger ? TmCouleur::error : TmCouleur::onSurface);
     icones::peindre(p, QRectF(16, (height() - 24) / 2.0, 24, 24), entree_.icone, 24, icone);
-    p.setFont(TmTypo{14}.police());
+    p.setFont(TmTypo::corps.police());
     p.setPen(texte);
     const QRectF zone(52, 0, width() - 52 - 16, height());
     p.drawText(zone, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(TmTypo{14}.police()).elidedText(text(), Qt::ElideRight, zone.width()));
+               QFontMetricsF(TmTypo::corps.police()).elidedText(text(), Qt::ElideRight, zone.width()));
   }
   void enterEvent(QEnterEvent* e) override {
     TmSuivi::enterEvent(e);

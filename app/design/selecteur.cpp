@@ -31,7 +31,7 @@ TmSelecteur::TmSelecteur(const QString& libelle, QWidget* parent)
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(4);
-  etiquette_ = new TmTexte(libelle, TmTypo{14, 600}, TmCouleur::onSurface, this);
+  etiquette_ = new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
   etiquette_->setLignesMax(1);
   etiquette_->setVisible(false);
   liste_ = new Liste(this);
@@ -102,7 +102,7 @@ void TmSelecteur::remplir() {
 void TmSelecteur::actualiserTheme() {
   const TmTheme& t = theme();
   const auto c = [&t](TmCouleur role) { return t.couleur(role).name(QColor::HexArgb); };
-  liste_->setFont(TmTypo{14}.police());
+  liste_->setFont(TmTypo::corps.police());
   liste_->setStyleSheet(
       QStringLiteral(
           "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"

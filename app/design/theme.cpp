@@ -427,7 +427,7 @@ void TmTheme::appliquer(QWidget* racine, const TmTheme& theme) {
   // Parentless windows (pop-ups, dialogs without owner) follow the main window.
   if (racine->isWindow()) themeDesFenetres() = partage;
   racine->setPalette(theme.palette());
-  racine->setFont(TmTypo{14}.police());
+  racine->setFont(TmTypo::corps.police());
   racine->setAutoFillBackground(true);
   racine->setStyleSheet(theme.feuilleDeStyle());
 

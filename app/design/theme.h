@@ -94,10 +94,33 @@ struct TmGabarit {
 
 // One entry of the component type scale: size and weight in the family Inter,
 // with the line height and letter spacing that the scale gives that size
-// ("14/20 weight 600" is TmTypo{14, 600}).
+// ("14/20 weight 600" is TmTypo{14, 600}). Components take the named entries
+// below; the weight words are Moyen 500, Fort 600, Gras 700.
 struct TmTypo {
   int taille = 14;
   int graisse = 400;
+
+  static const TmTypo etiquette;           // 11/600: the labels of navigation bars
+  static const TmTypo legende;             // 12/400: captions, details, notes
+  static const TmTypo legendeForte;        // 12/600: small labels and counters
+  static const TmTypo legendeGrasse;       // 12/700
+  static const TmTypo legendeLarge;        // 13/400: descriptions under a title
+  static const TmTypo legendeLargeGrasse;  // 13/700: category headings
+  static const TmTypo corps;               // 14/400: running text
+  static const TmTypo corpsMoyen;          // 14/500
+  static const TmTypo corpsFort;           // 14/600: names, labels, emphasis
+  static const TmTypo corpsGras;           // 14/700
+  static const TmTypo titreCarte;          // 15/600: the title of a card
+  static const TmTypo corpsLarge;          // 16/400: reading text, large fields
+  static const TmTypo corpsLargeMoyen;     // 16/500
+  static const TmTypo sousTitre;           // 16/600: headings inside a page
+  static const TmTypo sousTitreGras;       // 16/700
+  static const TmTypo titre;               // 18/600: section and dialog titles
+  static const TmTypo titreGras;           // 18/700
+  static const TmTypo titreSection;        // 20/600: the sections of a long page
+  static const TmTypo titrePage;           // 22/700: page titles and key figures
+  static const TmTypo grandTitre;          // 26/700
+  static const TmTypo affichage;           // 28/700: the program's name
 
   QFont police() const;
   int interligne() const;     // line height in logical pixels
@@ -110,6 +133,28 @@ struct TmTypo {
   static bool grasLecture();
   qreal espacement() const;   // letter spacing in logical pixels
 };
+
+inline constexpr TmTypo TmTypo::etiquette{11, 600};
+inline constexpr TmTypo TmTypo::legende{12, 400};
+inline constexpr TmTypo TmTypo::legendeForte{12, 600};
+inline constexpr TmTypo TmTypo::legendeGrasse{12, 700};
+inline constexpr TmTypo TmTypo::legendeLarge{13, 400};
+inline constexpr TmTypo TmTypo::legendeLargeGrasse{13, 700};
+inline constexpr TmTypo TmTypo::corps{14, 400};
+inline constexpr TmTypo TmTypo::corpsMoyen{14, 500};
+inline constexpr TmTypo TmTypo::corpsFort{14, 600};
+inline constexpr TmTypo TmTypo::corpsGras{14, 700};
+inline constexpr TmTypo TmTypo::titreCarte{15, 600};
+inline constexpr TmTypo TmTypo::corpsLarge{16, 400};
+inline constexpr TmTypo TmTypo::corpsLargeMoyen{16, 500};
+inline constexpr TmTypo TmTypo::sousTitre{16, 600};
+inline constexpr TmTypo TmTypo::sousTitreGras{16, 700};
+inline constexpr TmTypo TmTypo::titre{18, 600};
+inline constexpr TmTypo TmTypo::titreGras{18, 700};
+inline constexpr TmTypo TmTypo::titreSection{20, 600};
+inline constexpr TmTypo TmTypo::titrePage{22, 700};
+inline constexpr TmTypo TmTypo::grandTitre{26, 700};
+inline constexpr TmTypo TmTypo::affichage{28, 700};
 
 // A style of the text theme that serves stock controls.
 struct TmStyleTexte {

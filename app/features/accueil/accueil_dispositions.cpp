@@ -359,7 +359,7 @@ QWidget* AccueilPage::boutonEssais() {
   static_cast<QVBoxLayout*>(bloc->layout())->addWidget(bouton, 0, Qt::AlignHCenter);
   auto* texte = new TmTexte(texteIu("Quatre projets aux données inventées, pour découvrir chaque écran.",
                                     "Four projects with made-up data, to discover each screen."),
-                            TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
+                            TmTypo::legende, TmCouleur::onSurfaceVariant);
   texte->setAlignement(Qt::AlignCenter);
   bloc->layout()->addWidget(texte);
   return bloc;
@@ -380,7 +380,7 @@ QWidget* AccueilPage::vueChargement() {
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* roue = new Roue;
   roue->setObjectName(QStringLiteral("chargement"));
-  auto* t = new TmTexte(texteIu("Lecture de vos projets", "Reading your projects"), TmTypo{14, 400},
+  auto* t = new TmTexte(texteIu("Lecture de vos projets", "Reading your projects"), TmTypo::corps,
                         TmCouleur::onSurfaceVariant);
   t->setAlignement(Qt::AlignCenter);
   l->addStretch();
@@ -448,7 +448,7 @@ QWidget* AccueilPage::corps() {
     if (affiches.isEmpty()) {
       auto* t = new TmTexte(
           texteIu("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.").arg(etat_->recherche().trimmed()),
-          TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+          TmTypo::corps, TmCouleur::onSurfaceVariant);
       t->setObjectName(QStringLiteral("aucun-resultat"));
       t->setAlignement(Qt::AlignCenter);
       l->addWidget(t);

@@ -251,7 +251,7 @@ QWidget* AccueilSimple::videEnquetes(bool compact) {
 QWidget* AccueilSimple::aucunResultat() {
   auto* t = new TmTexte(texteIu("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.")
                             .arg(acces_.etat->recherche().trimmed()),
-                        TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+                        TmTypo::corps, TmCouleur::onSurfaceVariant);
   t->setObjectName(QStringLiteral("aucun-resultat"));
   t->setAlignement(Qt::AlignCenter);
   return t;

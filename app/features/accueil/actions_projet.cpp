@@ -345,7 +345,7 @@ PoserCodeDialogue::PoserCodeDialogue(QWidget* parent)
   colonne->setSpacing(12);
   colonne->addWidget(new TmTexte(texteIu("Ce code à 6 chiffres sera demandé pour ouvrir le projet sur cet appareil.",
                                          "This 6-digit code will be asked to open the project on this device."),
-                                 TmTypo{14, 400}, TmCouleur::onSurface));
+                                 TmTypo::corps, TmCouleur::onSurface));
   premier_ = new TmControleurTexte({}, this);
   auto* champ1 = new TmChamp(texteIu("Code à 6 chiffres", "6-digit code"), premier_);
   champ1->setAutofocus(true);
@@ -360,7 +360,7 @@ PoserCodeDialogue::PoserCodeDialogue(QWidget* parent)
   colonne->addWidget(champSecond_);
   colonne->addWidget(new TmTexte(texteIu("Code oublié : un code de secours est envoyé à votre adresse.",
                                          "Forgotten code: a backup code is sent to your address."),
-                                 TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+                                 TmTypo::legende, TmCouleur::onSurfaceVariant));
   setContenu(contenu);
   auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setAction([this] { reject(); });

@@ -100,7 +100,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   auto* lumiere = new TmVoyant(v.etat, v.texte);
   lumiere->setToolTip(v.texte);
   entete->addWidget(lumiere, 0, Qt::AlignVCenter);
-  auto* nom = new TmTexte(projet.nom, TmTypo{18, 600}, TmCouleur::onSurface);
+  auto* nom = new TmTexte(projet.nom, TmTypo::titre, TmCouleur::onSurface);
   nom->setObjectName(QStringLiteral("nom-projet"));
   nom->setLignesMax(2);
   entete->addWidget(nom, 1);
@@ -124,7 +124,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   // Current step.
   auto* etape = new QVBoxLayout;
   etape->setSpacing(4);
-  auto* texteEtape_ = new TmTexte(texteEtape(projet), TmTypo{14, 600}, TmCouleur::onSurface);
+  auto* texteEtape_ = new TmTexte(texteEtape(projet), TmTypo::corpsFort, TmCouleur::onSurface);
   texteEtape_->setObjectName(QStringLiteral("etape"));
   etape->addWidget(texteEtape_);
   auto* pas = new PasMuet(numeroEtape(projet), QString());
@@ -135,7 +135,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   // Figures.
   auto* chiffres = new QVBoxLayout;
   chiffres->setSpacing(4);
-  auto* ligne = new TmTexte(ligneChiffres(projet), TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+  auto* ligne = new TmTexte(ligneChiffres(projet), TmTypo::corps, TmCouleur::onSurfaceVariant);
   ligne->setObjectName(QStringLiteral("chiffres"));
   chiffres->addWidget(ligne);
   if (projet.reponsesAttendues >= 1) {
@@ -164,7 +164,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   auto* appareil = new TmEtiquette(texteIu("Sur cet appareil", "On this device"), TmGenreEtiquette::neutre);
   appareil->setIcone(compact ? QStringLiteral("smartphone") : QStringLiteral("computer"));
   pied->addWidget(appareil, 0, Qt::AlignVCenter);
-  auto* date = new TmTexte(dateLisible(projet.modifieLe), TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
+  auto* date = new TmTexte(dateLisible(projet.modifieLe), TmTypo::legende, TmCouleur::onSurfaceVariant);
   date->setObjectName(QStringLiteral("date"));
   date->setLignesMax(1);
   date->setAlignement(Qt::AlignRight | Qt::AlignVCenter);

@@ -64,8 +64,8 @@ OuvrirCodeDialogue::OuvrirCodeDialogue(const QString& chemin, const QString& nom
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
-  l->addWidget(new TmTexte(nom_, TmTypo{14, 600}, TmCouleur::onSurface));
-  texteInfo_ = new TmTexte(QString(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+  l->addWidget(new TmTexte(nom_, TmTypo::corpsFort, TmCouleur::onSurface));
+  texteInfo_ = new TmTexte(QString(), TmTypo::corps, TmCouleur::onSurfaceVariant);
   texteInfo_->setObjectName(QStringLiteral("info"));
   l->addWidget(texteInfo_);
   champ_ = new TmChamp(QString(), code_);

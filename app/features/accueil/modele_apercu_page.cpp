@@ -29,13 +29,13 @@ QWidget* carteQuestion(const AppLocalizations& messages, const Question& q, int 
   rangee->setSpacing(6);
   rangee->addWidget(new TmIcone(types::iconeType(q.type), 16, TmCouleur::onSurfaceVariant));
   rangee->addWidget(new TmTexte(QStringLiteral("Q%1 · %2").arg(numero).arg(types::nomType(messages, q.type)),
-                                TmTypo{12, 400}, TmCouleur::onSurfaceVariant),
+                                TmTypo::legende, TmCouleur::onSurfaceVariant),
                     1);
   l->addWidget(entete);
-  l->addWidget(new TmTexte(modele::lireTexte(q.texte, langue), TmTypo{15, 600}, TmCouleur::onSurface));
+  l->addWidget(new TmTexte(modele::lireTexte(q.texte, langue), TmTypo::titreCarte, TmCouleur::onSurface));
   for (const auto& r : q.reponses)
-    l->addWidget(new TmTexte(QStringLiteral("○ ") + modele::lireTexte(r.libelle, langue), TmTypo{14, 400},
-                             TmCouleur::onSurface));
+    l->addWidget(
+        new TmTexte(QStringLiteral("○ ") + modele::lireTexte(r.libelle, langue), TmTypo::corps, TmCouleur::onSurface));
   auto* carte = new TmCarte(corps);
   carte->setObjectName(QStringLiteral("question-%1").arg(numero));
   return carte;
@@ -91,10 +91,10 @@ void ModeleApercuPage::construire() {
   const int marge = compact_ ? 16 : 24;
   col->setContentsMargins(marge, marge, marge, 24);
   col->setSpacing(12);
-  col->addWidget(new TmTexte(description, TmTypo{14, 400}, TmCouleur::onSurfaceVariant));
+  col->addWidget(new TmTexte(description, TmTypo::corps, TmCouleur::onSurfaceVariant));
   int numero = 0;
   for (const auto& s : q.sections) {
-    auto* titreSection = new TmTexte(modele::lireTexte(s.titre, langue), TmTypo{20, 600}, TmCouleur::primary);
+    auto* titreSection = new TmTexte(modele::lireTexte(s.titre, langue), TmTypo::titreSection, TmCouleur::primary);
     titreSection->setEntete(true);
     col->addWidget(titreSection);
     for (const auto& question : s.questions) col->addWidget(carteQuestion(m, question, ++numero, langue));

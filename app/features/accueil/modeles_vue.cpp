@@ -21,7 +21,7 @@ namespace {
 
 bool confirmer(QWidget* parent, const QString& titre, const QString& texte, const QString& action) {
   const AppLocalizations& m = AppLocalizations::of();
-  TmDialogue dialogue(titre, new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurfaceVariant), parent);
+  TmDialogue dialogue(titre, new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant), parent);
   auto* annuler = new TmBouton(m.galerieAnnuler(), TmGenreBouton::discret);
   auto* valider = new TmBouton(action, TmGenreBouton::danger);
   annuler->setAction([&] { dialogue.reject(); });
@@ -69,9 +69,9 @@ QWidget* ModelesVue::ligne(const QString& cle, const QString& icone, const QStri
   auto* textes = new QVBoxLayout(blocTextes);
   textes->setContentsMargins(0, 0, 0, 0);
   textes->setSpacing(2);
-  textes->addWidget(new TmTexte(titre, TmTypo{15, 600}, TmCouleur::onSurface));
+  textes->addWidget(new TmTexte(titre, TmTypo::titreCarte, TmCouleur::onSurface));
   if (!sousTitre.isEmpty()) {
-    auto* sous = new TmTexte(sousTitre, TmTypo{13, 400}, TmCouleur::onSurfaceVariant);
+    auto* sous = new TmTexte(sousTitre, TmTypo::legendeLarge, TmCouleur::onSurfaceVariant);
     textes->addWidget(sous);
   }
   rangee->addWidget(blocTextes, 1);
@@ -104,11 +104,11 @@ void ModelesVue::reconstruire() {
     mes.clear();
   }
   if (!(gabaritCompact && mes.empty())) {
-    auto* titre = new TmTexte(m.mesQuestionnaires(), TmTypo{20, 600}, TmCouleur::onSurface);
+    auto* titre = new TmTexte(m.mesQuestionnaires(), TmTypo::titreSection, TmCouleur::onSurface);
     titre->setEntete(true);
     colonne_->addWidget(titre);
     if (mes.empty())
-      colonne_->addWidget(new TmTexte(m.mesQuestionnairesVide(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant));
+      colonne_->addWidget(new TmTexte(m.mesQuestionnairesVide(), TmTypo::corps, TmCouleur::onSurfaceVariant));
     for (const auto& r : mes)
       colonne_->addWidget(ligne(QStringLiteral("mon-questionnaire-") + r.chemin, QStringLiteral("edit_note"), r.nom,
                                 m.nombreQuestionsListe(r.nombreQuestions), m.galerieSupprimerNom(r.nom),
@@ -121,7 +121,7 @@ void ModelesVue::reconstruire() {
     colonne_->addSpacing(4);
   }
   if (!gabaritCompact) {
-    auto* titre = new TmTexte(m.modelesTitre(), TmTypo{20, 600}, TmCouleur::onSurface);
+    auto* titre = new TmTexte(m.modelesTitre(), TmTypo::titreSection, TmCouleur::onSurface);
     titre->setEntete(true);
     colonne_->addWidget(titre);
   }
@@ -130,7 +130,8 @@ void ModelesVue::reconstruire() {
     for (const auto& modele : modeles_prets::modelesPrets())
       if (modele.categorie == categorie && !retires_.contains(modele.id)) visibles.push_back(&modele);
     if (visibles.empty()) continue;
-    auto* nom = new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo{13, 700}, TmCouleur::primary);
+    auto* nom =
+        new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo::legendeLargeGrasse, TmCouleur::primary);
     nom->setEntete(true);
     nom->setObjectName(QStringLiteral("categorie-") + categorie);
     colonne_->addWidget(nom);

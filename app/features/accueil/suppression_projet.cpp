@@ -145,7 +145,7 @@ QCoro::Task<> SupprimerDialogue::valider() {
 namespace options_projet {
 
 void informer(QWidget* parent, const QString& titre, const QString& texte) {
-  auto* corps = new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface);
+  auto* corps = new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface);
   corps->setObjectName(QStringLiteral("texte-information"));
   TmDialogue dialogue(titre, corps, parent);
   auto* compris = new TmBouton(texteIu("Compris", "OK"), TmGenreBouton::principal);

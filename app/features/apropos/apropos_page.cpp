@@ -100,7 +100,7 @@ AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
   rangee->setContentsMargins(0, 0, 0, 0);
   rangee->setSpacing(16);
   rangee->addWidget(new Symbole(48));
-  auto* nom = new TmTexte(QStringLiteral("Tessamuro"), TmTypo{28, 700}, TmCouleur::onSurface);
+  auto* nom = new TmTexte(QStringLiteral("Tessamuro"), TmTypo::affichage, TmCouleur::onSurface);
   nom->setEntete(true);
   rangee->addWidget(nom, 1, Qt::AlignVCenter);
   col->addWidget(ligneNom);
@@ -109,21 +109,21 @@ AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
   for (const QString& paragraphe :
        {m.aproposPresentation(), m.aproposPublic(),
         m.aproposEditeur(apropos_page::editeur() + QStringLiteral(", ") + apropos_page::lieuEditeur())})
-    col->addWidget(new TmTexte(paragraphe, TmTypo{16, 400}, TmCouleur::onSurface));
-  auto* site = new TmTexte(apropos_page::siteEditeur(), TmTypo{16, 500}, TmCouleur::primary);
+    col->addWidget(new TmTexte(paragraphe, TmTypo::corpsLarge, TmCouleur::onSurface));
+  auto* site = new TmTexte(apropos_page::siteEditeur(), TmTypo::corpsLargeMoyen, TmCouleur::primary);
   site->setObjectName(QStringLiteral("apropos-site"));
   col->addWidget(site);
 
   col->addSpacing(8);
   col->addWidget(new Trait);
 
-  auto* version = new TmTexte(QStringLiteral("Version ") + QLatin1String(apropos_page::version), TmTypo{12, 600},
+  auto* version = new TmTexte(QStringLiteral("Version ") + QLatin1String(apropos_page::version), TmTypo::legendeForte,
                               TmCouleur::onSurfaceVariant);
   version->setObjectName(QStringLiteral("apropos-version"));
   auto* pied = new QVBoxLayout;
   pied->setSpacing(4);
   pied->addWidget(version);
-  auto* date = new TmTexte(m.aproposMiseAJour(apropos_page::dateVersionLisible(m.localeName())), TmTypo{12, 400},
+  auto* date = new TmTexte(m.aproposMiseAJour(apropos_page::dateVersionLisible(m.localeName())), TmTypo::legende,
                            TmCouleur::onSurfaceVariant);
   date->setObjectName(QStringLiteral("apropos-date"));
   pied->addWidget(date);

@@ -21,7 +21,7 @@ const QString nomCanal = QStringLiteral("tessamuro/fenetre");
 bool dialogueFermeture(QWidget* parent, bool enAttente) {
   const AppLocalizations& m = AppLocalizations::of();
   TmDialogue dialogue(m.fermetureTitre(),
-                      new TmTexte(enAttente ? m.fermetureEnCours() : m.fermetureToutEnregistre(), TmTypo{14, 400},
+                      new TmTexte(enAttente ? m.fermetureEnCours() : m.fermetureToutEnregistre(), TmTypo::corps,
                                   TmCouleur::onSurfaceVariant),
                       parent);
   auto* rester = new TmBouton(m.fermetureRester(), TmGenreBouton::discret);
@@ -35,7 +35,7 @@ bool dialogueFermeture(QWidget* parent, bool enAttente) {
 void dialogueEchecFermeture(QWidget* parent) {
   const AppLocalizations& m = AppLocalizations::of();
   TmDialogue dialogue(m.fermetureEchecTitre(),
-                      new TmTexte(m.fermetureEchecTexte(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant), parent);
+                      new TmTexte(m.fermetureEchecTexte(), TmTypo::corps, TmCouleur::onSurfaceVariant), parent);
   auto* compris = new TmBouton(m.fermetureCompris(), TmGenreBouton::principal);
   compris->setAction([&] { dialogue.accept(); });
   dialogue.setActions({compris});

@@ -134,7 +134,7 @@ bool chapitreCorrespond(const ChapitreGuide& chapitre, const QString& q) {
 namespace {
 
 TmTexte* titreSection(const QString& texte, const char* cle) {
-  auto* t = new TmTexte(texte, TmTypo{22, 700}, TmCouleur::onSurface);
+  auto* t = new TmTexte(texte, TmTypo::titrePage, TmCouleur::onSurface);
   t->setEntete(true);
   t->setObjectName(QLatin1String(cle));
   return t;
@@ -145,7 +145,7 @@ QWidget* carteFiche(const FicheGuide& fiche, int numero, const AppLocalizations&
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
-  auto* titre = new TmTexte(fiche.titre, TmTypo{18, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(fiche.titre, TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   l->addWidget(titre);
   const std::pair<QString, QString> parties[] = {
@@ -153,8 +153,8 @@ QWidget* carteFiche(const FicheGuide& fiche, int numero, const AppLocalizations&
   for (const auto& [libelle, texte] : parties) {
     auto* partie = new QVBoxLayout;
     partie->setSpacing(4);
-    partie->addWidget(new TmTexte(libelle, TmTypo{12, 600}, TmCouleur::primary));
-    partie->addWidget(new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface));
+    partie->addWidget(new TmTexte(libelle, TmTypo::legendeForte, TmCouleur::primary));
+    partie->addWidget(new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface));
     l->addLayout(partie);
   }
   auto* carte = new TmCarte(corps);
@@ -178,7 +178,7 @@ GuideVue::GuideVue(Appareil* appareil, bool compact, QWidget* parent, LecteurRes
   auto* contenu = new QWidget;
   colonne_ = colonneDeLecture(contenu, compact_ ? 16 : 24, 16);
 
-  auto* intro = new TmTexte(m.guideIntro(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+  auto* intro = new TmTexte(m.guideIntro(), TmTypo::corps, TmCouleur::onSurfaceVariant);
   intro->setObjectName(QStringLiteral("guide-intro"));
   colonne_->addWidget(intro);
   // The field lives as long as the screen, so typing never loses the focus;
@@ -225,7 +225,7 @@ void GuideVue::reconstruire() {
   l->setSpacing(16);
   if (q.isEmpty() || !chapitresVus.isEmpty()) l->addWidget(titreSection(m.guideDocumentation(), "guide-titre-documentation"));
   if (q.isEmpty()) {
-    auto* texte = new TmTexte(m.guideDocumentationTexte(), TmTypo{14, 400}, TmCouleur::onSurface);
+    auto* texte = new TmTexte(m.guideDocumentationTexte(), TmTypo::corps, TmCouleur::onSurface);
     texte->setObjectName(QStringLiteral("guide-documentation-texte"));
     l->addWidget(texte);
     auto* boutons = new QWidget;
@@ -256,7 +256,7 @@ void GuideVue::reconstruire() {
   }
   if (!fichesVues.isEmpty()) l->addWidget(titreSection(m.guideLesAnalyses(), "guide-titre-analyses"));
   if (fichesVues.isEmpty() && chapitresVus.isEmpty()) {
-    auto* aucune = new TmTexte(m.guideAucuneFiche(brut.trimmed()), TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+    auto* aucune = new TmTexte(m.guideAucuneFiche(brut.trimmed()), TmTypo::corps, TmCouleur::onSurfaceVariant);
     aucune->setObjectName(QStringLiteral("guide-aucune"));
     l->addWidget(aucune);
   }

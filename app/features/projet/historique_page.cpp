@@ -125,7 +125,7 @@ bool HistoriquePage::confirmerParDialogue(int n) {
                    texteIu(" actions seront annulées. Le projet reviendra à son état d'avant la plus ancienne.",
                            " actions will be undone. The project will return to its state before the oldest one.");
   TmDialogue dialogue(texteIu("Revenir en arrière ?", "Go back?"),
-                      new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface), this);
+                      new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface), this);
   auto* non = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   non->setAction([&dialogue] { dialogue.reject(); });
   auto* oui = new TmBouton(texteIu("Revenir ici", "Go back here"), TmGenreBouton::principal);
@@ -218,7 +218,7 @@ void HistoriquePage::reconstruire() {
   } else {
     colonne->addWidget(new TmTexte(texteIu("Revenir à une action annule aussi toutes les plus récentes.",
                                            "Going back to an action also undoes all later ones."),
-                                   TmTypo{14, 400}, TmCouleur::onSurfaceVariant));
+                                   TmTypo::corps, TmCouleur::onSurfaceVariant));
     for (int i = 0; i < actions_.size(); ++i) {
       const ActionHistorique action = actions_.at(i);
       auto* contenu = new QWidget;
@@ -227,10 +227,10 @@ void HistoriquePage::reconstruire() {
       rangee->setSpacing(12);
       auto* textes = new QVBoxLayout;
       textes->setSpacing(4);
-      auto* mots = new TmTexte(historique_page::nomAction(action), TmTypo{14, 600}, TmCouleur::onSurface);
+      auto* mots = new TmTexte(historique_page::nomAction(action), TmTypo::corpsFort, TmCouleur::onSurface);
       mots->setObjectName(QStringLiteral("action"));
       textes->addWidget(mots);
-      textes->addWidget(new TmTexte(heureAction(action.date), TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+      textes->addWidget(new TmTexte(heureAction(action.date), TmTypo::legende, TmCouleur::onSurfaceVariant));
       rangee->addLayout(textes, 1);
       auto* bouton = new TmBouton(i == 0 ? texteIu("Annuler", "Undo") : texteIu("Revenir ici", "Go back here"),
                                   TmGenreBouton::secondaire);

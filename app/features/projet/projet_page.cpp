@@ -78,22 +78,23 @@ std::optional<ModelePret> choisirUnModele(QWidget* parent) {
   const auto& modeles = modeles_prets::modelesPrets();
   auto* corps = colonne(12);
   auto* l = static_cast<QVBoxLayout*>(corps->layout());
-  l->addWidget(new TmTexte(m.projetModelesPrets(static_cast<qint64>(modeles.size())), TmTypo{14, 400},
+  l->addWidget(new TmTexte(m.projetModelesPrets(static_cast<qint64>(modeles.size())), TmTypo::corps,
                            TmCouleur::onSurfaceVariant));
   TmDialogue dialogue(m.projetChoisirModele(), corps, parent);
   dialogue.setObjectName(QStringLiteral("dialogue-modeles"));
   dialogue.setLarge(true);
   std::optional<ModelePret> choix;
   for (const QString& categorie : modeles_prets::categories()) {
-    auto* titre = new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo{16, 600}, TmCouleur::onSurface);
+    auto* titre =
+        new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo::sousTitre, TmCouleur::onSurface);
     titre->setEntete(true);
     l->addWidget(titre);
     for (const ModelePret& modele : modeles) {
       if (modele.categorie != categorie) continue;
       const auto [nom, description] = modeles_textes::nomModeleQuestionnaire(m, modele, langue);
       auto* texte = colonne(4);
-      texte->layout()->addWidget(new TmTexte(nom, TmTypo{14, 600}, TmCouleur::onSurface));
-      texte->layout()->addWidget(new TmTexte(description, TmTypo{13, 400}, TmCouleur::onSurfaceVariant));
+      texte->layout()->addWidget(new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface));
+      texte->layout()->addWidget(new TmTexte(description, TmTypo::legendeLarge, TmCouleur::onSurfaceVariant));
       auto* carte = new TmCarte(texte);
       carte->setObjectName(QStringLiteral("modele-") + modele.id);
       carte->setNom(nom);
@@ -114,7 +115,7 @@ std::optional<ModelePret> choisirUnModele(QWidget* parent) {
 bool confirmerPublierSeul(QWidget* parent, bool projetPossible) {
   const AppLocalizations& m = AppLocalizations::of();
   TmDialogue dialogue(m.projetPublierQuestionnaire(),
-                      new TmTexte(m.projetPublierSeulTexte(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant), parent);
+                      new TmTexte(m.projetPublierSeulTexte(), TmTypo::corps, TmCouleur::onSurfaceVariant), parent);
   dialogue.setObjectName(QStringLiteral("dialogue-publier-seul"));
   auto* annuler = new TmBouton(m.projetAnnuler(), TmGenreBouton::discret);
   annuler->setAction([&dialogue] { dialogue.reject(); });
@@ -266,7 +267,8 @@ QWidget* ProjetPage::barreLaterale() {
   carte->setObjectName(QStringLiteral("carte-projet-actif"));
   entete->layout()->addWidget(carte);
   auto* parcours = colonne(0, {12, 0, 0, 0});
-  parcours->layout()->addWidget(new TmTexte(m.projetParcours().toUpper(), TmTypo{12, 600}, TmCouleur::onSurfaceVariant));
+  parcours->layout()->addWidget(
+      new TmTexte(m.projetParcours().toUpper(), TmTypo::legendeForte, TmCouleur::onSurfaceVariant));
   entete->layout()->addWidget(parcours);
   laterale->setEntete(entete);
   laterale->setDestinations(etapes());

@@ -41,7 +41,7 @@ DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWid
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(16);
-  l->addWidget(new TmTexte(nom, TmTypo{14, 600}, TmCouleur::onSurface));
+  l->addWidget(new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface));
   champ_ = champSecret(texteIu("Mot de passe du projet", "Project password"), texte_);
   champ_->setAutofocus(true);
   champ_->setSurValidation([this](const QString&) { valider(); });
@@ -115,7 +115,7 @@ void ProtectionDialogue::construire() {
                          "fichier est chiffré.",
                          "Not protected: anyone with the file can read the answers. With a password, the file is "
                          "encrypted."),
-      TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+      TmTypo::corps, TmCouleur::onSurfaceVariant);
   l->addWidget(explication);
   const QString erreurActuel = actuel_ ? actuel_->erreur() : QString();
   const QString erreurNouveau = nouveau_ ? nouveau_->erreur() : QString();

@@ -422,7 +422,7 @@ void ApercuPage::construire() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
     if (alerte) col->addWidget(alerte);
-    col->addWidget(new TmTexte(m.apercuMiseEnPage(), TmTypo{16, 600}, TmCouleur::onSurface));
+    col->addWidget(new TmTexte(m.apercuMiseEnPage(), TmTypo::sousTitre, TmCouleur::onSurface));
     auto* entete = new TmChampLibre(m.apercuEntete(), q.entete);
     entete->setObjectName(QStringLiteral("apercu-entete"));
     entete->setAide(m.apercuEnteteIndice());
@@ -435,7 +435,7 @@ void ApercuPage::construire() {
                           "apercu-mettre-a-jour", [this] { rafraichir(); }));
     auto* ligneLogo = new QHBoxLayout;
     ligneLogo->setSpacing(8);
-    auto* etatLogo = new TmTexte(q.logo.isEmpty() ? m.apercuLogoAucun() : m.apercuLogoAjoute(), TmTypo{14, 400},
+    auto* etatLogo = new TmTexte(q.logo.isEmpty() ? m.apercuLogoAucun() : m.apercuLogoAjoute(), TmTypo::corps,
                                  TmCouleur::onSurfaceVariant);
     etatLogo->setObjectName(QStringLiteral("apercu-logo"));
     ligneLogo->addWidget(etatLogo, 1);
@@ -453,11 +453,11 @@ void ApercuPage::construire() {
     auto* trait = new TmBoite(TmDecor{.fond = TmCouleur::outlineVariant});
     trait->setFixedHeight(1);
     col->addWidget(trait);
-    col->addWidget(new TmTexte(m.apercuSorties(), TmTypo{16, 600}, TmCouleur::onSurface));
+    col->addWidget(new TmTexte(m.apercuSorties(), TmTypo::sousTitre, TmCouleur::onSurface));
     for (QWidget* b : {static_cast<QWidget*>(imprimerBouton), static_cast<QWidget*>(pdfBouton),
                        static_cast<QWidget*>(wordBouton), static_cast<QWidget*>(xlsBouton)})
       col->addWidget(b);
-    col->addWidget(new TmTexte(m.apercuNote(), TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+    col->addWidget(new TmTexte(m.apercuNote(), TmTypo::legende, TmCouleur::onSurfaceVariant));
     col->addStretch(1);
     auto* volet = new TmVolet(contenu, 320, false);
     volet->setObjectName(QStringLiteral("apercu-volet"));

@@ -34,8 +34,7 @@ bool confirmer(QWidget* parent, const QString& nom) {
   // The same words as the gallery of questionnaires, which deletes the same files.
   const AppLocalizations& m = AppLocalizations::of();
   TmDialogue dialogue(m.galerieSupprimerNom(nom),
-                      new TmTexte(m.supprimerQuestionnaireTexte(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant),
-                      parent);
+                      new TmTexte(m.supprimerQuestionnaireTexte(), TmTypo::corps, TmCouleur::onSurfaceVariant), parent);
   dialogue.setObjectName(QStringLiteral("banque-confirmer"));
   auto* annuler = new TmBouton(m.galerieAnnuler(), TmGenreBouton::discret);
   auto* valider = new TmBouton(m.galerieSupprimer(), TmGenreBouton::danger);
@@ -117,7 +116,7 @@ QWidget* BanqueVue::partieQuestionnaires() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* partie = new QWidget;
   auto* l = colonneDans(partie, 12);
-  auto* titre = new TmTexte(m.banqueQuestionnaires(), TmTypo{18, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(m.banqueQuestionnaires(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   l->addWidget(titre);
 
@@ -142,7 +141,7 @@ QWidget* BanqueVue::partieQuestionnaires() {
     // A folder that cannot be listed shows as an empty one.
   }
   if (questionnaires.isEmpty()) {
-    auto* vide = new TmTexte(m.banqueAucunQuestionnaire(), TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+    auto* vide = new TmTexte(m.banqueAucunQuestionnaire(), TmTypo::corps, TmCouleur::onSurfaceVariant);
     vide->setObjectName(QStringLiteral("banque-aucun-questionnaire"));
     l->addWidget(vide);
   }
@@ -159,8 +158,8 @@ QWidget* BanqueVue::carteQuestionnaire(const ResumeProjet& questionnaire) {
   rangee->addWidget(new TmIcone(QStringLiteral("description"), 24, TmCouleur::primary));
   auto* textes = new QWidget;
   auto* lt = colonneDans(textes, 2);
-  lt->addWidget(new TmTexte(questionnaire.nom, TmTypo{14, 600}, TmCouleur::onSurface));
-  lt->addWidget(new TmTexte(m.banqueDetailQuestionnaire(int(questionnaire.nombreQuestions)), TmTypo{12, 400},
+  lt->addWidget(new TmTexte(questionnaire.nom, TmTypo::corpsFort, TmCouleur::onSurface));
+  lt->addWidget(new TmTexte(m.banqueDetailQuestionnaire(int(questionnaire.nombreQuestions)), TmTypo::legende,
                             TmCouleur::onSurfaceVariant));
   rangee->addWidget(textes, 1);
   auto* exporterBouton = new TmBoutonIcone(QStringLiteral("ios_share"), m.banqueExporter());
@@ -185,7 +184,7 @@ QWidget* BanqueVue::partieQuestions() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* partie = new QWidget;
   auto* l = colonneDans(partie, 12);
-  auto* titre = new TmTexte(m.banqueQuestionsGardees(), TmTypo{18, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(m.banqueQuestionsGardees(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   l->addWidget(titre);
 
@@ -202,7 +201,7 @@ QWidget* BanqueVue::partieQuestions() {
     l->addWidget(vide);
     return partie;
   }
-  auto* compte = new TmTexte(m.banqueCompte(int(entrees.size())), TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+  auto* compte = new TmTexte(m.banqueCompte(int(entrees.size())), TmTypo::corps, TmCouleur::onSurfaceVariant);
   compte->setObjectName(QStringLiteral("banque-compte"));
   l->addWidget(compte);
   for (qsizetype i = 0; i < entrees.size(); ++i) {

@@ -81,7 +81,7 @@ QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
   if (candidats.empty())
     ajouter(bloc, new TmTexte(texteIu("Aucune question à choix ne précède celle-ci : le filtre n'est pas possible.",
                                       "No choice question comes before this one: a filter is not possible."),
-                              TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+                              TmTypo::legende, TmCouleur::onSurfaceVariant));
   if (!q->condition) return bloc;
 
   const Condition c = *q->condition;
@@ -204,7 +204,8 @@ QWidget* ListePoints::construire() {
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
   le->setSpacing(8);
-  le->addWidget(new TmTexte(texteIu("Contrôles de qualité", "Quality checks"), TmTypo{14, 600}, TmCouleur::onSurface));
+  le->addWidget(
+      new TmTexte(texteIu("Contrôles de qualité", "Quality checks"), TmTypo::corpsFort, TmCouleur::onSurface));
   const int n = int(e.points.size());
   if (n > 0) {
     auto* compte = new TmEtiquette(n == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(n),
@@ -238,9 +239,8 @@ QWidget* ListePoints::construire() {
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
     lr->addWidget(new TmIcone(QStringLiteral("check_circle"), 20, TmCouleur::succes));
-    lr->addWidget(new TmTexte(texteIu("Aucun point à vérifier.", "Nothing to check."), TmTypo{14, 400},
-                              TmCouleur::onSurface),
-                  1);
+    lr->addWidget(
+        new TmTexte(texteIu("Aucun point à vérifier.", "Nothing to check."), TmTypo::corps, TmCouleur::onSurface), 1);
     ajouter(bloc, rangee);
   }
   for (const auto& p : e.points) {
@@ -253,7 +253,7 @@ QWidget* ListePoints::construire() {
   }
   ajouter(bloc, new TmTexte(texteIu("Le logiciel signale, vous décidez. Vous pouvez ignorer un point.",
                                     "The software flags, you decide. You can ignore a point."),
-                            TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+                            TmTypo::legende, TmCouleur::onSurfaceVariant));
   static_cast<QVBoxLayout*>(bloc->layout())->addStretch(1);
   return bloc;
 }
@@ -303,8 +303,8 @@ QWidget* banque_page::ligne(const Question& question, const QString& langue) {
   l->setSpacing(12);
   l->addWidget(new TmIcone(types::iconeType(question.type), 22, TmCouleur::onSurfaceVariant), 0, Qt::AlignTop);
   auto* textes = colonne(2);
-  ajouter(textes, new TmTexte(texte(question, langue), TmTypo{14, 600}, TmCouleur::onSurface));
-  ajouter(textes, new TmTexte(detail(question), TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+  ajouter(textes, new TmTexte(texte(question, langue), TmTypo::corpsFort, TmCouleur::onSurface));
+  ajouter(textes, new TmTexte(detail(question), TmTypo::legende, TmCouleur::onSurfaceVariant));
   l->addWidget(textes, 1);
   return w;
 }
@@ -326,7 +326,7 @@ const Question* banque_page::choisirDansLaBanque(QWidget* contexte, EditeurEtat&
                                          "servira dans vos autres projets.",
                                          "In the questionnaire editor, add a question to the bank: it will serve in "
                                          "your other projects."),
-                                 TmTypo{14, 400}, TmCouleur::onSurface));
+                                 TmTypo::corps, TmCouleur::onSurface));
   for (qsizetype i = 0; i < entrees.size(); ++i) {
     const Question q = entrees[i].question;
     auto* carte = new TmCarte(ligne(q, etat.langue));

@@ -56,7 +56,7 @@ QWidget* ligne(const Ligne& l) {
   zone->disposition()->setContentsMargins(12, 6, 8, 6);
   zone->disposition()->setSpacing(8);
   zone->setMinimumHeight(36);
-  auto* texte = new TmTexte(l.texte, TmTypo{14, l.forte || l.active ? 600 : 400},
+  auto* texte = new TmTexte(l.texte, l.forte || l.active ? TmTypo::corpsFort : TmTypo::corps,
                             l.active ? TmCouleur::onPrimaryContainer : TmCouleur::onSurface);
   texte->setLignesMax(1);
   zone->ajouter(texte, 1, Qt::AlignVCenter);
@@ -110,7 +110,7 @@ QWidget* PlanQuestionnaire::construire() {
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 4);
   le->setSpacing(8);
-  auto* titre = new TmTexte(m.editeurPlan(), TmTypo{14, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(m.editeurPlan(), TmTypo::corpsFort, TmCouleur::onSurface);
   titre->setEntete(true);
   le->addWidget(titre, 1, Qt::AlignVCenter);
   auto* nouvelle = new TmBoutonIcone(QStringLiteral("add"), m.editeurAjouterSection());
@@ -175,10 +175,10 @@ QWidget* ToutesSections::construire() {
   le->setContentsMargins(0, 0, 0, 0);
   le->setSpacing(12);
   auto* titres = colonne(2);
-  auto* titre = new TmTexte(m.editeurToutesSections(), TmTypo{18, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(m.editeurToutesSections(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   ajouter(titres, titre);
-  auto* nombre = new TmTexte(m.editeurNombreQuestions(e.questionnaire.nombreQuestions()), TmTypo{12, 400},
+  auto* nombre = new TmTexte(m.editeurNombreQuestions(e.questionnaire.nombreQuestions()), TmTypo::legende,
                              TmCouleur::onSurfaceVariant);
   nombre->setObjectName(QStringLiteral("nombre-questions"));
   ajouter(titres, nombre);
@@ -239,9 +239,9 @@ QWidget* ToutesSections::section(int index) {
                0, Qt::AlignVCenter);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = new TmTexte(intitule, TmTypo{14, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(intitule, TmTypo::corpsFort, TmCouleur::onSurface);
   textes->addWidget(titre);
-  textes->addWidget(new TmTexte(m.editeurNombreQuestions(nombreDansSection(placees, index)), TmTypo{12, 400},
+  textes->addWidget(new TmTexte(m.editeurNombreQuestions(nombreDansSection(placees, index)), TmTypo::legende,
                                 TmCouleur::onSurfaceVariant));
   auto* cadreTextes = new QWidget;
   cadreTextes->setLayout(textes);
@@ -402,7 +402,7 @@ class EnteteCompacte : public VueEditeur {
       lr->setContentsMargins(0, 0, 0, 0);
       lr->setSpacing(12);
       lr->addWidget(new TmIcone(QStringLiteral("warning_amber"), 20, TmCouleur::avertissement));
-      auto* texte = new TmTexte(compte, TmTypo{14, 600}, TmCouleur::onSurface);
+      auto* texte = new TmTexte(compte, TmTypo::corpsFort, TmCouleur::onSurface);
       texte->setMuet(true);
       lr->addWidget(texte, 1);
       lr->addWidget(new TmIcone(QStringLiteral("chevron_right"), 20, TmCouleur::onSurfaceVariant));

@@ -62,7 +62,7 @@ class MessageTransitoire : public TmSuivi<QWidget> {
     setObjectName(QStringLiteral("message-transitoire"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(16, 12, 16, 12);
-    texte_ = new TmTexte(texte, TmTypo{14, 400}, TmCouleur::surface);
+    texte_ = new TmTexte(texte, TmTypo::corps, TmCouleur::surface);
     l->addWidget(texte_);
     setAttribute(Qt::WA_StyledBackground);
     const int largeur = qMin(560, fenetre->width() - 32);
@@ -212,7 +212,7 @@ QString choisirNouvelleLangue(EditeurEtat& etat, QWidget* parent) {
                                    "dans la langue de rédaction.",
                                    "Each text is then translated in the editor. An untranslated text stays in "
                                    "the writing language."),
-                           TmTypo{14, 400}, TmCouleur::onSurfaceVariant));
+                           TmTypo::corps, TmCouleur::onSurfaceVariant));
   l->addSpacing(8);
   auto* dialogue = new TmDialogue(texteIu("Ajouter une langue", "Add a language"), contenu, parent);
   dialogue->setObjectName(QStringLiteral("dialogue-langue"));
@@ -308,7 +308,7 @@ bool BoutonRedaction::confirmerRemplacement() {
                                     "pourrez revenir au texte d'avant.",
                                     "The AI starts from your text as a draft and replaces it with its version. You "
                                     "can go back to the previous text."),
-                            TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+                            TmTypo::corps, TmCouleur::onSurfaceVariant);
   TmDialogue dialogue(texteIu("Remplacer le texte ?", "Replace the text?"), texte, this);
   dialogue.setObjectName(QStringLiteral("dialogue-remplacer"));
   auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
@@ -356,7 +356,7 @@ void BoutonRedaction::montrerResultat(const QString& avant) {
   auto* l = new QHBoxLayout(suite_);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
-  auto* relire = new TmTexte(texteIu("Rédigé par l'IA, à relire", "Written by AI, to be reviewed"), TmTypo{12, 400},
+  auto* relire = new TmTexte(texteIu("Rédigé par l'IA, à relire", "Written by AI, to be reviewed"), TmTypo::legende,
                              TmCouleur::onSurfaceVariant);
   relire->setObjectName(QStringLiteral("redige-par-ia"));
   l->addWidget(relire, 0, Qt::AlignVCenter);

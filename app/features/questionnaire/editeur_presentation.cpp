@@ -86,9 +86,7 @@ std::optional<QByteArray> octetsIllustration(const QString& texte) {
   return illustration::octetsIllustration(texte);
 }
 
-QWidget* texteDiscret(const QString& texte) {
-  return new TmTexte(texte, TmTypo{12, 400}, TmCouleur::onSurfaceVariant);
-}
+QWidget* texteDiscret(const QString& texte) { return new TmTexte(texte, TmTypo::legende, TmCouleur::onSurfaceVariant); }
 
 }  // namespace
 
@@ -116,7 +114,7 @@ QWidget* Presentation::construire() {
   EditeurEtat& e = etat();
   const AppLocalizations& m = AppLocalizations::of();
   auto* vue = colonne(12);
-  auto* titre = new TmTexte(m.presentationTitre(), TmTypo{18, 600}, TmCouleur::onSurface);
+  auto* titre = new TmTexte(m.presentationTitre(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   ajouter(vue, titre);
 
@@ -163,7 +161,7 @@ QWidget* Presentation::construire() {
   ajouter(vue, carte);
 
   auto* traductions = colonne(8);
-  ajouter(traductions, new TmTexte(m.presentationTraductions(), TmTypo{14, 600}, TmCouleur::onSurface));
+  ajouter(traductions, new TmTexte(m.presentationTraductions(), TmTypo::corpsFort, TmCouleur::onSurface));
   ajouter(traductions, texteDiscret(m.presentationTraductionsAide()));
   static_cast<QVBoxLayout*>(traductions->layout())->addWidget(choixLangue(e), 0, Qt::AlignLeading);
   auto* carteLangues = new TmCarte(traductions);
@@ -179,7 +177,7 @@ BlocIllustration::BlocIllustration(EditeurEtat& etat, QWidget* parent) : QWidget
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
-  l->addWidget(new TmTexte(m.illustrationTitre(), TmTypo{14, 600}, TmCouleur::onSurface));
+  l->addWidget(new TmTexte(m.illustrationTitre(), TmTypo::corpsFort, TmCouleur::onSurface));
   l->addWidget(texteDiscret(m.illustrationAide()));
   const std::optional<QByteArray> octets = octetsIllustration(etat.questionnaire.illustration);
   const bool montree = octets.has_value();

@@ -116,9 +116,9 @@ QWidget* carteQuestion(EditeurEtat& etat, const QuestionPlacee& placee, std::fun
   }
   ajouter(corps, entete);
   const QString texte = modele::lireTexte(q.texte, etat.langue).trimmed();
-  ajouter(corps, texte.isEmpty() ? new TmTexte(texteIu("Question sans texte", "Question with no text"), TmTypo{14, 400},
+  ajouter(corps, texte.isEmpty() ? new TmTexte(texteIu("Question sans texte", "Question with no text"), TmTypo::corps,
                                                TmCouleur::onSurfaceVariant)
-                                 : new TmTexte(texte, TmTypo{14, 400}, TmCouleur::onSurface));
+                                 : new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface));
   auto* carte = new TmCarte(corps);
   carte->setObjectName(QStringLiteral("carte-") + q.id);
   carte->setNom(QStringLiteral("Q%1").arg(placee.numero));
@@ -141,7 +141,7 @@ QWidget* boutonVerrou(EditeurEtat& etat, const Section& section, const QString& 
 QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste) {
   auto* bloc = colonne(8);
   bloc->setObjectName(QStringLiteral("liste-") + (liste.lignes ? QStringLiteral("lignes") : QStringLiteral("reponses")));
-  ajouter(bloc, new TmTexte(liste.titreListe, TmTypo{14, 600}, TmCouleur::onSurface));
+  ajouter(bloc, new TmTexte(liste.titreListe, TmTypo::corpsFort, TmCouleur::onSurface));
   std::vector<ReponseProposee>* items = listeDe(etat, liste.questionId, liste.lignes);
   if (!items) return bloc;
   const QString qid = liste.questionId;
@@ -441,7 +441,7 @@ QWidget* ContenuSection::construire() {
   le->setContentsMargins(0, 0, 0, 0);
   le->setSpacing(8);
   if (verrouillee) {
-    auto* titre = new TmTexte(intitule, TmTypo{18, 600}, TmCouleur::onSurface);
+    auto* titre = new TmTexte(intitule, TmTypo::titre, TmCouleur::onSurface);
     titre->setEntete(true);
     le->addWidget(titre, 1);
   } else {

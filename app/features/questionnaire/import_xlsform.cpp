@@ -89,12 +89,12 @@ ResumeXlsformDialogue::ResumeXlsformDialogue(const QString& nomFichier, const Xl
   auto* corps = new QWidget;
   QVBoxLayout* l = colonne(corps, 8);
 
-  auto* nom = new TmTexte(nomFichier, TmTypo{14, 700}, TmCouleur::onSurface);
+  auto* nom = new TmTexte(nomFichier, TmTypo::corpsGras, TmCouleur::onSurface);
   nom->setObjectName(QStringLiteral("nom-fichier"));
   l->addWidget(nom);
   const Questionnaire& q = lu.questionnaire;
   auto* taille = new TmTexte(m.xlsformResume(q.nombreQuestions(), static_cast<qint64>(q.sections.size())),
-                             TmTypo{14, 400}, TmCouleur::onSurfaceVariant);
+                             TmTypo::corps, TmCouleur::onSurfaceVariant);
   taille->setObjectName(QStringLiteral("resume"));
   l->addWidget(taille);
   l->addSpacing(4);
@@ -113,12 +113,11 @@ ResumeXlsformDialogue::ResumeXlsformDialogue(const QString& nomFichier, const Xl
     QVBoxLayout* lignes = colonne(liste, 4);
     const auto montrees = std::min<qint64>(nombre, remarquesListees);
     for (qint64 i = 0; i < montrees; ++i)
-      lignes->addWidget(
-          new TmTexte(texteRemarque(m, lu.remarques[static_cast<std::size_t>(i)]), TmTypo{12, 400},
-                      TmCouleur::onSurfaceVariant));
+      lignes->addWidget(new TmTexte(texteRemarque(m, lu.remarques[static_cast<std::size_t>(i)]), TmTypo::legende,
+                                    TmCouleur::onSurfaceVariant));
     if (nombre > montrees)
       lignes->addWidget(
-          new TmTexte(m.xlsformEtAutres(nombre - montrees), TmTypo{12, 400}, TmCouleur::onSurfaceVariant));
+          new TmTexte(m.xlsformEtAutres(nombre - montrees), TmTypo::legende, TmCouleur::onSurfaceVariant));
     l->addWidget(liste);
   }
   setContenu(corps);
