@@ -4,6 +4,7 @@
 #include "design/flux.h"
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -22,11 +23,11 @@ constexpr int alphaCompact = 22;
 TmAlerte::TmAlerte(const QString& texte, TmGenreAlerte genre, QWidget* parent)
     : TmSuivi<QWidget>(parent), genre_(genre) {
   rangee_ = new QHBoxLayout(this);
-  rangee_->setContentsMargins(16, 4, 4, 4);
-  rangee_->setSpacing(12);
+  rangee_->setContentsMargins(TmEcart::normal, TmEcart::serre, TmEcart::serre, TmEcart::serre);
+  rangee_->setSpacing(TmEcart::moyen);
   glyphe_ = new TmIcone(iconeDe(genre), 20, couleurDe(genre), this);
   colonne_ = new QVBoxLayout;
-  colonne_->setContentsMargins(0, 8, 0, 8);
+  colonne_->setContentsMargins(0, TmEcart::petit, 0, TmEcart::petit);
   colonne_->setSpacing(0);
   titre_ = new TmTexte({}, TmTypo::corpsFort, TmCouleur::onSurface, this);
   titre_->setVisible(false);
@@ -43,7 +44,7 @@ TmAlerte::TmAlerte(const QString& texte, TmGenreAlerte genre, QWidget* parent)
 
   // The glyph sits level with the first line of text.
   auto* colonneIcone = new QVBoxLayout;
-  colonneIcone->setContentsMargins(0, 8, 0, 0);
+  colonneIcone->setContentsMargins(0, TmEcart::petit, 0, 0);
   colonneIcone->addWidget(glyphe_);
   colonneIcone->addStretch();
   rangee_->addLayout(colonneIcone);
@@ -138,7 +139,7 @@ void TmAlerte::placerActions() {
   colonne_->removeWidget(actions_);
   rangee_->removeWidget(actions_);
   if (dessous) {
-    actions_->setContentsMargins(0, 8, 0, 0);
+    actions_->setContentsMargins(0, TmEcart::petit, 0, 0);
     colonne_->addWidget(actions_);
   } else {
     actions_->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +213,7 @@ TmEtatVide::TmEtatVide(const QString& icone, const QString& titre, QWidget* pare
   exterieur->addWidget(panneau, 0, Qt::AlignCenter);
   colonne_ = new QVBoxLayout(panneau);
   colonne_->setContentsMargins(0, 0, 0, 0);
-  colonne_->setSpacing(12);
+  colonne_->setSpacing(TmEcart::moyen);
   pastille_ = new Pastille(icone, panneau);
   pastille_->setFixedSize(56, 56);
   titre_ = new TmTexte(titre, TmTypo::titre, TmCouleur::onSurface, panneau);
@@ -238,7 +239,7 @@ void TmEtatVide::setAction(QWidget* action) {
   // 8 further down than the other items: the action sits in a frame with an 8 px top margin.
   action_ = new QWidget(this);
   auto* l = new QVBoxLayout(action_);
-  l->setContentsMargins(0, 8, 0, 0);
+  l->setContentsMargins(0, TmEcart::petit, 0, 0);
   l->addWidget(action, 0, Qt::AlignHCenter);
   colonne_->addWidget(action_, 0, Qt::AlignHCenter);
 }

@@ -2,6 +2,7 @@
 
 #include "design/entete.h"
 #include "design/icones.h"
+#include "design/theme.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -119,17 +120,17 @@ TmBarreLaterale::TmBarreLaterale(TmMarque* marque, QWidget* parent) : TmSuivi<QW
   setFixedWidth(largeur);
   colonne_ = new QVBoxLayout(this);
   // 12 on the sides; the right one holds the bar's border too.
-  colonne_->setContentsMargins(12, 16, 13, 16);
+  colonne_->setContentsMargins(TmEcart::moyen, TmEcart::normal, 13, TmEcart::normal);
   colonne_->setSpacing(0);
   auto* cadreMarque = new QWidget(this);
   auto* lm = new QHBoxLayout(cadreMarque);
-  lm->setContentsMargins(8, 0, 8, 0);
+  lm->setContentsMargins(TmEcart::petit, 0, TmEcart::petit, 0);
   lm->addWidget(marque);
   colonne_->addWidget(cadreMarque);
-  colonne_->addSpacing(16);
+  colonne_->addSpacing(TmEcart::normal);
   enteteCadre_ = new QWidget(this);
   enteteLayout_ = new QVBoxLayout(enteteCadre_);
-  enteteLayout_->setContentsMargins(0, 0, 0, 16);
+  enteteLayout_->setContentsMargins(0, 0, 0, TmEcart::normal);
   enteteCadre_->setVisible(false);
   colonne_->addWidget(enteteCadre_);
   lignes_ = new QWidget(this);
@@ -137,7 +138,7 @@ TmBarreLaterale::TmBarreLaterale(TmMarque* marque, QWidget* parent) : TmSuivi<QW
   colonne_->addStretch(1);
   piedCadre_ = new QWidget(this);
   piedLayout_ = new QVBoxLayout(piedCadre_);
-  piedLayout_->setContentsMargins(12, 0, 12, 0);
+  piedLayout_->setContentsMargins(TmEcart::moyen, 0, TmEcart::moyen, 0);
   colonne_->addWidget(piedCadre_);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   construire();
@@ -183,7 +184,7 @@ void TmBarreLaterale::construire() {
   delete lignes_->layout();
   auto* l = new QVBoxLayout(lignes_);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(2);
+  l->setSpacing(TmEcart::minime);
   for (int i = 0; i < destinations_.size(); ++i) {
     auto* e = new ElementLateral(destinations_[i], i, numeros_ ? i + 1 : 0, lignes_);
     e->setSelectionne(i == index_);

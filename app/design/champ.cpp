@@ -2,6 +2,7 @@
 
 #include "design/bouton.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
@@ -71,7 +72,7 @@ TmChamp::TmChamp(const QString& libelle, TmControleurTexte* controleur, QWidget*
     : TmSuivi<QWidget>(parent), controleur_(controleur), libelle_(libelle) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(4);
+  colonne->setSpacing(TmEcart::serre);
   etiquette_ = new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
   etiquette_->setLignesMax(1);
   etiquette_->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "design/accessibilite.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
@@ -208,7 +209,7 @@ TmCarteRegions::TmCarteRegions(std::vector<TmRegionCarte> regions, const QString
     : TmSuivi<QWidget>(parent), indication_(indication) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(8);
+  colonne->setSpacing(TmEcart::petit);
   information_ = new LigneInformation(this, this);
   carte_ = new CarteRegionsVue(this, libelleSemantique);
   auto* pied = new TmTexte(source, TmTypo::legende, TmCouleur::onSurfaceVariant, this);

@@ -4,6 +4,7 @@
 #include "design/flux.h"
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -87,8 +88,8 @@ TmChoix::TmChoix(Parametres parametres, QWidget* parent)
                     Qt::Horizontal, parent),
       p_(std::move(parametres)) {
   const int marge = p_.compact ? 12 : 16;
-  disposition()->setContentsMargins(marge, 8, marge, 8);
-  disposition()->setSpacing(12);
+  disposition()->setContentsMargins(marge, TmEcart::petit, marge, TmEcart::petit);
+  disposition()->setSpacing(TmEcart::moyen);
   setMinimumHeight(p_.compact ? 48 : 56);
   coche_ = new TmCoche(p_.choisi, !p_.multiple, p_.rang);
   texte_ = new TmTexte(p_.texte,
@@ -113,9 +114,9 @@ TmChoix::TmChoix(Parametres parametres, QWidget* parent)
 TmEchelle::TmEchelle(Parametres parametres, QWidget* parent) : TmSuivi<QWidget>(parent), p_(std::move(parametres)) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(8);
+  colonne->setSpacing(TmEcart::petit);
   auto* rangee = new QWidget(this);
-  auto* flux = new TmFlux(rangee, 8, 8);
+  auto* flux = new TmFlux(rangee, TmEcart::petit, TmEcart::petit);
   flux->setContentsMargins(0, 0, 0, 0);
   if (p_.maximum >= p_.minimum) {
     const qint64 dernier = qMin<qint64>(p_.maximum, qint64(p_.minimum) + boutonsMax - 1);
@@ -126,7 +127,7 @@ TmEchelle::TmEchelle(Parametres parametres, QWidget* parent) : TmSuivi<QWidget>(
                                           .rayon = 10,
                                           .bordure = choisi ? TmCouleur::primary : TmCouleur::outline},
                                   Qt::Horizontal, rangee);
-      b->disposition()->setContentsMargins(8, 0, 8, 0);
+      b->disposition()->setContentsMargins(TmEcart::petit, 0, TmEcart::petit, 0);
       b->setMinimumSize(48, 48);
       auto* t =
           new TmTexte(QString::number(v), TmTypo::sousTitre, choisi ? TmCouleur::onPrimary : TmCouleur::onSurface);
@@ -152,7 +153,7 @@ TmEchelle::TmEchelle(Parametres parametres, QWidget* parent) : TmSuivi<QWidget>(
     etiquettes_ = new QWidget(this);
     auto* l = new QHBoxLayout(etiquettes_);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(16);
+    l->setSpacing(TmEcart::normal);
     auto* gauche = new TmTexte(p_.etiquetteMin, TmTypo::legende, TmCouleur::onSurfaceVariant);
     auto* droite = new TmTexte(p_.etiquetteMax, TmTypo::legende, TmCouleur::onSurfaceVariant);
     droite->setAlignement(Qt::AlignRight | Qt::AlignTop);
@@ -226,7 +227,7 @@ TmSignature::TmSignature(Parametres parametres, QWidget* parent)
     : TmSuivi<QWidget>(parent), p_(std::move(parametres)) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(4);
+  colonne->setSpacing(TmEcart::serre);
   pad_ = new Pad(this);
   colonne->addWidget(pad_);
   effacer_ = new TmBouton(p_.libelleEffacer, TmGenreBouton::discret, this);
@@ -283,8 +284,8 @@ void TmSignature::actualiserBouton() {
 TmBandeau::TmBandeau(Parametres p, QWidget* parent)
     : TmBoite(TmDecor{.fond = TmCouleur::surfaceContainer, .traitBas = TmCouleur::outlineVariant}, Qt::Horizontal,
               parent) {
-  disposition()->setContentsMargins(16, 8, 16, 8);
-  disposition()->setSpacing(8);
+  disposition()->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
+  disposition()->setSpacing(TmEcart::petit);
   setMinimumHeight(40);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   icone_ = new TmIcone(p.icone, 20, p.attention ? TmCouleur::avertissement : TmCouleur::onSurfaceVariant);
@@ -309,9 +310,9 @@ TmChiffre::TmChiffre(Parametres p, QWidget* parent)
               parent) {
   const int marge = p.compact ? 12 : 16;
   disposition()->setContentsMargins(marge, marge, marge, marge);
-  disposition()->setSpacing(p.compact ? 2 : 4);
+  disposition()->setSpacing(p.compact ? TmEcart::minime : TmEcart::serre);
   auto* tete = new QHBoxLayout;
-  tete->setSpacing(8);
+  tete->setSpacing(TmEcart::petit);
   if (!p.compact) {
     icone_ = new TmIcone(p.icone, 20, TmCouleur::onSurfaceVariant);
     tete->addWidget(icone_, 0, Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "design/icones.h"
 #include "design/indicateurs.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QAccessibleWidget>
 #include <QBoxLayout>
@@ -100,8 +101,8 @@ TmLigneCompte::TmLigneCompte(const QString& nom, const QString& detail, const QS
   setToolTip(infobulle_);
   setObjectName(QStringLiteral("ligne-compte"));
   auto* rangee = new QHBoxLayout(this);
-  rangee->setContentsMargins(8, 4, 8, 4);
-  rangee->setSpacing(8);
+  rangee->setContentsMargins(TmEcart::petit, TmEcart::serre, TmEcart::petit, TmEcart::serre);
+  rangee->setSpacing(TmEcart::petit);
   avatar_ = new TmAvatar(initiales, initiales.isEmpty() ? QStringLiteral("person_outline_rounded") : QString(),
                          false, this);
   rangee->addWidget(avatar_, 0, Qt::AlignVCenter);
@@ -137,13 +138,13 @@ TmLigneMembre::TmLigneMembre(Parametres p, QWidget* parent)
     : TmAppuyable(p.action, false, parent), libelleSemantique_(p.libelleSemantique) {
   if (libelleSemantique_.isEmpty()) libelleSemantique_ = p.libelle;
   auto* rangee = new QHBoxLayout(this);
-  rangee->setContentsMargins(12, 8, 12, 8);
-  rangee->setSpacing(12);
+  rangee->setContentsMargins(TmEcart::moyen, TmEcart::petit, TmEcart::moyen, TmEcart::petit);
+  rangee->setSpacing(TmEcart::moyen);
   auto* avatar = new TmAvatar(p.initiales.isEmpty() ? TmAvatar::initialesDe(p.libelle) : p.initiales, {}, false, this);
   rangee->addWidget(avatar, 0, Qt::AlignVCenter);
 
   auto* colonne = new QVBoxLayout;
-  colonne->setSpacing(4);
+  colonne->setSpacing(TmEcart::serre);
   auto* libelle = new TmTexte(p.libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
   libelle->setLignesMax(1);
   colonne->addWidget(libelle);
@@ -153,7 +154,7 @@ TmLigneMembre::TmLigneMembre(Parametres p, QWidget* parent)
     colonne->addWidget(detail_);
   }
   auto* etiquettes = new QWidget(this);
-  auto* flux = new TmFlux(etiquettes, 8, 4);
+  auto* flux = new TmFlux(etiquettes, TmEcart::petit, TmEcart::serre);
   flux->setContentsMargins(0, 0, 0, 0);
   flux->addWidget(new TmEtiquette(p.role, p.roleMarque ? TmGenreEtiquette::marque : TmGenreEtiquette::neutre));
   auto* etat = new TmEtiquette(p.etat, p.etatAttention ? TmGenreEtiquette::avertissement : TmGenreEtiquette::succes);
@@ -195,7 +196,7 @@ TmChampSecret::TmChampSecret(const QString& libelle, TmControleurTexte* controle
     : TmSuivi<QWidget>(parent), libelleAfficher_(libelleAfficher), libelleMasquer_(libelleMasquer) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(4);
+  colonne->setSpacing(TmEcart::serre);
   champ_ = new TmChamp(libelle, controleur, this);
   champ_->setLibelleAuDessus(true);
   champ_->setLignes(1);

@@ -3,6 +3,7 @@
 #include "design/composants_graphiques.h"
 #include "design/flux.h"
 #include "design/icones.h"
+#include "design/theme.h"
 #include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
@@ -206,10 +207,10 @@ TmPlanFactoriel::TmPlanFactoriel(std::vector<TmPointFactoriel> points, const QSt
     : TmSuivi<QWidget>(parent), points_(std::move(points)), series_(std::move(series)) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(8);
+  colonne->setSpacing(TmEcart::petit);
   if (legende()) {
     auto* rangee = new QWidget(this);
-    auto* flux = new TmFlux(rangee, 16, 8);
+    auto* flux = new TmFlux(rangee, TmEcart::normal, TmEcart::petit);
     for (int i = 0; i < 2; ++i) flux->addWidget(new EntreeLegende(i, series_[i], rangee));
     colonne->addWidget(rangee);
   }

@@ -2,6 +2,7 @@
 
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "systeme/couleurs.h"
 
 #include <QBuffer>
@@ -262,8 +263,8 @@ TmTuile::TmTuile(const QString& icone, const QString& libelle, bool choisie, std
                  QWidget* parent)
     : TmAppuyable(std::move(action), choisie, parent), icone_(icone), libelle_(libelle) {
   auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(4, 4, 4, 4);
-  colonne->setSpacing(4);
+  colonne->setContentsMargins(TmEcart::serre, TmEcart::serre, TmEcart::serre, TmEcart::serre);
+  colonne->setSpacing(TmEcart::serre);
   auto* glyphe = new TmIcone(icone_, 24, couleurContenu(), this);
   auto* texte = new TmTexte(libelle_, TmTypo::legendeForte, couleurContenu(), this);
   texte->setLignesMax(2);

@@ -5,6 +5,7 @@
 #include "design/icones.h"
 #include "design/menus.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QPainter>
 
@@ -147,8 +148,8 @@ TmNavigationMobile::TmNavigationMobile(Parametres p, QWidget* parent) : TmSuivi<
     const bool courante = i == p.indexChoisi;
     auto* cellule = new TmZoneTactile(TmDecor{}, Qt::Vertical, this);
     cellule->setObjectName(QStringLiteral("nav-%1").arg(i));
-    cellule->disposition()->setContentsMargins(4, 0, 4, 0);
-    cellule->disposition()->setSpacing(4);
+    cellule->disposition()->setContentsMargins(TmEcart::serre, 0, TmEcart::serre, 0);
+    cellule->disposition()->setSpacing(TmEcart::serre);
     cellule->disposition()->addStretch(1);
     cellule->ajouter(new Pilule(d.icone, courante), 0, Qt::AlignHCenter);
     auto* libelle = new TmLigneTexte(d.nom, courante ? TmTypo::legendeGrasse : TmTypo::legendeForte,
@@ -199,7 +200,7 @@ TmLigneSynchro::TmLigneSynchro(const QString& t, TmGenreSynchro genre, QWidget* 
     : TmSuivi<QWidget>(parent), genre_(genre) {
   auto* rangee = new QHBoxLayout(this);
   rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->setSpacing(4);
+  rangee->setSpacing(TmEcart::serre);
   rangee->addWidget(new TmIcone(iconeDe(genre), 16, couleurDe(genre)), 0, Qt::AlignVCenter);
   auto* libelle = texte(t, TmTypo::legendeForte, couleurDe(genre));
   libelle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -212,9 +213,11 @@ TmLigneSynchro::TmLigneSynchro(const QString& t, TmGenreSynchro genre, QWidget* 
 
 TmEnteteMobile::TmEnteteMobile(Parametres p, QWidget* parent) : TmSuivi<QWidget>(parent) {
   auto* rangee = new QHBoxLayout(this);
-  rangee->setSpacing(4);
-  if (p.grand) rangee->setContentsMargins(16, 12, 8, 12);
-  else rangee->setContentsMargins(4, 4, 4, 4);
+  rangee->setSpacing(TmEcart::serre);
+  if (p.grand)
+    rangee->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::petit, TmEcart::moyen);
+  else
+    rangee->setContentsMargins(TmEcart::serre, TmEcart::serre, TmEcart::serre, TmEcart::serre);
   if (!p.grand) setMinimumHeight(64);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -227,7 +230,7 @@ TmEnteteMobile::TmEnteteMobile(Parametres p, QWidget* parent) : TmSuivi<QWidget>
   }
 
   auto* colonne = new QVBoxLayout;
-  colonne->setSpacing(p.grand ? 2 : 0);
+  colonne->setSpacing(p.grand ? TmEcart::minime : 0);
   titre_ = p.grand ? texte(p.titre, TmTypo::grandTitre, TmCouleur::onSurface, 2)
                    : texte(p.titre, TmTypo::sousTitreGras, TmCouleur::onSurface, qMax(1, p.lignesTitre));
   titre_->setEntete(true);
@@ -252,10 +255,10 @@ TmBoutonOptions::TmBoutonOptions(const QString& libelle, const QString& icone, s
                                  QWidget* parent)
     : TmSuivi<QWidget>(parent) {
   auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(0, 0, 4, 0);
+  l->setContentsMargins(0, 0, TmEcart::serre, 0);
   bouton_ = new TmZoneTactile(TmDecor{.fond = TmCouleur::surface, .rayon = pilule}, Qt::Horizontal, this);
-  bouton_->disposition()->setContentsMargins(12, 0, 12, 0);
-  bouton_->disposition()->setSpacing(8);
+  bouton_->disposition()->setContentsMargins(TmEcart::moyen, 0, TmEcart::moyen, 0);
+  bouton_->disposition()->setSpacing(TmEcart::petit);
   bouton_->setMinimumSize(48, 48);
   bouton_->ajouter(new TmIcone(icone, 20, TmCouleur::primary), 0, Qt::AlignVCenter);
   bouton_->ajouter(texte(libelle, TmTypo::corpsFort, TmCouleur::primary), 0, Qt::AlignVCenter);
@@ -277,8 +280,8 @@ TmBoutonFlottant::TmBoutonFlottant(const QString& libelle, const QString& icone,
                             .ombre = TmOmbre::flottante},
                     Qt::Horizontal, parent) {
   const TmCouleur contenu = action ? TmCouleur::onPrimary : TmCouleur::onSurfaceVariant;
-  disposition()->setContentsMargins(24, 0, 24, 0);
-  disposition()->setSpacing(8);
+  disposition()->setContentsMargins(TmEcart::large, 0, TmEcart::large, 0);
+  disposition()->setSpacing(TmEcart::petit);
   setMinimumHeight(56);
   ajouter(new TmIcone(icone, 22, contenu), 0, Qt::AlignVCenter);
   auto* etiquette = texte(libelle, TmTypo::sousTitre, contenu);
@@ -297,7 +300,7 @@ TmBoutonFlottant::TmBoutonFlottant(const QString& libelle, const QString& icone,
 TmBascule::TmBascule(Parametres p, QWidget* parent)
     : TmBoite(TmDecor{.fond = TmCouleur::surfaceContainer, .rayon = pilule}, Qt::Horizontal, parent),
       libelleSemantique_(p.libelleSemantique) {
-  disposition()->setContentsMargins(4, 4, 4, 4);
+  disposition()->setContentsMargins(TmEcart::serre, TmEcart::serre, TmEcart::serre, TmEcart::serre);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   for (int i = 0; i < p.libelles.size(); ++i) {
     const bool choisi = i == p.indexChoisi;
@@ -307,8 +310,8 @@ TmBascule::TmBascule(Parametres p, QWidget* parent)
                 .ombre = choisi ? TmOmbre::elevation : TmOmbre::aucune},
         Qt::Horizontal, this);
     option->setObjectName(QStringLiteral("bascule-%1").arg(i));
-    option->disposition()->setContentsMargins(8, 0, 8, 0);
-    option->disposition()->setSpacing(4);
+    option->disposition()->setContentsMargins(TmEcart::petit, 0, TmEcart::petit, 0);
+    option->disposition()->setSpacing(TmEcart::serre);
     option->setMinimumHeight(40);
     option->disposition()->addStretch(1);
     if (i < p.icones.size())
@@ -336,9 +339,10 @@ TmSquelette::TmSquelette(const QString& libelleSemantique, int nombre, QWidget* 
     : TmSuivi<QWidget>(parent), libelle_(libelleSemantique) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(16);
+  colonne->setSpacing(TmEcart::normal);
   for (int i = 0; i < nombre; ++i) {
-    auto* carte = new TmSurfaceMobile(new BarresSquelette, QMargins(16, 16, 16, 16), this);
+    auto* carte = new TmSurfaceMobile(
+        new BarresSquelette, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal), this);
     colonne->addWidget(carte);
     cartes_.append(carte);
   }
@@ -356,8 +360,8 @@ void TmSquelette::showEvent(QShowEvent* e) {
 
 TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(nullptr, std::nullopt, parent) {
   zone_ = new TmZoneTactile(TmDecor{.fond = TmCouleur::surface, .rayon = 22}, Qt::Vertical, this);
-  zone_->disposition()->setContentsMargins(16, 16, 4, 16);
-  zone_->disposition()->setSpacing(8);
+  zone_->disposition()->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::serre, TmEcart::normal);
+  zone_->disposition()->setSpacing(TmEcart::petit);
   zone_->setNom(p.nom);
   zone_->setAction(p.action);
   disposition()->addWidget(zone_);
@@ -365,14 +369,14 @@ TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(
   auto* haut = new QHBoxLayout;
   haut->setSpacing(0);
   auto* nomBloc = new QHBoxLayout;
-  nomBloc->setContentsMargins(0, 4, 0, 0);
-  nomBloc->setSpacing(4);
+  nomBloc->setContentsMargins(0, TmEcart::serre, 0, 0);
+  nomBloc->setSpacing(TmEcart::serre);
   if (p.verrouille) {
     verrou_ = new TmIcone(QStringLiteral("lock_rounded"), 16, TmCouleur::onSurfaceVariant);
     // Centred on the first line of the 24-high name.
     verrou_->setContentsMargins(0, 0, 0, 0);
     auto* cale = new QVBoxLayout;
-    cale->setContentsMargins(0, 4, 0, 0);
+    cale->setContentsMargins(0, TmEcart::serre, 0, 0);
     cale->addWidget(verrou_);
     cale->addStretch(1);
     nomBloc->addLayout(cale);
@@ -390,8 +394,8 @@ TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(
   zone_->ajouter(haut);
 
   auto* bas = new QVBoxLayout;
-  bas->setContentsMargins(0, 0, 12, 0);
-  bas->setSpacing(8);
+  bas->setContentsMargins(0, 0, TmEcart::moyen, 0);
+  bas->setSpacing(TmEcart::petit);
   auto* detail = new TmTexte(p.detail, TmTypo::corps, TmCouleur::onSurfaceVariant);
   bas->addWidget(detail);
   if (p.progression) {
@@ -400,7 +404,7 @@ TmCarteEnquete::TmCarteEnquete(Parametres p, QWidget* parent) : TmSurfaceMobile(
     bas->addWidget(new BarreProgression(*progression_));
   }
   auto* pied = new QHBoxLayout;
-  pied->setSpacing(8);
+  pied->setSpacing(TmEcart::petit);
   auto* synchro = new TmLigneSynchro(p.texteSynchro, p.genreSynchro);
   synchro->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pied->addWidget(synchro, 1);
@@ -431,7 +435,7 @@ TmParcours::TmParcours(const QString& titre, const QList<TmEtapeParcours>& etape
   entete->setEntete(true);
   entete->setContentsMargins(0, 0, 0, 0);
   auto* cadre = new QVBoxLayout;
-  cadre->setContentsMargins(16, 16, 16, 4);
+  cadre->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::serre);
   cadre->addWidget(entete);
   disposition()->addLayout(cadre);
   for (qsizetype i = 0; i < etapes.size(); ++i) {
@@ -445,10 +449,10 @@ TmParcours::TmParcours(const QString& titre, const QList<TmEtapeParcours>& etape
     ligne->ajouter(new Jalon(e.etat == TmEtatEtape::faite ? QStringLiteral("check_rounded") : e.icone, fond, encre,
                              i + 1 < etapes.size()));
     auto* milieu = new QVBoxLayout;
-    milieu->setContentsMargins(0, 12, 0, 12);
+    milieu->setContentsMargins(0, TmEcart::moyen, 0, TmEcart::moyen);
     milieu->setSpacing(0);
     auto* tete = new QHBoxLayout;
-    tete->setSpacing(8);
+    tete->setSpacing(TmEcart::petit);
     auto* nom = texte(e.titre, TmTypo::sousTitre, TmCouleur::onSurface);
     nom->setMinimumWidth(0);
     tete->addWidget(nom, 0, Qt::AlignVCenter);
@@ -458,10 +462,10 @@ TmParcours::TmParcours(const QString& titre, const QList<TmEtapeParcours>& etape
     if (e.detail) milieu->addWidget(texte(*e.detail, TmTypo::corps, TmCouleur::onSurfaceVariant, 0));
     milieu->addStretch(1);
     ligne->ajouter(milieu, 1);
-    ligne->disposition()->addSpacing(8);
+    ligne->disposition()->addSpacing(TmEcart::petit);
     ligne->ajouter(new TmIcone(QStringLiteral("chevron_right_rounded"), 24, TmCouleur::onSurfaceVariant), 0,
                    Qt::AlignVCenter);
-    ligne->disposition()->addSpacing(12);
+    ligne->disposition()->addSpacing(TmEcart::moyen);
     for (QWidget* w : ligne->findChildren<QWidget*>()) {
       w->setAttribute(Qt::WA_TransparentForMouseEvents);
       if (auto* t = qobject_cast<TmTexte*>(w)) t->setMuet(true);
@@ -471,7 +475,7 @@ TmParcours::TmParcours(const QString& titre, const QList<TmEtapeParcours>& etape
     disposition()->addWidget(ligne);
     lignes_.append(ligne);
   }
-  disposition()->addSpacing(8);
+  disposition()->addSpacing(TmEcart::petit);
 }
 
 bool TmParcours::relie(qsizetype index) const { return index + 1 < nombre_; }
@@ -481,7 +485,7 @@ bool TmParcours::relie(qsizetype index) const { return index + 1 < nombre_; }
 
 TmTitreSection::TmTitreSection(const QString& titre, QWidget* parent) : TmSuivi<QWidget>(parent) {
   auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(4, 8, 0, 0);
+  l->setContentsMargins(TmEcart::serre, TmEcart::petit, 0, 0);
   auto* t = texte(titre, TmTypo::titre, TmCouleur::onSurface, 0);
   t->setEntete(true);
   l->addWidget(t);
@@ -491,8 +495,8 @@ TmRaccourci::TmRaccourci(const QString& icone, const QString& libelle, std::func
                          QWidget* parent)
     : TmSurfaceMobile(nullptr, std::nullopt, parent) {
   zone_ = new TmZoneTactile(TmDecor{.fond = TmCouleur::surface, .rayon = 22}, Qt::Vertical, this);
-  zone_->disposition()->setContentsMargins(4, 12, 4, 12);
-  zone_->disposition()->setSpacing(8);
+  zone_->disposition()->setContentsMargins(TmEcart::serre, TmEcart::moyen, TmEcart::serre, TmEcart::moyen);
+  zone_->disposition()->setSpacing(TmEcart::petit);
   zone_->setMinimumHeight(96);
   zone_->disposition()->addStretch(1);
   zone_->ajouter(new TmPastilleIcone(icone, TmTonPastille::marque, 40), 0, Qt::AlignHCenter);
@@ -512,7 +516,7 @@ TmRangeeRaccourcis::TmRangeeRaccourcis(const QList<TmRaccourci*>& raccourcis, QW
     : TmSuivi<QWidget>(parent) {
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  l->setSpacing(TmEcart::moyen);
   for (TmRaccourci* r : raccourcis) l->addWidget(r, 1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -2,6 +2,7 @@
 
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "systeme/couleurs.h"
 
 #include <QPainter>
@@ -68,8 +69,8 @@ void TmVoyant::paintEvent(QPaintEvent*) {
 TmGrandBouton::TmGrandBouton(const QString& icone, const QString& libelle, std::function<void()> action,
                              QWidget* parent)
     : TmZoneTactile(TmDecor{.fond = TmCouleur::primary, .rayon = 14}, Qt::Horizontal, parent) {
-  disposition()->setContentsMargins(16, 8, 16, 8);
-  disposition()->setSpacing(12);
+  disposition()->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
+  disposition()->setSpacing(TmEcart::moyen);
   ajouter(new CarreIcone(icone), 0, Qt::AlignVCenter);
   auto* t = new TmTexte(libelle, TmTypo::titre, TmCouleur::onPrimary);
   t->setLignesMax(0);

@@ -5,6 +5,7 @@
 #include "design/icones.h"
 #include "design/menus.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -98,8 +99,8 @@ TmZoneTactile* TmCarteProchaineEtape::bouton() const {
 
 QWidget* TmCarteProchaineEtape::construire(bool compact) {
   auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::primary, .rayon = compact ? 22.0 : 14.0});
-  boite->disposition()->setContentsMargins(24, 24, 24, 24);
-  boite->disposition()->setSpacing(8);
+  boite->disposition()->setContentsMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large);
+  boite->disposition()->setSpacing(TmEcart::petit);
   auto* surtitre = new TmLigneTexte(surtitreAffiche(), TmTypo::legendeForte, TmCouleur::onPrimary);
   surtitre->setEspacement(0.4);
   auto* voile = new QGraphicsOpacityEffect(surtitre);
@@ -109,12 +110,12 @@ QWidget* TmCarteProchaineEtape::construire(bool compact) {
   boite->disposition()->addWidget(texte(p_.titre, TmTypo::titrePage, TmCouleur::onPrimary));
   if (p_.detail) boite->disposition()->addWidget(attenue(texte(*p_.detail, TmTypo::corps, TmCouleur::onPrimary), 0.9));
   if (p_.libelleBouton && p_.action) {
-    boite->disposition()->addSpacing(8);
+    boite->disposition()->addSpacing(TmEcart::petit);
     auto* b = new TmZoneTactile(TmDecor{.fond = TmCouleur::onPrimary, .rayon = compact ? 1000.0 : 10.0},
                                 Qt::Horizontal);
     b->setObjectName(QStringLiteral("bouton-prochaine-etape"));
-    b->disposition()->setContentsMargins(16, 0, 24, 0);
-    b->disposition()->setSpacing(8);
+    b->disposition()->setContentsMargins(TmEcart::normal, 0, TmEcart::large, 0);
+    b->disposition()->setSpacing(TmEcart::petit);
     b->setMinimumHeight(48);
     b->ajouter(new TmIcone(QStringLiteral("arrow_forward_rounded"), 20, TmCouleur::primary), 0, Qt::AlignVCenter);
     b->ajouter(texte(*p_.libelleBouton, TmTypo::corpsFort, TmCouleur::primary, 1), 0, Qt::AlignVCenter);
@@ -160,21 +161,21 @@ QWidget* TmListeAFaire::construire(bool compact) {
   entete->setEntete(true);
   entete->setObjectName(QStringLiteral("entete"));
   auto* cadre = new QVBoxLayout;
-  cadre->setContentsMargins(16, 16, 16, 12);
+  cadre->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::moyen);
   cadre->addWidget(entete);
   boite->disposition()->addLayout(cadre);
   if (taches_.isEmpty() && texteVide_) {
     auto* vide = texte(*texteVide_, TmTypo::corps, TmCouleur::onSurfaceVariant);
     vide->setObjectName(QStringLiteral("texte-vide"));
     auto* l = new QVBoxLayout;
-    l->setContentsMargins(16, 0, 16, 16);
+    l->setContentsMargins(TmEcart::normal, 0, TmEcart::normal, TmEcart::normal);
     l->addWidget(vide);
     boite->disposition()->addLayout(l);
   }
   for (const TmTache& t : taches_) {
     auto* ligne = new TmZoneTactile(TmDecor{.traitHaut = TmCouleur::outlineVariant}, Qt::Horizontal);
-    ligne->disposition()->setContentsMargins(16, 8, 16, 8);
-    ligne->disposition()->setSpacing(12);
+    ligne->disposition()->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
+    ligne->disposition()->setSpacing(TmEcart::moyen);
     ligne->setMinimumHeight(56);
     ligne->ajouter(new Point(TmTache::couleurDe(t.genre)), 0, Qt::AlignVCenter);
     auto* textes = new QVBoxLayout;
@@ -207,8 +208,8 @@ TmChiffreSimple::TmChiffreSimple(const QString& libelle, const QString& valeur, 
 
 QWidget* TmChiffreSimple::construire(bool compact) {
   auto* boite = new TmBoite(decorResume(compact));
-  boite->disposition()->setContentsMargins(16, 16, 16, 16);
-  boite->disposition()->setSpacing(4);
+  boite->disposition()->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
+  boite->disposition()->setSpacing(TmEcart::serre);
   boite->disposition()->addWidget(texte(libelle_, TmTypo::legende, TmCouleur::onSurfaceVariant, 1));
   auto* figure = new QHBoxLayout;
   figure->setSpacing(6);
@@ -242,8 +243,8 @@ TmCouleur TmEnteteEnquete::couleurDe(TmGenreSynchro genre) { return TmLigneSynch
 
 TmEnteteEnquete::TmEnteteEnquete(Parametres p, QWidget* parent)
     : TmBoite(TmDecor{.fond = TmCouleur::surface}, Qt::Horizontal, parent) {
-  disposition()->setContentsMargins(24, 8, 24, 4);
-  disposition()->setSpacing(4);
+  disposition()->setContentsMargins(TmEcart::large, TmEcart::petit, TmEcart::large, TmEcart::serre);
+  disposition()->setSpacing(TmEcart::serre);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   retour_ = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), p.libelleRetour);
   retour_->setAction(p.surRetour);
@@ -255,7 +256,7 @@ TmEnteteEnquete::TmEnteteEnquete(Parametres p, QWidget* parent)
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   colonne->addWidget(titre);
   auto* etat = new QHBoxLayout;
-  etat->setSpacing(4);
+  etat->setSpacing(TmEcart::serre);
   etat->addWidget(new TmIcone(iconeDe(p.genreSynchro), 14, couleurDe(p.genreSynchro)), 0, Qt::AlignVCenter);
   auto* t = texte(p.texteSynchro, TmTypo::legende, couleurDe(p.genreSynchro), 1);
   t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -276,7 +277,7 @@ TmCouleur TmOngletsEnquete::couleurOnglet(bool courant, bool faite) {
 TmOngletsEnquete::TmOngletsEnquete(const QList<TmEtapeOnglet>& onglets, int indexChoisi,
                                    std::function<void(int)> surChoix, QWidget* parent)
     : TmBoite(TmDecor{.fond = TmCouleur::surface, .traitBas = TmCouleur::outlineVariant}, Qt::Horizontal, parent) {
-  disposition()->setContentsMargins(24, 0, 24, 1);
+  disposition()->setContentsMargins(TmEcart::large, 0, TmEcart::large, 1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   defilement_ = new QScrollArea(this);
   defilementTransparent(defilement_);
@@ -285,7 +286,7 @@ TmOngletsEnquete::TmOngletsEnquete(const QList<TmEtapeOnglet>& onglets, int inde
   auto* rangee = new QWidget;
   auto* l = new QHBoxLayout(rangee);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  l->setSpacing(TmEcart::serre);
   for (int i = 0; i < onglets.size(); ++i) {
     const TmEtapeOnglet& o = onglets[i];
     const bool courant = i == indexChoisi;
@@ -293,8 +294,8 @@ TmOngletsEnquete::TmOngletsEnquete(const QList<TmEtapeOnglet>& onglets, int inde
     auto* onglet = new TmZoneTactile(
         TmDecor{.traitBas = courant ? std::optional(TmCouleur::primary) : std::nullopt, .epaisseurTraitBas = 3},
         Qt::Horizontal, rangee);
-    onglet->disposition()->setContentsMargins(12, 0, 12, 0);
-    onglet->disposition()->setSpacing(4);
+    onglet->disposition()->setContentsMargins(TmEcart::moyen, 0, TmEcart::moyen, 0);
+    onglet->disposition()->setSpacing(TmEcart::serre);
     onglet->setMinimumHeight(48);
     if (o.faite) onglet->ajouter(new TmIcone(QStringLiteral("check_rounded"), 16, c), 0, Qt::AlignVCenter);
     onglet->ajouter(texte(o.libelle, TmTypo::corpsFort, c, 1), 0, Qt::AlignVCenter);
@@ -327,15 +328,15 @@ TmSegments::TmSegments(const QString& libelleSemantique, const QStringList& libe
                        std::function<void(int)> surChoix, QWidget* parent)
     : TmBoite(TmDecor{.fond = TmCouleur::surfaceContainer, .rayon = 10}, Qt::Vertical, parent),
       libelleSemantique_(libelleSemantique) {
-  disposition()->setContentsMargins(2, 2, 2, 2);
+  disposition()->setContentsMargins(TmEcart::minime, TmEcart::minime, TmEcart::minime, TmEcart::minime);
   auto* porteur = new QWidget(this);
-  auto* flux = new TmFlux(porteur, 2, 2);
+  auto* flux = new TmFlux(porteur, TmEcart::minime, TmEcart::minime);
   flux->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < libelles.size(); ++i) {
     const bool choisi = i == indexChoisi;
     auto* s = new TmZoneTactile(TmDecor{.fond = choisi ? std::optional(TmCouleur::primary) : std::nullopt, .rayon = 6},
                                 Qt::Horizontal, porteur);
-    s->disposition()->setContentsMargins(12, 0, 12, 0);
+    s->disposition()->setContentsMargins(TmEcart::moyen, 0, TmEcart::moyen, 0);
     s->setMinimumHeight(40);
     s->ajouter(texte(libelles[i], TmTypo::corpsFort, choisi ? TmCouleur::onPrimary : TmCouleur::onSurfaceVariant, 1), 0,
                Qt::AlignCenter);
@@ -371,8 +372,8 @@ QWidget* TmLigneReglage::chevron() const {
 QWidget* TmLigneReglage::construire(bool compact) {
   auto* zone = new TmZoneTactile(TmDecor{}, Qt::Horizontal);
   zone->setMinimumHeight(compact ? 64 : 56);
-  zone->disposition()->setContentsMargins(16, 8, 16, 8);
-  zone->disposition()->setSpacing(compact ? 16 : 12);
+  zone->disposition()->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
+  zone->disposition()->setSpacing(compact ? TmEcart::normal : TmEcart::moyen);
   if (!p_.icone.isEmpty()) {
     if (compact) zone->ajouter(new TmPastilleIcone(p_.icone, TmTonPastille::marque, 40), 0, Qt::AlignVCenter);
     else zone->ajouter(new TmIcone(p_.icone, 22, TmCouleur::primary), 0, Qt::AlignVCenter);
@@ -433,7 +434,7 @@ QWidget* TmGroupeReglages::construire(bool compact) {
   auto* colonne = new QWidget;
   auto* l = new QVBoxLayout(colonne);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  l->setSpacing(TmEcart::petit);
   QWidget* entete = nullptr;
   if (compact) {
     auto* t = texte(titre_, TmTypo::corpsFort, TmCouleur::onSurfaceVariant);
@@ -447,7 +448,7 @@ QWidget* TmGroupeReglages::construire(bool compact) {
   }
   entete->setObjectName(QStringLiteral("entete"));
   auto* cadreEntete = new QHBoxLayout;
-  cadreEntete->setContentsMargins(4, 0, 0, 0);
+  cadreEntete->setContentsMargins(TmEcart::serre, 0, 0, 0);
   cadreEntete->addWidget(entete);
   l->addLayout(cadreEntete);
   TmBoite* lignes = compact ? new TmSurfaceMobile

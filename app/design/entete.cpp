@@ -2,6 +2,7 @@
 
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -66,9 +67,11 @@ bool TmBarreHaute::fusionneAvecLaPage() const { return compact(); }
 
 void TmBarreHaute::disposer() {
   while (QLayoutItem* item = rangee_->takeAt(0)) delete item;
-  if (compact_) rangee_->setContentsMargins(4, 4, 4, 4);
-  else rangee_->setContentsMargins(32, 8, 32, 8);
-  rangee_->setSpacing(compact_ ? 4 : 12);
+  if (compact_)
+    rangee_->setContentsMargins(TmEcart::serre, TmEcart::serre, TmEcart::serre, TmEcart::serre);
+  else
+    rangee_->setContentsMargins(TmEcart::tresLarge, TmEcart::petit, TmEcart::tresLarge, TmEcart::petit);
+  rangee_->setSpacing(compact_ ? TmEcart::serre : TmEcart::moyen);
   espaceDebut_->setVisible(!debut_ && compact_);
   if (debut_) rangee_->addWidget(debut_, 0, Qt::AlignVCenter);
   else if (compact_) rangee_->addWidget(espaceDebut_);
@@ -121,7 +124,7 @@ TmMarque::TmMarque(const QString& nom, const QString& mention, int taille, QWidg
     : TmSuivi<QWidget>(parent) {
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  l->setSpacing(TmEcart::moyen);
   l->addWidget(new Logo(taille, this), 0, Qt::AlignVCenter);
   auto* colonne = new QVBoxLayout;
   colonne->setSpacing(0);
@@ -195,7 +198,7 @@ void TmCarteProjetActif::paintEvent(QPaintEvent*) {
 TmEtatSync::TmEtatSync(const QString& icone, const QString& texte, QWidget* parent) : QWidget(parent) {
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  l->setSpacing(TmEcart::petit);
   l->addWidget(new TmIcone(icone, 20, TmCouleur::onSurfaceVariant, this));
   auto* t = new TmTexte(texte, TmTypo::legendeForte, TmCouleur::onSurfaceVariant, this);
   l->addWidget(t, 1);

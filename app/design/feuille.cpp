@@ -2,6 +2,7 @@
 
 #include "design/composants_graphiques.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "systeme/couleurs.h"
 
 #include <QFontMetricsF>
@@ -281,7 +282,7 @@ TmFeuille::TmFeuille(std::vector<Bloc> blocs, std::optional<QString> vide, QWidg
     : TmSuivi<QWidget>(parent), blocs_(std::move(blocs)), vide_(std::move(vide)) {
   auto* contenu = new QVBoxLayout(this);
   contenu->setContentsMargins(feuille::retrait, feuille::retrait, feuille::retrait, feuille::retrait);
-  contenu->setSpacing(12);
+  contenu->setSpacing(TmEcart::moyen);
   for (const Bloc& b : blocs_) contenu->addWidget(bloc(b));
   if (indiceVisible()) contenu->addWidget(new TmTexte(*vide_, TmTypo::corps, TmCouleur::onSurfaceVariant, this));
   contenu->addStretch();
@@ -304,14 +305,14 @@ QWidget* TmFeuille::bloc(const Bloc& b) {
                    : new TmTexte(t->texte, TmTypo::corps, TmCouleur::onSurface, this);
   if (const auto* t = std::get_if<BlocTableau>(&b)) return tableau(*t);
   const auto& f = std::get<BlocFigure>(b);
-  QWidget* c = colonne(this, 4);
+  QWidget* c = colonne(this, TmEcart::serre);
   c->layout()->addWidget(new TmTexte(f.titre, TmTypo::legendeForte, TmCouleur::onSurface, c));
   c->layout()->addWidget(new DessinFeuille(f.dessin, f.titre, c));
   return c;
 }
 
 QWidget* TmFeuille::tableau(const BlocTableau& t) {
-  QWidget* c = colonne(this, 4);
+  QWidget* c = colonne(this, TmEcart::serre);
   if (!t.titre.isEmpty()) c->layout()->addWidget(new TmTexte(t.titre, TmTypo::legendeForte, TmCouleur::onSurface, c));
   c->layout()->addWidget(new DefilementTableau(new TableauFeuille(t, nullptr), c));
   if (!t.note.isEmpty()) c->layout()->addWidget(new TmTexte(t.note, TmTypo::legende, TmCouleur::onSurfaceVariant, c));

@@ -3,6 +3,7 @@
 #include "design/bouton.h"
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -214,7 +215,7 @@ void TmOnglets::construire() {
   rangee_->setAutoFillBackground(false);
   auto* l = new QHBoxLayout(rangee_);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  l->setSpacing(TmEcart::serre);
   for (int i = 0; i < libelles_.size(); ++i) {
     auto* o = new Onglet(libelles_[i], icones_.value(i), rangee_);
     o->setSelectionne(i == index_);
@@ -269,7 +270,7 @@ TmChoixLangue::TmChoixLangue(const QStringList& codes, const QStringList& noms, 
     : TmSuivi<QWidget>(parent), index_(index) {
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  l->setSpacing(TmEcart::serre);
   auto* icone = new TmIcone(QStringLiteral("translate_rounded"), 20, TmCouleur::onSurfaceVariant, this);
   l->addWidget(icone);
   for (int i = 0; i < codes.size(); ++i) {
@@ -324,7 +325,7 @@ void TmVolet::setEnfant(QWidget* enfant) {
   auto* cadre = new QWidget;
   cadre->setAutoFillBackground(false);
   auto* l = new QVBoxLayout(cadre);
-  l->setContentsMargins(16, 16, 16, 16);
+  l->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
   if (enfant) l->addWidget(enfant);
   l->addStretch();
   defilement_->setWidget(cadre);

@@ -4,6 +4,7 @@
 #include "design/carte.h"
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QBoxLayout>
@@ -51,7 +52,7 @@ TmMenuApplication::TmMenuApplication(QWidget* fenetre) : TmCoucheModale(fenetre)
   auto* colonne = new QWidget;
   colonne->setAutoFillBackground(false);
   lignes_ = new QVBoxLayout(colonne);
-  lignes_->setContentsMargins(0, 8, 0, 8);
+  lignes_->setContentsMargins(0, TmEcart::petit, 0, TmEcart::petit);
   lignes_->setSpacing(0);
   defilement_->setWidget(colonne);
   l->addWidget(defilement_);
@@ -296,7 +297,7 @@ TmChapitre::TmChapitre(const QString& titre, const QStringList& paragraphes, boo
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(12);
+  colonne->setSpacing(TmEcart::moyen);
   titre_ = new LigneTitre(titre, contenu);
   colonne->addWidget(titre_);
   for (const QString& texte : paragraphes) {

@@ -3,6 +3,7 @@
 #include "design/bouton.h"
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -129,7 +130,7 @@ TmFeuilleOptions::TmFeuilleOptions(QWidget* fenetre, const QString& titre)
   auto* contenu = new QWidget;
   contenu->setAutoFillBackground(false);
   colonne_ = new QVBoxLayout(contenu);
-  colonne_->setContentsMargins(0, 0, 0, 24);
+  colonne_->setContentsMargins(0, 0, 0, TmEcart::large);
   colonne_->setSpacing(0);
   defilement_->setWidget(contenu);
   l->addWidget(defilement_);
@@ -141,7 +142,7 @@ TmFeuilleOptions* TmFeuilleOptions::ouvrir(QWidget* contexte, const QList<TmGrou
   QWidget* contenu = f->defilement_->widget();
   auto* entete = new QWidget(contenu);
   auto* le = new QVBoxLayout(entete);
-  le->setContentsMargins(24, 0, 24, 8);
+  le->setContentsMargins(TmEcart::large, 0, TmEcart::large, TmEcart::petit);
   le->setSpacing(0);
   auto* t = new TmTexte(titre, TmTypo::titrePage, TmCouleur::onSurface, entete);
   t->setEntete(true);
@@ -154,7 +155,7 @@ TmFeuilleOptions* TmFeuilleOptions::ouvrir(QWidget* contexte, const QList<TmGrou
     if (!g.titre.isEmpty()) {
       auto* cadre = new QWidget(contenu);
       auto* lc = new QVBoxLayout(cadre);
-      lc->setContentsMargins(24, 16, 24, 4);
+      lc->setContentsMargins(TmEcart::large, TmEcart::normal, TmEcart::large, TmEcart::serre);
       auto* titreGroupe = new TmTexte(g.titre, TmTypo::corpsFort, TmCouleur::onSurfaceVariant, cadre);
       titreGroupe->setEntete(true);
       lc->addWidget(titreGroupe);
@@ -298,7 +299,7 @@ TmMenuDeroulant::TmMenuDeroulant(QWidget* ancre, const QList<TmEntreeMenu>& entr
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(marge_ + 1, marge_ + 1 + 4, marge_ + 1, marge_ + 1 + 4);
+  l->setContentsMargins(marge_ + 1, marge_ + 1 + TmEcart::serre, marge_ + 1, marge_ + 1 + TmEcart::serre);
   l->setSpacing(0);
   for (int i = 0; i < entrees_.size(); ++i) {
     if (entrees_[i].separe) {

@@ -2,6 +2,7 @@
 
 #include "design/icones.h"
 #include "design/texte.h"
+#include "design/theme.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -30,7 +31,7 @@ TmSelecteur::TmSelecteur(const QString& libelle, QWidget* parent)
     : TmSuivi<QWidget>(parent), libelle_(libelle) {
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(4);
+  colonne->setSpacing(TmEcart::serre);
   etiquette_ = new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
   etiquette_->setLignesMax(1);
   etiquette_->setVisible(false);

@@ -85,7 +85,8 @@ struct TmGabarit {
   // `autre` when present and t is 0.5 or more (or not a number), else this value.
   TmGabarit lerp(const TmGabarit* autre, double t) const;
 
-  // In the newer design, a window narrower than this shows the compact layout.
+  // The one width breakpoint: in the newer design, a window narrower than this
+  // shows the compact layout, and pages narrower than this lay out compactly.
   static constexpr int largeurCompacte = 1024;
   // The theme for a window of that width: the compact variant of `theme`
   // below the compact width in the newer design, else `theme` itself.
@@ -155,6 +156,18 @@ inline constexpr TmTypo TmTypo::titreSection{20, 600};
 inline constexpr TmTypo TmTypo::titrePage{22, 700};
 inline constexpr TmTypo TmTypo::grandTitre{26, 700};
 inline constexpr TmTypo TmTypo::affichage{28, 700};
+
+// The spacing steps, in logical pixels: the gaps between the items of a
+// layout and its margins take one of them.
+struct TmEcart {
+  static constexpr int minime = 2;
+  static constexpr int serre = 4;
+  static constexpr int petit = 8;
+  static constexpr int moyen = 12;
+  static constexpr int normal = 16;
+  static constexpr int large = 24;
+  static constexpr int tresLarge = 32;
+};
 
 // A style of the text theme that serves stock controls.
 struct TmStyleTexte {

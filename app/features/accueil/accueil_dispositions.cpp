@@ -101,7 +101,7 @@ QString titreProjets() { return texteIu("Vos projets", "Your projects"); }
 // --- Choosing the layout ------------------------------------------------------------------
 
 AccueilPage::Disposition AccueilPage::disposition() const {
-  const bool large = width() >= accueil_page::largeurLarge;
+  const bool large = width() >= TmGabarit::largeurCompacte;
   if (simple()) return large ? Disposition::simple : Disposition::mobile;
   return large ? Disposition::bureau : Disposition::compact;
 }
@@ -126,11 +126,11 @@ void AccueilPage::paintEvent(QPaintEvent*) {
 
 void AccueilPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if ((width() < accueil_page::largeurLarge) != compact_) QTimer::singleShot(0, this, &AccueilPage::reconstruire);
+  if ((width() < TmGabarit::largeurCompacte) != compact_) QTimer::singleShot(0, this, &AccueilPage::reconstruire);
 }
 
 void AccueilPage::reconstruire() {
-  compact_ = width() < accueil_page::largeurLarge;
+  compact_ = width() < TmGabarit::largeurCompacte;
   auto* l = accueil_->layout();
   while (QLayoutItem* item = l->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -170,7 +170,7 @@ QWidget* AccueilPage::bureau() {
   laterale->setDestinations(liste);
   laterale->setIndex(index);
   laterale->setSurChoix([this](int i) { etat_->setDestination(i); });
-  auto* pied = colonne(8);
+  auto* pied = colonne(TmEcart::petit);
   pied->layout()->addWidget(
       new TmEtatSync(QStringLiteral("computer"), texteIu("Enregistré sur cet appareil", "Saved on this device")));
   auto* apropos = new TmBouton(texteIu("À propos", "About"), TmGenreBouton::discret);
@@ -230,7 +230,7 @@ QWidget* AccueilPage::compactVue() {
   l->addWidget(barre);
   QWidget* zone = nullptr;
   if (projets) {
-    auto* bande = colonne(0, {16, 8, 16, 8});
+    auto* bande = colonne(0, {TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit});
     bande->layout()->addWidget(champRecherche(true));
     l->addWidget(bande);
     defilement_ = new QScrollArea;
@@ -245,7 +245,7 @@ QWidget* AccueilPage::compactVue() {
     auto* bas = new QWidget;
     bas->setObjectName(QStringLiteral("barre-nouveau-projet"));
     auto* rangee = new QHBoxLayout(bas);
-    rangee->setContentsMargins(16, 8, 16, 8);
+    rangee->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
     auto* nouveau = new TmBouton(texteIu("Nouveau projet", "New project"), TmGenreBouton::principal);
     nouveau->setObjectName(QStringLiteral("nouveau-projet"));
     nouveau->setIcone(QStringLiteral("add"));
@@ -291,7 +291,7 @@ QWidget* AccueilPage::banque(bool compact) {
 }
 
 QWidget* AccueilPage::aVenir(const TmDestination& destination) {
-  auto* cadre = colonne(0, {24, 24, 24, 24});
+  auto* cadre = colonne(0, {TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large});
   cadre->setObjectName(QStringLiteral("a-venir"));
   auto* vide = new TmEtatVide(destination.icone, destination.nom);
   vide->setTexte(texteIu("Cette partie arrive dans une prochaine version de Tessamuro.",
@@ -350,7 +350,7 @@ QWidget* AccueilPage::grandBouton() {
 }
 
 QWidget* AccueilPage::boutonEssais() {
-  auto* bloc = colonne(4);
+  auto* bloc = colonne(TmEcart::serre);
   auto* bouton =
       new TmBouton(texteIu("Ajouter les projets d'exemple", "Add the sample projects"), TmGenreBouton::discret);
   bouton->setObjectName(QStringLiteral("ajouter-essais"));
@@ -411,7 +411,7 @@ QWidget* AccueilPage::corps() {
   const int m = compact_ ? 16 : 32;
   const int v = compact_ ? 16 : 24;
   const bool vide = etat_->projets().isEmpty();
-  auto* c = colonne(vide || !compact_ ? 24 : 16, {m, v, m, v});
+  auto* c = colonne(vide || !compact_ ? TmEcart::large : TmEcart::normal, {m, v, m, v});
   c->setObjectName(QStringLiteral("liste"));
   c->setAutoFillBackground(false);
   auto* l = static_cast<QVBoxLayout*>(c->layout());
@@ -429,7 +429,7 @@ QWidget* AccueilPage::corps() {
   l->addWidget(notices());
   l->addWidget(grandBouton());
   if (vide) {
-    l->addSpacing(24);
+    l->addSpacing(TmEcart::large);
     auto* panneau = new TmEtatVide(QStringLiteral("folder_open"),
                                    texteIu("Vous n'avez pas encore de projet", "You have no project yet"));
     panneau->setObjectName(QStringLiteral("liste-vide"));
@@ -473,7 +473,7 @@ QWidget* AccueilPage::corps() {
 }
 
 QWidget* AccueilPage::notices() {
-  auto* c = colonne(compact_ ? 16 : 24);
+  auto* c = colonne(compact_ ? TmEcart::normal : TmEcart::large);
   c->setObjectName(QStringLiteral("notices"));
   if (const auto& message = etat_->message()) {
     auto* a = new TmAlerte(*message, etat_->genreMessage());

@@ -8,6 +8,7 @@
 
 #include "design/barres.h"
 #include "design/menu_application.h"
+#include "design/theme.h"
 #include "features/accueil/accueil_simple.h"
 #include "features/accueil/menu_principal.h"
 #include "features/apropos/apropos_page.h"
@@ -66,7 +67,7 @@ void AccueilPage::allerASimple(const QString& libelle) {
 }
 
 void AccueilPage::allerAClassique(const QString& libelle) {
-  const auto liste = destinations(width() >= accueil_page::largeurLarge);
+  const auto liste = destinations(width() >= TmGabarit::largeurCompacte);
   for (int i = 0; i < liste.size(); ++i)
     if (liste[i].nom == libelle) return etat_->setDestination(i);
 }

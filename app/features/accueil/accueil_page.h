@@ -46,8 +46,6 @@ struct TmDestination;
 
 namespace accueil_page {
 
-// The width from which the wide layouts are drawn.
-inline constexpr int largeurLarge = 1024;
 // Columns of the card grid for the width the body gives it, and the width of one card.
 int colonnesGrille(int largeur);
 int largeurCarte(int largeur);

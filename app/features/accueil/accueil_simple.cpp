@@ -235,7 +235,7 @@ QWidget* AccueilSimple::videEnquetes(bool compact) {
     vide->setAction(boutonNouvelleEnquete());
     return vide;
   }
-  auto* actions = colonne(8);
+  auto* actions = colonne(TmEcart::petit);
   actions->layout()->addWidget(boutonNouvelleEnquete());
   auto* exemples = new TmBouton(texteIu("Voir des enquêtes d'exemple", "See example surveys"), TmGenreBouton::discret);
   exemples->setObjectName(QStringLiteral("voir-exemples"));
@@ -266,7 +266,7 @@ QWidget* AccueilSimple::enquetesSimple() {
     case AccueilEtat::Etat::pret:
       break;
   }
-  auto* c = colonne(24, {32, 24, 32, 24});
+  auto* c = colonne(TmEcart::large, {TmEcart::tresLarge, TmEcart::large, TmEcart::tresLarge, TmEcart::large});
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   if (acces_.notices) l->addWidget(acces_.notices());
   if (acces_.etat->projets().isEmpty()) {
@@ -448,7 +448,7 @@ QWidget* AccueilSimple::bibliothequeSimple() {
   onglets->setIndex(acces_.etat->partieBibliotheque());
   AccueilEtat* etat = acces_.etat;
   onglets->setSurChoix([etat](int i) { etat->setPartieBibliotheque(i); });
-  auto* bande = colonne(0, {32, 0, 32, 0});
+  auto* bande = colonne(0, {TmEcart::tresLarge, 0, TmEcart::tresLarge, 0});
   bande->layout()->addWidget(onglets);
   c->layout()->addWidget(bande);
   c->layout()->addWidget(contenuBibliotheque(false));
@@ -569,7 +569,7 @@ QWidget* AccueilSimple::enquetesMobile() {
     case AccueilEtat::Etat::erreur:
       return erreur({16, 8, 16, 96});
     case AccueilEtat::Etat::chargement: {
-      auto* c = colonne(0, {16, 8, 16, 96});
+      auto* c = colonne(0, {TmEcart::normal, TmEcart::petit, TmEcart::normal, 96});
       c->layout()->addWidget(new TmSquelette(texteIu("Lecture de vos projets", "Reading your projects"), 3));
       static_cast<QVBoxLayout*>(c->layout())->addStretch();
       return defilement(c);
@@ -578,11 +578,11 @@ QWidget* AccueilSimple::enquetesMobile() {
       break;
   }
   const bool vide = acces_.etat->projets().isEmpty();
-  auto* c = colonne(vide ? 24 : 16, {16, 8, 16, 96});
+  auto* c = colonne(vide ? TmEcart::large : TmEcart::normal, {TmEcart::normal, TmEcart::petit, TmEcart::normal, 96});
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   if (vide) {
     if (acces_.notices) l->addWidget(acces_.notices());
-    l->addSpacing(24);
+    l->addSpacing(TmEcart::large);
     l->addWidget(videEnquetes(true));
   } else {
     if (acces_.etat->rechercheOuverte()) l->addWidget(rechercheSimple(true));
@@ -632,7 +632,7 @@ QWidget* AccueilSimple::bibliothequeMobile() {
                                  .indexChoisi = etat->partieBibliotheque(),
                                  .surChoix = [etat](int i) { etat->setPartieBibliotheque(i); }});
   bascule->setObjectName(QStringLiteral("bibliotheque-onglets"));
-  auto* bande = colonne(0, {16, 0, 16, 8});
+  auto* bande = colonne(0, {TmEcart::normal, 0, TmEcart::normal, TmEcart::petit});
   bande->layout()->addWidget(bascule);
   c->layout()->addWidget(bande);
   c->layout()->addWidget(contenuBibliotheque(true));

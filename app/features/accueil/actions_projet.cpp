@@ -4,6 +4,7 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "donnees/xlsform.h"
 #include "features/accueil/code_ouverture.h"
 #include "features/projet/historique_page.h"
@@ -342,7 +343,7 @@ PoserCodeDialogue::PoserCodeDialogue(QWidget* parent)
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(12);
+  colonne->setSpacing(TmEcart::moyen);
   colonne->addWidget(new TmTexte(texteIu("Ce code à 6 chiffres sera demandé pour ouvrir le projet sur cet appareil.",
                                          "This 6-digit code will be asked to open the project on this device."),
                                  TmTypo::corps, TmCouleur::onSurface));

@@ -3,6 +3,7 @@
 #include "design/carte.h"
 #include "design/indicateurs.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 
@@ -91,11 +92,11 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(12);
+  colonne->setSpacing(TmEcart::moyen);
 
   // Header: light, name, pin and lock marks, menu.
   auto* entete = new QHBoxLayout;
-  entete->setSpacing(8);
+  entete->setSpacing(TmEcart::petit);
   const Voyant v = voyant(projet);
   auto* lumiere = new TmVoyant(v.etat, v.texte);
   lumiere->setToolTip(v.texte);
@@ -123,7 +124,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
 
   // Current step.
   auto* etape = new QVBoxLayout;
-  etape->setSpacing(4);
+  etape->setSpacing(TmEcart::serre);
   auto* texteEtape_ = new TmTexte(texteEtape(projet), TmTypo::corpsFort, TmCouleur::onSurface);
   texteEtape_->setObjectName(QStringLiteral("etape"));
   etape->addWidget(texteEtape_);
@@ -134,7 +135,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
 
   // Figures.
   auto* chiffres = new QVBoxLayout;
-  chiffres->setSpacing(4);
+  chiffres->setSpacing(TmEcart::serre);
   auto* ligne = new TmTexte(ligneChiffres(projet), TmTypo::corps, TmCouleur::onSurfaceVariant);
   ligne->setObjectName(QStringLiteral("chiffres"));
   chiffres->addWidget(ligne);
@@ -160,7 +161,7 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   }
 
   auto* pied = new QHBoxLayout;
-  pied->setSpacing(8);
+  pied->setSpacing(TmEcart::petit);
   auto* appareil = new TmEtiquette(texteIu("Sur cet appareil", "On this device"), TmGenreEtiquette::neutre);
   appareil->setIcone(compact ? QStringLiteral("smartphone") : QStringLiteral("computer"));
   pied->addWidget(appareil, 0, Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "features/accueil/accueil_etat.h"
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
@@ -63,7 +64,7 @@ OuvrirCodeDialogue::OuvrirCodeDialogue(const QString& chemin, const QString& nom
   auto* contenu = new QWidget;
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  l->setSpacing(TmEcart::moyen);
   l->addWidget(new TmTexte(nom_, TmTypo::corpsFort, TmCouleur::onSurface));
   texteInfo_ = new TmTexte(QString(), TmTypo::corps, TmCouleur::onSurfaceVariant);
   texteInfo_->setObjectName(QStringLiteral("info"));

@@ -2,6 +2,7 @@
 
 #include "design/formulaire.h"
 #include "design/menu_application.h"
+#include "design/theme.h"
 #include "features/accueil/accueil_etat.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
@@ -77,7 +78,7 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
   // The chooser sits at the start of its own line.
   auto* rangee = new QWidget;
   auto* h = new QHBoxLayout(rangee);
-  h->setContentsMargins(16, 8, 16, 8);
+  h->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
   QPointer<TmMenuApplication> m(&menu);
   h->addWidget(choixLangue(a.langue, [m] {
     if (m) m->fermer();

@@ -22,7 +22,7 @@ QWidget* carteQuestion(const AppLocalizations& messages, const Question& q, int 
   auto* corps = new QWidget;
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  l->setSpacing(TmEcart::serre);
   auto* entete = new QWidget;
   auto* rangee = new QHBoxLayout(entete);
   rangee->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +55,10 @@ void ModeleApercuPage::resizeEvent(QResizeEvent* e) {
   if (compact == compact_) return;
   compact_ = compact;
   if (barre_) barre_->setCompact(compact_);
-  if (colonne_) colonne_->layout()->setContentsMargins(compact_ ? 16 : 24, compact_ ? 16 : 24, compact_ ? 16 : 24, 24);
+  if (colonne_)
+    colonne_->layout()->setContentsMargins(compact_ ? TmEcart::normal : TmEcart::large,
+                                           compact_ ? TmEcart::normal : TmEcart::large,
+                                           compact_ ? TmEcart::normal : TmEcart::large, TmEcart::large);
 }
 
 void ModeleApercuPage::paintEvent(QPaintEvent*) {
@@ -89,8 +92,8 @@ void ModeleApercuPage::construire() {
   colonne_->setMaximumWidth(720);
   auto* col = new QVBoxLayout(colonne_);
   const int marge = compact_ ? 16 : 24;
-  col->setContentsMargins(marge, marge, marge, 24);
-  col->setSpacing(12);
+  col->setContentsMargins(marge, marge, marge, TmEcart::large);
+  col->setSpacing(TmEcart::moyen);
   col->addWidget(new TmTexte(description, TmTypo::corps, TmCouleur::onSurfaceVariant));
   int numero = 0;
   for (const auto& s : q.sections) {
@@ -114,7 +117,7 @@ void ModeleApercuPage::construire() {
   ligne->setFixedHeight(1);
   page->addWidget(ligne);
   auto* rangeeBas = new QHBoxLayout(bas);
-  rangeeBas->setContentsMargins(16, 12, 16, 12);
+  rangeeBas->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
   auto* utiliser = new TmBouton(m.utiliserModele(), TmGenreBouton::principal);
   utiliser->setObjectName(QStringLiteral("utiliser-modele"));
   utiliser->setIcone(QStringLiteral("check"));

@@ -4,6 +4,7 @@
 // screen waits for its answer.
 #pragma once
 
+#include "design/theme.h"
 #include "questionnaire/modeles_prets.h"
 
 #include <QWidget>
@@ -21,8 +22,8 @@ class ModeleApercuPage : public QWidget {
   // `fermer` receives true for "Utiliser ce modèle", false for "Retour".
   ModeleApercuPage(const ModelePret& modeleChoisi, std::function<void(bool)> fermer, QWidget* parent = nullptr);
 
-  // Compact below 1024 wide.
-  static bool compactPour(int largeur) { return largeur < 1024; }
+  // Compact below the compact width.
+  static bool compactPour(int largeur) { return largeur < TmGabarit::largeurCompacte; }
   bool compact() const { return compact_; }
 
  protected:

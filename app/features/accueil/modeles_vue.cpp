@@ -63,12 +63,12 @@ QWidget* ModelesVue::ligne(const QString& cle, const QString& icone, const QStri
   auto* corps = new QWidget;
   auto* rangee = new QHBoxLayout(corps);
   rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->setSpacing(12);
+  rangee->setSpacing(TmEcart::moyen);
   rangee->addWidget(new TmIcone(icone, 24, TmCouleur::primary), 0, Qt::AlignTop);
   auto* blocTextes = new QWidget;
   auto* textes = new QVBoxLayout(blocTextes);
   textes->setContentsMargins(0, 0, 0, 0);
-  textes->setSpacing(2);
+  textes->setSpacing(TmEcart::minime);
   textes->addWidget(new TmTexte(titre, TmTypo::titreCarte, TmCouleur::onSurface));
   if (!sousTitre.isEmpty()) {
     auto* sous = new TmTexte(sousTitre, TmTypo::legendeLarge, TmCouleur::onSurfaceVariant);
@@ -95,7 +95,7 @@ void ModelesVue::reconstruire() {
   // row is deleted inside its own call.
   contenu_ = new QWidget;
   contenu_->setAutoFillBackground(false);
-  colonne_ = colonneDeLecture(contenu_, compact_ ? 16 : 24, 12);
+  colonne_ = colonneDeLecture(contenu_, compact_ ? TmEcart::normal : TmEcart::large, TmEcart::moyen);
 
   std::vector<ResumeProjet> mes;
   try {
@@ -118,7 +118,7 @@ void ModelesVue::reconstruire() {
                                   if (vue) QTimer::singleShot(0, vue, [vue] { vue->reconstruire(); });
                                 },
                                 [this, r] { supprimerQuestionnaire(r); }));
-    colonne_->addSpacing(4);
+    colonne_->addSpacing(TmEcart::serre);
   }
   if (!gabaritCompact) {
     auto* titre = new TmTexte(m.modelesTitre(), TmTypo::titreSection, TmCouleur::onSurface);

@@ -5,6 +5,7 @@
 #include "design/disposition.h"
 #include "design/formulaire.h"
 #include "design/menu_application.h"
+#include "design/theme.h"
 #include "features/accueil/menu_principal.h"
 #include "features/apropos/apropos_page.h"
 #include "l10n/texte_iu.h"
@@ -23,7 +24,7 @@ using disposition::colonne;
 using disposition::defilement;
 
 QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function<void()> ouvrirGuide) {
-  auto* groupes = colonne(24);
+  auto* groupes = colonne(TmEcart::large);
   groupes->setMaximumWidth(640);
   auto* l = static_cast<QVBoxLayout*>(groupes->layout());
   const CompteSupabase* compte = acces.compte;

@@ -4,6 +4,7 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "serveur/compte_supabase.h"
@@ -54,7 +55,7 @@ SupprimerDialogue::SupprimerDialogue(const QString& nom, qint64 reponses, Preuve
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(16);
+  colonne->setSpacing(TmEcart::normal);
   auto* alerte = new TmAlerte(AppLocalizations::of().supprimerTexte(reponses, nom), TmGenreAlerte::erreur);
   alerte->setObjectName(QStringLiteral("texte-suppression"));
   colonne->addWidget(alerte);

@@ -93,18 +93,18 @@ AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
   colonne_ = new QWidget;
   colonne_->setMaximumWidth(720);
   auto* col = new QVBoxLayout(colonne_);
-  col->setSpacing(16);
+  col->setSpacing(TmEcart::normal);
 
   auto* ligneNom = new QWidget;
   auto* rangee = new QHBoxLayout(ligneNom);
   rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->setSpacing(16);
+  rangee->setSpacing(TmEcart::normal);
   rangee->addWidget(new Symbole(48));
   auto* nom = new TmTexte(QStringLiteral("Tessamuro"), TmTypo::affichage, TmCouleur::onSurface);
   nom->setEntete(true);
   rangee->addWidget(nom, 1, Qt::AlignVCenter);
   col->addWidget(ligneNom);
-  col->addSpacing(4);
+  col->addSpacing(TmEcart::serre);
 
   for (const QString& paragraphe :
        {m.aproposPresentation(), m.aproposPublic(),
@@ -114,14 +114,14 @@ AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
   site->setObjectName(QStringLiteral("apropos-site"));
   col->addWidget(site);
 
-  col->addSpacing(8);
+  col->addSpacing(TmEcart::petit);
   col->addWidget(new Trait);
 
   auto* version = new TmTexte(QStringLiteral("Version ") + QLatin1String(apropos_page::version), TmTypo::legendeForte,
                               TmCouleur::onSurfaceVariant);
   version->setObjectName(QStringLiteral("apropos-version"));
   auto* pied = new QVBoxLayout;
-  pied->setSpacing(4);
+  pied->setSpacing(TmEcart::serre);
   pied->addWidget(version);
   auto* date = new TmTexte(m.aproposMiseAJour(apropos_page::dateVersionLisible(m.localeName())), TmTypo::legende,
                            TmCouleur::onSurfaceVariant);
@@ -146,7 +146,8 @@ void AProposPage::placer() {
   compact_ = width() < largeurCompacte;
   barre_->setCompact(compact_);
   const int marge = compact_ ? 16 : 32;
-  colonne_->layout()->setContentsMargins(marge, compact_ ? 16 : 32, marge, 32);
+  colonne_->layout()->setContentsMargins(marge, compact_ ? TmEcart::normal : TmEcart::tresLarge, marge,
+                                         TmEcart::tresLarge);
 }
 
 void AProposPage::resizeEvent(QResizeEvent* e) {

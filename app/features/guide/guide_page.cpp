@@ -144,7 +144,7 @@ QWidget* carteFiche(const FicheGuide& fiche, int numero, const AppLocalizations&
   auto* corps = new QWidget;
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  l->setSpacing(TmEcart::moyen);
   auto* titre = new TmTexte(fiche.titre, TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   l->addWidget(titre);
@@ -152,7 +152,7 @@ QWidget* carteFiche(const FicheGuide& fiche, int numero, const AppLocalizations&
       {m.guideASert(), fiche.sert}, {m.guideQuand(), fiche.quand}, {m.guideLecture(), fiche.lecture}};
   for (const auto& [libelle, texte] : parties) {
     auto* partie = new QVBoxLayout;
-    partie->setSpacing(4);
+    partie->setSpacing(TmEcart::serre);
     partie->addWidget(new TmTexte(libelle, TmTypo::legendeForte, TmCouleur::primary));
     partie->addWidget(new TmTexte(texte, TmTypo::corps, TmCouleur::onSurface));
     l->addLayout(partie);
@@ -176,7 +176,7 @@ GuideVue::GuideVue(Appareil* appareil, bool compact, QWidget* parent, LecteurRes
   l->addWidget(defilement);
 
   auto* contenu = new QWidget;
-  colonne_ = colonneDeLecture(contenu, compact_ ? 16 : 24, 16);
+  colonne_ = colonneDeLecture(contenu, compact_ ? TmEcart::normal : TmEcart::large, TmEcart::normal);
 
   auto* intro = new TmTexte(m.guideIntro(), TmTypo::corps, TmCouleur::onSurfaceVariant);
   intro->setObjectName(QStringLiteral("guide-intro"));
@@ -222,7 +222,7 @@ void GuideVue::reconstruire() {
   auto* corps = new QWidget;
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(16);
+  l->setSpacing(TmEcart::normal);
   if (q.isEmpty() || !chapitresVus.isEmpty()) l->addWidget(titreSection(m.guideDocumentation(), "guide-titre-documentation"));
   if (q.isEmpty()) {
     auto* texte = new TmTexte(m.guideDocumentationTexte(), TmTypo::corps, TmCouleur::onSurface);
@@ -230,7 +230,7 @@ void GuideVue::reconstruire() {
     l->addWidget(texte);
     auto* boutons = new QWidget;
     boutons->setObjectName(QStringLiteral("guide-boutons-pdf"));
-    auto* flux = new TmFlux(boutons, 12, 12);
+    auto* flux = new TmFlux(boutons, TmEcart::moyen, TmEcart::moyen);
     auto* ouvrir = new TmBouton(m.guideOuvrirPdf(), TmGenreBouton::principal);
     ouvrir->setObjectName(QStringLiteral("guide-ouvrir-pdf"));
     ouvrir->setIcone(QStringLiteral("picture_as_pdf"));

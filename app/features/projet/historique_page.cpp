@@ -169,7 +169,7 @@ void HistoriquePage::revenir(const ActionHistorique& action, int n) {
 
 void HistoriquePage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  large_ = width() >= 1024;
+  large_ = width() >= TmGabarit::largeurCompacte;
   // The column follows the width, up to 640.
   reconstruire();
 }
@@ -193,7 +193,7 @@ void HistoriquePage::reconstruire() {
   centre->addWidget(corps, 0, Qt::AlignTop | Qt::AlignHCenter);
   auto* colonne = new QVBoxLayout(corps);
   colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(12);
+  colonne->setSpacing(TmEcart::moyen);
 
   if (message_) {
     auto* alerte = new TmAlerte(*message_, genreMessage_);
@@ -224,9 +224,9 @@ void HistoriquePage::reconstruire() {
       auto* contenu = new QWidget;
       auto* rangee = new QHBoxLayout(contenu);
       rangee->setContentsMargins(0, 0, 0, 0);
-      rangee->setSpacing(12);
+      rangee->setSpacing(TmEcart::moyen);
       auto* textes = new QVBoxLayout;
-      textes->setSpacing(4);
+      textes->setSpacing(TmEcart::serre);
       auto* mots = new TmTexte(historique_page::nomAction(action), TmTypo::corpsFort, TmCouleur::onSurface);
       mots->setObjectName(QStringLiteral("action"));
       textes->addWidget(mots);

@@ -76,7 +76,7 @@ std::optional<ModelePret> choisirUnModele(QWidget* parent) {
   const AppLocalizations& m = AppLocalizations::of();
   const QString langue = m.localeName();
   const auto& modeles = modeles_prets::modelesPrets();
-  auto* corps = colonne(12);
+  auto* corps = colonne(TmEcart::moyen);
   auto* l = static_cast<QVBoxLayout*>(corps->layout());
   l->addWidget(new TmTexte(m.projetModelesPrets(static_cast<qint64>(modeles.size())), TmTypo::corps,
                            TmCouleur::onSurfaceVariant));
@@ -92,7 +92,7 @@ std::optional<ModelePret> choisirUnModele(QWidget* parent) {
     for (const ModelePret& modele : modeles) {
       if (modele.categorie != categorie) continue;
       const auto [nom, description] = modeles_textes::nomModeleQuestionnaire(m, modele, langue);
-      auto* texte = colonne(4);
+      auto* texte = colonne(TmEcart::serre);
       texte->layout()->addWidget(new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface));
       texte->layout()->addWidget(new TmTexte(description, TmTypo::legendeLarge, TmCouleur::onSurfaceVariant));
       auto* carte = new TmCarte(texte);
@@ -146,7 +146,7 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   minuterieEntete_->setSingleShot(true);
   minuterieEntete_->setInterval(0);
   connect(minuterieEntete_, &QTimer::timeout, this, &ProjetPage::actualiserEntete);
-  compact_ = width() < largeurLarge;
+  compact_ = width() < TmGabarit::largeurCompacte;
   lire();
   reconstruire();
 }
@@ -213,7 +213,7 @@ QString ProjetPage::etatDuQuestionnaire() const {
 
 void ProjetPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const bool compact = width() < largeurLarge;
+  const bool compact = width() < TmGabarit::largeurCompacte;
   if (compact != compact_) {
     compact_ = compact;
     minuterie_->start();
@@ -261,12 +261,12 @@ QWidget* ProjetPage::erreur() {
 QWidget* ProjetPage::barreLaterale() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* laterale = new TmBarreLaterale(new TmMarque(QStringLiteral("Tessamuro"), QStringLiteral("by Varnolie"), 36));
-  auto* entete = colonne(16);
+  auto* entete = colonne(TmEcart::normal);
   auto* carte = new TmCarteProjetActif(m.projetCarteProjet(), resume_->nom, m.projetRevenirAVosProjets(),
                                        [this] { retour(); });
   carte->setObjectName(QStringLiteral("carte-projet-actif"));
   entete->layout()->addWidget(carte);
-  auto* parcours = colonne(0, {12, 0, 0, 0});
+  auto* parcours = colonne(0, {TmEcart::moyen, 0, 0, 0});
   parcours->layout()->addWidget(
       new TmTexte(m.projetParcours().toUpper(), TmTypo::legendeForte, TmCouleur::onSurfaceVariant));
   entete->layout()->addWidget(parcours);
@@ -277,7 +277,7 @@ QWidget* ProjetPage::barreLaterale() {
   // The one step is always the one shown.
   laterale->setSurChoix([](int) {});
 
-  auto* pied = colonne(8);
+  auto* pied = colonne(TmEcart::petit);
   auto* lp = static_cast<QVBoxLayout*>(pied->layout());
   auto* renommer = bouton(m.projetRenommer(), TmGenreBouton::discret, QStringLiteral("drive_file_rename_outline"),
                           QStringLiteral("seul-renommer"), [this] { this->renommer(); });
@@ -392,7 +392,7 @@ QWidget* ProjetPage::debut() {
   auto* vide = new TmEtatVide(QStringLiteral("edit_note"), m.projetDebutTitre());
   vide->setObjectName(QStringLiteral("projet-debut"));
   vide->setTexte(m.projetDebutTexte());
-  auto* boutons = colonne(8);
+  auto* boutons = colonne(TmEcart::petit);
   boutons->layout()->addWidget(bouton(m.projetCommencer(), TmGenreBouton::principal, QStringLiteral("add"),
                                       QStringLiteral("debut-commencer"), [this] { commencer(std::nullopt); }));
   boutons->layout()->addWidget(bouton(m.projetPartirDUnModele(), TmGenreBouton::secondaire,

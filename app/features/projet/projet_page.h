@@ -60,8 +60,6 @@ class ProjetPage : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int largeurLarge = 1024;
-
   // `fermer` closes the page and gives the screen back to whoever opened it.
   ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, QWidget* parent = nullptr);
   ~ProjetPage() override;

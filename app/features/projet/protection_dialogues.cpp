@@ -4,6 +4,7 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 
@@ -40,7 +41,7 @@ DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWid
   auto* contenu = new QWidget;
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(16);
+  l->setSpacing(TmEcart::normal);
   l->addWidget(new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface));
   champ_ = champSecret(texteIu("Mot de passe du projet", "Project password"), texte_);
   champ_->setAutofocus(true);
@@ -95,7 +96,7 @@ void ProtectionDialogue::construire() {
   auto* contenu = new QWidget;
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(16);
+  l->setSpacing(TmEcart::normal);
   if (!succes_.isEmpty()) {
     auto* a = new TmAlerte(succes_, TmGenreAlerte::information);
     a->setObjectName(QStringLiteral("succes"));

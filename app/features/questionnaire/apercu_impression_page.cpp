@@ -197,7 +197,7 @@ ApercuPage::ApercuPage(Parametres parametres, QWidget* parent) : QWidget(parent)
   });
   barre_->setDebut(retourBouton);
   page->addWidget(barre_);
-  compact_ = width() < largeurLarge;
+  compact_ = width() < TmGabarit::largeurCompacte;
   construire();
 }
 
@@ -391,8 +391,8 @@ void ApercuPage::construire() {
     pile->setContentsMargins(0, 0, 0, 0);
     pile->setSpacing(0);
     auto* haut = new QVBoxLayout;
-    haut->setContentsMargins(16, 16, 16, 16);
-    haut->setSpacing(12);
+    haut->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
+    haut->setSpacing(TmEcart::moyen);
     if (alerte) haut->addWidget(alerte);
     if (selecteur) haut->addWidget(selecteur);
     haut->addWidget(champ);
@@ -401,11 +401,11 @@ void ApercuPage::construire() {
     auto* bas = new TmBoite(TmDecor{.fond = TmCouleur::surface, .traitHaut = TmCouleur::outlineVariant});
     bas->setObjectName(QStringLiteral("apercu-bas"));
     auto* colonne = new QVBoxLayout;
-    colonne->setContentsMargins(16, 12, 16, 12);
-    colonne->setSpacing(8);
+    colonne->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
+    colonne->setSpacing(TmEcart::petit);
     colonne->addWidget(imprimerBouton);
     auto* moities = new QHBoxLayout;
-    moities->setSpacing(8);
+    moities->setSpacing(TmEcart::petit);
     moities->addWidget(pdfBouton, 1);
     moities->addWidget(wordBouton, 1);
     colonne->addLayout(moities);
@@ -420,7 +420,7 @@ void ApercuPage::construire() {
     auto* contenu = new QWidget;
     auto* col = new QVBoxLayout(contenu);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
+    col->setSpacing(TmEcart::normal);
     if (alerte) col->addWidget(alerte);
     col->addWidget(new TmTexte(m.apercuMiseEnPage(), TmTypo::sousTitre, TmCouleur::onSurface));
     auto* entete = new TmChampLibre(m.apercuEntete(), q.entete);
@@ -434,7 +434,7 @@ void ApercuPage::construire() {
     col->addWidget(bouton(m.apercuMettreAJour(), TmGenreBouton::discret, QStringLiteral("refresh"),
                           "apercu-mettre-a-jour", [this] { rafraichir(); }));
     auto* ligneLogo = new QHBoxLayout;
-    ligneLogo->setSpacing(8);
+    ligneLogo->setSpacing(TmEcart::petit);
     auto* etatLogo = new TmTexte(q.logo.isEmpty() ? m.apercuLogoAucun() : m.apercuLogoAjoute(), TmTypo::corps,
                                  TmCouleur::onSurfaceVariant);
     etatLogo->setObjectName(QStringLiteral("apercu-logo"));
@@ -470,8 +470,8 @@ void ApercuPage::construire() {
 
 void ApercuPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if ((width() < largeurLarge) != compact_) {
-    compact_ = width() < largeurLarge;
+  if ((width() < TmGabarit::largeurCompacte) != compact_) {
+    compact_ = width() < TmGabarit::largeurCompacte;
     construire();
   }
 }

@@ -105,7 +105,6 @@ class ApercuPage : public QWidget {
   explicit ApercuPage(Parametres parametres, QWidget* parent = nullptr);
   ~ApercuPage() override;
 
-  static constexpr int largeurLarge = 1024;
   bool compact() const { return compact_; }
   TmBarreHaute* barre() const { return barre_; }
   ZoneApercu* zone() const { return zone_; }

@@ -93,7 +93,7 @@ void BanqueVue::afficherPlusTard() {
 QWidget* BanqueVue::construire() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* page = new QWidget;
-  auto* l = colonneDeLecture(page, p_.modeCompact ? 16 : 24, 12);
+  auto* l = colonneDeLecture(page, p_.modeCompact ? TmEcart::normal : TmEcart::large, TmEcart::moyen);
 
   if (messageAffiche_) {
     auto* alerte = new TmAlerte(*messageAffiche_, genreAlerte_);
@@ -106,7 +106,7 @@ QWidget* BanqueVue::construire() {
     l->addWidget(alerte);
   }
   l->addWidget(partieQuestionnaires());
-  l->addSpacing(16);
+  l->addSpacing(TmEcart::normal);
   l->addWidget(partieQuestions());
   l->addStretch(1);
   return page;
@@ -115,13 +115,13 @@ QWidget* BanqueVue::construire() {
 QWidget* BanqueVue::partieQuestionnaires() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* partie = new QWidget;
-  auto* l = colonneDans(partie, 12);
+  auto* l = colonneDans(partie, TmEcart::moyen);
   auto* titre = new TmTexte(m.banqueQuestionnaires(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   l->addWidget(titre);
 
   auto* boutons = new QWidget;
-  auto* flux = new TmFlux(boutons, 12, 8);
+  auto* flux = new TmFlux(boutons, TmEcart::moyen, TmEcart::petit);
   auto* tessamuro = new TmBouton(m.banqueDepuisTessamuro(), TmGenreBouton::secondaire);
   tessamuro->setObjectName(QStringLiteral("banque-importer-tessamuro"));
   tessamuro->setIcone(QStringLiteral("file_open"));
@@ -154,10 +154,10 @@ QWidget* BanqueVue::carteQuestionnaire(const ResumeProjet& questionnaire) {
   auto* corps = new QWidget;
   auto* rangee = new QHBoxLayout(corps);
   rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->setSpacing(8);
+  rangee->setSpacing(TmEcart::petit);
   rangee->addWidget(new TmIcone(QStringLiteral("description"), 24, TmCouleur::primary));
   auto* textes = new QWidget;
-  auto* lt = colonneDans(textes, 2);
+  auto* lt = colonneDans(textes, TmEcart::minime);
   lt->addWidget(new TmTexte(questionnaire.nom, TmTypo::corpsFort, TmCouleur::onSurface));
   lt->addWidget(new TmTexte(m.banqueDetailQuestionnaire(int(questionnaire.nombreQuestions)), TmTypo::legende,
                             TmCouleur::onSurfaceVariant));
@@ -183,7 +183,7 @@ QWidget* BanqueVue::carteQuestionnaire(const ResumeProjet& questionnaire) {
 QWidget* BanqueVue::partieQuestions() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* partie = new QWidget;
-  auto* l = colonneDans(partie, 12);
+  auto* l = colonneDans(partie, TmEcart::moyen);
   auto* titre = new TmTexte(m.banqueQuestionsGardees(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   l->addWidget(titre);
@@ -209,7 +209,7 @@ QWidget* BanqueVue::partieQuestions() {
     auto* corps = new QWidget;
     auto* rangee = new QHBoxLayout(corps);
     rangee->setContentsMargins(0, 0, 0, 0);
-    rangee->setSpacing(8);
+    rangee->setSpacing(TmEcart::petit);
     rangee->addWidget(banque_page::ligne(q, langueDe(q)), 1);
     auto* retirer = new TmBoutonIcone(QStringLiteral("delete_outline"), m.banqueRetirer());
     retirer->setObjectName(QStringLiteral("banque-retirer-question"));

@@ -68,7 +68,7 @@ void choisirQuestionFiltre(EditeurEtat& etat, const QString& questionId, const Q
 QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
   Question* q = questionParId(etat, questionId);
   if (!q) return nullptr;
-  auto* bloc = colonne(8);
+  auto* bloc = colonne(TmEcart::petit);
   bloc->setObjectName(QStringLiteral("filtre-") + questionId);
   const auto candidats = candidatsFiltre(etat.questionnaire, questionId);
   auto* interrupteur = new TmInterrupteur(
@@ -86,7 +86,7 @@ QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
 
   const Condition c = *q->condition;
   auto* ligne = new QWidget;
-  auto* flux = new TmFlux(ligne, 8, 8);
+  auto* flux = new TmFlux(ligne, TmEcart::petit, TmEcart::petit);
   flux->setContentsMargins(0, 0, 0, 0);
 
   const QString libelleQuestion = texteIu("Question filtre", "Filter question");
@@ -157,7 +157,7 @@ std::optional<PointQualite> pointActuel(const EditeurEtat& etat, GenrePoint genr
 QWidget* cartePoint(EditeurEtat& etat, const PointQualite& point, std::function<void(const QString&)> voirQuestion) {
   const AppLocalizations& m = AppLocalizations::of();
   const auto [titre, texte] = types::textesDuPoint(m, point);
-  auto* bloc = colonne(4);
+  auto* bloc = colonne(TmEcart::serre);
   const QString questionId = point.question ? point.question->id : QString();
   const GenrePoint genre = point.genre;
   bloc->setObjectName(QStringLiteral("point-") + questionId + QLatin1Char('-') + controles::nomGenrePoint(genre));
@@ -165,7 +165,7 @@ QWidget* cartePoint(EditeurEtat& etat, const PointQualite& point, std::function<
   alerte->setTitre(titre);
   ajouter(bloc, alerte);
   auto* boutons = new QWidget;
-  auto* flux = new TmFlux(boutons, 8, 8);
+  auto* flux = new TmFlux(boutons, TmEcart::petit, TmEcart::petit);
   flux->setContentsMargins(0, 0, 0, 0);
   if (etat.peutCorriger(point)) {
     auto* corriger = new TmBouton(texteIu("Corriger", "Fix"), TmGenreBouton::principal);
@@ -199,11 +199,11 @@ ListePoints::ListePoints(EditeurEtat& etat, std::function<void(const QString&)> 
 
 QWidget* ListePoints::construire() {
   EditeurEtat& e = etat();
-  auto* bloc = colonne(16);
+  auto* bloc = colonne(TmEcart::normal);
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(8);
+  le->setSpacing(TmEcart::petit);
   le->addWidget(
       new TmTexte(texteIu("Contrôles de qualité", "Quality checks"), TmTypo::corpsFort, TmCouleur::onSurface));
   const int n = int(e.points.size());
@@ -237,7 +237,7 @@ QWidget* ListePoints::construire() {
     auto* rangee = new QWidget;
     auto* lr = new QHBoxLayout(rangee);
     lr->setContentsMargins(0, 0, 0, 0);
-    lr->setSpacing(8);
+    lr->setSpacing(TmEcart::petit);
     lr->addWidget(new TmIcone(QStringLiteral("check_circle"), 20, TmCouleur::succes));
     lr->addWidget(
         new TmTexte(texteIu("Aucun point à vérifier.", "Nothing to check."), TmTypo::corps, TmCouleur::onSurface), 1);
@@ -274,7 +274,7 @@ PointsPage::PointsPage(EditeurEtat& etat, std::function<void(const QString&)> vo
   defilement->setFrameShape(QFrame::NoFrame);
   auto* interieur = new QWidget;
   auto* li = new QVBoxLayout(interieur);
-  li->setContentsMargins(16, 16, 16, 16);
+  li->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
   li->addWidget(new ListePoints(etat, std::move(voirQuestion)));
   defilement->setWidget(interieur);
   l->addWidget(defilement, 1);
@@ -300,9 +300,9 @@ QWidget* banque_page::ligne(const Question& question, const QString& langue) {
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  l->setSpacing(TmEcart::moyen);
   l->addWidget(new TmIcone(types::iconeType(question.type), 22, TmCouleur::onSurfaceVariant), 0, Qt::AlignTop);
-  auto* textes = colonne(2);
+  auto* textes = colonne(TmEcart::minime);
   ajouter(textes, new TmTexte(texte(question, langue), TmTypo::corpsFort, TmCouleur::onSurface));
   ajouter(textes, new TmTexte(detail(question), TmTypo::legende, TmCouleur::onSurfaceVariant));
   l->addWidget(textes, 1);
@@ -316,7 +316,7 @@ const Question* banque_page::choisirDansLaBanque(QWidget* contexte, EditeurEtat&
   } catch (const ErreurQuestionnaire&) {
     // A bank that cannot be read offers nothing rather than stopping the editor.
   }
-  auto* contenu = colonne(8);
+  auto* contenu = colonne(TmEcart::petit);
   auto* dialogue = new TmDialogue(texteIu("Ajouter depuis la banque", "Add from the bank"), contenu,
                                   contexte ? contexte->window() : nullptr);
   dialogue->setObjectName(QStringLiteral("dialogue-banque"));

@@ -53,8 +53,8 @@ QWidget* ligne(const Ligne& l) {
   if (l.active) decor.fond = TmCouleur::primaryContainer;
   auto* zone = new TmZoneTactile(decor, Qt::Horizontal);
   zone->setObjectName(l.nom);
-  zone->disposition()->setContentsMargins(12, 6, 8, 6);
-  zone->disposition()->setSpacing(8);
+  zone->disposition()->setContentsMargins(TmEcart::moyen, 6, TmEcart::petit, 6);
+  zone->disposition()->setSpacing(TmEcart::petit);
   zone->setMinimumHeight(36);
   auto* texte = new TmTexte(l.texte, l.forte || l.active ? TmTypo::corpsFort : TmTypo::corps,
                             l.active ? TmCouleur::onPrimaryContainer : TmCouleur::onSurface);
@@ -104,12 +104,12 @@ PlanQuestionnaire::PlanQuestionnaire(EditeurEtat& etat, QWidget* parent) : VueEd
 QWidget* PlanQuestionnaire::construire() {
   EditeurEtat& e = etat();
   const AppLocalizations& m = AppLocalizations::of();
-  auto* bloc = colonne(2);
+  auto* bloc = colonne(TmEcart::minime);
 
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 4);
-  le->setSpacing(8);
+  le->setContentsMargins(0, 0, 0, TmEcart::serre);
+  le->setSpacing(TmEcart::petit);
   auto* titre = new TmTexte(m.editeurPlan(), TmTypo::corpsFort, TmCouleur::onSurface);
   titre->setEntete(true);
   le->addWidget(titre, 1, Qt::AlignVCenter);
@@ -131,7 +131,7 @@ QWidget* PlanQuestionnaire::construire() {
     const bool ouverteIci = std::any_of(placees.cbegin(), placees.cend(), [&](const QuestionPlacee& p) {
       return p.indexSection == i && e.questionOuverte == p.question->id;
     });
-    couche(bloc)->addSpacing(8);
+    couche(bloc)->addSpacing(TmEcart::petit);
     ajouter(bloc, ligne({editeur_page::titreSection(e, i), e.sectionCourante == i && !ouverteIci, true, false,
                          [&e, sid] {
                            const int index = indexSectionParId(e, sid);
@@ -168,13 +168,13 @@ ToutesSections::ToutesSections(EditeurEtat& etat, bool compacte, OuvrirQuestion 
 QWidget* ToutesSections::construire() {
   EditeurEtat& e = etat();
   const AppLocalizations& m = AppLocalizations::of();
-  auto* bloc = colonne(12);
+  auto* bloc = colonne(TmEcart::moyen);
 
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(12);
-  auto* titres = colonne(2);
+  le->setSpacing(TmEcart::moyen);
+  auto* titres = colonne(TmEcart::minime);
   auto* titre = new TmTexte(m.editeurToutesSections(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   ajouter(titres, titre);
@@ -209,7 +209,7 @@ QWidget* ToutesSections::construire() {
       b->setAction(imprimer_);
       boutons << b;
     }
-    ajouter(bloc, editeur_page::rangeeFlux(12, 8, boutons));
+    ajouter(bloc, editeur_page::rangeeFlux(TmEcart::moyen, TmEcart::petit, boutons));
   }
   couche(bloc)->addStretch(1);
   return bloc;
@@ -223,22 +223,22 @@ QWidget* ToutesSections::section(int index) {
   const QString intitule = editeur_page::titreSection(e, index);
   const bool deplie = e.estDepliee(s);
   const auto placees = e.questionnaire.questionsPlacees();
-  auto* corps = colonne(8);
+  auto* corps = colonne(TmEcart::petit);
 
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(4);
+  le->setSpacing(TmEcart::serre);
   auto* pli = new Pliage(deplie);
   pli->setObjectName(QStringLiteral("deplier-") + sid);
   pli->setMinimumHeight(48);
-  pli->disposition()->setContentsMargins(4, 4, 8, 4);
-  pli->disposition()->setSpacing(8);
+  pli->disposition()->setContentsMargins(TmEcart::serre, TmEcart::serre, TmEcart::petit, TmEcart::serre);
+  pli->disposition()->setSpacing(TmEcart::petit);
   pli->ajouter(new TmIcone(deplie ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24,
                            TmCouleur::onSurfaceVariant),
                0, Qt::AlignVCenter);
   auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  textes->setSpacing(TmEcart::minime);
   auto* titre = new TmTexte(intitule, TmTypo::corpsFort, TmCouleur::onSurface);
   textes->addWidget(titre);
   textes->addWidget(new TmTexte(m.editeurNombreQuestions(nombreDansSection(placees, index)), TmTypo::legende,
@@ -357,7 +357,7 @@ EditeurBureau::EditeurBureau(EditeurEtat& etat, Parametres p, QWidget* parent) :
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   auto* cadre = colonne(0);
-  couche(cadre)->setContentsMargins(24, 16, 24, 16);
+  couche(cadre)->setContentsMargins(TmEcart::large, TmEcart::normal, TmEcart::large, TmEcart::normal);
   courante_ = new VueCourante(etat, false, {}, std::move(p.apercu), std::move(p.imprimer));
   ajouter(cadre, courante_);
   couche(cadre)->addStretch(1);
@@ -394,13 +394,13 @@ class EnteteCompacte : public VueEditeur {
   QWidget* construire() override {
     EditeurEtat& e = etat();
     const AppLocalizations& m = AppLocalizations::of();
-    auto* bloc = colonne(12);
+    auto* bloc = colonne(TmEcart::moyen);
     if (!e.points.empty()) {
       const QString compte = m.editeurPointsAVerifier(qint64(e.points.size()));
       auto* rangee = new QWidget;
       auto* lr = new QHBoxLayout(rangee);
       lr->setContentsMargins(0, 0, 0, 0);
-      lr->setSpacing(12);
+      lr->setSpacing(TmEcart::moyen);
       lr->addWidget(new TmIcone(QStringLiteral("warning_amber"), 20, TmCouleur::avertissement));
       auto* texte = new TmTexte(compte, TmTypo::corpsFort, TmCouleur::onSurface);
       texte->setMuet(true);
@@ -452,7 +452,7 @@ EditeurCompact::EditeurCompact(EditeurEtat& etat, Parametres p, QWidget* parent)
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* cadre = colonne(12, 16);
+  auto* cadre = colonne(TmEcart::moyen, TmEcart::normal);
   ajouter(cadre, new EnteteCompacte(etat, p_.ouvrirPoints));
   courante_ = new VueCourante(etat, true, p_.ouvrirQuestion, p_.apercu, p_.imprimer);
   ajouter(cadre, courante_);
@@ -465,8 +465,8 @@ EditeurCompact::EditeurCompact(EditeurEtat& etat, Parametres p, QWidget* parent)
     auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::surface, .traitHaut = TmCouleur::outlineVariant},
                               Qt::Horizontal);
     boite->setObjectName(QStringLiteral("barre-ajout"));
-    boite->disposition()->setContentsMargins(16, 12, 16, 12);
-    boite->disposition()->setSpacing(8);
+    boite->disposition()->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
+    boite->disposition()->setSpacing(TmEcart::petit);
     auto* question = new TmBouton(m.editeurAjouterQuestion(), TmGenreBouton::secondaire);
     question->setIcone(QStringLiteral("add"));
     question->setPleineLargeur(true);

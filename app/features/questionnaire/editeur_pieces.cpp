@@ -61,7 +61,7 @@ class MessageTransitoire : public TmSuivi<QWidget> {
     setParent(fenetre);
     setObjectName(QStringLiteral("message-transitoire"));
     auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(16, 12, 16, 12);
+    l->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
     texte_ = new TmTexte(texte, TmTypo::corps, TmCouleur::surface);
     l->addWidget(texte_);
     setAttribute(Qt::WA_StyledBackground);
@@ -207,13 +207,13 @@ QString choisirNouvelleLangue(EditeurEtat& etat, QWidget* parent) {
   auto* contenu = new QWidget;
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  l->setSpacing(TmEcart::serre);
   l->addWidget(new TmTexte(texteIu("Chaque texte se traduit ensuite dans l'éditeur. Un texte non traduit reste "
                                    "dans la langue de rédaction.",
                                    "Each text is then translated in the editor. An untranslated text stays in "
                                    "the writing language."),
                            TmTypo::corps, TmCouleur::onSurfaceVariant));
-  l->addSpacing(8);
+  l->addSpacing(TmEcart::petit);
   auto* dialogue = new TmDialogue(texteIu("Ajouter une langue", "Add a language"), contenu, parent);
   dialogue->setObjectName(QStringLiteral("dialogue-langue"));
   QString choisie;
@@ -242,7 +242,7 @@ QWidget* choixLangue(EditeurEtat& etat) {
   rangee->setObjectName(QStringLiteral("choix-langue"));
   auto* l = new QHBoxLayout(rangee);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  l->setSpacing(TmEcart::serre);
   const QStringList& langues = etat.questionnaire.langues;
   QStringList noms;
   for (const auto& code : langues) noms << types::nomLangue(code);
@@ -280,7 +280,7 @@ BoutonRedaction::BoutonRedaction(const QString& identifiant, std::function<QStri
   setObjectName(identifiant);
   couche_ = new QVBoxLayout(this);
   couche_->setContentsMargins(0, 0, 0, 0);
-  couche_->setSpacing(8);
+  couche_->setSpacing(TmEcart::petit);
   bouton_ = new TmBoutonIa(texteIu("Écrire avec l'IA", "Write with AI"), texteIu("L'IA écrit…", "AI is writing…"),
                            false, [this] { ecrire(); });
   auto* rangee = new QHBoxLayout;
@@ -355,7 +355,7 @@ void BoutonRedaction::montrerResultat(const QString& avant) {
   suite_ = new QWidget;
   auto* l = new QHBoxLayout(suite_);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  l->setSpacing(TmEcart::moyen);
   auto* relire = new TmTexte(texteIu("Rédigé par l'IA, à relire", "Written by AI, to be reviewed"), TmTypo::legende,
                              TmCouleur::onSurfaceVariant);
   relire->setObjectName(QStringLiteral("redige-par-ia"));
@@ -417,7 +417,7 @@ class ChampRedige : public QWidget {
   ChampRedige(EditeurEtat& etat, const ChampTraduit& c) : etat_(etat), c_(c), langue_(etat.langue) {
     couche_ = new QVBoxLayout(this);
     couche_->setContentsMargins(0, 0, 0, 0);
-    couche_->setSpacing(8);
+    couche_->setSpacing(TmEcart::petit);
     champ_ = creerChamp(etat_, c_, nom());
     couche_->addWidget(champ_);
     auto acces = c_.textes;

@@ -113,12 +113,12 @@ Redacteur Presentation::redacteur(EditeurEtat& etat, const QString& consigne) {
 QWidget* Presentation::construire() {
   EditeurEtat& e = etat();
   const AppLocalizations& m = AppLocalizations::of();
-  auto* vue = colonne(12);
+  auto* vue = colonne(TmEcart::moyen);
   auto* titre = new TmTexte(m.presentationTitre(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
   ajouter(vue, titre);
 
-  auto* fiche = colonne(16);
+  auto* fiche = colonne(TmEcart::normal);
   auto* genre = new TmSelecteur(m.presentationGenre());
   genre->setObjectName(QStringLiteral("genre"));
   genre->setLibelleAuDessus(true);
@@ -128,7 +128,7 @@ QWidget* Presentation::construire() {
   genre->setValeur(e.genre);
   genre->setOptions(options);
   genre->setSurChangement([&e](const QVariant& v) { e.changerGenre(v.toString()); });
-  auto* blocGenre = colonne(4);
+  auto* blocGenre = colonne(TmEcart::serre);
   ajouter(blocGenre, genre);
   ajouter(blocGenre, texteDiscret(m.presentationGenreAide()));
   ajouter(fiche, blocGenre);
@@ -160,7 +160,7 @@ QWidget* Presentation::construire() {
   carte->setObjectName(QStringLiteral("carte-presentation"));
   ajouter(vue, carte);
 
-  auto* traductions = colonne(8);
+  auto* traductions = colonne(TmEcart::petit);
   ajouter(traductions, new TmTexte(m.presentationTraductions(), TmTypo::corpsFort, TmCouleur::onSurface));
   ajouter(traductions, texteDiscret(m.presentationTraductionsAide()));
   static_cast<QVBoxLayout*>(traductions->layout())->addWidget(choixLangue(e), 0, Qt::AlignLeading);
@@ -176,7 +176,7 @@ BlocIllustration::BlocIllustration(EditeurEtat& etat, QWidget* parent) : QWidget
   const AppLocalizations& m = AppLocalizations::of();
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  l->setSpacing(TmEcart::petit);
   l->addWidget(new TmTexte(m.illustrationTitre(), TmTypo::corpsFort, TmCouleur::onSurface));
   l->addWidget(texteDiscret(m.illustrationAide()));
   const std::optional<QByteArray> octets = octetsIllustration(etat.questionnaire.illustration);
@@ -184,7 +184,7 @@ BlocIllustration::BlocIllustration(EditeurEtat& etat, QWidget* parent) : QWidget
   if (montree) l->addWidget(new ApercuIllustration(QImage::fromData(*octets)));
 
   auto* boutons = new QWidget;
-  auto* flux = new TmFlux(boutons, 12, 8);
+  auto* flux = new TmFlux(boutons, TmEcart::moyen, TmEcart::petit);
   flux->setContentsMargins(0, 0, 0, 0);
   auto* choisir = new TmBouton(montree ? m.illustrationChanger() : m.illustrationChoisir(), TmGenreBouton::secondaire);
   choisir->setObjectName(QStringLiteral("choisir-illustration"));

@@ -91,7 +91,7 @@ std::optional<double> lireBorne(const QString& texte) {
 QWidget* carteQuestion(EditeurEtat& etat, const QuestionPlacee& placee, std::function<void()> auToucher) {
   const AppLocalizations& m = AppLocalizations::of();
   const Question& q = *placee.question;
-  auto* corps = colonne(8);
+  auto* corps = colonne(TmEcart::petit);
   QList<QWidget*> etiquettes;
   etiquettes << new TmEtiquette(QStringLiteral("Q%1").arg(placee.numero), TmGenreEtiquette::marque);
   auto* type = new TmEtiquette(types::nomType(m, q.type), TmGenreEtiquette::neutre);
@@ -105,7 +105,7 @@ QWidget* carteQuestion(EditeurEtat& etat, const QuestionPlacee& placee, std::fun
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
-  le->addWidget(rangeeFlux(8, 8, etiquettes), 1);
+  le->addWidget(rangeeFlux(TmEcart::petit, TmEcart::petit, etiquettes), 1);
   const qsizetype n = qsizetype(etat.pointsDe(&q).size());
   if (n > 0) {
     auto* alerte = new TmIcone(QStringLiteral("warning_amber"), 20, TmCouleur::avertissement);
@@ -139,7 +139,7 @@ QWidget* boutonVerrou(EditeurEtat& etat, const Section& section, const QString& 
 }
 
 QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste) {
-  auto* bloc = colonne(8);
+  auto* bloc = colonne(TmEcart::petit);
   bloc->setObjectName(QStringLiteral("liste-") + (liste.lignes ? QStringLiteral("lignes") : QStringLiteral("reponses")));
   ajouter(bloc, new TmTexte(liste.titreListe, TmTypo::corpsFort, TmCouleur::onSurface));
   std::vector<ReponseProposee>* items = listeDe(etat, liste.questionId, liste.lignes);
@@ -154,7 +154,7 @@ QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponse
     auto* rangee = new QWidget;
     auto* lr = new QHBoxLayout(rangee);
     lr->setContentsMargins(0, 0, 0, 0);
-    lr->setSpacing(8);
+    lr->setSpacing(TmEcart::petit);
     const QString libelle = texteIu("Réponse ", "Answer ") + QString::number(i + 1);
     auto acces = [&etat, qid, lignes, i]() -> CarteLangues* {
       auto* l = listeDe(etat, qid, lignes);
@@ -225,7 +225,7 @@ QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponse
     });
     boutons << autre;
   }
-  ajouter(bloc, rangeeFlux(8, 8, boutons));
+  ajouter(bloc, rangeeFlux(TmEcart::petit, TmEcart::petit, boutons));
   return bloc;
 }
 
@@ -282,7 +282,7 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
   const AppLocalizations& m = AppLocalizations::of();
   const Question& q = *placee.question;
   const QString qid = q.id;
-  auto* corps = colonne(16);
+  auto* corps = colonne(TmEcart::normal);
 
   // Header: number, kind, and the question's actions.
   auto* numero = new TmEtiquette(QStringLiteral("Q%1").arg(placee.numero), TmGenreEtiquette::marque);
@@ -352,11 +352,11 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
   if (surPage) {
     le->addStretch(1);
   } else {
-    le->addSpacing(12);
+    le->addSpacing(TmEcart::moyen);
     le->addStretch(1);
     selecteur->setMaximumWidth(240);
     le->addWidget(selecteur, 1);
-    le->addSpacing(8);
+    le->addSpacing(TmEcart::petit);
   }
   for (auto* b : actions) le->addWidget(b, 0, Qt::AlignVCenter);
   ajouter(corps, entete);
@@ -375,7 +375,7 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
                                  {qid, false, texteIu("Réponses proposées", "Answer options"),
                                   texteIu("Ajouter une réponse", "Add an answer"), types::estChoix(t)}));
   if (t == QLatin1String("echelle")) {
-    ajouter(corps, rangeeFlux(16, 12,
+    ajouter(corps, rangeeFlux(TmEcart::normal, TmEcart::moyen,
                               {borne(etat, reemploi, qid, texteIu("De", "From"), false),
                                borne(etat, reemploi, qid, texteIu("À", "To"), true)}));
     ajouter(corps, champTraduit(etat, reemploi,
@@ -388,7 +388,7 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
                                               texteIu("Exemple : Tout à fait", "Example: Completely"), 1)));
   }
   if (t == QLatin1String("nombre"))
-    ajouter(corps, rangeeFlux(16, 12,
+    ajouter(corps, rangeeFlux(TmEcart::normal, TmEcart::moyen,
                               {borne(etat, reemploi, qid, texteIu("Valeur minimale", "Minimum value"), false),
                                borne(etat, reemploi, qid, texteIu("Valeur maximale", "Maximum value"), true)}));
   ajouter(corps, champTraduit(etat, reemploi,
@@ -408,7 +408,7 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
   if (types::estChoix(t) || t == QLatin1String("classement"))
     bascules << interrupteur(etat, qid, texteIu("Ordre aléatoire des réponses", "Random order of answers"),
                              &Question::ordreAleatoire, "ordre-aleatoire");
-  ajouter(corps, rangeeFlux(24, 8, bascules));
+  ajouter(corps, rangeeFlux(TmEcart::large, TmEcart::petit, bascules));
   ajouter(corps, new Trait);
   ajouter(corps, editeurFiltre(etat, qid));
   if (surPage)
@@ -434,12 +434,12 @@ QWidget* ContenuSection::construire() {
   const QString sid = section.id;
   const bool verrouillee = section.verrouillee;
   const QString intitule = editeur_page::titreSection(e, index);
-  auto* bloc = colonne(16);
+  auto* bloc = colonne(TmEcart::normal);
 
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(8);
+  le->setSpacing(TmEcart::petit);
   if (verrouillee) {
     auto* titre = new TmTexte(intitule, TmTypo::titre, TmCouleur::onSurface);
     titre->setEntete(true);
@@ -504,7 +504,7 @@ QWidget* ContenuSection::construire() {
     banque->setIcone(QStringLiteral("bookmarks"));
     banque->setObjectName(QStringLiteral("depuis-banque"));
     banque->setAction([this, &e] { banque_page::choisirDansLaBanque(this, e); });
-    ajouter(bloc, rangeeFlux(12, 8, {nouvelle, banque}));
+    ajouter(bloc, rangeeFlux(TmEcart::moyen, TmEcart::petit, {nouvelle, banque}));
   }
   static_cast<QVBoxLayout*>(bloc->layout())->addStretch(1);
   return bloc;
@@ -539,7 +539,7 @@ QWidget* QuestionPage::construire() {
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   defilementTransparent(defilement);
-  auto* corps = colonne(16, 16);
+  auto* corps = colonne(TmEcart::normal, TmEcart::normal);
   auto* langues = new QWidget;
   auto* ll = new QHBoxLayout(langues);
   ll->setContentsMargins(0, 0, 0, 0);

@@ -87,7 +87,7 @@ ResumeXlsformDialogue::ResumeXlsformDialogue(const QString& nomFichier, const Xl
   const AppLocalizations& m = AppLocalizations::of();
   setObjectName(QStringLiteral("dialogue-import-xlsform"));
   auto* corps = new QWidget;
-  QVBoxLayout* l = colonne(corps, 8);
+  QVBoxLayout* l = colonne(corps, TmEcart::petit);
 
   auto* nom = new TmTexte(nomFichier, TmTypo::corpsGras, TmCouleur::onSurface);
   nom->setObjectName(QStringLiteral("nom-fichier"));
@@ -97,7 +97,7 @@ ResumeXlsformDialogue::ResumeXlsformDialogue(const QString& nomFichier, const Xl
                              TmTypo::corps, TmCouleur::onSurfaceVariant);
   taille->setObjectName(QStringLiteral("resume"));
   l->addWidget(taille);
-  l->addSpacing(4);
+  l->addSpacing(TmEcart::serre);
 
   const auto nombre = static_cast<qint64>(lu.remarques.size());
   if (nombre == 0) {
@@ -110,7 +110,7 @@ ResumeXlsformDialogue::ResumeXlsformDialogue(const QString& nomFichier, const Xl
     l->addWidget(alerte);
     auto* liste = new QWidget;
     liste->setObjectName(QStringLiteral("remarques"));
-    QVBoxLayout* lignes = colonne(liste, 4);
+    QVBoxLayout* lignes = colonne(liste, TmEcart::serre);
     const auto montrees = std::min<qint64>(nombre, remarquesListees);
     for (qint64 i = 0; i < montrees; ++i)
       lignes->addWidget(new TmTexte(texteRemarque(m, lu.remarques[static_cast<std::size_t>(i)]), TmTypo::legende,
