@@ -1,5 +1,7 @@
 #include "design/composant.h"
 
+#include "design/animation.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QHBoxLayout>
@@ -64,7 +66,7 @@ TmOnde::TmOnde(QWidget* widget) : QObject(widget), widget_(widget) {
   });
   // Once released and spread, the ripple fades away.
   connect(croissance_, &QVariantAnimation::finished, this, [this] {
-    if (relache_) fondu_->start();
+    if (relache_) animation::demarrer(*fondu_);
   });
   fondu_ = new QVariantAnimation(this);
   fondu_->setDuration(150);
@@ -82,13 +84,13 @@ void TmOnde::demarrer(const QPointF& point) {
   opacite_ = 1;
   fondu_->stop();
   croissance_->stop();
-  croissance_->start();
+  animation::demarrer(*croissance_);
 }
 
 void TmOnde::relacher() {
   if (relache_) return;
   relache_ = true;
-  if (croissance_->state() != QAbstractAnimation::Running) fondu_->start();
+  if (croissance_->state() != QAbstractAnimation::Running) animation::demarrer(*fondu_);
 }
 
 void TmOnde::peindre(QPainter& p, const QPainterPath& forme, const QColor& couleur) const {

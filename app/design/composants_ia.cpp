@@ -1,5 +1,6 @@
 #include "design/composants_ia.h"
 
+#include "design/animation.h"
 #include "design/icones.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -359,7 +360,7 @@ void TmBoutonAssistant::setEtendu(bool etendu) {
   animation_->stop();
   animation_->setStartValue(depart);
   animation_->setEndValue(qreal(etendu_ ? largeurDepliee() : largeurPliee()));
-  animation_->start();
+  animation::demarrer(*animation_);
 }
 
 QSize TmBoutonAssistant::sizeHint() const {

@@ -1,5 +1,6 @@
 #include "design/menu_application.h"
 
+#include "design/animation.h"
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/icones.h"
@@ -120,7 +121,7 @@ void TmMenuApplication::animer(qreal cible) {
   animation_->stop();
   animation_->setStartValue(progression_);
   animation_->setEndValue(cible);
-  animation_->start();
+  animation::demarrer(*animation_);
 }
 
 void TmMenuApplication::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "design/menus.h"
 
+#include "design/animation.h"
 #include "design/bouton.h"
 #include "design/icones.h"
 #include "design/texte.h"
@@ -187,7 +188,7 @@ TmFeuilleOptions* TmFeuilleOptions::ouvrir(QWidget* contexte, const QList<TmGrou
   });
   f->entree_ = 0;
   f->placer();
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  animation::demarrer(*animation, QAbstractAnimation::DeleteWhenStopped);
   return f;
 }
 

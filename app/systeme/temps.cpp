@@ -6,6 +6,28 @@
 
 namespace tessamuro::temps {
 
+namespace {
+
+qint64 horlogeDuSysteme() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Horloge& horloge() {
+  static Horloge h = horlogeDuSysteme;
+  return h;
+}
+
+}  // namespace
+
+Horloge reglerHorloge(Horloge nouvelle) {
+  Horloge ancienne = std::move(horloge());
+  horloge() = nouvelle ? std::move(nouvelle) : Horloge(horlogeDuSysteme);
+  return ancienne;
+}
+
+qint64 instant() { return horloge()(); }
+
 QString texteTemps(qint64 us) {
   qint64 secondes = us / 1000000;
   qint64 reste = us % 1000000;
@@ -18,10 +40,7 @@ QString texteTemps(qint64 us) {
          QStringLiteral("%1Z").arg(reste, 6, 10, QLatin1Char('0'));
 }
 
-QString maintenant() {
-  using namespace std::chrono;
-  return texteTemps(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
-}
+QString maintenant() { return texteTemps(instant()); }
 
 std::optional<qint64> microsecondes(const QString& texte) {
   static const QRegularExpression forme(QStringLiteral(

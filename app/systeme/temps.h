@@ -6,11 +6,22 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tessamuro::temps {
 
-// The current time, UTC, in the fixed form.
+// The clock every stored time is read from: microseconds since 1970-01-01
+// UTC. The system's clock unless a test sets another (before the times are
+// read, never while another thread reads them).
+using Horloge = std::function<qint64()>;
+// Sets the clock (an empty one gives the system's back) and returns the one
+// it replaces.
+Horloge reglerHorloge(Horloge horloge);
+// The current moment by that clock.
+qint64 instant();
+
+// The current time by that clock, UTC, in the fixed form.
 QString maintenant();
 // A moment (microseconds since 1970-01-01 UTC) in that same fixed form.
 QString texteTemps(qint64 microsecondes);

@@ -60,8 +60,7 @@ TEST(HostWindow, DeuxiemeLancementAvecLien) {
   ASSERT_TRUE(premier.waitForStarted());
   // The first instance is ready once its meeting point exists.
   const QString rendezVous = execution.filePath("tessamuro.instance");
-  for (int i = 0; i < 100 && !QFileInfo::exists(rendezVous); ++i) QTest::qWait(50);
-  ASSERT_TRUE(QFileInfo::exists(rendezVous));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(rendezVous); }, 5000));
 
   QProcess second;
   second.setProcessEnvironment(environnement);

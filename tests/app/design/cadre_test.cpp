@@ -461,7 +461,6 @@ TEST_F(Cadre, LeMenuGardeLeFocusClavier) {
   auto* menu = TmMenuApplication::ouvrir(&fenetre, [](TmMenuApplication&) {
     return QList<QWidget*>{new TmLigneMenu("info_rounded", "Un", [] {}), new TmLigneMenu("info_rounded", "Deux", [] {})};
   });
-  QTest::qWait(200);
   fenetre.activateWindow();
   menu->setFocus();
   const auto lignes = menu->findChildren<TmLigneMenu*>();

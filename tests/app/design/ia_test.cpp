@@ -3,6 +3,8 @@
 // growing pill of the assistant.
 #include "design/composants_ia.h"
 
+#include "design/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -105,6 +107,12 @@ TEST(BoutonIa, EnCoursIgnoreLesAppuis) {
 }
 
 TEST(BoutonAssistant, LaPiluleGranditEn300ms) {
+  // This test is about the transition itself: it runs in time here, and at
+  // once again when the scope ends, as in every other test.
+  struct EnTemps {
+    EnTemps() { animation::rendreInstantanees(false); }
+    ~EnTemps() { animation::rendreInstantanees(true); }
+  } enTemps;
   int appels = 0;
   TmBoutonAssistant b(QStringLiteral("Assistant IA"), false, [&] { ++appels; },
                       QStringLiteral("assets/brand/symbole.png"));
@@ -118,6 +126,10 @@ TEST(BoutonAssistant, LaPiluleGranditEn300ms) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return b.width() == b.largeurDepliee(); }, 3000));
   QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(appels, 1);
+  // Instantaneous: folded back as soon as asked.
+  animation::rendreInstantanees(true);
+  b.setEtendu(false);
+  EXPECT_EQ(b.width(), b.largeurPliee());
 }
 
 }  // namespace

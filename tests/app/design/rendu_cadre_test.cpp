@@ -202,7 +202,7 @@ TEST_P(RenduCadre, PageEnPng) {
       return lignes;
     });
   }
-  QTest::qWait(300);  // the opening animation
+  QApplication::processEvents();  // the menu's layout settles
   ASSERT_TRUE(fenetre.grab().save(chemin(QStringLiteral("cadre-%1-menu").arg(QString::fromLatin1(c.nom)))));
 }
 

@@ -1,8 +1,7 @@
 // Project keys: flags, the opening code and its digest, renaming, and a copied
 // file turned into a project of its own.
 #include "outils_projet.h"
-
-#include <QThread>
+#include "qt/fausse_horloge.h"
 
 namespace tessamuro::essais {
 namespace {
@@ -39,9 +38,11 @@ TEST_F(Informations, SectionsVerrouilleesLuesSansVidesNiEspaces) {
 }
 
 TEST_F(Informations, EpinglerNeChangeNiLaDateNiLeJournal) {
+  HeureReglee heure;
   const QString avant = modifieLe();
   const qint64 entrees = f_.historique().size();
-  QThread::msleep(2);
+  // A write of modifie_le would now give another time.
+  heure.avancer(2000);
   f_.epingler(true);
   EXPECT_TRUE(f_.epingle());
   f_.epingler(false);
@@ -53,11 +54,12 @@ TEST_F(Informations, EpinglerNeChangeNiLaDateNiLeJournal) {
   f_.marquerTermine(true);
   EXPECT_TRUE(f_.termine());
   EXPECT_GT(modifieLe(), avant);
+  EXPECT_EQ(modifieLe(), fichier_projet::texteTemps(heure.maintenant()));  // the store's clock
   EXPECT_EQ(actions().first(), QStringLiteral("projet_termine"));
   // Already finished: nothing at all.
   const QString apres = modifieLe();
   const qint64 n = f_.historique().size();
-  QThread::msleep(2);
+  heure.avancer(2000);
   f_.marquerTermine(true);
   EXPECT_EQ(modifieLe(), apres);
   EXPECT_EQ(f_.historique().size(), n);

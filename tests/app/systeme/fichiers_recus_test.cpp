@@ -187,11 +187,29 @@ TEST(LanceurQProcess, ExecuteAvecUneListeDArgumentsSansInterpreteur) {
   EXPECT_TRUE(fin.demarre);
   EXPECT_EQ(fin.code, 0);
   EXPECT_EQ(fin.sortie, "a b|$HOME|;echo x|");
-  const FinProcessus absent = QCoro::waitFor(lanceur.executer("programme-qui-n-existe-pas", {}));
-  EXPECT_FALSE(absent.demarre);
   const FinProcessus echec = QCoro::waitFor(lanceur.executer("false", {}));
   EXPECT_TRUE(echec.demarre);
   EXPECT_EQ(echec.code, 1);
+}
+
+// What cannot start is given up at once, never after a time-out: at start-up
+// every desktop tool the system lacks goes through here.
+TEST(LanceurQProcess, ProgrammeQuiNePeutDemarrer) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  QFile texte(dossier.filePath("texte.sh"));
+  ASSERT_TRUE(texte.open(QIODevice::WriteOnly));
+  texte.write("#!/bin/sh\necho non\n");
+  texte.close();  // not executable
+  const QString cas[] = {"programme-qui-n-existe-pas", dossier.filePath("absent"), texte.fileName(), dossier.path()};
+  LanceurQProcess lanceur;
+  for (const QString& programme : cas) {
+    SCOPED_TRACE(programme.toStdString());
+    const FinProcessus fin = QCoro::waitFor(lanceur.executer(programme, {}));
+    EXPECT_FALSE(fin.demarre);
+    EXPECT_EQ(fin.code, -1);
+    EXPECT_TRUE(fin.sortie.isEmpty());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// A fake clock for the one-shot timers of the delayed writers: time moves
-// only when a test says so, and due timers fire in deadline order.
+// Fake clocks: one for the one-shot timers of the delayed writers, whose
+// time moves only when a test says so and whose due timers fire in deadline
+// order; one for the times the store writes, held still until a test moves it.
 #pragma once
 
 #include "projet/enregistrements.h"
+#include "systeme/temps.h"
 
 #include <map>
 #include <utility>
@@ -53,6 +55,26 @@ class FausseHorloge {
   qint64 maintenant_ = 0;
   std::map<FausseMinuterie*, std::pair<qint64, std::function<void()>>> minuteries_;
   FabriqueMinuterie ancienne_;
+};
+
+// The store's clock held at the moment it is made (so that times already
+// written stay earlier) until `avancer` moves it; the system's clock comes
+// back at the end of the scope.
+class HeureReglee {
+ public:
+  HeureReglee() : maintenant_(temps::instant()) {
+    ancienne_ = temps::reglerHorloge([this] { return maintenant_; });
+  }
+  ~HeureReglee() { temps::reglerHorloge(std::move(ancienne_)); }
+  HeureReglee(const HeureReglee&) = delete;
+  HeureReglee& operator=(const HeureReglee&) = delete;
+
+  void avancer(qint64 microsecondes) { maintenant_ += microsecondes; }
+  qint64 maintenant() const { return maintenant_; }
+
+ private:
+  qint64 maintenant_;
+  temps::Horloge ancienne_;
 };
 
 }  // namespace tessamuro::essais

@@ -714,7 +714,6 @@ TEST_F(Dispositions, RendusEnPng) {
     demarrer({.largeur = v.largeur, .assistant = true, .serveur = true, .theme = v.theme});
     page_->etat().setDestination(v.destination);
     tourner();
-    QTest::qWait(50);
     const QImage image = page_->grab().toImage();
     ASSERT_TRUE(image.save(sortie + QStringLiteral("/dispositions-%1.png").arg(v.nom)));
     EXPECT_EQ(image.pixelColor(image.width() - 3, 3 * image.height() / 4).rgb(), v.theme.fond().rgb()) << v.nom;

@@ -696,11 +696,12 @@ TEST_F(AccueilSimpleTest, FeuilleDOptionsDuMobile) {
   EXPECT_EQ(titres, (QStringList{"Enquête vide", "Partir d'un modèle", "Questionnaire seul", "Ouvrir un fichier"}));
   EXPECT_EQ(lignes[1]->entree().detail, "Des questionnaires prêts à adapter");
   lignes[1]->click();
-  for (int i = 0; i < 20 && etat().onglet() != OngletSimple::bibliotheque; ++i) {
-    QTest::qWait(20);
-    essais::attendre();
-  }
-  EXPECT_EQ(etat().onglet(), OngletSimple::bibliotheque);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        essais::attendre();
+        return etat().onglet() == OngletSimple::bibliotheque;
+      },
+      5000));
 }
 
 TEST_F(AccueilSimpleTest, RendusPng) {

@@ -175,7 +175,6 @@ TEST_F(MenuPrincipal, IconesDesRangs) {
   };
   auto* menu = ouvrirMenu();
   ASSERT_TRUE(menu);
-  QTest::qWait(400);
   for (const auto& c : cas) {
     SCOPED_TRACE(c.libelle);
     TmLigneMenu* rang = nullptr;
@@ -193,7 +192,6 @@ TEST_F(MenuPrincipal, RenduDuMenuOuvert) {
   QDir().mkpath(sortie);
   auto* menu = ouvrirMenu();
   ASSERT_TRUE(menu);
-  QTest::qWait(400);
   ASSERT_TRUE(app_->grab().toImage().save(sortie + "/menu-principal.png"));
 }
 

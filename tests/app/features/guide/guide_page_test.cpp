@@ -165,7 +165,8 @@ class BureauFactice : public ServicesBureau {
   QCoro::Task<QStringList> choisirFichiers(FiltreFichiers, bool) override { co_return QStringList{}; }
   QCoro::Task<QString> choisirEmplacement(FiltreFichiers, QString nomPropose) override {
     nomsProposes << nomPropose;
-    if (lent) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    // Slow: answers on a later turn of the event loop, after the click has returned.
+    if (lent) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     co_return emplacement;
   }
   QCoro::Task<bool> imprimerPdf(QByteArray, QString, QString) override { co_return false; }
@@ -444,9 +445,8 @@ TEST(GuideVue, FermeeAvantLaFinDuPdf) {
   vue.reset();
   // The dialog answers after the screen has gone: the file is written and
   // nothing else happens.
-  QTest::qWait(60);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(g.dossier.filePath("doc.pdf")); }, 5000));
   attendre();
-  EXPECT_TRUE(QFileInfo::exists(g.dossier.filePath("doc.pdf")));
 }
 
 // The page as a user sees it: light and dark, desktop and compact, with the
