@@ -1,5 +1,6 @@
 #include "appareil_reel.h"
 
+#include "systeme/construction.h"
 #include "systeme/copies_ouvertes.h"
 #include "systeme/document_pdf.h"
 #include "systeme/dossier_temporaire.h"
@@ -16,10 +17,6 @@
 
 #include <exception>
 #include <utility>
-
-#ifndef TESSAMURO_SITE
-#define TESSAMURO_SITE "https://tessamuro.fr"
-#endif
 
 namespace tessamuro {
 

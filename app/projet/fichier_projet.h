@@ -19,6 +19,7 @@
 #include "projet/repondant.h"
 #include "projet/resume_projet.h"
 #include "projet/variable.h"
+#include "systeme/construction.h"
 #include "systeme/identifiants.h"
 #include "systeme/json_souple.h"
 #include "systeme/temps.h"
@@ -37,8 +38,9 @@
 
 namespace tessamuro::fichier_projet {
 
-// The software version written into new files and the method log.
-inline constexpr const char* versionLogiciel = "0.2.0";
+// The software version written into new files and the method log: the
+// application's version of this build.
+inline constexpr const char* versionLogiciel = TESSAMURO_VERSION;
 
 // Identifiers and times are the system's own helpers, named here too as the
 // store's (fichier_projet::nouvelIdentifiant, fichier_projet::maintenant).

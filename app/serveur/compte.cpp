@@ -1,15 +1,9 @@
 #include "serveur/compte.h"
 
 #include "l10n/app_localizations.h"
+#include "systeme/construction.h"
 
 #include <utility>
-
-#ifndef TESSAMURO_SERVEUR_ADRESSE
-#define TESSAMURO_SERVEUR_ADRESSE ""
-#endif
-#ifndef TESSAMURO_SERVEUR_CLE
-#define TESSAMURO_SERVEUR_CLE ""
-#endif
 
 namespace tessamuro {
 

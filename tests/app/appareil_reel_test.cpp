@@ -4,6 +4,7 @@
 #include "appareil_reel.h"
 
 #include "l10n/app_localizations.h"
+#include "systeme/construction.h"
 #include "systeme/copies_ouvertes.h"
 
 #include "qt/attendre.h"

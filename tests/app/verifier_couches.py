@@ -148,9 +148,7 @@ def resoudre(inclus: str, fichier: Path, app: Path) -> str | None:
     voisin = (fichier.parent / inclus).resolve()
     if voisin.is_file() and app in voisin.parents:
         return voisin.relative_to(app).as_posix()
-    if (app / inclus).is_file():
-        return inclus
-    if inclus.startswith("l10n/"):  # generated into the build tree
+    if (app / inclus).is_file() or (app / f"{inclus}.in").is_file():  # or written into the build tree
         return inclus
     return None
 
@@ -223,7 +221,7 @@ def essais() -> int:
             app = racine / "app"
             for chemin in (fichier, inclus):
                 if chemin.startswith("l10n/app_localizations"):
-                    continue
+                    chemin += ".in"  # a header written into the build tree from its template
                 (app / chemin).parent.mkdir(parents=True, exist_ok=True)
                 (app / chemin).touch()
             (app / fichier).write_text(f'#include "{inclus}"\n', encoding="utf-8")

@@ -6,19 +6,13 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
+#include "systeme/construction.h"
 
 #include <QDate>
 #include <QFrame>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#ifndef TESSAMURO_EDITEUR
-#define TESSAMURO_EDITEUR "Varnolie"
-#endif
-#ifndef TESSAMURO_EDITEUR_LIEU
-#define TESSAMURO_EDITEUR_LIEU "France"
-#endif
 
 namespace tessamuro {
 

@@ -26,6 +26,7 @@
 #include "serveur/compte.h"
 #include "serveur/coffre_systeme.h"
 #include "serveur/compte_supabase.h"
+#include "systeme/construction.h"
 #include "qt/banc_serveur.h"
 #include "qt/vues_essais.h"
 
