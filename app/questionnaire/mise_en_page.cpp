@@ -1,8 +1,14 @@
 #include "questionnaire/mise_en_page.h"
 
+#include "systeme/xml.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QTextLayout>
 
 #include <cmath>
@@ -65,7 +71,29 @@ Polices Polices::depuisOctets(const QByteArray& grasse, const QByteArray& normal
 QFont Polices::grasse(double points) const { return police(familleGrasse_, QFont::Bold, points); }
 QFont Polices::normale(double points) const { return police(familleNormale_, QFont::Normal, points); }
 
-Paragraphe::Paragraphe(const std::vector<Fragment>& fragments, double largeurMax, Qt::Alignment alignement) {
+Morceau espace(double hauteur) {
+  return {.hauteur = hauteur, .peindre = [](QPainter&) {}, .reprise = nullptr};
+}
+
+Morceau joindre(const Morceau& a, const Morceau& b) {
+  return {.hauteur = a.hauteur + b.hauteur, .peindre = [a, b](QPainter& p) {
+            a.peindre(p);
+            p.save();
+            p.translate(0, a.hauteur);
+            b.peindre(p);
+            p.restore();
+          }, .reprise = a.reprise};
+}
+
+Morceau apresEspace(double avant, const Morceau& morceau) { return joindre(espace(avant), morceau); }
+
+double avance(const QString& texte, const QFont& police) {
+  return QFontMetricsF(police, reference()).horizontalAdvance(texte);
+}
+
+Paragraphe::Paragraphe(const std::vector<Fragment>& fragments, double largeurMax, Qt::Alignment alignement,
+                       double interligne)
+    : interligne_(interligne) {
   QString texte;
   QList<QTextLayout::FormatRange> formats;
   for (const Fragment& f : fragments) {
@@ -98,11 +126,11 @@ Paragraphe::Paragraphe(const std::vector<Fragment>& fragments, double largeurMax
     ligne.setLineWidth(largeur);
     ligne.setPosition(QPointF(0, y));
     if (y == 0) premiere_ = ligne.height();
-    y += ligne.height();
+    y += ligne.height() + interligne_;
     largeur_ = std::max(largeur_, ligne.naturalTextWidth());
   }
   disposition_->endLayout();
-  hauteur_ = y;
+  hauteur_ = disposition_->lineCount() > 0 ? y - interligne_ : 0;
 }
 
 void Paragraphe::peindre(QPainter& peintre, QPointF origine) const { disposition_->draw(&peintre, origine); }
@@ -112,7 +140,9 @@ std::vector<Morceau> Paragraphe::morceauxParLigne(double apres) const {
   for (int i = 0; i < disposition_->lineCount(); ++i) {
     const QTextLine ligne = disposition_->lineAt(i);
     const double haut = ligne.y();
-    morceaux.push_back({.hauteur = ligne.height(), .peindre = [d = disposition_, i, haut](QPainter& p) {
+    const bool derniere = i + 1 == disposition_->lineCount();
+    morceaux.push_back({.hauteur = ligne.height() + (derniere ? 0 : interligne_),
+                        .peindre = [d = disposition_, i, haut](QPainter& p) {
                           d->lineAt(i).draw(&p, QPointF(0, -haut));
                         }});
   }
@@ -141,12 +171,12 @@ std::vector<PageComposee> paginer(const std::vector<Bloc>& blocs, double haut, d
   };
   for (const Bloc& bloc : blocs) {
     const double h = bloc.hauteur();
-    if (h <= disponible) {
+    if (h <= disponible && !bloc.secable) {
       if (y + h > bas && !pages.back().placements.empty()) nouvellePage();
       for (const Morceau& m : bloc.morceaux) placer(m);
       continue;
     }
-    // Taller than a page: piece by piece.
+    // Taller than a page, or free to split: piece by piece.
     for (const Morceau& m : bloc.morceaux) {
       if (y + std::min(m.hauteur, disponible) > bas + 1e-6 && !pages.back().placements.empty()) {
         nouvellePage();
@@ -156,6 +186,82 @@ std::vector<PageComposee> paginer(const std::vector<Bloc>& blocs, double haut, d
     }
   }
   return pages;
+}
+
+void peindre(QPainter& p, const PageComposee& page, double gauche) {
+  for (const auto& placement : page.placements) {
+    p.save();
+    p.translate(gauche, placement.y);
+    p.scale(placement.echelle, placement.echelle);
+    placement.morceau->peindre(p);
+    p.restore();
+  }
+}
+
+namespace {
+
+// dc:creator is the XMP form of the document's author.
+QByteArray xmp(const Metadonnees& m) {
+  const QString texte =
+      QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+                     "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                     "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                     "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+                     "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
+                     "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                     "<xmp:CreatorTool>%3</xmp:CreatorTool>"
+                     "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+          .arg(xml::echapper(m.titre), xml::echapper(m.auteur), xml::echapper(m.createur));
+  return texte.toUtf8();
+}
+
+}  // namespace
+
+QByteArray enPdf(const Metadonnees& metadonnees, QSizeF taille, int nombrePages,
+                 const std::function<void(QPainter&, int)>& peindrePage) {
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter ecrivain(&tampon);
+    // 72 dpi: one device unit is one point, as the layout measures.
+    ecrivain.setResolution(72);
+    ecrivain.setPageSize(QPageSize(taille, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    ecrivain.setPageMargins(QMarginsF(0, 0, 0, 0));
+    ecrivain.setTitle(metadonnees.titre);
+    ecrivain.setCreator(metadonnees.createur);
+    if (!metadonnees.auteur.isEmpty()) ecrivain.setDocumentXmpMetadata(xmp(metadonnees));
+    QPainter p(&ecrivain);
+    if (!p.isActive()) throw ErreurMiseEnPage("Le document PDF n'a pas pu être écrit.");
+    for (int i = 0; i < std::max(1, nombrePages); ++i) {
+      if (i > 0) ecrivain.newPage();
+      peindrePage(p, i);
+    }
+  }
+  return octets;
+}
+
+QByteArray documentA4(const std::vector<Bloc>& blocs, double marge, const Pied& pied, const Metadonnees& metadonnees) {
+  const double largeur = largeurPage - 2 * marge;
+  // The right text keeps its natural width; the left one wraps before it.
+  const auto ligneDuPied = [&](int page, int pages) {
+    Paragraphe droite(pied.droite(page, pages), largeur);
+    Paragraphe gauche(pied.gauche(page, pages), std::max(1.0, largeur - droite.largeur() - 12));
+    return std::pair(std::move(gauche), std::move(droite));
+  };
+  const auto [gaucheType, droiteType] = ligneDuPied(1, 1);
+  const double hauteurPied = std::max(gaucheType.hauteur(), droiteType.hauteur());
+  const double bas = hauteurPage - marge - hauteurPied - pied.ecart;
+  const std::vector<PageComposee> pages = paginer(blocs, marge, bas, 0);
+  const int nombre = int(pages.size());
+  return enPdf(metadonnees, QSizeF(largeurPage, hauteurPage), nombre, [&](QPainter& p, int i) {
+    peindre(p, pages[size_t(i)], marge);
+    const auto [gauche, droite] = ligneDuPied(i + 1, nombre);
+    const double y = hauteurPage - marge - hauteurPied;
+    gauche.peindre(p, {marge, y + (hauteurPied - gauche.hauteur()) / 2});
+    droite.peindre(p, {marge + largeur - droite.largeur(), y + (hauteurPied - droite.hauteur()) / 2});
+  });
 }
 
 QImage pageVierge(double pointsParPouce) {

@@ -3,9 +3,6 @@
 #include "questionnaire/mise_en_page.h"
 #include "systeme/code_qr.h"
 
-#include <QBuffer>
-#include <QPageSize>
-#include <QPdfWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -79,21 +76,6 @@ std::vector<mp::Morceau> enLignes(const std::vector<Element>& elements, double e
                         }});
   }
   return morceaux;
-}
-
-mp::Morceau espace(double h) {
-  return {.hauteur = h, .peindre = [](QPainter&) {}};
-}
-
-// One piece painting `a` then `b` under it.
-mp::Morceau joindre(const mp::Morceau& a, const mp::Morceau& b) {
-  return {.hauteur = a.hauteur + b.hauteur, .peindre = [a, b](QPainter& p) {
-            a.peindre(p);
-            p.save();
-            p.translate(0, a.hauteur);
-            b.peindre(p);
-            p.restore();
-          }};
 }
 
 // --- Content of one copy ----------------------------------------------------
@@ -185,14 +167,14 @@ class Redacteur {
     if (!lire(q.note).isEmpty()) tete.push_back(texte({petit(lire(q.note))}, 0));
     if (!lire(q.consigne).isEmpty())
       tete.push_back(texte({petit(l_.consigne + QStringLiteral(" : ") + lire(q.consigne))}, 0));
-    tete.push_back(espace(4));
+    tete.push_back(mp::espace(4));
 
     std::vector<mp::Morceau> zone = zoneDeReponse(q);
     // The heading stays with the first line of its answers.
     mp::Morceau entete = tete.front();
-    for (size_t i = 1; i < tete.size(); ++i) entete = joindre(entete, tete[i]);
+    for (size_t i = 1; i < tete.size(); ++i) entete = mp::joindre(entete, tete[i]);
     if (!zone.empty()) {
-      entete = joindre(entete, zone.front());
+      entete = mp::joindre(entete, zone.front());
       zone.erase(zone.begin());
     }
     mp::Bloc bloc{{entete}};
@@ -509,13 +491,7 @@ void QuestionnaireImprime::peindrePage(QPainter& p, int index) const {
   p.drawPath(code_qr::chemin(code_qr::symbole(infos.codeQr(page.pageDansFlux)), carreQr));
   p.restore();
 
-  for (const auto& placement : page.placements) {
-    p.save();
-    p.translate(marge, placement.y);
-    p.scale(placement.echelle, placement.echelle);
-    placement.morceau->peindre(p);
-    p.restore();
-  }
+  mp::peindre(p, page, marge);
 
   const auto [gauche, droite] = e.pied(index);
   const double yPied = mp::hauteurPage - marge - e.hauteurPied;
@@ -533,24 +509,8 @@ QImage QuestionnaireImprime::image(int index, double pointsParPouce) const {
 }
 
 QByteArray QuestionnaireImprime::pdf() const {
-  QByteArray octets;
-  QBuffer tampon(&octets);
-  tampon.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter ecrivain(&tampon);
-    // 72 dpi: one device unit is one point, as the layout measures.
-    ecrivain.setResolution(72);
-    ecrivain.setPageSize(QPageSize(QPageSize::A4));
-    ecrivain.setPageMargins(QMarginsF(0, 0, 0, 0));
-    ecrivain.setTitle(etat_->titre);
-    ecrivain.setCreator(QStringLiteral("Tessamuro"));
-    QPainter p(&ecrivain);
-    for (int i = 0; i < nombrePages(); ++i) {
-      if (i > 0) ecrivain.newPage();
-      peindrePage(p, i);
-    }
-  }
-  return octets;
+  return mp::enPdf({.titre = etat_->titre}, QSizeF(mp::largeurPage, mp::hauteurPage), nombrePages(),
+                   [this](QPainter& p, int i) { peindrePage(p, i); });
 }
 
 QByteArray questionnaireEnPdf(const Questionnaire& questionnaire, const InfosSortie& infos,

@@ -1,4 +1,4 @@
-// The blocks of a composed document: headings, paragraphs, tables and
+// A composed document and its blocks: headings, paragraphs, tables and
 // figures, the one form in which composed content travels from the code that
 // composes it to the code that shows or writes it. Every cell and text is
 // already formatted; nothing inside a block is interpreted as Markdown. A
@@ -11,10 +11,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <variant>
 #include <vector>
 
 namespace tessamuro {
+
+// The two inks of written documents (ARGB): text, headings and table rules;
+// notes, subtitles, closing lines and footers.
+namespace encres_document {
+inline constexpr std::uint32_t texte = 0xFF1A1724;
+inline constexpr std::uint32_t secondaire = 0xFF5A546B;
+}  // namespace encres_document
 
 // A heading: 1 for a part, 2 for a sub-part; `id` names the report part it opens.
 struct BlocTitre {
@@ -49,5 +57,22 @@ struct BlocFigure {
 };
 
 using Bloc = std::variant<BlocTitre, BlocTexte, BlocTableau, BlocFigure>;
+
+// A composed report: its title, the line under it and its blocks in reading
+// order. Never stored: it is composed again from the current data each time
+// it is shown or written.
+struct Document {
+  QString titre;
+  QString sousTitre;
+  std::vector<Bloc> blocs;
+
+  // A copy of the blocks of one report part: from the first heading whose id
+  // is `id` up to the next heading of any level (excluded) or the end; empty
+  // when no heading has that id. A part followed by its sub-part thus ends at
+  // the sub-part's heading.
+  std::vector<Bloc> section(const QString& id) const;
+
+  bool operator==(const Document&) const = default;
+};
 
 }  // namespace tessamuro

@@ -4,6 +4,8 @@
 #include "qt/exemple_questionnaire.h"
 #include "questionnaire/mise_en_page.h"
 #include "questionnaire/sortie_pdf.h"
+#include "qt/outils_documents.h"
+#include "qt/peinture_enregistree.h"
 #include "systeme/code_qr.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QPaintEngine>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -22,20 +22,9 @@ namespace {
 
 using exemple::fe;
 
-QByteArray lireFichier(const QString& chemin) {
-  QFile f(chemin);
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << chemin.toStdString();
-  return f.readAll();
-}
-
-const QByteArray& grasse() {
-  static const QByteArray o = lireFichier(QStringLiteral(":/polices/Inter-Bold.otf"));
-  return o;
-}
-const QByteArray& normale() {
-  static const QByteArray o = lireFichier(QStringLiteral(":/polices/Inter-Regular.otf"));
-  return o;
-}
+using essais::executer;
+const QByteArray& grasse() { return essais::policeGrasse(); }
+const QByteArray& normale() { return essais::policeNormale(); }
 
 const AppLocalizations& fr() { return app_localizations::lookupAppLocalizations(QLocale(QLocale::French)); }
 const AppLocalizations& en() { return app_localizations::lookupAppLocalizations(QLocale(QLocale::English)); }
@@ -49,79 +38,15 @@ QString dossierSorties() {
   return dossier;
 }
 
-// Runs a checker; its standard output, or a failure with its error output.
-QString executer(const QString& programme, const QStringList& arguments, int* code = nullptr) {
-  QProcess p;
-  p.start(programme, arguments);
-  EXPECT_TRUE(p.waitForFinished(60000)) << programme.toStdString();
-  if (code) *code = p.exitCode();
-  else
-    EXPECT_EQ(p.exitCode(), 0) << programme.toStdString() << ": " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// --- A paint engine that records what a page draws --------------------------
-
-struct Trace {
-  std::vector<QRectF> chemins;  // bounding boxes of the paths, in points
-  std::vector<QLineF> traits;   // lines, in points
-  QStringList textes;           // each text item, in drawing order
-};
-
-class Enregistreur : public QPaintEngine {
- public:
-  explicit Enregistreur(Trace& trace) : QPaintEngine(QPaintEngine::AllFeatures), trace_(trace) {}
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawPath(const QPainterPath& path) override {
-    trace_.chemins.push_back(painter()->combinedTransform().mapRect(path.boundingRect()));
-  }
-  void drawTextItem(const QPointF&, const QTextItem& item) override { trace_.textes << item.text(); }
-  void drawLines(const QLineF* lignes, int n) override {
-    for (int i = 0; i < n; ++i) trace_.traits.push_back(painter()->combinedTransform().map(lignes[i]));
-  }
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-  Type type() const override { return QPaintEngine::User; }
-
- private:
-  Trace& trace_;
-};
-
-class Enregistrement : public QPaintDevice {
- public:
-  Enregistrement() : moteur_(trace) {}
-  QPaintEngine* paintEngine() const override { return &moteur_; }
-  Trace trace;
-
- protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth: return 596;
-      case PdmHeight: return 842;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 72;
-      case PdmDepth: return 32;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-      default: return 0;
-    }
-  }
-
- private:
-  mutable Enregistreur moteur_;
-};
+using Trace = essais::PeintureEnregistree;
 
 Trace tracer(const sortie_pdf::QuestionnaireImprime& doc, int page) {
-  Enregistrement e;
+  essais::EnregistrementPeinture e;
   {
     QPainter p(&e);
     doc.peindrePage(p, page);
   }
-  return e.trace;
+  return e.peinture;
 }
 
 // Tick boxes: the 9 × 9 paths (corner marks and QR codes are filled otherwise).

@@ -3,7 +3,7 @@
 // characters XML forbids.
 #include "qt/exemple_questionnaire.h"
 #include "questionnaire/sortie_word.h"
-#include "systeme/limites_import.h"
+#include "qt/outils_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 namespace tessamuro {
 namespace {
@@ -22,38 +21,10 @@ const AppLocalizations& fr() { return app_localizations::lookupAppLocalizations(
 const InfosSortie infos{.idProjet = "3f2a9c1e-77b0-4d2e-9a51-0c6d2e8f1b33", .version = 4, .langue = "fr",
                         .exemplaire = std::nullopt};
 
-struct Paquet {
-  QStringList noms;
-  std::map<QString, QByteArray> parties;
-};
+using essais::Paquet;
+Paquet ouvrir(const QByteArray& docx) { return essais::ouvrirPaquet(docx); }
 
-Paquet ouvrir(const QByteArray& docx) {
-  using namespace limites_import;
-  ArchiveZip archive = lireZipBorne(docx);
-  Paquet p;
-  for (const EntreeZip& e : archive.entrees()) {
-    p.noms << e.nom;
-    p.parties[e.nom] = contenuBorne(archive, e);
-  }
-  return p;
-}
-
-// The paragraphs of the body, each the concatenation of its w:t texts, with
-// "\n" for a w:br; a table row is one paragraph per cell.
-QStringList paragraphes(const QByteArray& document) {
-  QStringList resultat;
-  QXmlStreamReader xml(document);
-  QString courant;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == u"p") courant.clear();
-    if (xml.isStartElement() && xml.name() == u"t") courant += xml.readElementText();
-    if (xml.isStartElement() && xml.name() == u"br") courant += QLatin1Char('\n');
-    if (xml.isEndElement() && xml.name() == u"p") resultat << courant;
-  }
-  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  return resultat;
-}
+using essais::paragraphes;
 
 QString ecrire(const QString& nom, const QByteArray& octets) {
   const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/questionnaire");
