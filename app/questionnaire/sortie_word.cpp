@@ -1,5 +1,6 @@
 #include "questionnaire/sortie_word.h"
 
+#include "systeme/ecriture_word.h"
 #include "systeme/ecriture_zip.h"
 #include "systeme/xml.h"
 
@@ -8,27 +9,9 @@ namespace tessamuro::sortie_word {
 namespace {
 
 const QString gris = hexa(couleurs::papier::note);
-const QString declaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
+namespace ew = ecriture_word;
 
 QString souligne(int n) { return QString(n, QLatin1Char('_')); }
-
-QString typesDeContenu() {
-  return declaration +
-         QStringLiteral(
-             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-             R"(<Default Extension="xml" ContentType="application/xml"/>)"
-             R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-             R"(</Types>)");
-}
-
-QString relations() {
-  return declaration +
-         QStringLiteral(
-             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-             R"(</Relationships>)");
-}
 
 class Redacteur {
  public:
@@ -205,12 +188,13 @@ QString cellule(const QString& contenu, int largeur) {
 QByteArray questionnaireEnWord(const Questionnaire& questionnaire, const InfosSortie& infos,
                                const LibellesSortie& libelles) {
   const QString document =
-      declaration +
+      QLatin1String(ew::declaration) +
       QStringLiteral(R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)") +
       Redacteur(questionnaire, infos, libelles).corps() + QStringLiteral("</w:body></w:document>");
   return ecriture_zip::ecrireZip({
-      {QStringLiteral("[Content_Types].xml"), typesDeContenu().toUtf8()},
-      {QStringLiteral("_rels/.rels"), relations().toUtf8()},
+      {QStringLiteral("[Content_Types].xml"),
+       ew::typesDeContenu(false, {{QStringLiteral("/word/document.xml"), QLatin1String(ew::typeDocument)}}).toUtf8()},
+      {QStringLiteral("_rels/.rels"), ew::relationsDuPaquet().toUtf8()},
       {QStringLiteral("word/document.xml"), document.toUtf8()},
   });
 }
