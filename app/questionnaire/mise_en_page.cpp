@@ -32,6 +32,16 @@ const QPaintDevice* reference() {
   return &image;
 }
 
+// Qt's font engines size text in whole pixels, which would turn 10.5 points
+// into 11: text is measured and painted at `finesse` times its size, then
+// scaled back, so that every size given to a hundredth of a point is exact.
+constexpr double finesse = 100;
+
+QFont agrandie(QFont police) {
+  police.setPointSizeF(police.pointSizeF() * finesse);
+  return police;
+}
+
 QString enregistrer(const QByteArray& octets) {
   // A font registered once stays for the process: the same bytes come back
   // for every document.
@@ -88,7 +98,17 @@ Morceau joindre(const Morceau& a, const Morceau& b) {
 Morceau apresEspace(double avant, const Morceau& morceau) { return joindre(espace(avant), morceau); }
 
 double avance(const QString& texte, const QFont& police) {
-  return QFontMetricsF(police, reference()).horizontalAdvance(texte);
+  return QFontMetricsF(agrandie(police), reference()).horizontalAdvance(texte) / finesse;
+}
+
+void ecrire(QPainter& p, QPointF ligneDeBase, const QString& texte, const QFont& police, const QColor& couleur) {
+  p.save();
+  p.translate(ligneDeBase);
+  p.scale(1 / finesse, 1 / finesse);
+  p.setFont(agrandie(police));
+  p.setPen(couleur);
+  p.drawText(QPointF(0, 0), texte);
+  p.restore();
 }
 
 Paragraphe::Paragraphe(const std::vector<Fragment>& fragments, double largeurMax, Qt::Alignment alignement,
@@ -106,11 +126,11 @@ Paragraphe::Paragraphe(const std::vector<Fragment>& fragments, double largeurMax
     morceau.remove(QLatin1Char('\r'));
     texte += morceau;
     plage.length = int(morceau.size());
-    plage.format.setFont(f.police);
+    plage.format.setFont(agrandie(f.police));
     plage.format.setForeground(f.couleur);
     formats.append(plage);
   }
-  const QFont base = fragments.empty() ? QFont() : fragments.front().police;
+  const QFont base = agrandie(fragments.empty() ? QFont() : fragments.front().police);
   disposition_ = std::make_shared<QTextLayout>(texte, base, const_cast<QPaintDevice*>(reference()));
   disposition_->setFormats(formats);
   QTextOption option(alignement);
@@ -118,22 +138,29 @@ Paragraphe::Paragraphe(const std::vector<Fragment>& fragments, double largeurMax
   disposition_->setTextOption(option);
   disposition_->setCacheEnabled(true);
   disposition_->beginLayout();
+  // Laid out in the enlarged units, measured back in points.
   double y = 0;
-  const double largeur = std::max(1.0, largeurMax);
+  const double largeur = std::max(1.0, largeurMax) * finesse;
   while (true) {
     QTextLine ligne = disposition_->createLine();
     if (!ligne.isValid()) break;
     ligne.setLineWidth(largeur);
     ligne.setPosition(QPointF(0, y));
-    if (y == 0) premiere_ = ligne.height();
-    y += ligne.height() + interligne_;
-    largeur_ = std::max(largeur_, ligne.naturalTextWidth());
+    if (y == 0) premiere_ = ligne.height() / finesse;
+    y += ligne.height() + interligne_ * finesse;
+    largeur_ = std::max(largeur_, ligne.naturalTextWidth() / finesse);
   }
   disposition_->endLayout();
-  hauteur_ = disposition_->lineCount() > 0 ? y - interligne_ : 0;
+  hauteur_ = disposition_->lineCount() > 0 ? y / finesse - interligne_ : 0;
 }
 
-void Paragraphe::peindre(QPainter& peintre, QPointF origine) const { disposition_->draw(&peintre, origine); }
+void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
+  peintre.save();
+  peintre.translate(origine);
+  peintre.scale(1 / finesse, 1 / finesse);
+  disposition_->draw(&peintre, QPointF(0, 0));
+  peintre.restore();
+}
 
 std::vector<Morceau> Paragraphe::morceauxParLigne(double apres) const {
   std::vector<Morceau> morceaux;
@@ -141,9 +168,12 @@ std::vector<Morceau> Paragraphe::morceauxParLigne(double apres) const {
     const QTextLine ligne = disposition_->lineAt(i);
     const double haut = ligne.y();
     const bool derniere = i + 1 == disposition_->lineCount();
-    morceaux.push_back({.hauteur = ligne.height() + (derniere ? 0 : interligne_),
+    morceaux.push_back({.hauteur = ligne.height() / finesse + (derniere ? 0 : interligne_),
                         .peindre = [d = disposition_, i, haut](QPainter& p) {
+                          p.save();
+                          p.scale(1 / finesse, 1 / finesse);
                           d->lineAt(i).draw(&p, QPointF(0, -haut));
+                          p.restore();
                         }});
   }
   if (!morceaux.empty()) morceaux.back().hauteur += apres;

@@ -78,6 +78,9 @@ struct Fragment {
 
 // The advance width of one line of text in a font, in points.
 double avance(const QString& texte, const QFont& police);
+// One line of text with the start of its baseline at `ligneDeBase`, at the
+// font's exact size (as paragraphs are).
+void ecrire(QPainter& peintre, QPointF ligneDeBase, const QString& texte, const QFont& police, const QColor& couleur);
 
 // Text wrapped to a width, its lines laid out once, `interligne` points of
 // extra space between two lines. An empty text still makes one line.

@@ -133,10 +133,7 @@ struct Peintre {
     double gauche = e.x;
     if (e.ancre == Ancre::milieu) gauche -= largeur / 2;
     if (e.ancre == Ancre::fin) gauche -= largeur;
-    p.setFont(police);
-    p.setPen(couleurDe(palette, e.teinte));
-    // The point of drawText is on the baseline.
-    p.drawText(QPointF(gauche, e.y), e.texte);
+    mp::ecrire(p, QPointF(gauche, e.y), e.texte, police, couleurDe(palette, e.teinte));
   }
 };
 

@@ -6,7 +6,8 @@
 
 namespace tessamuro::exemples {
 
-inline QString reponseMarkdown() {
+// The answer with `paragraphes` paragraphs of prose at its end.
+inline QString reponseMarkdown(int paragraphes = 24) {
   QString t = QStringLiteral(
       "# Synthèse de l'enquête\n"
       "\n"
@@ -45,7 +46,7 @@ inline QString reponseMarkdown() {
       "part = effectif / total\n"
       "```\n"
       "\n");
-  for (int i = 1; i <= 24; ++i)
+  for (int i = 1; i <= paragraphes; ++i)
     t += QStringLiteral("Paragraphe %1 de la réponse. Les ménages du nord déclarent plus souvent un accès régulier à "
                         "l'eau potable que ceux du sud, où la saison sèche allonge les trajets jusqu'au point d'eau "
                         "le plus proche ; l'écart reste net après pondération.\n\n")

@@ -254,12 +254,14 @@ TEST(RapportPdf, FormesEnPixels) {
       {150, 30, false},  // the text of size 0
   };
   for (const Cas& c : cas) EXPECT_EQ(a(c.x, c.y), c.fonce) << c.x << "," << c.y;
-  // The anchored text's ink ends at x = 190 (M has almost no side bearing).
+  // The anchored text's ink ends just before x = 190, less the side bearing
+  // of its last letter.
   double droite = 0;
   for (double x = 150; x < 200; x += 0.1)
     for (double y = 38; y < 50; y += 0.5)
       if (a(x, y)) droite = std::max(droite, x);
-  EXPECT_NEAR(droite, 190, 1.0);
+  EXPECT_LE(droite, 190.1);
+  EXPECT_GE(droite, 188.5);
   const QRgb rouge = image.pixel(int((140 - 0) * k), int((20 - 0) * k));
   EXPECT_EQ(qRed(rouge), 255);
   EXPECT_EQ(qGreen(rouge), 0);
