@@ -268,6 +268,58 @@ TEST(RapportPdf, FormesEnPixels) {
   EXPECT_EQ(qBlue(rouge), 0);
 }
 
+// The shapes of a figure as painted at a scale, recorded.
+essais::PeintureEnregistree peindreFigure(const Dessin& d, double echelle) {
+  const mp::Polices polices = mp::Polices::depuisOctets(essais::policeGrasse(), essais::policeNormale());
+  const mp::Morceau m = rapport_pdf::figure(d, exemples::papier, polices, echelle);
+  EXPECT_DOUBLE_EQ(m.hauteur, d.hauteur * echelle);
+  essais::EnregistrementPeinture e;
+  {
+    QPainter p(&e);
+    m.peindre(p);
+  }
+  return e.peinture;
+}
+
+TEST(RapportPdf, FormesPeintesALEchelle) {
+  const Teinte serie{1, Encre::serie, 1};
+  const Teinte pale{1, Encre::serie, 0.5};
+  Dessin d{.largeur = 600, .hauteur = 200, .formes = {}, .titre = {}};
+  d.formes.push_back(Trace{serie, {}, 2, true, false});                                   // nothing
+  d.formes.push_back(Trace{serie, {{0, 0}, {100, 0}, {100, 50}}, 2, true, false});       // filled only
+  d.formes.push_back(Trace{serie, {{0, 100}, {200, 150}}, 3, false, false});             // stroked only
+  d.formes.push_back(Trait{pale, 10, 20, 110, 20, 4});
+  d.formes.push_back(Disque{serie, 300, 100, 10});
+  d.formes.push_back(Ecrit{teinteTexte, 400, 50, 12, "", false, Ancre::debut});         // nothing
+  d.formes.push_back(Ecrit{teinteTexte, 400, 50, 12, "Fin", true, Ancre::fin});
+  d.formes.push_back(Ecrit{teinteDoux, 400, 80, 10, "Milieu", false, Ancre::milieu});
+  for (const double s : {1.0, 471.28 / 600}) {
+    SCOPED_TRACE(s);
+    const essais::PeintureEnregistree p = peindreFigure(d, s);
+    ASSERT_EQ(p.chemins.size(), 3u);  // filled trace, stroked trace, disc
+    EXPECT_TRUE(p.styles[0].rempli && !p.styles[0].trace);
+    EXPECT_EQ(p.styles[0].couleur, QColor(0xFF0F8A6C));
+    EXPECT_TRUE(p.styles[1].trace && !p.styles[1].rempli);
+    EXPECT_NEAR(p.styles[1].epaisseur, 3 * s, 1e-9);
+    EXPECT_NEAR(p.chemins[2].width(), 20 * s, 1e-6);
+    EXPECT_NEAR(p.chemins[2].center().x(), 300 * s, 1e-6);
+    // The line, at scale.
+    ASSERT_EQ(p.traits.size(), 1u);
+    EXPECT_NEAR(p.traits[0].x2(), 110 * s, 1e-9);
+    EXPECT_NEAR(p.traits[0].y1(), 20 * s, 1e-9);
+    // Texts: "Fin" ends at 400, "Milieu" is centred on it, both shrunk.
+    ASSERT_EQ(p.ecrits.size(), 2u);
+    EXPECT_NEAR(p.ecrits[0].origine.x() + p.ecrits[0].largeur, 400 * s, 1e-3);
+    EXPECT_NEAR(p.ecrits[0].origine.y(), 50 * s, 1e-3);
+    EXPECT_NEAR(p.ecrits[0].taille, 12 * s, 1e-6);
+    EXPECT_TRUE(p.ecrits[0].gras);
+    EXPECT_EQ(p.ecrits[0].couleur, QColor(0xFF1A1724));
+    EXPECT_NEAR(p.ecrits[1].origine.x() + p.ecrits[1].largeur / 2, 400 * s, 1e-3);
+    EXPECT_FALSE(p.ecrits[1].gras);
+    EXPECT_EQ(p.ecrits[1].couleur, QColor(0xFF5A546B));
+  }
+}
+
 TEST(RapportPdf, GraphiqueSurUnePage) {
   Dessin d = exemples::colonnes(640, 400);
   d.titre = "Répartition par région";

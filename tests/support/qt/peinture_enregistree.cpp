@@ -17,7 +17,14 @@ class Enregistreur : public QPaintEngine {
   void updateState(const QPaintEngineState&) override {}
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawPath(const QPainterPath& path) override {
-    p_.chemins.push_back(painter()->combinedTransform().mapRect(path.boundingRect()));
+    const QPainter& p = *painter();
+    p_.chemins.push_back(p.combinedTransform().mapRect(path.boundingRect()));
+    const bool trace = p.pen().style() != Qt::NoPen;
+    const bool rempli = p.brush().style() != Qt::NoBrush;
+    p_.styles.push_back({.trace = trace,
+                         .rempli = rempli,
+                         .epaisseur = trace ? p.pen().widthF() * p.combinedTransform().m11() : 0,
+                         .couleur = rempli ? p.brush().color() : p.pen().color()});
   }
   void drawTextItem(const QPointF& point, const QTextItem& item) override {
     const QTransform t = painter()->combinedTransform();
@@ -31,6 +38,14 @@ class Enregistreur : public QPaintEngine {
   }
   void drawLines(const QLineF* lignes, int n) override {
     for (int i = 0; i < n; ++i) p_.traits.push_back(painter()->combinedTransform().map(lignes[i]));
+  }
+  void drawRects(const QRectF* rects, int n) override {
+    // As paths, so that their style is recorded too.
+    for (int i = 0; i < n; ++i) {
+      QPainterPath chemin;
+      chemin.addRect(rects[i]);
+      drawPath(chemin);
+    }
   }
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   Type type() const override { return QPaintEngine::User; }

@@ -24,8 +24,17 @@ struct EcritEnregistre {
   QColor couleur;
 };
 
+// How a path was painted: its outline stroked, its inside filled.
+struct StyleChemin {
+  bool trace = false;
+  bool rempli = false;
+  double epaisseur = 0;  // in device units
+  QColor couleur;        // of the brush when filled, else of the pen
+};
+
 struct PeintureEnregistree {
   std::vector<QRectF> chemins;  // bounding boxes of the paths
+  std::vector<StyleChemin> styles;  // the same paths' styles
   std::vector<QLineF> traits;
   QStringList textes;  // each text item, in drawing order
   std::vector<EcritEnregistre> ecrits;  // the same, in detail
