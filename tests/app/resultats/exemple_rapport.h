@@ -3,6 +3,8 @@
 // LibreOffice reference.
 #pragma once
 
+#include "design/composants_graphiques.h"
+#include "qt/jeu_graphiques.h"
 #include "systeme/document.h"
 
 #include <QBuffer>
@@ -12,50 +14,29 @@
 namespace tessamuro::exemples {
 
 // The colours of charts on paper.
-inline const Palette papier{
-    .texte = 0xFF1A1724,
-    .doux = 0xFF5A546B,
-    .grille = 0xFFE4E1EB,
-    .fond = 0xFFFFFFFF,
-    .series = {0xFF5208AA, 0xFF0F8A6C, 0xFFD9822B, 0xFF2B6CD9, 0xFFC23B5A, 0xFF7A8A0F},
-};
+inline const Palette& papier() { return composants_graphiques::palettePapier(); }
 
-// Horizontal bars, one category a row of 28 points under a 30-point head.
-inline Dessin barresHorizontales(int categories, double largeur = 450) {
-  Dessin d{.largeur = largeur, .hauteur = 30 + 28.0 * categories + 10, .formes = {}, .titre = {}};
-  const double gauche = 120, droite = largeur - 40;
-  for (int g = 0; g <= 4; ++g) {
-    const double x = gauche + g * (droite - gauche) / 4;
-    d.formes.push_back(Trait{teinteGrille, x, 24, x, d.hauteur - 10, 1});
-    d.formes.push_back(Ecrit{teinteDoux, x, 16, 9, QStringLiteral("%1 %").arg(g * 25), false, Ancre::milieu});
-  }
+// A frequency table's default chart: horizontal bars of `categories`
+// categories, laid out 450 wide without a title (the caption carries it).
+inline Dessin barresHorizontales(int categories) {
+  Series s{.categories = {}, .series = {{QStringLiteral("Répondants"), {}}}, .unite = QStringLiteral(" %"),
+           .decimales = 1, .parts = true, .matrice = false};
   for (int i = 0; i < categories; ++i) {
-    const double y = 30 + 28.0 * i;
-    const double valeur = 10 + (i * 37) % 85;
-    const double fin = gauche + valeur / 100 * (droite - gauche);
-    d.formes.push_back(Ecrit{teinteTexte, gauche - 8, y + 16, 10, QStringLiteral("Catégorie %1").arg(i + 1), false,
-                             Ancre::fin});
-    d.formes.push_back(Rect{Teinte{i % 6, Encre::serie, 1}, gauche, y + 4, fin - gauche, 18, 3});
-    d.formes.push_back(Ecrit{teinteTexte, fin + 4, y + 17, 9, QStringLiteral("%1 %").arg(valeur), true, Ancre::debut});
+    s.categories << QStringLiteral("Catégorie %1").arg(i + 1);
+    s.series[0].valeurs.push_back(1 + (i * 37) % 23 / 4.0);
   }
-  return d;
+  Reglages r;
+  r.type = TypeGraphique::barres;
+  return graphique::dessiner(s, r, {.ecriture = essais::ecritureFrancaise, .largeur = 450, .titre = {},
+                                   .sousTitre = {}, .source = QStringLiteral("Source : enquête ménages 2024")});
 }
 
-// A small column chart of three sites.
-inline Dessin colonnes(double largeur = 450, double hauteur = 300) {
-  Dessin d{.largeur = largeur, .hauteur = hauteur, .formes = {}, .titre = QStringLiteral("Satisfaction par site")};
-  const double bas = hauteur - 30;
-  d.formes.push_back(Trait{teinteTexte, 40, bas, largeur - 10, bas, 1});
-  const QStringList sites{QStringLiteral("Nord"), QStringLiteral("Centre"), QStringLiteral("Sud")};
-  for (int i = 0; i < sites.size(); ++i) {
-    const double x = 60 + i * (largeur - 80) / 3;
-    const double h = (bas - 20) * (0.4 + 0.2 * i);
-    d.formes.push_back(Rect{Teinte{i, Encre::serie, 1}, x, bas - h, 60, h, 4});
-    d.formes.push_back(Ecrit{teinteTexte, x + 30, bas + 18, 11, sites[i], false, Ancre::milieu});
-  }
-  d.formes.push_back(Trace{Teinte{4, Encre::serie, 1}, {{60, 80}, {200, 60}, {340, 100}}, 2, false, false});
-  d.formes.push_back(Disque{Teinte{4, Encre::serie, 1}, 200, 60, 4});
-  return d;
+// The satisfaction by site of the charts' sample set, 450 wide, untitled.
+inline Dessin colonnes() {
+  essais::ExempleGraphique e = essais::jeuGraphiques().front();
+  e.titre.clear();
+  e.reglages.titre.reset();
+  return essais::dessinerExemple(e);
 }
 
 // A PNG picture of `largeur` × `hauteur` pixels in one colour.

@@ -25,12 +25,12 @@ QString francais(int page, int pages) { return QStringLiteral("Page %1 sur %2").
 QString ecrirePdf(const QString& nom, const QByteArray& pdf) { return essais::ecrireSortie(dossier, nom, pdf); }
 
 QByteArray pdfDuRapport(const Document& d) {
-  return rapport_pdf::documentEnPdf(d, francais, exemples::papier, QStringLiteral("Réalisé avec Tessamuro by Varnolie"),
+  return rapport_pdf::documentEnPdf(d, francais, exemples::papier(), QStringLiteral("Réalisé avec Tessamuro by Varnolie"),
                                     essais::policeGrasse(), essais::policeNormale());
 }
 
 QByteArray pdfDuDessin(const Dessin& d) {
-  return rapport_pdf::dessinEnPdf(d, exemples::papier, essais::policeGrasse(), essais::policeNormale());
+  return rapport_pdf::dessinEnPdf(d, exemples::papier(), essais::policeGrasse(), essais::policeNormale());
 }
 
 QString textePage(const QString& chemin, int page) {
@@ -227,7 +227,7 @@ TEST(RapportPdf, FormesEnPixels) {
   d.formes.push_back(Rect{noire, 80, 10, -15, 30, 0});
   d.formes.push_back(Rect{noire, 100, 10, 20, -30, 0});
   // A colour with alpha is painted opaque.
-  Palette palette = exemples::papier;
+  Palette palette = exemples::papier();
   palette.series = {0x40FF0000};
   d.formes.push_back(Rect{Teinte{0, Encre::serie, 1}, 130, 10, 20, 20, 0});
   // A text anchored at its end ends at its x.
@@ -271,7 +271,7 @@ TEST(RapportPdf, FormesEnPixels) {
 // The shapes of a figure as painted at a scale, recorded.
 essais::PeintureEnregistree peindreFigure(const Dessin& d, double echelle) {
   const mp::Polices polices = mp::Polices::depuisOctets(essais::policeGrasse(), essais::policeNormale());
-  const mp::Morceau m = rapport_pdf::figure(d, exemples::papier, polices, echelle);
+  const mp::Morceau m = rapport_pdf::figure(d, exemples::papier(), polices, echelle);
   EXPECT_DOUBLE_EQ(m.hauteur, d.hauteur * echelle);
   essais::EnregistrementPeinture e;
   {
@@ -298,7 +298,7 @@ TEST(RapportPdf, FormesPeintesALEchelle) {
     const essais::PeintureEnregistree p = peindreFigure(d, s);
     ASSERT_EQ(p.chemins.size(), 3u);  // filled trace, stroked trace, disc
     EXPECT_TRUE(p.styles[0].rempli && !p.styles[0].trace);
-    EXPECT_EQ(p.styles[0].couleur, QColor(0xFF0F8A6C));
+    EXPECT_EQ(p.styles[0].couleur, QColor::fromRgb(exemples::papier().series[1]));
     EXPECT_TRUE(p.styles[1].trace && !p.styles[1].rempli);
     EXPECT_NEAR(p.styles[1].epaisseur, 3 * s, 1e-9);
     EXPECT_NEAR(p.chemins[2].width(), 20 * s, 1e-6);
@@ -320,8 +320,26 @@ TEST(RapportPdf, FormesPeintesALEchelle) {
   }
 }
 
+// Three columns with their labels and a line over them, drawn by hand to
+// the size given.
+Dessin colonnes(double largeur, double hauteur) {
+  Dessin d{.largeur = largeur, .hauteur = hauteur, .formes = {}, .titre = {}};
+  const double bas = hauteur - 30;
+  d.formes.push_back(Trait{teinteTexte, 40, bas, largeur - 10, bas, 1});
+  const QStringList sites{QStringLiteral("Nord"), QStringLiteral("Centre"), QStringLiteral("Sud")};
+  for (int i = 0; i < sites.size(); ++i) {
+    const double x = 60 + i * (largeur - 80) / 3;
+    const double h = (bas - 20) * (0.4 + 0.2 * i);
+    d.formes.push_back(Rect{Teinte{i, Encre::serie, 1}, x, bas - h, 60, h, 4});
+    d.formes.push_back(Ecrit{teinteTexte, x + 30, bas + 18, 11, sites[i], false, Ancre::milieu});
+  }
+  d.formes.push_back(Trace{Teinte{4, Encre::serie, 1}, {{60, 80}, {200, 60}, {340, 100}}, 2, false, false});
+  d.formes.push_back(Disque{Teinte{4, Encre::serie, 1}, 200, 60, 4});
+  return d;
+}
+
 TEST(RapportPdf, GraphiqueSurUnePage) {
-  Dessin d = exemples::colonnes(640, 400);
+  Dessin d = colonnes(640, 400);
   d.titre = "Répartition par région";
   d.formes.push_back(Rect{teinteTexte, 0, 0, 10, 10, 0});  // the drawing's top-left corner
   d.formes.push_back(Ecrit{teinteDoux, 630, 390, 10, "Source : enquête", false, Ancre::fin});

@@ -25,7 +25,7 @@ QByteArray docxExemple() {
   rapport_word::Images images;
   for (std::size_t i = 0; i < d.blocs.size(); ++i)
     if (const auto* f = std::get_if<BlocFigure>(&d.blocs[i]))
-      images[i] = exemples::png(int(f->dessin.largeur), int(f->dessin.hauteur), 0xFF0F8A6C);
+      images[i] = composants_graphiques::enPng(f->dessin, exemples::papier());
   return rapport_word::documentEnWord(d, images, realiseAvec);
 }
 
@@ -64,8 +64,9 @@ TEST(RapportWord, PaquetDeLExempleDansLOrdre) {
   const QStringList cx = valeurs(doc, "wp:extent", "cx");
   const QStringList cy = valeurs(doc, "wp:extent", "cy");
   ASSERT_EQ(cy.size(), 2);
-  EXPECT_EQ(cx[0], "5715000");
-  EXPECT_EQ(cy[0], "3810000");
+  const Dessin colonnes = exemples::colonnes();
+  EXPECT_EQ(cx[0].toLongLong(), rapport_word::unites(colonnes.largeur));
+  EXPECT_EQ(cy[0].toLongLong(), rapport_word::unites(colonnes.hauteur));
   const Dessin barres = exemples::barresHorizontales(25);
   ASSERT_GT(barres.hauteur, 690);
   EXPECT_EQ(cy[1].toLongLong(), 690 * 12700);
@@ -85,7 +86,7 @@ TEST(RapportWord, SeulesLesFiguresAvecOctetsDeviennentDesImages) {
   const Document d{.titre = "T", .sousTitre = "", .blocs = {
       BlocFigure{"Figure 1. Sans image", exemples::colonnes()},
       BlocTexte{"Entre les deux.", false},
-      BlocFigure{"Figure 2. Avec image", exemples::colonnes(450, 300)},
+      BlocFigure{"Figure 2. Avec image", Dessin{.largeur = 450, .hauteur = 300, .formes = {}, .titre = {}}},
   }};
   const QByteArray octets = exemples::png(4, 3);
   const Paquet p = ouvrirPaquet(rapport_word::documentEnWord(d, {{2, octets}}, ""));
@@ -189,7 +190,9 @@ TEST(RapportWord, TextesEchappes) {
   const QString attendu = QStringLiteral("Eau &amp; &lt;gaz&gt; &quot;l'été&quot; fin");
   EXPECT_EQ(doc.count(attendu), 9);  // eight texts and the picture's description
   for (const QString& t : essais::paragraphes(doc.toUtf8()))
-    if (!t.isEmpty()) EXPECT_EQ(t, "Eau & <gaz> \"l'été\" fin");
+    if (!t.isEmpty()) {
+      EXPECT_EQ(t, "Eau & <gaz> \"l'été\" fin");
+    }
 }
 
 TEST(RapportWord, Unites) {
@@ -210,9 +213,12 @@ TEST(RapportWord, LuParLibreOffice) {
   const Paquet reference = ouvrirPaquet(essais::lireFichier(dossier + "rapport_libreoffice.docx"));
   const Paquet aujourdhui = ouvrirPaquet(docxExemple());
   ASSERT_EQ(reference.noms.join(", ").toStdString(), aujourdhui.noms.join(", ").toStdString());
+  // The pictures are the caller's renderings: only the parts the writer
+  // makes are compared.
   for (const QString& nom : aujourdhui.noms)
-    ASSERT_EQ(reference.parties.at(nom), aujourdhui.parties.at(nom))
-        << nom.toStdString() << ": run scripts/references/rapport_word_libreoffice.sh again";
+    if (!nom.startsWith("word/media/"))
+      ASSERT_EQ(reference.parties.at(nom), aujourdhui.parties.at(nom))
+          << nom.toStdString() << ": run scripts/references/rapport_word_libreoffice.sh again";
   // ...and LibreOffice laid out every heading, paragraph, cell and caption,
   // in order.
   const auto sansEspaces = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); };
