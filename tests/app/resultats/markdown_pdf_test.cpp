@@ -161,5 +161,20 @@ TEST(MarkdownPdf, CouleursDesTitres) {
   }
 }
 
+TEST(MarkdownPdf, FacesDesMorceaux) {
+  // Italic and code runs in the regular face, bold runs in the bold one: the
+  // faces the file embeds. The empty title draws no glyph.
+  struct Cas {
+    const char* texte;
+    bool grasse;
+  };
+  for (const Cas& c : {Cas{"*italique* et `code`", false}, Cas{"Un mot **gras** ici", true}}) {
+    SCOPED_TRACE(c.texte);
+    const QString polices = executer("pdffonts", {ecrirePdf("faces.pdf", QString::fromUtf8(c.texte), "")});
+    EXPECT_TRUE(polices.contains("Inter-Regular")) << polices.toStdString();
+    EXPECT_EQ(polices.contains("Inter-Bold"), c.grasse) << polices.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro

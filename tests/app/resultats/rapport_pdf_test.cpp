@@ -4,6 +4,7 @@
 #include "exemple_rapport.h"
 #include "qt/outils_documents.h"
 #include "qt/peinture_enregistree.h"
+#include "resultats/markdown_pdf.h"
 #include "resultats/rapport_pdf.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ bool fonce(const QImage& image, double pixelsParPoint, QPointF region, QPointF p
   const QPointF p = (point - region) * pixelsParPoint;
   return qGray(image.pixel(int(p.x()), int(p.y()))) < 128;
 }
+
+Dessin colonnesVides() { return Dessin{.largeur = 100, .hauteur = 50, .formes = {}, .titre = {}}; }
 
 // --- The report -------------------------------------------------------------
 
@@ -140,6 +143,19 @@ TEST(RapportPdf, DocumentSansBlocsEtSansSousTitre) {
     EXPECT_EQ(texte.value(0).trimmed(), "Seul titre");
     EXPECT_TRUE(texte.last().contains("Page 1 sur 1"));
   }
+}
+
+TEST(RapportPdf, PoliceIllisibleRefusee) {
+  // The writers raise the page engine's error and write nothing.
+  const QByteArray pasUnePolice("pas une police");
+  const Document d{.titre = "T", .sousTitre = "", .blocs = {}};
+  const std::function<QByteArray()> ecritures[] = {
+      [&] { return rapport_pdf::documentEnPdf(d, francais, exemples::papier(), "", pasUnePolice, essais::policeNormale()); },
+      [&] { return rapport_pdf::documentEnPdf(d, francais, exemples::papier(), "", essais::policeGrasse(), pasUnePolice); },
+      [&] { return rapport_pdf::dessinEnPdf(colonnesVides(), exemples::papier(), pasUnePolice, pasUnePolice); },
+      [&] { return markdown_pdf::markdownEnPdf("Texte", "", essais::policeGrasse(), QByteArray(), "T"); },
+  };
+  for (const auto& ecrire : ecritures) EXPECT_THROW(ecrire(), mp::ErreurMiseEnPage);
 }
 
 // --- Tables -----------------------------------------------------------------
