@@ -150,10 +150,6 @@ class Redacteur {
 
 }  // namespace
 
-QString hexa(couleurs::Argb couleur) {
-  return QStringLiteral("%1").arg(couleur & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
-}
-
 QString paragraphe(const QString& contenu, const OptionsParagraphe& o) {
   QString p = QStringLiteral("<w:p><w:pPr>");
   if (o.garderAvecSuivant) p += QStringLiteral("<w:keepNext/>");

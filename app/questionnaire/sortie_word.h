@@ -12,6 +12,7 @@
 #include "questionnaire/sorties.h"
 #include "questionnaire/types.h"
 #include "systeme/couleurs.h"
+#include "systeme/ecriture_word.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,8 +34,7 @@ struct OptionsParagraphe {
 };
 QString paragraphe(const QString& contenu, const OptionsParagraphe& options = {});
 
-// A colour as Word writes it: six hexadecimal digits, red first, no alpha.
-QString hexa(couleurs::Argb couleur);
+using ecriture_word::hexa;
 
 struct OptionsRun {
   QString couleur = hexa(couleurs::papier::encre);

@@ -1,7 +1,7 @@
 #include "resultats/markdown_pdf.h"
 
 #include "questionnaire/mise_en_page.h"
-#include "systeme/document.h"
+#include "systeme/couleurs.h"
 #include "systeme/markdown.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ constexpr double largeur = mp::largeurPage - 2 * marge;  // 499.28
 constexpr double taillePied = 8;
 constexpr double interligne = 2.0;
 
-const QColor encre = QColor::fromRgb(encres_document::texte);
-const QColor secondaire = QColor::fromRgb(encres_document::secondaire);
+const QColor encre = QColor::fromRgba(couleurs::papier::encre);
+const QColor secondaire = QColor::fromRgba(couleurs::papier::note);
 const QColor violet(0x52, 0x08, 0xAA);
 const QColor gris(0xD9, 0xD4, 0xE3);
 const QColor teinte(0xF5, 0xF2, 0xFA);

@@ -12,8 +12,8 @@ namespace ew = ecriture_word;
 
 namespace {
 
-const QString encre = QStringLiteral("1A1724");
-const QString secondaire = QStringLiteral("5A546B");
+const QString encre = ew::hexa(couleurs::papier::encre);
+const QString secondaire = ew::hexa(couleurs::papier::note);
 constexpr int interligne = 276;  // 1.15 lines
 constexpr int puces = 1;         // the numbering instance of every bulleted list
 constexpr int premiereNumerotee = 101;

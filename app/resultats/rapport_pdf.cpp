@@ -1,5 +1,7 @@
 #include "resultats/rapport_pdf.h"
 
+#include "systeme/couleurs.h"
+
 #include <QPainterPath>
 
 #include <algorithm>
@@ -17,8 +19,8 @@ constexpr double largeurTexte = mp::largeurPage - 2 * marge;  // 471.28
 constexpr double margeDessin = 24;
 constexpr double espaceCellule = 3;
 
-const QColor encre = QColor::fromRgb(encres_document::texte);
-const QColor secondaire = QColor::fromRgb(encres_document::secondaire);
+const QColor encre = QColor::fromRgba(couleurs::papier::encre);
+const QColor secondaire = QColor::fromRgba(couleurs::papier::note);
 
 // A text style: face, size, colour and extra space between lines.
 struct Style {

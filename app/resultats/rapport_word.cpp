@@ -13,7 +13,7 @@ namespace ew = ecriture_word;
 
 namespace {
 
-const QString secondaire = QStringLiteral("5A546B");
+const QString secondaire = ew::hexa(couleurs::papier::note);
 
 QString styles() {
   return QLatin1String(ew::declaration) + QStringLiteral(R"(<w:styles xmlns:w=")") + QLatin1String(ew::nsW) +

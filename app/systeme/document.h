@@ -11,18 +11,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <variant>
 #include <vector>
 
 namespace tessamuro {
-
-// The two inks of written documents (ARGB): text, headings and table rules;
-// notes, subtitles, closing lines and footers.
-namespace encres_document {
-inline constexpr std::uint32_t texte = 0xFF1A1724;
-inline constexpr std::uint32_t secondaire = 0xFF5A546B;
-}  // namespace encres_document
 
 // A heading: 1 for a part, 2 for a sub-part; `id` names the report part it opens.
 struct BlocTitre {

@@ -21,12 +21,17 @@ QString valeur(const char* element, int v) { return valeur(element, QString::num
 
 // A single ink rule of `taille` eighths of a point along one side.
 QString regle(const char* cote, int taille) {
-  return QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"%2\" w:space=\"0\" w:color=\"1A1724\"/>")
+  return QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"%2\" w:space=\"0\" w:color=\"%3\"/>")
       .arg(QLatin1String(cote))
-      .arg(taille);
+      .arg(taille)
+      .arg(hexa(couleurs::papier::encre));
 }
 
 }  // namespace
+
+QString hexa(couleurs::Argb couleur) {
+  return QStringLiteral("%1").arg(couleur & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
 
 QString typesDeContenu(bool png, const std::vector<std::pair<QString, QString>>& surcharges) {
   QString t = QLatin1String(declaration) +

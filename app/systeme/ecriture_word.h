@@ -11,6 +11,8 @@
 // - elements are written in the order the schema requires.
 #pragma once
 
+#include "systeme/couleurs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,9 @@ inline constexpr auto relationPied = "http://schemas.openxmlformats.org/officeDo
 // A4 portrait between 2.5 cm margins: the text width and height in twips.
 inline constexpr int largeurTexte = 11906 - 2 * 1417;  // 9072
 inline constexpr int hauteurTexte = 16838 - 2 * 1417;  // 14004
+
+// A colour as Word writes it: six hexadecimal digits, red first, no alpha.
+QString hexa(couleurs::Argb couleur);
 
 // "[Content_Types].xml": the defaults "rels" and "xml" (and "png" when
 // asked), then one override (part name, content type) each.
@@ -99,7 +104,7 @@ struct Run {
   int taille = 22;
   bool gras = false;
   bool italique = false;
-  QString couleur = QStringLiteral("1A1724");
+  QString couleur = hexa(couleurs::papier::encre);
   QString police = QStringLiteral("Calibri");
 };
 QString run(const QString& texte, const Run& options);
