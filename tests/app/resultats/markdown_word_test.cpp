@@ -220,7 +220,7 @@ TEST(MarkdownWord, TextesEchappes) {
 }
 
 TEST(MarkdownWord, LuParLibreOffice) {
-  // The reference was made by scripts/references/markdown_word_libreoffice.sh:
+  // The reference was made by scripts/references/resultats_word_libreoffice.sh:
   // LibreOffice Writer converted the sample answer to PDF, read back by
   // pdftotext. It still stands for what the writer makes today...
   const QString dossier = QStringLiteral(TM_SOURCES "/tests/app/resultats/references/");
@@ -230,7 +230,7 @@ TEST(MarkdownWord, LuParLibreOffice) {
   ASSERT_EQ(reference.noms.join(", ").toStdString(), aujourdhui.noms.join(", ").toStdString());
   for (const QString& nom : aujourdhui.noms)
     ASSERT_EQ(reference.parties.at(nom), aujourdhui.parties.at(nom))
-        << nom.toStdString() << ": run scripts/references/markdown_word_libreoffice.sh again";
+        << nom.toStdString() << ": run scripts/references/resultats_word_libreoffice.sh again";
   // ...in which both numbered lists start at "1.", the bullets show, and
   // every page ends with its number in the footer.
   const QString texte = QString::fromUtf8(essais::lireFichier(dossier + "markdown_libreoffice.txt"));

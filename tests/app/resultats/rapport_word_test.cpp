@@ -206,7 +206,7 @@ TEST(RapportWord, Unites) {
 }
 
 TEST(RapportWord, LuParLibreOffice) {
-  // The reference was made by scripts/references/rapport_word_libreoffice.sh:
+  // The reference was made by scripts/references/resultats_word_libreoffice.sh:
   // LibreOffice Writer converted the sample report to PDF, read back by
   // pdftotext. It still stands for what the writer makes today...
   const QString dossier = QStringLiteral(TM_SOURCES "/tests/app/resultats/references/");
@@ -218,7 +218,7 @@ TEST(RapportWord, LuParLibreOffice) {
   for (const QString& nom : aujourdhui.noms)
     if (!nom.startsWith("word/media/"))
       ASSERT_EQ(reference.parties.at(nom), aujourdhui.parties.at(nom))
-          << nom.toStdString() << ": run scripts/references/rapport_word_libreoffice.sh again";
+          << nom.toStdString() << ": run scripts/references/resultats_word_libreoffice.sh again";
   // ...and LibreOffice laid out every heading, paragraph, cell and caption,
   // in order.
   const auto sansEspaces = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); };
