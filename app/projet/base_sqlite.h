@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -61,6 +62,9 @@ class Valeur {
  private:
   std::variant<std::monostate, qint64, double, QString, QByteArray> v_;
 };
+
+// A text, or NULL for none.
+inline Valeur ouNul(const std::optional<QString>& texte) { return texte ? Valeur(*texte) : Valeur(); }
 
 class Connexion;
 

@@ -1,6 +1,5 @@
-// The qualitative corpus: documents, the tree of codes, coded passages and
-// memos. A document's text never changes once stored, so stored positions
-// (UTF-16 code units) stay valid. Every refusal comes before any write.
+#include "projet/corpus.h"
+
 #include "projet/fichier_projet.h"
 
 #include <QHash>
@@ -12,9 +11,7 @@ namespace tessamuro {
 
 namespace {
 
-[[noreturn]] void refuser(const QString& message) {
-  throw ErreurProjet(RaisonErreurProjet::valeurInvalide, message);
-}
+using sqlite::ouNul;
 
 const QStringList& genresDocument() {
   static const QStringList g = {QStringLiteral("texte"), QStringLiteral("transcription"),
@@ -31,8 +28,6 @@ QString lignesUnix(QString texte) {
   texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return texte;
 }
-
-sqlite::Valeur ouNul(const std::optional<QString>& t) { return t ? sqlite::Valeur(*t) : sqlite::Valeur(); }
 
 const QString kColonnesDocument =
     QStringLiteral("id, titre, genre, texte, statut, langue, auteur, repondant_id FROM document");
@@ -70,21 +65,21 @@ void supprimerMemosDePassages(sqlite::Connexion& base, const QString& colonne, c
 
 // --- Documents ----------------------------------------------------------------
 
-QList<DocumentCorpus> FichierProjet::documents() {
+QList<DocumentCorpus> Corpus::documents() {
   QList<DocumentCorpus> liste;
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesDocument + QStringLiteral(" ORDER BY cree_le, id"));
   while (r.suivante()) liste << lireDocument(r);
   return liste;
 }
 
-std::optional<DocumentCorpus> FichierProjet::document(const QString& id) {
+std::optional<DocumentCorpus> Corpus::document(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesDocument + QStringLiteral(" WHERE id = ?"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
   return lireDocument(r);
 }
 
-DocumentCorpus FichierProjet::ajouterDocument(const QString& texte, const QString& titre,
+DocumentCorpus Corpus::ajouterDocument(const QString& texte, const QString& titre,
                                               const OptionsDocument& o) {
   const QString t = titre.trimmed();
   if (t.isEmpty()) refuser(QStringLiteral("Le titre du document est vide."));
@@ -106,7 +101,7 @@ DocumentCorpus FichierProjet::ajouterDocument(const QString& texte, const QStrin
   return *document(id);
 }
 
-void FichierProjet::corrigerDocument(const QString& id, const QString& statut) {
+void Corpus::corrigerDocument(const QString& id, const QString& statut) {
   if (!document(id)) return;
   if (!statutConnu(statut)) refuser(QStringLiteral("Titre vide ou statut inconnu."));
   base_.executer(QStringLiteral("UPDATE document SET statut = ?, modifie_le = ? WHERE id = ?"),
@@ -114,7 +109,7 @@ void FichierProjet::corrigerDocument(const QString& id, const QString& statut) {
   marquerModifie();
 }
 
-void FichierProjet::supprimerDocument(const QString& id) {
+void Corpus::supprimerDocument(const QString& id) {
   const std::optional<DocumentCorpus> d = document(id);
   if (!d) return;
   {
@@ -129,11 +124,11 @@ void FichierProjet::supprimerDocument(const QString& id) {
   marquerModifie();
 }
 
-int FichierProjet::importerReponsesOuvertes(const QString& variableId) {
-  const std::optional<Variable> v = variable(variableId);
+int Corpus::importerReponsesOuvertes(const QString& variableId) {
+  const std::optional<Variable> v = fichier_.variable(variableId);
   if (!v || v->type != QLatin1String("texte")) refuser(QStringLiteral("Cette variable n'est pas une question ouverte."));
   const QString libelle = v->libelle.trimmed().isEmpty() ? v->nom : v->libelle.trimmed();
-  const auto reponses = toutesLesReponses();
+  const auto reponses = fichier_.toutesLesReponses();
   QSet<QPair<QString, QString>> deja;
   {
     auto r = base_.preparer(QStringLiteral("SELECT repondant_id, titre FROM document WHERE repondant_id IS NOT NULL"));
@@ -146,7 +141,7 @@ int FichierProjet::importerReponsesOuvertes(const QString& variableId) {
     auto inserer = base_.preparer(QStringLiteral(
         "INSERT INTO document (id, titre, genre, texte, statut, repondant_id, cree_le, modifie_le) "
         "VALUES (?, ?, 'texte', ?, 'brut', ?, ?, ?)"));
-    for (const Repondant& p : repondants()) {
+    for (const Repondant& p : fichier_.repondants()) {
       const QList<Json> valeurs = reponses.value(p.id).value(variableId);
       const QString texte = valeurs.isEmpty() ? QString() : lignesUnix(json_souple::enTexte(valeurs.first())).trimmed();
       if (texte.isEmpty()) continue;
@@ -173,7 +168,7 @@ int FichierProjet::importerReponsesOuvertes(const QString& variableId) {
 
 // --- Codes ----------------------------------------------------------------------
 
-QList<CodeTheme> FichierProjet::codes() {
+QList<CodeTheme> Corpus::codes() {
   QList<CodeTheme> tous;
   {
     auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesCode + QStringLiteral(" ORDER BY position, id"));
@@ -204,7 +199,7 @@ QList<CodeTheme> FichierProjet::codes() {
   return ordre;
 }
 
-CodeTheme FichierProjet::ajouterCode(const QString& nom, const std::optional<QString>& parentId,
+CodeTheme Corpus::ajouterCode(const QString& nom, const std::optional<QString>& parentId,
                                      const QString& description) {
   const QString n = nom.trimmed();
   bool pris = n.isEmpty();
@@ -230,7 +225,7 @@ CodeTheme FichierProjet::ajouterCode(const QString& nom, const std::optional<QSt
   return lireCode(r);
 }
 
-void FichierProjet::supprimerCode(const QString& id) {
+void Corpus::supprimerCode(const QString& id) {
   {
     sqlite::GardeTransaction transaction(base_);
     base_.executer(QStringLiteral("DELETE FROM memo WHERE cible = 'code' AND cible_id = ?"), {id});
@@ -246,7 +241,7 @@ void FichierProjet::supprimerCode(const QString& id) {
 
 // --- Coded passages and memos ---------------------------------------------------
 
-QList<Passage> FichierProjet::passages(const std::optional<QString>& documentId,
+QList<Passage> Corpus::passages(const std::optional<QString>& documentId,
                                        const std::optional<QString>& codeId) {
   QList<Passage> liste;
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPassage + QStringLiteral(
@@ -258,7 +253,7 @@ QList<Passage> FichierProjet::passages(const std::optional<QString>& documentId,
   return liste;
 }
 
-Passage FichierProjet::coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin) {
+Passage Corpus::coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin) {
   const std::optional<DocumentCorpus> d = document(documentId);
   if (!d || debut < 0 || fin > d->texte.size() || debut >= fin)
     refuser(QStringLiteral("Passage hors du document : %1 à %2.").arg(debut).arg(fin));
@@ -284,13 +279,13 @@ Passage FichierProjet::coder(const QString& codeId, qint64 debut, const QString&
   return *lire(QStringLiteral("c.id = ?"), {id});
 }
 
-void FichierProjet::decoder(const QString& passageId) {
+void Corpus::decoder(const QString& passageId) {
   base_.executer(QStringLiteral("DELETE FROM memo WHERE cible = 'codage' AND cible_id = ?"), {passageId});
   base_.executer(QStringLiteral("DELETE FROM codage WHERE id = ?"), {passageId});
   marquerModifie();
 }
 
-QMap<QString, QString> FichierProjet::memos(const QString& cible) {
+QMap<QString, QString> Corpus::memos(const QString& cible) {
   QMap<QString, QString> m;
   auto r = base_.preparer(QStringLiteral("SELECT cible_id, texte FROM memo WHERE cible = ?"));
   r.lier(1, cible);
@@ -298,7 +293,7 @@ QMap<QString, QString> FichierProjet::memos(const QString& cible) {
   return m;
 }
 
-void FichierProjet::definirMemo(const QString& cible, const QString& cibleId, const QString& texte) {
+void Corpus::definirMemo(const QString& cible, const QString& cibleId, const QString& texte) {
   if (cible != QLatin1String("document") && cible != QLatin1String("code") && cible != QLatin1String("codage"))
     refuser(QStringLiteral("Cible de mémo inconnue : %1.").arg(cible));
   base_.executer(QStringLiteral("DELETE FROM memo WHERE cible = ? AND cible_id = ?"), {cible, cibleId});
@@ -312,7 +307,7 @@ void FichierProjet::definirMemo(const QString& cible, const QString& cibleId, co
 
 // --- REFI-QDA ---------------------------------------------------------------------
 
-ResultatImportQda FichierProjet::importerQda(const ProjetQda& projet) {
+ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
   ResultatImportQda compte;
   {
     sqlite::GardeTransaction transaction(base_);
@@ -360,5 +355,39 @@ ResultatImportQda FichierProjet::importerQda(const ProjetQda& projet) {
   marquerModifie();
   return compte;
 }
+
+// --- FichierProjet's names for this section ------------------------------------
+
+QList<DocumentCorpus> FichierProjet::documents() { return Corpus(*this).documents(); }
+std::optional<DocumentCorpus> FichierProjet::document(const QString& id) { return Corpus(*this).document(id); }
+DocumentCorpus FichierProjet::ajouterDocument(const QString& texte, const QString& titre,
+                                              const OptionsDocument& options) {
+  return Corpus(*this).ajouterDocument(texte, titre, options);
+}
+void FichierProjet::corrigerDocument(const QString& id, const QString& statut) {
+  Corpus(*this).corrigerDocument(id, statut);
+}
+void FichierProjet::supprimerDocument(const QString& id) { Corpus(*this).supprimerDocument(id); }
+int FichierProjet::importerReponsesOuvertes(const QString& variableId) {
+  return Corpus(*this).importerReponsesOuvertes(variableId);
+}
+QList<CodeTheme> FichierProjet::codes() { return Corpus(*this).codes(); }
+CodeTheme FichierProjet::ajouterCode(const QString& nom, const std::optional<QString>& parentId,
+                                     const QString& description) {
+  return Corpus(*this).ajouterCode(nom, parentId, description);
+}
+void FichierProjet::supprimerCode(const QString& id) { Corpus(*this).supprimerCode(id); }
+QList<Passage> FichierProjet::passages(const std::optional<QString>& documentId, const std::optional<QString>& codeId) {
+  return Corpus(*this).passages(documentId, codeId);
+}
+Passage FichierProjet::coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin) {
+  return Corpus(*this).coder(codeId, debut, documentId, fin);
+}
+void FichierProjet::decoder(const QString& passageId) { Corpus(*this).decoder(passageId); }
+QMap<QString, QString> FichierProjet::memos(const QString& cible) { return Corpus(*this).memos(cible); }
+void FichierProjet::definirMemo(const QString& cible, const QString& cibleId, const QString& texte) {
+  Corpus(*this).definirMemo(cible, cibleId, texte);
+}
+ResultatImportQda FichierProjet::importerQda(const ProjetQda& projet) { return Corpus(*this).importerQda(projet); }
 
 }  // namespace tessamuro

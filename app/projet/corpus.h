@@ -1,7 +1,15 @@
-// The records of the qualitative corpus: documents, codes and coded passages.
+// The section of the store for the qualitative corpus: documents, the tree
+// of codes, coded passages and memos, and their records. A document's text
+// never changes once stored, so stored positions (UTF-16 code units) stay
+// valid. Every refusal comes before any write.
 #pragma once
 
+#include "projet/projet_qda.h"
+#include "projet/section_projet.h"
+
 #include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -56,6 +64,38 @@ struct ResultatImportQda {
   int codes = 0;
   int documents = 0;
   int passages = 0;
+};
+
+class Corpus : public SectionProjet {
+ public:
+  explicit Corpus(FichierProjet& fichier) : SectionProjet(fichier) {}
+
+  // supprimerDocument, supprimerCode, importerReponsesOuvertes and importerQda
+  // open their own transaction: call them with none open. Their errors pass
+  // unchanged (a database error is not converted).
+  QList<DocumentCorpus> documents();
+  std::optional<DocumentCorpus> document(const QString& id);
+  DocumentCorpus ajouterDocument(const QString& texte, const QString& titre, const OptionsDocument& options = {});
+  void corrigerDocument(const QString& id, const QString& statut);
+  void supprimerDocument(const QString& id);
+  // One document per complete respondent's answer to an open question; returns
+  // the number added (answers already imported under the same title are not).
+  int importerReponsesOuvertes(const QString& variableId);
+  // Depth first: each top-level code followed by its descendants.
+  QList<CodeTheme> codes();
+  CodeTheme ajouterCode(const QString& nom, const std::optional<QString>& parentId,
+                        const QString& description = {});
+  // Its children move up to its parent; its passages and memos go.
+  void supprimerCode(const QString& id);
+  QList<Passage> passages(const std::optional<QString>& documentId = std::nullopt,
+                          const std::optional<QString>& codeId = std::nullopt);
+  Passage coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin);
+  void decoder(const QString& passageId);
+  // Target id to memo text, for one kind ("document", "code" or "codage").
+  QMap<QString, QString> memos(const QString& cible);
+  // A blank text removes the memo.
+  void definirMemo(const QString& cible, const QString& cibleId, const QString& texte);
+  ResultatImportQda importerQda(const ProjetQda& projet);
 };
 
 }  // namespace tessamuro

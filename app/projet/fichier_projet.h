@@ -7,6 +7,14 @@
 // are the one exception, written as escaped literals); a failed transaction
 // leaves the file as it was; every time written is UTC with six fractional
 // digits, so that text order is time order.
+//
+// The handle keeps the connection, the transactions, the method log, the undo
+// history, the protection and the merge of a copy. What the file holds is
+// read and written by its sections, small classes of their own named after
+// the store's modules (InformationsProjet, Variables, Repondants,
+// PiecesJointes, Elements, Corpus, VersionsQuestionnaire; see
+// projet/section_projet.h), each documented in its header; the methods below
+// that carry their names forward to them.
 #pragma once
 
 #include "projet/base_sqlite.h"
@@ -121,58 +129,46 @@ class FichierProjet {
   // valeurInvalide when SQLite refuses the return; nothing changes then.
   void revenirAvant(qint64 action);
 
-  // --- Project information, flags and protection -----------------------------
-  // The value of a key of table projet; nothing when absent.
-  std::optional<QString> info(const QString& cle);
-  QString nom();
-  QString id();
-  QString monRole();      // "" when not shared
-  QString genreEtude();   // "" when not chosen
-  QSet<QString> sectionsVerrouillees();
-  bool epingle();
-  bool protegeSuppression();
-  bool termine();
-  bool verrouille();
-  // True when there is no opening code, or when `code` (trimmed) is the code.
-  bool verifierVerrou(const QString& code);
-  // Upserts one key and marks the project modified (unless the key is modifie_le).
-  void definirInfo(const QString& cle, const QString& valeur);
-  void definirMonRole(const QString& role);
-  void definirGenreEtude(const QString& genre);
-  void definirSectionsVerrouillees(const QList<QString>& sections);
-  // Not a change of the project: modifie_le and the log stay as they are.
-  void epingler(bool epingle);
-  void marquerTermine(bool termine);
-  void protegerSuppression(bool proteger);
-  // Exactly six ASCII digits; only a salted, iterated digest is stored.
-  void poserVerrou(const QString& code);
-  void retirerVerrou();
   // Encrypts the file with the password (at least 8 UTF-16 units), or changes
   // the password of an encrypted file. Throws ErreurProjet: valeurInvalide,
   // abime (nothing changes then).
   void proteger(const QString& motDePasse);
   // Turns an encrypted file back into a plain SQLite file.
   void retirerProtection();
+
+  // --- Project information: InformationsProjet (projet/informations_projet.h) ---
+  std::optional<QString> info(const QString& cle);
+  QString nom();
+  QString id();
+  QString monRole();
+  QString genreEtude();
+  QSet<QString> sectionsVerrouillees();
+  bool epingle();
+  bool protegeSuppression();
+  bool termine();
+  bool verrouille();
+  bool verifierVerrou(const QString& code);
+  void definirInfo(const QString& cle, const QString& valeur);
+  void definirMonRole(const QString& role);
+  void definirGenreEtude(const QString& genre);
+  void definirSectionsVerrouillees(const QList<QString>& sections);
+  void epingler(bool epingle);
+  void marquerTermine(bool termine);
+  void protegerSuppression(bool proteger);
+  void poserVerrou(const QString& code);
+  void retirerVerrou();
   void renommer(const QString& nouveauNom);
-  // Makes a file just copied from another project an independent project.
   void devenirCopie(const QString& nouveauNom);
-  // SHA-256 iterated 20000 times over salt ":" code, URL-safe Base64 with fill.
   static QString empreinteCode(const QString& sel, const QString& code);
 
-  // --- Questionnaire versions -------------------------------------------------
-  // Stores the questionnaire as the newest version and keeps the questionnaire
-  // variables in step, in one transaction.
+  // --- Questionnaire versions: VersionsQuestionnaire (projet/versions_questionnaire.h)
   void enregistrerQuestionnaire(const Questionnaire& questionnaire,
                                 const QHash<QString, int>& numeros = {});
   int versionDuQuestionnaire();
   int versionPubliee();
   bool aPublier();
-  // Throw ErreurProjet (abime) when the stored text is not a questionnaire.
   std::optional<Questionnaire> questionnaire();
   std::optional<Questionnaire> questionnairePublie();
-  // Throws ErreurProjet (valeurInvalide) when there is no version.
-  // With `attendu`, refuses (valeurInvalide) when the newest version is not
-  // that questionnaire: a save that failed must not let an older text go out.
   int publierQuestionnaire(const Questionnaire* attendu = nullptr);
   bool recevoirVersionPubliee(int version, const Questionnaire& questionnaire,
                               const QHash<QString, int>& numeros = {});
@@ -185,116 +181,81 @@ class FichierProjet {
   // Questionnaire, collection, data, analysis, report.
   std::array<bool, 5> etapesFinies();
 
-  // --- Variables and imported data ---------------------------------------
-  // Live variables in position order, each with its categories.
+  // --- Variables and imported data: Variables (projet/variables.h) ---------
   QList<Variable> variables();
   std::optional<Variable> variable(const QString& id);
   Variable ajouterVariable(const QString& nom, const QString& type, const QString& libelle,
                            const QList<Modalite>& modalites, const QString& unite = {});
-  // A null argument keeps the stored value; the kind never changes.
   void modifierVariable(const QString& id, const std::optional<QString>& libelle,
                         const std::optional<QList<Modalite>>& modalites,
                         const std::optional<QString>& unite = std::nullopt);
   void renommerVariable(const QString& id, const QString& nom);
-  // Soft deletion: the name stays taken, answers and categories stay.
   void retirerVariable(const QString& id);
-  // True when a variable, deleted ones included, has this (trimmed) name.
   bool nomDeVariablePris(const QString& nom);
-  // "q", digits, optionally "_" and anything: the names of questionnaire variables.
   static bool nomReserve(const QString& nom);
-  // Rewrites all the categories of a variable, in order.
   void ecrireModalites(const QString& variableId, const QList<Modalite>& modalites);
-  // Writes a data table: its source file, new variables, one respondent per
-  // row and their answers; returns the id of its method-log entry. A cell is
-  // null (no answer), a text, an integer, a finite real or a list of these.
   qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
                          const QList<QList<Json>>& lignes, const QString& nomFichier);
-  // Soft-deletes what the import of that method-log detail created.
   void retirerImport(const Json& detail);
 
-  // --- Respondents and answers --------------------------------------------
-  // Live respondents, drafts included, by number.
+  // --- Respondents and answers: Repondants (projet/repondants.h) -----------
   QList<Repondant> repondants();
   std::optional<Repondant> repondant(const QString& id);
   Repondant ajouterRepondant(const QString& appareil, const QString& origine);
   void terminerEntretien(const QString& id);
   void definirConsentement(const QString& id, bool consentement);
   void supprimerRepondant(const QString& id);
-  // Sets the given columns ("statut = ?, fin = ?") and modifie_le of one
-  // respondent in one transaction. The assignments are the caller's own SQL
-  // text, never built from input; values are bound.
   void modifierRepondant(const QString& id, const QString& affectations,
                          std::initializer_list<sqlite::Valeur> valeurs);
-  // Replaces the answers of one respondent to one variable. Each value is a
-  // text, an integer or a finite real; several need `rangs`.
   void definirReponses(const QString& repondantId, const QString& variableId,
                        const QList<Json>& valeurs, const QString& appareil = {},
                        bool rangs = false);
-  // Variable id to values in rank order, whatever the states.
   QMap<QString, QList<Json>> reponsesDe(const QString& repondantId);
-  // Complete, live respondents only: respondent id to (variable id to values).
   QHash<QString, QHash<QString, QList<Json>>> toutesLesReponses();
   void definirNote(const QString& repondantId, const QString& questionId, const QString& note);
   QMap<QString, QString> notesDe(const QString& repondantId);
-  // Complete, non-imported respondents changed after `depuis` (all when
-  // none), deleted ones included, oldest change first.
   QList<RepondantASynchroniser> repondantsASynchroniser(const std::optional<QString>& depuis);
   void recevoirRepondant(const RepondantRecu& recu);
   std::optional<DatesRepondant> datesRepondant(const QString& id);
   void fixerDatesRepondant(const QString& id, const QString& modifieLe,
                            const std::optional<QString>& supprimeLe);
 
-  // --- Attachments, elements and method log --------------------------------
-  // Stores an attachment and marks the project modified; returns its id.
+  // --- Attachments and elements: PiecesJointes, Elements (projet/pieces_elements.h)
   QString ajouterPieceJointe(const QByteArray& contenu, const QString& genre, const QString& nomFichier,
                              const std::optional<QString>& repondantId = std::nullopt,
                              const QString& typeMime = {},
                              const std::optional<QString>& variableId = std::nullopt);
   std::optional<QByteArray> pieceJointe(const QString& id);
-  // Listings read no content; oldest first.
   QList<PieceJointe> piecesJointesDe(const QString& repondantId);
   QList<QPair<PieceJointe, std::optional<QString>>> audios();
   QList<PieceJointeListee> toutesLesPiecesJointes();
   void supprimerPieceJointe(const QString& id);
-  // Stores or replaces an element (its kind and creation time stay as first
-  // written); returns its id.
   QString enregistrerElement(const Json& contenu, const QString& genre,
                              const std::optional<QString>& id = std::nullopt, const QString& nom = {});
-  // The element's content; nothing when absent. Throws ErreurProjet (abime)
-  // when the stored content is not a JSON object.
   std::optional<Json> element(const QString& id);
-  // Every element of a kind, oldest first; one that does not read as a JSON
-  // object is skipped rather than hiding the others.
   QList<QPair<QString, Json>> elements(const QString& genre);
   void supprimerElement(const QString& id);
+
+  // --- Method log -------------------------------------------------------------
   // The method log, newest first.
   QList<ActionJournal> historique();
 
-  // --- Corpus -----------------------------------------------------------------
-  // supprimerDocument, supprimerCode, importerReponsesOuvertes and importerQda
-  // open their own transaction: call them with none open. Their errors pass
-  // unchanged (a database error is not converted).
+  // --- Corpus: Corpus (projet/corpus.h) ------------------------------------
   QList<DocumentCorpus> documents();
   std::optional<DocumentCorpus> document(const QString& id);
   DocumentCorpus ajouterDocument(const QString& texte, const QString& titre, const OptionsDocument& options = {});
   void corrigerDocument(const QString& id, const QString& statut);
   void supprimerDocument(const QString& id);
-  // One document per complete respondent's answer to an open question; returns
-  // the number added (answers already imported under the same title are not).
   int importerReponsesOuvertes(const QString& variableId);
-  // Depth first: each top-level code followed by its descendants.
   QList<CodeTheme> codes();
   CodeTheme ajouterCode(const QString& nom, const std::optional<QString>& parentId,
                         const QString& description = {});
-  // Its children move up to its parent; its passages and memos go.
   void supprimerCode(const QString& id);
   QList<Passage> passages(const std::optional<QString>& documentId = std::nullopt,
                           const std::optional<QString>& codeId = std::nullopt);
   Passage coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin);
   void decoder(const QString& passageId);
-  // Target id to memo text, for one kind ("document", "code" or "codage").
   QMap<QString, QString> memos(const QString& cible);
-  // A blank text removes the memo.
   void definirMemo(const QString& cible, const QString& cibleId, const QString& texte);
   ResultatImportQda importerQda(const ProjetQda& projet);
 

@@ -1,7 +1,5 @@
-// What a project says of itself in table projet: name, identifier, role,
-// study kind, locked sections, pin, finished mark, deletion protection and
-// opening code; renaming, and turning a copied file into its own project.
-// The opening code encrypts nothing: only a salted, iterated digest is kept.
+#include "projet/informations_projet.h"
+
 #include "projet/fichier_projet.h"
 
 #include <QCryptographicHash>
@@ -9,32 +7,20 @@
 
 namespace tessamuro {
 
-namespace {
-
-[[noreturn]] void refuser(const QString& message) {
-  throw ErreurProjet(RaisonErreurProjet::valeurInvalide, message);
-}
-
-const QString kUpsert = QStringLiteral(
-    "INSERT INTO projet (cle, valeur) VALUES (?, ?) "
-    "ON CONFLICT (cle) DO UPDATE SET valeur = excluded.valeur");
-
-}  // namespace
-
 // --- Reading ---------------------------------------------------------------
 
-std::optional<QString> FichierProjet::info(const QString& cle) {
+std::optional<QString> InformationsProjet::info(const QString& cle) {
   const sqlite::Valeur v = base_.valeur(QStringLiteral("SELECT valeur FROM projet WHERE cle = ?"), {cle});
   if (v.estNul()) return std::nullopt;
   return v.texte();
 }
 
-QString FichierProjet::nom() { return info(QStringLiteral("nom")).value_or(QString()); }
-QString FichierProjet::id() { return info(QStringLiteral("id")).value_or(QString()); }
-QString FichierProjet::monRole() { return info(QStringLiteral("mon_role")).value_or(QString()); }
-QString FichierProjet::genreEtude() { return info(QStringLiteral("genre_etude")).value_or(QString()); }
+QString InformationsProjet::nom() { return info(QStringLiteral("nom")).value_or(QString()); }
+QString InformationsProjet::id() { return info(QStringLiteral("id")).value_or(QString()); }
+QString InformationsProjet::monRole() { return info(QStringLiteral("mon_role")).value_or(QString()); }
+QString InformationsProjet::genreEtude() { return info(QStringLiteral("genre_etude")).value_or(QString()); }
 
-QSet<QString> FichierProjet::sectionsVerrouillees() {
+QSet<QString> InformationsProjet::sectionsVerrouillees() {
   QSet<QString> sections;
   for (const QString& piece : info(QStringLiteral("sections_verrouillees")).value_or(QString()).split(QLatin1Char(','))) {
     const QString s = piece.trimmed();
@@ -43,20 +29,20 @@ QSet<QString> FichierProjet::sectionsVerrouillees() {
   return sections;
 }
 
-bool FichierProjet::epingle() { return info(QStringLiteral("epingle")) == QStringLiteral("1"); }
-bool FichierProjet::protegeSuppression() {
+bool InformationsProjet::epingle() { return info(QStringLiteral("epingle")) == QStringLiteral("1"); }
+bool InformationsProjet::protegeSuppression() {
   return info(QStringLiteral("protection_suppression")) == QStringLiteral("1");
 }
-bool FichierProjet::termine() { return info(QStringLiteral("termine_le")).has_value(); }
-bool FichierProjet::verrouille() { return info(QStringLiteral("verrou_code")).has_value(); }
+bool InformationsProjet::termine() { return info(QStringLiteral("termine_le")).has_value(); }
+bool InformationsProjet::verrouille() { return info(QStringLiteral("verrou_code")).has_value(); }
 
-QString FichierProjet::empreinteCode(const QString& sel, const QString& code) {
+QString InformationsProjet::empreinteCode(const QString& sel, const QString& code) {
   QByteArray octets = (sel + QLatin1Char(':') + code).toUtf8();
   for (int i = 0; i < 20000; ++i) octets = QCryptographicHash::hash(octets, QCryptographicHash::Sha256);
   return QString::fromLatin1(octets.toBase64(QByteArray::Base64UrlEncoding));
 }
 
-bool FichierProjet::verifierVerrou(const QString& code) {
+bool InformationsProjet::verifierVerrou(const QString& code) {
   const auto stocke = info(QStringLiteral("verrou_code"));
   if (!stocke) return true;
   const qsizetype deuxPoints = stocke->indexOf(QLatin1Char(':'));
@@ -72,27 +58,33 @@ bool FichierProjet::verifierVerrou(const QString& code) {
 
 // --- Writing ---------------------------------------------------------------
 
-void FichierProjet::definirInfo(const QString& cle, const QString& valeur) {
-  base_.executer(kUpsert, {cle, valeur});
+void InformationsProjet::ecrire(const QString& cle, const QString& valeur) {
+  base_.executer(QStringLiteral("INSERT INTO projet (cle, valeur) VALUES (?, ?) "
+                                "ON CONFLICT (cle) DO UPDATE SET valeur = excluded.valeur"),
+                 {cle, valeur});
+}
+
+void InformationsProjet::definirInfo(const QString& cle, const QString& valeur) {
+  ecrire(cle, valeur);
   if (cle != QLatin1String("modifie_le")) marquerModifie();
 }
 
-void FichierProjet::definirMonRole(const QString& role) { definirInfo(QStringLiteral("mon_role"), role); }
+void InformationsProjet::definirMonRole(const QString& role) { definirInfo(QStringLiteral("mon_role"), role); }
 
-void FichierProjet::definirGenreEtude(const QString& genre) {
+void InformationsProjet::definirGenreEtude(const QString& genre) {
   if (genre != genreEtude()) definirInfo(QStringLiteral("genre_etude"), genre);
 }
 
-void FichierProjet::definirSectionsVerrouillees(const QList<QString>& sections) {
+void InformationsProjet::definirSectionsVerrouillees(const QList<QString>& sections) {
   definirInfo(QStringLiteral("sections_verrouillees"), QStringList(sections).join(QLatin1Char(',')));
 }
 
-void FichierProjet::epingler(bool valeur) {
+void InformationsProjet::epingler(bool valeur) {
   if (valeur == epingle()) return;
-  base_.executer(kUpsert, {QStringLiteral("epingle"), valeur ? QStringLiteral("1") : QStringLiteral("0")});
+  ecrire(QStringLiteral("epingle"), valeur ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void FichierProjet::marquerTermine(bool valeur) {
+void InformationsProjet::marquerTermine(bool valeur) {
   if (valeur == termine()) return;
   if (valeur) {
     definirInfo(QStringLiteral("termine_le"), fichier_projet::maintenant());
@@ -103,13 +95,13 @@ void FichierProjet::marquerTermine(bool valeur) {
   inscrireAuJournal(valeur ? QStringLiteral("projet_termine") : QStringLiteral("projet_rouvert"));
 }
 
-void FichierProjet::protegerSuppression(bool valeur) {
+void InformationsProjet::protegerSuppression(bool valeur) {
   if (valeur == protegeSuppression()) return;
   definirInfo(QStringLiteral("protection_suppression"), valeur ? QStringLiteral("1") : QStringLiteral("0"));
   inscrireAuJournal(valeur ? QStringLiteral("suppression_protegee") : QStringLiteral("suppression_permise"));
 }
 
-void FichierProjet::poserVerrou(const QString& code) {
+void InformationsProjet::poserVerrou(const QString& code) {
   static const QRegularExpression six(QStringLiteral("^[0-9]{6}$"));
   if (!six.match(code).hasMatch()) refuser(QStringLiteral("Le code doit compter exactement 6 chiffres."));
   const QString sel = fichier_projet::nouvelIdentifiant();
@@ -117,14 +109,14 @@ void FichierProjet::poserVerrou(const QString& code) {
   inscrireAuJournal(QStringLiteral("verrou_pose"));
 }
 
-void FichierProjet::retirerVerrou() {
+void InformationsProjet::retirerVerrou() {
   if (!verrouille()) return;
   base_.executer(QStringLiteral("DELETE FROM projet WHERE cle = 'verrou_code'"));
   marquerModifie();
   inscrireAuJournal(QStringLiteral("verrou_retire"));
 }
 
-void FichierProjet::renommer(const QString& nouveauNom) {
+void InformationsProjet::renommer(const QString& nouveauNom) {
   const QString nomPropre = nouveauNom.trimmed();
   if (nomPropre.isEmpty()) refuser(QStringLiteral("Le nom du projet est vide."));
   const QString ancien = nom();
@@ -133,11 +125,11 @@ void FichierProjet::renommer(const QString& nouveauNom) {
                     Json{{"ancien", json_souple::utf8(ancien)}, {"nouveau", json_souple::utf8(nomPropre)}});
 }
 
-void FichierProjet::devenirCopie(const QString& nouveauNom) {
+void InformationsProjet::devenirCopie(const QString& nouveauNom) {
   if (nouveauNom.trimmed().isEmpty()) refuser(QStringLiteral("Le nom du projet est vide."));
   transaction([&] {
-    base_.executer(kUpsert, {QStringLiteral("id"), fichier_projet::nouvelIdentifiant()});
-    base_.executer(kUpsert, {QStringLiteral("cree_le"), fichier_projet::maintenant()});
+    ecrire(QStringLiteral("id"), fichier_projet::nouvelIdentifiant());
+    ecrire(QStringLiteral("cree_le"), fichier_projet::maintenant());
     base_.executer(QStringLiteral("DELETE FROM element WHERE genre = 'synchro'"));
     base_.executer(QStringLiteral("DELETE FROM projet WHERE cle = 'epingle'"));
     renommer(nouveauNom);
@@ -148,6 +140,38 @@ void FichierProjet::devenirCopie(const QString& nouveauNom) {
   base_.executer(QStringLiteral("DELETE FROM historique_action"));
   base_.executer(QStringLiteral("DELETE FROM historique_inverse"));
   inscrireAuJournal(QStringLiteral("projet_duplique"));
+}
+
+// --- FichierProjet's names for this section ------------------------------------
+
+std::optional<QString> FichierProjet::info(const QString& cle) { return InformationsProjet(*this).info(cle); }
+QString FichierProjet::nom() { return InformationsProjet(*this).nom(); }
+QString FichierProjet::id() { return InformationsProjet(*this).id(); }
+QString FichierProjet::monRole() { return InformationsProjet(*this).monRole(); }
+QString FichierProjet::genreEtude() { return InformationsProjet(*this).genreEtude(); }
+QSet<QString> FichierProjet::sectionsVerrouillees() { return InformationsProjet(*this).sectionsVerrouillees(); }
+bool FichierProjet::epingle() { return InformationsProjet(*this).epingle(); }
+bool FichierProjet::protegeSuppression() { return InformationsProjet(*this).protegeSuppression(); }
+bool FichierProjet::termine() { return InformationsProjet(*this).termine(); }
+bool FichierProjet::verrouille() { return InformationsProjet(*this).verrouille(); }
+bool FichierProjet::verifierVerrou(const QString& code) { return InformationsProjet(*this).verifierVerrou(code); }
+void FichierProjet::definirInfo(const QString& cle, const QString& valeur) {
+  InformationsProjet(*this).definirInfo(cle, valeur);
+}
+void FichierProjet::definirMonRole(const QString& role) { InformationsProjet(*this).definirMonRole(role); }
+void FichierProjet::definirGenreEtude(const QString& genre) { InformationsProjet(*this).definirGenreEtude(genre); }
+void FichierProjet::definirSectionsVerrouillees(const QList<QString>& sections) {
+  InformationsProjet(*this).definirSectionsVerrouillees(sections);
+}
+void FichierProjet::epingler(bool epingle) { InformationsProjet(*this).epingler(epingle); }
+void FichierProjet::marquerTermine(bool termine) { InformationsProjet(*this).marquerTermine(termine); }
+void FichierProjet::protegerSuppression(bool proteger) { InformationsProjet(*this).protegerSuppression(proteger); }
+void FichierProjet::poserVerrou(const QString& code) { InformationsProjet(*this).poserVerrou(code); }
+void FichierProjet::retirerVerrou() { InformationsProjet(*this).retirerVerrou(); }
+void FichierProjet::renommer(const QString& nouveauNom) { InformationsProjet(*this).renommer(nouveauNom); }
+void FichierProjet::devenirCopie(const QString& nouveauNom) { InformationsProjet(*this).devenirCopie(nouveauNom); }
+QString FichierProjet::empreinteCode(const QString& sel, const QString& code) {
+  return InformationsProjet::empreinteCode(sel, code);
 }
 
 }  // namespace tessamuro

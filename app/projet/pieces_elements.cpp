@@ -1,15 +1,12 @@
-// Attachments, elements and the method log: three stores that many
-// subsystems share. Each write runs on its own (inside the caller's
-// transaction when there is one) and marks the project modified.
+#include "projet/pieces_elements.h"
+
 #include "projet/fichier_projet.h"
 
 namespace tessamuro {
 
 namespace {
 
-sqlite::Valeur ouNul(const std::optional<QString>& texte) {
-  return texte ? sqlite::Valeur(*texte) : sqlite::Valeur();
-}
+using sqlite::ouNul;
 
 std::optional<QString> texteOuRien(const sqlite::Requete& r, int colonne) {
   if (r.estNul(colonne)) return std::nullopt;
@@ -31,7 +28,7 @@ std::optional<Json> objetJson(const QString& texte) {
 
 }  // namespace
 
-QString FichierProjet::ajouterPieceJointe(const QByteArray& contenu, const QString& genre,
+QString PiecesJointes::ajouterPieceJointe(const QByteArray& contenu, const QString& genre,
                                           const QString& nomFichier, const std::optional<QString>& repondantId,
                                           const QString& typeMime, const std::optional<QString>& variableId) {
   const QString id = fichier_projet::nouvelIdentifiant();
@@ -47,14 +44,14 @@ QString FichierProjet::ajouterPieceJointe(const QByteArray& contenu, const QStri
   return id;
 }
 
-std::optional<QByteArray> FichierProjet::pieceJointe(const QString& id) {
+std::optional<QByteArray> PiecesJointes::pieceJointe(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT contenu FROM piece_jointe WHERE id = ?"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
   return r.octets(0);
 }
 
-QList<PieceJointe> FichierProjet::piecesJointesDe(const QString& repondantId) {
+QList<PieceJointe> PiecesJointes::piecesJointesDe(const QString& repondantId) {
   QList<PieceJointe> liste;
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPiece +
                           QStringLiteral(" WHERE repondant_id = ? ORDER BY cree_le, id"));
@@ -63,7 +60,7 @@ QList<PieceJointe> FichierProjet::piecesJointesDe(const QString& repondantId) {
   return liste;
 }
 
-QList<QPair<PieceJointe, std::optional<QString>>> FichierProjet::audios() {
+QList<QPair<PieceJointe, std::optional<QString>>> PiecesJointes::audios() {
   QList<QPair<PieceJointe, std::optional<QString>>> liste;
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPiece +
                           QStringLiteral(" WHERE genre = 'audio' ORDER BY cree_le, id"));
@@ -71,19 +68,19 @@ QList<QPair<PieceJointe, std::optional<QString>>> FichierProjet::audios() {
   return liste;
 }
 
-QList<PieceJointeListee> FichierProjet::toutesLesPiecesJointes() {
+QList<PieceJointeListee> PiecesJointes::toutesLesPiecesJointes() {
   QList<PieceJointeListee> liste;
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPiece + QStringLiteral(" ORDER BY cree_le, id"));
   while (r.suivante()) liste.append({lirePiece(r), texteOuRien(r, 5), r.texte(6)});
   return liste;
 }
 
-void FichierProjet::supprimerPieceJointe(const QString& id) {
+void PiecesJointes::supprimerPieceJointe(const QString& id) {
   base_.executer(QStringLiteral("DELETE FROM piece_jointe WHERE id = ?"), {id});
   marquerModifie();
 }
 
-QString FichierProjet::enregistrerElement(const Json& contenu, const QString& genre,
+QString Elements::enregistrerElement(const Json& contenu, const QString& genre,
                                           const std::optional<QString>& id, const QString& nom) {
   const QString cle = id.value_or(fichier_projet::nouvelIdentifiant());
   const QString t = fichier_projet::maintenant();
@@ -95,7 +92,7 @@ QString FichierProjet::enregistrerElement(const Json& contenu, const QString& ge
   return cle;
 }
 
-std::optional<Json> FichierProjet::element(const QString& id) {
+std::optional<Json> Elements::element(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT contenu FROM element WHERE id = ?"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
@@ -104,7 +101,7 @@ std::optional<Json> FichierProjet::element(const QString& id) {
   return contenu;
 }
 
-QList<QPair<QString, Json>> FichierProjet::elements(const QString& genre) {
+QList<QPair<QString, Json>> Elements::elements(const QString& genre) {
   QList<QPair<QString, Json>> liste;
   auto r = base_.preparer(QStringLiteral("SELECT id, contenu FROM element WHERE genre = ? ORDER BY cree_le, id"));
   r.lier(1, genre);
@@ -114,10 +111,12 @@ QList<QPair<QString, Json>> FichierProjet::elements(const QString& genre) {
   return liste;
 }
 
-void FichierProjet::supprimerElement(const QString& id) {
+void Elements::supprimerElement(const QString& id) {
   base_.executer(QStringLiteral("DELETE FROM element WHERE id = ?"), {id});
   marquerModifie();
 }
+
+// --- The method log, read by the file itself ----------------------------------
 
 QList<ActionJournal> FichierProjet::historique() {
   QList<ActionJournal> liste;
@@ -134,5 +133,29 @@ QList<ActionJournal> FichierProjet::historique() {
   }
   return liste;
 }
+
+// --- FichierProjet's names for these sections -----------------------------------
+
+QString FichierProjet::ajouterPieceJointe(const QByteArray& contenu, const QString& genre, const QString& nomFichier,
+                                          const std::optional<QString>& repondantId, const QString& typeMime,
+                                          const std::optional<QString>& variableId) {
+  return PiecesJointes(*this).ajouterPieceJointe(contenu, genre, nomFichier, repondantId, typeMime, variableId);
+}
+std::optional<QByteArray> FichierProjet::pieceJointe(const QString& id) { return PiecesJointes(*this).pieceJointe(id); }
+QList<PieceJointe> FichierProjet::piecesJointesDe(const QString& repondantId) {
+  return PiecesJointes(*this).piecesJointesDe(repondantId);
+}
+QList<QPair<PieceJointe, std::optional<QString>>> FichierProjet::audios() { return PiecesJointes(*this).audios(); }
+QList<PieceJointeListee> FichierProjet::toutesLesPiecesJointes() {
+  return PiecesJointes(*this).toutesLesPiecesJointes();
+}
+void FichierProjet::supprimerPieceJointe(const QString& id) { PiecesJointes(*this).supprimerPieceJointe(id); }
+QString FichierProjet::enregistrerElement(const Json& contenu, const QString& genre, const std::optional<QString>& id,
+                                          const QString& nom) {
+  return Elements(*this).enregistrerElement(contenu, genre, id, nom);
+}
+std::optional<Json> FichierProjet::element(const QString& id) { return Elements(*this).element(id); }
+QList<QPair<QString, Json>> FichierProjet::elements(const QString& genre) { return Elements(*this).elements(genre); }
+void FichierProjet::supprimerElement(const QString& id) { Elements(*this).supprimerElement(id); }
 
 }  // namespace tessamuro

@@ -1,9 +1,5 @@
-// Respondents and answers. A respondent is deleted softly; every change to
-// its row or answers stamps its modifie_le, which the synchronisation
-// compares. Answers of one respondent to one variable are written as a whole,
-// one row per value, each value checked before anything is deleted. Times
-// from elsewhere are brought to the fixed-width form before they are stored
-// or compared, so that an older version never passes for a newer one.
+#include "projet/repondants.h"
+
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
 #include "projet/valeur_reponse.h"
@@ -14,10 +10,6 @@
 namespace tessamuro {
 
 namespace {
-
-[[noreturn]] void refuser(const QString& message) {
-  throw ErreurProjet(RaisonErreurProjet::valeurInvalide, message);
-}
 
 const QString kColonnes = QStringLiteral(
     "id, numero, origine, cree_le, statut, consentement, enqueteur, appareil, debut, fin, latitude, "
@@ -58,12 +50,13 @@ sqlite::Valeur texteOuNul(const QDateTime& d) {
 // A time from elsewhere in the fixed-width form, or a refusal.
 QString tempsNormalise(const QString& texte) {
   const auto us = fichier_projet::microsecondes(texte);
-  if (!us) refuser(QStringLiteral("Date illisible : ") + texte);
+  if (!us) SectionProjet::refuser(QStringLiteral("Date illisible : ") + texte);
   return fichier_projet::texteTemps(*us);
 }
 
 void verifierOrigine(const QString& origine) {
-  if (!format::originesRepondant().contains(origine)) refuser(QStringLiteral("Origine inconnue : ") + origine);
+  if (!format::originesRepondant().contains(origine))
+    SectionProjet::refuser(QStringLiteral("Origine inconnue : ") + origine);
 }
 
 qint64 numeroSuivant(sqlite::Connexion& base) {
@@ -76,7 +69,7 @@ QString cleNote(const QString& repondantId, const QString& questionId) {
 
 }  // namespace
 
-QList<Repondant> FichierProjet::repondants() {
+QList<Repondant> Repondants::repondants() {
   QList<Repondant> liste;
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnes +
                           QStringLiteral(" WHERE supprime_le IS NULL ORDER BY numero"));
@@ -84,7 +77,7 @@ QList<Repondant> FichierProjet::repondants() {
   return liste;
 }
 
-std::optional<Repondant> FichierProjet::repondant(const QString& id) {
+std::optional<Repondant> Repondants::repondant(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnes +
                           QStringLiteral(" WHERE id = ? AND supprime_le IS NULL"));
   r.lier(1, id);
@@ -92,7 +85,7 @@ std::optional<Repondant> FichierProjet::repondant(const QString& id) {
   return lireRepondant(r);
 }
 
-Repondant FichierProjet::ajouterRepondant(const QString& appareil, const QString& origine) {
+Repondant Repondants::ajouterRepondant(const QString& appareil, const QString& origine) {
   verifierOrigine(origine);
   const QString id = fichier_projet::nouvelIdentifiant();
   transaction([&] {
@@ -104,7 +97,7 @@ Repondant FichierProjet::ajouterRepondant(const QString& appareil, const QString
   return *repondant(id);
 }
 
-void FichierProjet::modifierRepondant(const QString& id, const QString& affectations,
+void Repondants::modifierRepondant(const QString& id, const QString& affectations,
                                       std::initializer_list<sqlite::Valeur> valeurs) {
   transaction([&] {
     auto r = base_.preparer(QStringLiteral("UPDATE repondant SET %1, modifie_le = ? WHERE id = ?").arg(affectations));
@@ -116,19 +109,19 @@ void FichierProjet::modifierRepondant(const QString& id, const QString& affectat
   });
 }
 
-void FichierProjet::terminerEntretien(const QString& id) {
+void Repondants::terminerEntretien(const QString& id) {
   modifierRepondant(id, QStringLiteral("statut = 'complet', fin = ?"), {fichier_projet::maintenant()});
 }
 
-void FichierProjet::definirConsentement(const QString& id, bool consentement) {
+void Repondants::definirConsentement(const QString& id, bool consentement) {
   modifierRepondant(id, QStringLiteral("consentement = ?"), {consentement ? 1 : 0});
 }
 
-void FichierProjet::supprimerRepondant(const QString& id) {
+void Repondants::supprimerRepondant(const QString& id) {
   modifierRepondant(id, QStringLiteral("supprime_le = ?"), {fichier_projet::maintenant()});
 }
 
-void FichierProjet::definirReponses(const QString& repondantId, const QString& variableId,
+void Repondants::definirReponses(const QString& repondantId, const QString& variableId,
                                     const QList<Json>& valeurs, const QString& appareil, bool rangs) {
   for (const Json& v : valeurs) {
     if (const auto refus = valeur_reponse::typeRefuse(v))
@@ -151,7 +144,7 @@ void FichierProjet::definirReponses(const QString& repondantId, const QString& v
   });
 }
 
-QMap<QString, QList<Json>> FichierProjet::reponsesDe(const QString& repondantId) {
+QMap<QString, QList<Json>> Repondants::reponsesDe(const QString& repondantId) {
   QMap<QString, QList<Json>> reponses;
   auto r = base_.preparer(QStringLiteral(
       "SELECT variable_id, valeur FROM reponse WHERE repondant_id = ? ORDER BY variable_id, rang"));
@@ -160,7 +153,7 @@ QMap<QString, QList<Json>> FichierProjet::reponsesDe(const QString& repondantId)
   return reponses;
 }
 
-QHash<QString, QHash<QString, QList<Json>>> FichierProjet::toutesLesReponses() {
+QHash<QString, QHash<QString, QList<Json>>> Repondants::toutesLesReponses() {
   QHash<QString, QHash<QString, QList<Json>>> toutes;
   auto r = base_.preparer(QStringLiteral(
       "SELECT r.repondant_id, r.variable_id, r.valeur FROM reponse r JOIN repondant p ON p.id = r.repondant_id "
@@ -178,7 +171,7 @@ QHash<QString, QHash<QString, QList<Json>>> FichierProjet::toutesLesReponses() {
   return toutes;
 }
 
-void FichierProjet::definirNote(const QString& repondantId, const QString& questionId, const QString& note) {
+void Repondants::definirNote(const QString& repondantId, const QString& questionId, const QString& note) {
   const QString cle = cleNote(repondantId, questionId);
   const QString texte = note.trimmed();
   transaction([&] {
@@ -191,7 +184,7 @@ void FichierProjet::definirNote(const QString& repondantId, const QString& quest
   });
 }
 
-QMap<QString, QString> FichierProjet::notesDe(const QString& repondantId) {
+QMap<QString, QString> Repondants::notesDe(const QString& repondantId) {
   QMap<QString, QString> notes;
   const QString prefixe = repondantId + QLatin1Char('/');
   // instr rather than LIKE: identifiers may hold LIKE's wildcards.
@@ -205,7 +198,7 @@ QMap<QString, QString> FichierProjet::notesDe(const QString& repondantId) {
   return notes;
 }
 
-QList<RepondantASynchroniser> FichierProjet::repondantsASynchroniser(const std::optional<QString>& depuis) {
+QList<RepondantASynchroniser> Repondants::repondantsASynchroniser(const std::optional<QString>& depuis) {
   // Compared as moments, not as texts: files written by earlier versions hold
   // times with three fractional digits, or none.
   const std::optional<qint64> seuil = depuis ? fichier_projet::microsecondes(*depuis) : std::nullopt;
@@ -235,7 +228,7 @@ QList<RepondantASynchroniser> FichierProjet::repondantsASynchroniser(const std::
   return liste;
 }
 
-void FichierProjet::recevoirRepondant(const RepondantRecu& recu) {
+void Repondants::recevoirRepondant(const RepondantRecu& recu) {
   verifierOrigine(recu.origine);
   sqlite::Valeur latitude, longitude;
   if (recu.latitude && recu.longitude && std::isfinite(*recu.latitude) && std::isfinite(*recu.longitude) &&
@@ -265,7 +258,7 @@ void FichierProjet::recevoirRepondant(const RepondantRecu& recu) {
   });
 }
 
-std::optional<DatesRepondant> FichierProjet::datesRepondant(const QString& id) {
+std::optional<DatesRepondant> Repondants::datesRepondant(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT statut, modifie_le, supprime_le FROM repondant WHERE id = ?"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
@@ -274,7 +267,7 @@ std::optional<DatesRepondant> FichierProjet::datesRepondant(const QString& id) {
   return d;
 }
 
-void FichierProjet::fixerDatesRepondant(const QString& id, const QString& modifieLe,
+void Repondants::fixerDatesRepondant(const QString& id, const QString& modifieLe,
                                         const std::optional<QString>& supprimeLe) {
   const QString modifie = tempsNormalise(modifieLe);
   const sqlite::Valeur supprime = supprimeLe ? sqlite::Valeur(tempsNormalise(*supprimeLe)) : sqlite::Valeur();
@@ -282,6 +275,50 @@ void FichierProjet::fixerDatesRepondant(const QString& id, const QString& modifi
     base_.executer(QStringLiteral("UPDATE repondant SET modifie_le = ?, supprime_le = ? WHERE id = ?"),
                    {modifie, supprime, id});
   });
+}
+
+// --- FichierProjet's names for this section ------------------------------------
+
+QList<Repondant> FichierProjet::repondants() { return Repondants(*this).repondants(); }
+std::optional<Repondant> FichierProjet::repondant(const QString& id) { return Repondants(*this).repondant(id); }
+Repondant FichierProjet::ajouterRepondant(const QString& appareil, const QString& origine) {
+  return Repondants(*this).ajouterRepondant(appareil, origine);
+}
+void FichierProjet::terminerEntretien(const QString& id) { Repondants(*this).terminerEntretien(id); }
+void FichierProjet::definirConsentement(const QString& id, bool consentement) {
+  Repondants(*this).definirConsentement(id, consentement);
+}
+void FichierProjet::supprimerRepondant(const QString& id) { Repondants(*this).supprimerRepondant(id); }
+void FichierProjet::modifierRepondant(const QString& id, const QString& affectations,
+                                      std::initializer_list<sqlite::Valeur> valeurs) {
+  Repondants(*this).modifierRepondant(id, affectations, valeurs);
+}
+void FichierProjet::definirReponses(const QString& repondantId, const QString& variableId, const QList<Json>& valeurs,
+                                    const QString& appareil, bool rangs) {
+  Repondants(*this).definirReponses(repondantId, variableId, valeurs, appareil, rangs);
+}
+QMap<QString, QList<Json>> FichierProjet::reponsesDe(const QString& repondantId) {
+  return Repondants(*this).reponsesDe(repondantId);
+}
+QHash<QString, QHash<QString, QList<Json>>> FichierProjet::toutesLesReponses() {
+  return Repondants(*this).toutesLesReponses();
+}
+void FichierProjet::definirNote(const QString& repondantId, const QString& questionId, const QString& note) {
+  Repondants(*this).definirNote(repondantId, questionId, note);
+}
+QMap<QString, QString> FichierProjet::notesDe(const QString& repondantId) {
+  return Repondants(*this).notesDe(repondantId);
+}
+QList<RepondantASynchroniser> FichierProjet::repondantsASynchroniser(const std::optional<QString>& depuis) {
+  return Repondants(*this).repondantsASynchroniser(depuis);
+}
+void FichierProjet::recevoirRepondant(const RepondantRecu& recu) { Repondants(*this).recevoirRepondant(recu); }
+std::optional<DatesRepondant> FichierProjet::datesRepondant(const QString& id) {
+  return Repondants(*this).datesRepondant(id);
+}
+void FichierProjet::fixerDatesRepondant(const QString& id, const QString& modifieLe,
+                                        const std::optional<QString>& supprimeLe) {
+  Repondants(*this).fixerDatesRepondant(id, modifieLe, supprimeLe);
 }
 
 }  // namespace tessamuro

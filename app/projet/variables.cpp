@@ -1,8 +1,5 @@
-// Variables and imported data. Names are unique over all rows, deleted ones
-// included, so a removed variable's name stays taken; categories are always
-// written as a whole list. An import writes its source file, variables,
-// respondents, answers and log entry in one transaction, and a refused cell
-// leaves nothing behind.
+#include "projet/variables.h"
+
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
 #include "projet/valeur_reponse.h"
@@ -15,10 +12,6 @@
 namespace tessamuro {
 
 namespace {
-
-[[noreturn]] void refuser(const QString& message) {
-  throw ErreurProjet(RaisonErreurProjet::valeurInvalide, message);
-}
 
 const QString kColonnesVariable =
     QStringLiteral("id, nom, libelle, type, unite, question FROM variable");
@@ -51,17 +44,17 @@ qint64 numeroMaximal(sqlite::Connexion& base) {
 
 }  // namespace
 
-bool FichierProjet::nomReserve(const QString& nom) {
+bool Variables::nomReserve(const QString& nom) {
   static const QRegularExpression forme(QStringLiteral("^q[0-9]+(_.*)?$"),
                                         QRegularExpression::DotMatchesEverythingOption);
   return forme.match(nom.trimmed()).hasMatch();
 }
 
-bool FichierProjet::nomDeVariablePris(const QString& nom) {
+bool Variables::nomDeVariablePris(const QString& nom) {
   return !base_.valeur(QStringLiteral("SELECT 1 FROM variable WHERE nom = ?"), {nom.trimmed()}).estNul();
 }
 
-QList<Variable> FichierProjet::variables() {
+QList<Variable> Variables::variables() {
   QList<Variable> liste;
   {
     auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesVariable +
@@ -72,7 +65,7 @@ QList<Variable> FichierProjet::variables() {
   return liste;
 }
 
-std::optional<Variable> FichierProjet::variable(const QString& id) {
+std::optional<Variable> Variables::variable(const QString& id) {
   std::optional<Variable> v;
   {
     auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesVariable +
@@ -84,7 +77,7 @@ std::optional<Variable> FichierProjet::variable(const QString& id) {
   return v;
 }
 
-void FichierProjet::ecrireModalites(const QString& variableId, const QList<Modalite>& modalites) {
+void Variables::ecrireModalites(const QString& variableId, const QList<Modalite>& modalites) {
   base_.executer(QStringLiteral("DELETE FROM modalite WHERE variable_id = ?"), {variableId});
   auto r = base_.preparer(QStringLiteral(
       "INSERT INTO modalite (variable_id, code, libelle, position, non_reponse) VALUES (?, ?, ?, ?, ?)"));
@@ -96,7 +89,7 @@ void FichierProjet::ecrireModalites(const QString& variableId, const QList<Modal
   }
 }
 
-Variable FichierProjet::ajouterVariable(const QString& nom, const QString& type,
+Variable Variables::ajouterVariable(const QString& nom, const QString& type,
                                         const QString& libelle, const QList<Modalite>& modalites,
                                         const QString& unite) {
   const QString n = nom.trimmed();
@@ -118,7 +111,7 @@ Variable FichierProjet::ajouterVariable(const QString& nom, const QString& type,
   return *variable(id);
 }
 
-void FichierProjet::modifierVariable(const QString& id, const std::optional<QString>& libelle,
+void Variables::modifierVariable(const QString& id, const std::optional<QString>& libelle,
                                      const std::optional<QList<Modalite>>& modalites,
                                      const std::optional<QString>& unite) {
   transaction([&] {
@@ -130,7 +123,7 @@ void FichierProjet::modifierVariable(const QString& id, const std::optional<QStr
   });
 }
 
-void FichierProjet::renommerVariable(const QString& id, const QString& nom) {
+void Variables::renommerVariable(const QString& id, const QString& nom) {
   const QString n = nom.trimmed();
   const std::optional<Variable> v = variable(id);
   if (!v || v->nom == n) return;
@@ -143,14 +136,14 @@ void FichierProjet::renommerVariable(const QString& id, const QString& nom) {
   });
 }
 
-void FichierProjet::retirerVariable(const QString& id) {
+void Variables::retirerVariable(const QString& id) {
   transaction([&] {
     const QString t = fichier_projet::maintenant();
     base_.executer(QStringLiteral("UPDATE variable SET supprime_le = ?, modifie_le = ? WHERE id = ?"), {t, t, id});
   });
 }
 
-qint64 FichierProjet::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
+qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
                                       const QList<QList<Json>>& lignes, const QString& nomFichier) {
   for (const ColonneImportee& c : colonnes) {
     if (c.variableId) continue;
@@ -245,7 +238,7 @@ qint64 FichierProjet::importerDonnees(const QList<ColonneImportee>& colonnes, co
   return entree;
 }
 
-void FichierProjet::retirerImport(const Json& detail) {
+void Variables::retirerImport(const Json& detail) {
   transaction([&] {
     const QString t = fichier_projet::maintenant();
     base_.executer(QStringLiteral("UPDATE repondant SET supprime_le = ?, modifie_le = ? "
@@ -257,5 +250,33 @@ void FichierProjet::retirerImport(const Json& detail) {
     }
   });
 }
+
+// --- FichierProjet's names for this section ------------------------------------
+
+QList<Variable> FichierProjet::variables() { return Variables(*this).variables(); }
+std::optional<Variable> FichierProjet::variable(const QString& id) { return Variables(*this).variable(id); }
+Variable FichierProjet::ajouterVariable(const QString& nom, const QString& type, const QString& libelle,
+                                        const QList<Modalite>& modalites, const QString& unite) {
+  return Variables(*this).ajouterVariable(nom, type, libelle, modalites, unite);
+}
+void FichierProjet::modifierVariable(const QString& id, const std::optional<QString>& libelle,
+                                     const std::optional<QList<Modalite>>& modalites,
+                                     const std::optional<QString>& unite) {
+  Variables(*this).modifierVariable(id, libelle, modalites, unite);
+}
+void FichierProjet::renommerVariable(const QString& id, const QString& nom) {
+  Variables(*this).renommerVariable(id, nom);
+}
+void FichierProjet::retirerVariable(const QString& id) { Variables(*this).retirerVariable(id); }
+bool FichierProjet::nomDeVariablePris(const QString& nom) { return Variables(*this).nomDeVariablePris(nom); }
+bool FichierProjet::nomReserve(const QString& nom) { return Variables::nomReserve(nom); }
+void FichierProjet::ecrireModalites(const QString& variableId, const QList<Modalite>& modalites) {
+  Variables(*this).ecrireModalites(variableId, modalites);
+}
+qint64 FichierProjet::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
+                                      const QList<QList<Json>>& lignes, const QString& nomFichier) {
+  return Variables(*this).importerDonnees(colonnes, source, lignes, nomFichier);
+}
+void FichierProjet::retirerImport(const Json& detail) { Variables(*this).retirerImport(detail); }
 
 }  // namespace tessamuro

@@ -1,10 +1,7 @@
-// The questionnaire's saved states as numbered versions, and the project's
-// questionnaire variables kept in step with it in the same transaction.
-// Before the first publication variable names follow the current numbering
-// of the questions; from then on a question keeps the number its variables
-// carry, so that data already collected keeps its column names.
+#include "projet/versions_questionnaire.h"
+
 #include "projet/fichier_projet.h"
-#include "questionnaire/modele.h"
+#include "projet/informations_projet.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -14,10 +11,6 @@
 namespace tessamuro {
 
 namespace {
-
-[[noreturn]] void refuser(const QString& message) {
-  throw ErreurProjet(RaisonErreurProjet::valeurInvalide, message);
-}
 
 // The number of a name made of "q" and digits (and anything after); nothing otherwise.
 std::optional<int> numeroDuNom(const QString& nom) {
@@ -63,33 +56,33 @@ std::optional<Questionnaire> lireVersion(sqlite::Connexion& base, const QString&
 
 }  // namespace
 
-int FichierProjet::versionDuQuestionnaire() {
+int VersionsQuestionnaire::versionDuQuestionnaire() {
   return int(base_.valeur(QStringLiteral("SELECT coalesce(max(numero), 0) FROM questionnaire_version")).entier());
 }
 
-int FichierProjet::versionPubliee() {
+int VersionsQuestionnaire::versionPubliee() {
   return int(base_.valeur(QStringLiteral(
                               "SELECT coalesce(max(numero), 0) FROM questionnaire_version WHERE publiee = 1"))
                  .entier());
 }
 
-bool FichierProjet::aPublier() { return versionPubliee() < versionDuQuestionnaire(); }
+bool VersionsQuestionnaire::aPublier() { return versionPubliee() < versionDuQuestionnaire(); }
 
-std::optional<Questionnaire> FichierProjet::questionnaire() {
+std::optional<Questionnaire> VersionsQuestionnaire::questionnaire() {
   return lireVersion(base_, QStringLiteral("SELECT contenu FROM questionnaire_version ORDER BY numero DESC LIMIT 1"));
 }
 
-std::optional<Questionnaire> FichierProjet::questionnairePublie() {
+std::optional<Questionnaire> VersionsQuestionnaire::questionnairePublie() {
   return lireVersion(base_, QStringLiteral("SELECT contenu FROM questionnaire_version WHERE publiee = 1 "
                                            "ORDER BY numero DESC LIMIT 1"));
 }
 
-QDateTime FichierProjet::questionnaireModifieLe() {
-  const auto t = info(QStringLiteral("questionnaire_modifie_le"));
+QDateTime VersionsQuestionnaire::questionnaireModifieLe() {
+  const auto t = fichier_.info(QStringLiteral("questionnaire_modifie_le"));
   return t ? fichier_projet::lireTemps(*t) : QDateTime();
 }
 
-void FichierProjet::enregistrerQuestionnaire(const Questionnaire& q, const QHash<QString, int>& numeros) {
+void VersionsQuestionnaire::enregistrerQuestionnaire(const Questionnaire& q, const QHash<QString, int>& numeros) {
   const QString t = fichier_projet::maintenant();
 
   // The first expected variable of each default name wins.
@@ -226,14 +219,13 @@ void FichierProjet::enregistrerQuestionnaire(const Questionnaire& q, const QHash
                                     "?, 0, ?)"),
                      {fichier_projet::nouvelIdentifiant(), texte, t});
     }
-    const QString upsert = QStringLiteral(
-        "INSERT INTO projet (cle, valeur) VALUES (?, ?) ON CONFLICT (cle) DO UPDATE SET valeur = excluded.valeur");
-    base_.executer(upsert, {QStringLiteral("nombre_questions"), QString::number(q.nombreQuestions())});
-    base_.executer(upsert, {QStringLiteral("questionnaire_modifie_le"), t});
+    InformationsProjet informations(fichier_);
+    informations.ecrire(QStringLiteral("nombre_questions"), QString::number(q.nombreQuestions()));
+    informations.ecrire(QStringLiteral("questionnaire_modifie_le"), t);
   });
 }
 
-int FichierProjet::publierQuestionnaire(const Questionnaire* attendu) {
+int VersionsQuestionnaire::publierQuestionnaire(const Questionnaire* attendu) {
   const int n = versionDuQuestionnaire();
   if (n == 0) refuser(QStringLiteral("Il n'y a pas de questionnaire à publier."));
   if (attendu) {
@@ -251,7 +243,7 @@ int FichierProjet::publierQuestionnaire(const Questionnaire* attendu) {
   return n;
 }
 
-bool FichierProjet::recevoirVersionPubliee(int version, const Questionnaire& q, const QHash<QString, int>& numeros) {
+bool VersionsQuestionnaire::recevoirVersionPubliee(int version, const Questionnaire& q, const QHash<QString, int>& numeros) {
   if (versionPubliee() >= version) return false;
   if (aPublier()) {
     const auto derniere = derniereVersion(base_);
@@ -267,7 +259,7 @@ bool FichierProjet::recevoirVersionPubliee(int version, const Questionnaire& q, 
   return true;
 }
 
-QHash<QString, int> FichierProjet::numerosDesQuestions() {
+QHash<QString, int> VersionsQuestionnaire::numerosDesQuestions() {
   QHash<QString, int> numeros;
   auto r = base_.preparer(QStringLiteral("SELECT nom, question FROM variable WHERE question <> '' ORDER BY rowid"));
   while (r.suivante()) {
@@ -276,12 +268,37 @@ QHash<QString, int> FichierProjet::numerosDesQuestions() {
   return numeros;
 }
 
-QHash<QString, QString> FichierProjet::variablesParQuestion() {
+QHash<QString, QString> VersionsQuestionnaire::variablesParQuestion() {
   QHash<QString, QString> carte;
   auto r = base_.preparer(QStringLiteral(
       "SELECT question, id FROM variable WHERE question <> '' ORDER BY supprime_le IS NULL, rowid"));
   while (r.suivante()) carte.insert(r.texte(0), r.texte(1));
   return carte;
 }
+
+// --- FichierProjet's names for this section ------------------------------------
+
+void FichierProjet::enregistrerQuestionnaire(const Questionnaire& questionnaire, const QHash<QString, int>& numeros) {
+  VersionsQuestionnaire(*this).enregistrerQuestionnaire(questionnaire, numeros);
+}
+int FichierProjet::versionDuQuestionnaire() { return VersionsQuestionnaire(*this).versionDuQuestionnaire(); }
+int FichierProjet::versionPubliee() { return VersionsQuestionnaire(*this).versionPubliee(); }
+bool FichierProjet::aPublier() { return VersionsQuestionnaire(*this).aPublier(); }
+std::optional<Questionnaire> FichierProjet::questionnaire() { return VersionsQuestionnaire(*this).questionnaire(); }
+std::optional<Questionnaire> FichierProjet::questionnairePublie() {
+  return VersionsQuestionnaire(*this).questionnairePublie();
+}
+int FichierProjet::publierQuestionnaire(const Questionnaire* attendu) {
+  return VersionsQuestionnaire(*this).publierQuestionnaire(attendu);
+}
+bool FichierProjet::recevoirVersionPubliee(int version, const Questionnaire& questionnaire,
+                                           const QHash<QString, int>& numeros) {
+  return VersionsQuestionnaire(*this).recevoirVersionPubliee(version, questionnaire, numeros);
+}
+QHash<QString, int> FichierProjet::numerosDesQuestions() { return VersionsQuestionnaire(*this).numerosDesQuestions(); }
+QHash<QString, QString> FichierProjet::variablesParQuestion() {
+  return VersionsQuestionnaire(*this).variablesParQuestion();
+}
+QDateTime FichierProjet::questionnaireModifieLe() { return VersionsQuestionnaire(*this).questionnaireModifieLe(); }
 
 }  // namespace tessamuro

@@ -1,5 +1,7 @@
 // Changes inside transactions, the method log and closing.
 #include "outils_projet.h"
+#include "projet/repondants.h"
+#include "projet/variables.h"
 
 #include <sqlite3.h>
 
@@ -44,6 +46,23 @@ TEST_F(Transaction, UneTransactionImbriqueeNOuvreEtNeValideQuUneFois) {
   EXPECT_EQ(vus.count(QStringLiteral("BEGIN")), 1);
   EXPECT_EQ(vus.count(QStringLiteral("COMMIT")), 1);
   EXPECT_EQ(compter("memo"), 2);
+}
+
+// Sections made on the file write inside its transaction: a refusal in one
+// takes back what another wrote before it.
+TEST_F(Transaction, LesSectionsPartagentLaTransactionDuFichier) {
+  const ErreurProjet e = erreurDe([&] {
+    fichier_->transaction([&] {
+      Variables(*fichier_).ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
+      Repondants(*fichier_).ajouterRepondant(QStringLiteral("poste"), QStringLiteral("origine-inconnue"));
+    });
+  });
+  EXPECT_EQ(e.raison(), RaisonErreurProjet::valeurInvalide);
+  EXPECT_EQ(compter("variable"), 0);
+  EXPECT_EQ(compter("repondant"), 0);
+  // And what a section writes, the file reads by its own names.
+  const Variable v = Variables(*fichier_).ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
+  EXPECT_EQ(fichier_->variables(), QList<Variable>{v});
 }
 
 TEST_F(Transaction, UneErreurDeLActionInterieureAnnuleToutLExterieur) {

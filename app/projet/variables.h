@@ -1,0 +1,50 @@
+// The section of the store for variables and imported data. Names are
+// unique over all rows, deleted ones included, so a removed variable's name
+// stays taken; categories are always written as a whole list. An import
+// writes its source file, variables, respondents, answers and log entry in
+// one transaction, and a refused cell leaves nothing behind.
+#pragma once
+
+#include "projet/section_projet.h"
+#include "projet/variable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tessamuro {
+
+class Variables : public SectionProjet {
+ public:
+  explicit Variables(FichierProjet& fichier) : SectionProjet(fichier) {}
+
+  // Live variables in position order, each with its categories.
+  QList<Variable> variables();
+  std::optional<Variable> variable(const QString& id);
+  Variable ajouterVariable(const QString& nom, const QString& type, const QString& libelle,
+                           const QList<Modalite>& modalites, const QString& unite = {});
+  // A null argument keeps the stored value; the kind never changes.
+  void modifierVariable(const QString& id, const std::optional<QString>& libelle,
+                        const std::optional<QList<Modalite>>& modalites,
+                        const std::optional<QString>& unite = std::nullopt);
+  void renommerVariable(const QString& id, const QString& nom);
+  // Soft deletion: the name stays taken, answers and categories stay.
+  void retirerVariable(const QString& id);
+  // True when a variable, deleted ones included, has this (trimmed) name.
+  bool nomDeVariablePris(const QString& nom);
+  // "q", digits, optionally "_" and anything: the names of questionnaire variables.
+  static bool nomReserve(const QString& nom);
+  // Rewrites all the categories of a variable, in order.
+  void ecrireModalites(const QString& variableId, const QList<Modalite>& modalites);
+  // Writes a data table: its source file, new variables, one respondent per
+  // row and their answers; returns the id of its method-log entry. A cell is
+  // null (no answer), a text, an integer, a finite real or a list of these.
+  qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
+                         const QList<QList<Json>>& lignes, const QString& nomFichier);
+  // Soft-deletes what the import of that method-log detail created.
+  void retirerImport(const Json& detail);
+};
+
+}  // namespace tessamuro
