@@ -29,7 +29,7 @@ QString lignesUnix(QString texte) {
   return texte;
 }
 
-const QString kColonnesDocument =
+const QString colonnesDocument =
     QStringLiteral("id, titre, genre, texte, statut, langue, auteur, repondant_id FROM document");
 
 DocumentCorpus lireDocument(const sqlite::Requete& r) {
@@ -38,7 +38,7 @@ DocumentCorpus lireDocument(const sqlite::Requete& r) {
   return d;
 }
 
-const QString kColonnesCode = QStringLiteral("id, parent_id, nom, description, couleur, position FROM code");
+const QString colonnesCode = QStringLiteral("id, parent_id, nom, description, couleur, position FROM code");
 
 CodeTheme lireCode(const sqlite::Requete& r) {
   CodeTheme c{r.texte(0), std::nullopt, r.texte(2), r.texte(3), int(r.entier(4)), r.entier(5)};
@@ -46,7 +46,7 @@ CodeTheme lireCode(const sqlite::Requete& r) {
   return c;
 }
 
-const QString kColonnesPassage =
+const QString colonnesPassage =
     QStringLiteral("c.id, c.code_id, c.document_id, c.debut, c.fin, c.cree_le FROM codage c");
 
 Passage lirePassage(const sqlite::Requete& r) {
@@ -67,13 +67,13 @@ void supprimerMemosDePassages(sqlite::Connexion& base, const QString& colonne, c
 
 QList<DocumentCorpus> Corpus::documents() {
   QList<DocumentCorpus> liste;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesDocument + QStringLiteral(" ORDER BY cree_le, id"));
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesDocument + QStringLiteral(" ORDER BY cree_le, id"));
   while (r.suivante()) liste << lireDocument(r);
   return liste;
 }
 
 std::optional<DocumentCorpus> Corpus::document(const QString& id) {
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesDocument + QStringLiteral(" WHERE id = ?"));
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesDocument + QStringLiteral(" WHERE id = ?"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
   return lireDocument(r);
@@ -171,7 +171,7 @@ int Corpus::importerReponsesOuvertes(const QString& variableId) {
 QList<CodeTheme> Corpus::codes() {
   QList<CodeTheme> tous;
   {
-    auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesCode + QStringLiteral(" ORDER BY position, id"));
+    auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesCode + QStringLiteral(" ORDER BY position, id"));
     while (r.suivante()) tous << lireCode(r);
   }
   QSet<QString> ids;
@@ -219,7 +219,7 @@ CodeTheme Corpus::ajouterCode(const QString& nom, const std::optional<QString>& 
                                 "VALUES (?, ?, ?, ?, ?, (SELECT coalesce(max(position) + 1, 0) FROM code))"),
                  {id, ouNul(parentId), n, description.trimmed(), nombre % 6 + 1});
   marquerModifie();
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesCode + QStringLiteral(" WHERE id = ?"));
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesCode + QStringLiteral(" WHERE id = ?"));
   r.lier(1, id);
   r.suivante();
   return lireCode(r);
@@ -244,7 +244,7 @@ void Corpus::supprimerCode(const QString& id) {
 QList<Passage> Corpus::passages(const std::optional<QString>& documentId,
                                        const std::optional<QString>& codeId) {
   QList<Passage> liste;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPassage + QStringLiteral(
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPassage + QStringLiteral(
       " JOIN document d ON d.id = c.document_id WHERE c.unite = 'caractere' "
       "AND (?1 IS NULL OR c.document_id = ?1) AND (?2 IS NULL OR c.code_id = ?2) "
       "ORDER BY d.cree_le, d.id, c.debut, c.fin, c.id"));
@@ -258,7 +258,7 @@ Passage Corpus::coder(const QString& codeId, qint64 debut, const QString& docume
   if (!d || debut < 0 || fin > d->texte.size() || debut >= fin)
     refuser(QStringLiteral("Passage hors du document : %1 à %2.").arg(debut).arg(fin));
   auto lire = [&](const QString& condition, std::initializer_list<sqlite::Valeur> valeurs) -> std::optional<Passage> {
-    auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPassage + QStringLiteral(" WHERE ") + condition);
+    auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPassage + QStringLiteral(" WHERE ") + condition);
     r.lierTout(valeurs);
     if (!r.suivante()) return std::nullopt;
     return lirePassage(r);

@@ -18,7 +18,7 @@ namespace tessamuro {
 
 namespace {
 
-const QString kExtension = QStringLiteral(".tessamuro");
+const QString extension = QStringLiteral(".tessamuro");
 
 std::filesystem::path chemin(const QString& texte) { return std::filesystem::path(texte.toStdU16String()); }
 
@@ -66,9 +66,9 @@ QString DepotProjets::cheminLibre(const QString& nom) const {
   if (base.size() > 60) base = base.left(60).trimmed();
   if (base.isEmpty() || base.startsWith(QLatin1Char('.'))) base = QStringLiteral("Projet");
   const QDir d(dossier_);
-  QString c = d.filePath(base + kExtension);
+  QString c = d.filePath(base + extension);
   for (int n = 2; QFileInfo::exists(c) || QFileInfo(c).isSymLink(); ++n)
-    c = d.filePath(QStringLiteral("%1 (%2)").arg(base).arg(n) + kExtension);
+    c = d.filePath(QStringLiteral("%1 (%2)").arg(base).arg(n) + extension);
   return c;
 }
 
@@ -80,7 +80,7 @@ QList<ResumeProjet> DepotProjets::lister() {
   for (const auto& entree : std::filesystem::directory_iterator(chemin(dossier_))) {
     if (!entree.is_regular_file()) continue;
     const QString c = QDir(dossier_).filePath(QString::fromStdU16String(entree.path().filename().u16string()));
-    if (!c.endsWith(kExtension, Qt::CaseSensitive)) continue;
+    if (!c.endsWith(extension, Qt::CaseSensitive)) continue;
     try {
       resumes.append(resumeDe(c));
     } catch (const ErreurProjet& e) {

@@ -15,8 +15,8 @@ namespace tessamuro::historique {
 
 namespace {
 
-const QString kActif = QStringLiteral("(SELECT actif FROM historique_etat) = 1");
-const QString kClesNonSuivies =
+const QString historiqueActif = QStringLiteral("(SELECT actif FROM historique_etat) = 1");
+const QString clesNonSuivies =
     QStringLiteral("NOT IN ('modifie_le', 'verrou_code', 'protection_suppression', 'epingle')");
 
 struct Colonnes {
@@ -70,11 +70,11 @@ QString texteDeclencheur(const QString& table, const QString& operation, const C
     expression = QStringLiteral("'INSERT INTO %1 (%2) VALUES (' || %3 || ')'")
                      .arg(table, c.toutes.join(QStringLiteral(", ")), valeurs);
   }
-  QString condition = kActif;
+  QString condition = historiqueActif;
   if (table == QLatin1String("projet")) {
     condition += operation == QLatin1String("delete") ? QStringLiteral(" AND old.cle ")
                                                       : QStringLiteral(" AND new.cle ");
-    condition += kClesNonSuivies;
+    condition += clesNonSuivies;
   }
   return QStringLiteral("CREATE TRIGGER historique_") + table + moment + table +
          QStringLiteral("\nWHEN ") + condition + QStringLiteral(" BEGIN\n  ") +

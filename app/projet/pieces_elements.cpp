@@ -13,8 +13,8 @@ std::optional<QString> texteOuRien(const sqlite::Requete& r, int colonne) {
   return r.texte(colonne);
 }
 
-const QString kColonnesPiece = QStringLiteral(
-    "id, genre, nom_fichier, length(contenu), variable_id, repondant_id, type_mime FROM piece_jointe");
+const QString colonnesPiece =
+    QStringLiteral("id, genre, nom_fichier, length(contenu), variable_id, repondant_id, type_mime FROM piece_jointe");
 
 PieceJointe lirePiece(const sqlite::Requete& r) {
   return PieceJointe{r.texte(0), r.texte(1), r.texte(2), r.entier(3), texteOuRien(r, 4)};
@@ -53,7 +53,7 @@ std::optional<QByteArray> PiecesJointes::pieceJointe(const QString& id) {
 
 QList<PieceJointe> PiecesJointes::piecesJointesDe(const QString& repondantId) {
   QList<PieceJointe> liste;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPiece +
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPiece +
                           QStringLiteral(" WHERE repondant_id = ? ORDER BY cree_le, id"));
   r.lier(1, repondantId);
   while (r.suivante()) liste << lirePiece(r);
@@ -62,7 +62,7 @@ QList<PieceJointe> PiecesJointes::piecesJointesDe(const QString& repondantId) {
 
 QList<QPair<PieceJointe, std::optional<QString>>> PiecesJointes::audios() {
   QList<QPair<PieceJointe, std::optional<QString>>> liste;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPiece +
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPiece +
                           QStringLiteral(" WHERE genre = 'audio' ORDER BY cree_le, id"));
   while (r.suivante()) liste.append({lirePiece(r), texteOuRien(r, 5)});
   return liste;
@@ -70,7 +70,7 @@ QList<QPair<PieceJointe, std::optional<QString>>> PiecesJointes::audios() {
 
 QList<PieceJointeListee> PiecesJointes::toutesLesPiecesJointes() {
   QList<PieceJointeListee> liste;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesPiece + QStringLiteral(" ORDER BY cree_le, id"));
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPiece + QStringLiteral(" ORDER BY cree_le, id"));
   while (r.suivante()) liste.append({lirePiece(r), texteOuRien(r, 5), r.texte(6)});
   return liste;
 }

@@ -32,9 +32,9 @@ namespace {
 
 // SQLCipher 4's default derivation: PBKDF2-HMAC-SHA512, 256000 rounds, over
 // the 16-byte salt that starts the file, giving a 32-byte key.
-constexpr int kTours = 256000;
-constexpr int kTailleSel = 16;
-constexpr int kTailleCle = 32;
+constexpr int tours = 256000;
+constexpr int tailleSel = 16;
+constexpr int tailleCle = 32;
 
 // (file, password, salt) to the derived key. Keyed by the password too, so
 // that a wrong password never reuses a right one's key.
@@ -50,14 +50,14 @@ QString entree(const QString& chemin, const QString& motDePasse, const QByteArra
 QByteArray selDuFichier(const QString& chemin) {
   QFile f(chemin);
   if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.read(kTailleSel);
+  return f.read(tailleSel);
 }
 
 std::optional<QByteArray> deriver(const QString& motDePasse, const QByteArray& sel) {
   const QByteArray mdp = motDePasse.toUtf8();
-  QByteArray cle(kTailleCle, '\0');
+  QByteArray cle(tailleCle, '\0');
   if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
-                        int(sel.size()), kTours, EVP_sha512(), kTailleCle,
+                        int(sel.size()), tours, EVP_sha512(), tailleCle,
                         reinterpret_cast<unsigned char*>(cle.data())) != 1)
     return std::nullopt;
   return cle;
@@ -77,7 +77,7 @@ bool essayer(sqlite::Connexion& base, const QString& cle) {
 
 void appliquerCle(sqlite::Connexion& base, const QString& chemin, const QString& motDePasse) {
   const QByteArray sel = selDuFichier(chemin);
-  if (sel.size() == kTailleSel) {
+  if (sel.size() == tailleSel) {
     const QString e = entree(chemin, motDePasse, sel);
     std::optional<QByteArray> cle;
     if (derivees().contains(e)) cle = derivees().value(e);

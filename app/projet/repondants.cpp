@@ -11,7 +11,7 @@ namespace tessamuro {
 
 namespace {
 
-const QString kColonnes = QStringLiteral(
+const QString colonnes = QStringLiteral(
     "id, numero, origine, cree_le, statut, consentement, enqueteur, appareil, debut, fin, latitude, "
     "longitude, modifie_le, supprime_le FROM repondant");
 
@@ -71,14 +71,14 @@ QString cleNote(const QString& repondantId, const QString& questionId) {
 
 QList<Repondant> Repondants::repondants() {
   QList<Repondant> liste;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnes +
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnes +
                           QStringLiteral(" WHERE supprime_le IS NULL ORDER BY numero"));
   while (r.suivante()) liste << lireRepondant(r);
   return liste;
 }
 
 std::optional<Repondant> Repondants::repondant(const QString& id) {
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnes +
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnes +
                           QStringLiteral(" WHERE id = ? AND supprime_le IS NULL"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
@@ -208,7 +208,7 @@ QList<RepondantASynchroniser> Repondants::repondantsASynchroniser(const std::opt
     RepondantASynchroniser r;
   };
   QList<Trouve> trouves;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnes +
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnes +
                           QStringLiteral(" WHERE statut = 'complet' AND origine <> 'import'"));
   while (r.suivante()) {
     const auto instant = fichier_projet::microsecondes(r.texte(12));

@@ -13,7 +13,7 @@ namespace tessamuro {
 
 namespace {
 
-const QString kColonnesVariable =
+const QString colonnesVariable =
     QStringLiteral("id, nom, libelle, type, unite, question FROM variable");
 
 Variable lireVariable(const sqlite::Requete& r) {
@@ -57,7 +57,7 @@ bool Variables::nomDeVariablePris(const QString& nom) {
 QList<Variable> Variables::variables() {
   QList<Variable> liste;
   {
-    auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesVariable +
+    auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesVariable +
                             QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
     while (r.suivante()) liste << lireVariable(r);
   }
@@ -68,7 +68,7 @@ QList<Variable> Variables::variables() {
 std::optional<Variable> Variables::variable(const QString& id) {
   std::optional<Variable> v;
   {
-    auto r = base_.preparer(QStringLiteral("SELECT ") + kColonnesVariable +
+    auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesVariable +
                             QStringLiteral(" WHERE id = ? AND supprime_le IS NULL"));
     r.lier(1, id);
     if (r.suivante()) v = lireVariable(r);

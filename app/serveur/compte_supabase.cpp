@@ -23,8 +23,8 @@ namespace {
 using json_souple::texte;
 using json_souple::valeur;
 
-constexpr qint64 kMargeRenouvellementMs = 60'000;
-constexpr qint64 kVieParDefaut = 3600;
+constexpr qint64 margeRenouvellementMs = 60'000;
+constexpr qint64 vieParDefaut = 3600;
 
 bool estTexte(const Json& objet, std::string_view cle, std::string_view attendu) {
   const Json* v = valeur(objet, cle);
@@ -265,7 +265,7 @@ QCoro::Task<Session> CompteSupabase::garder(Json reponse) {
   if (!session || !acces || !acces->is_string() || !renouvellement || !renouvellement->is_string())
     throw ErreurServeur(GenreErreur::autre, QStringLiteral("réponse sans session"));
 
-  qint64 vie = kVieParDefaut;
+  qint64 vie = vieParDefaut;
   if (const Json* duree = valeur(reponse, "expires_in"); duree && duree->is_number()) {
     // A fraction is dropped; an absurd value is held to ten years.
     vie = qint64(std::clamp(std::trunc(duree->get<double>()), -1.0, 3.2e8));
@@ -320,7 +320,7 @@ QCoro::Task<std::optional<Session>> CompteSupabase::reprendre() {
 
 QCoro::Task<QString> CompteSupabase::jeton() {
   if (!session_ || !renouvellement_) throw sansSession();
-  if (acces_ && expire_ && maintenant().msecsTo(*expire_) > kMargeRenouvellementMs)
+  if (acces_ && expire_ && maintenant().msecsTo(*expire_) > margeRenouvellementMs)
     co_return QString(*acces_);  // a copy: QCoro moves from what co_return names
   co_return co_await renouveler();
 }
@@ -328,8 +328,7 @@ QCoro::Task<QString> CompteSupabase::jeton() {
 QCoro::Task<QString> CompteSupabase::renouvelerApres(QString refuse) {
   if (!session_ || !renouvellement_) throw sansSession();
   // Someone else already replaced the refused token.
-  if (acces_ && *acces_ != refuse && expire_ &&
-      maintenant().msecsTo(*expire_) > kMargeRenouvellementMs)
+  if (acces_ && *acces_ != refuse && expire_ && maintenant().msecsTo(*expire_) > margeRenouvellementMs)
     co_return QString(*acces_);
   co_return co_await renouveler();
 }

@@ -13,12 +13,12 @@ namespace tessamuro {
 
 namespace {
 
-const QByteArray kEntete = QByteArrayLiteral("TMS1");
-constexpr int kTailleCle = 32;
-constexpr int kTailleNonce = 12;
-constexpr int kTailleTag = 16;
-const QString kService = QStringLiteral("Tessamuro");
-const QString kNomCle = QStringLiteral("session.coffre");
+const QByteArray entete = QByteArrayLiteral("TMS1");
+constexpr int tailleCle = 32;
+constexpr int tailleNonce = 12;
+constexpr int tailleTag = 16;
+const QString service = QStringLiteral("Tessamuro");
+const QString nomCle = QStringLiteral("session.coffre");
 
 struct LibererContexte {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -45,48 +45,45 @@ ErreurCoffre::ErreurCoffre(QString operation)
 namespace scelleur {
 
 QByteArray nouvelleCle() {
-  QByteArray cle(kTailleCle, '\0');
-  if (RAND_bytes(octets(cle), kTailleCle) != 1) throw ErreurCoffre(QStringLiteral("sceller"));
+  QByteArray cle(tailleCle, '\0');
+  if (RAND_bytes(octets(cle), tailleCle) != 1) throw ErreurCoffre(QStringLiteral("sceller"));
   return cle;
 }
 
 QByteArray chiffrer(const QByteArray& cle, const QByteArray& clair) {
-  QByteArray nonce(kTailleNonce, '\0');
-  if (cle.size() != kTailleCle || RAND_bytes(octets(nonce), kTailleNonce) != 1)
+  QByteArray nonce(tailleNonce, '\0');
+  if (cle.size() != tailleCle || RAND_bytes(octets(nonce), tailleNonce) != 1)
     throw ErreurCoffre(QStringLiteral("sceller"));
   Contexte ctx(EVP_CIPHER_CTX_new());
-  QByteArray chiffre(clair.size() + kTailleTag, '\0');
+  QByteArray chiffre(clair.size() + tailleTag, '\0');
   int n = 0;
   int fin = 0;
-  const bool ok =
-      ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, octets(cle), octets(nonce)) == 1 &&
-      EVP_EncryptUpdate(ctx.get(), nullptr, &n, octets(kEntete), int(kEntete.size())) == 1 &&
-      EVP_EncryptUpdate(ctx.get(), octets(chiffre), &n, octets(clair), int(clair.size())) == 1 &&
-      EVP_EncryptFinal_ex(ctx.get(), octets(chiffre) + n, &fin) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTailleTag, octets(chiffre) + n + fin) == 1;
+  const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, octets(cle), octets(nonce)) == 1 &&
+                  EVP_EncryptUpdate(ctx.get(), nullptr, &n, octets(entete), int(entete.size())) == 1 &&
+                  EVP_EncryptUpdate(ctx.get(), octets(chiffre), &n, octets(clair), int(clair.size())) == 1 &&
+                  EVP_EncryptFinal_ex(ctx.get(), octets(chiffre) + n, &fin) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tailleTag, octets(chiffre) + n + fin) == 1;
   if (!ok) throw ErreurCoffre(QStringLiteral("sceller"));
-  chiffre.resize(n + fin + kTailleTag);
-  return kEntete + nonce + chiffre;
+  chiffre.resize(n + fin + tailleTag);
+  return entete + nonce + chiffre;
 }
 
 std::optional<QByteArray> dechiffrer(const QByteArray& cle, const QByteArray& scelle) {
-  const qsizetype tete = kEntete.size() + kTailleNonce;
-  if (cle.size() != kTailleCle || scelle.size() < tete + kTailleTag || !scelle.startsWith(kEntete))
-    return std::nullopt;
-  const QByteArray nonce = scelle.mid(kEntete.size(), kTailleNonce);
-  const QByteArray chiffre = scelle.mid(tete, scelle.size() - tete - kTailleTag);
-  QByteArray tag = scelle.right(kTailleTag);
+  const qsizetype tete = entete.size() + tailleNonce;
+  if (cle.size() != tailleCle || scelle.size() < tete + tailleTag || !scelle.startsWith(entete)) return std::nullopt;
+  const QByteArray nonce = scelle.mid(entete.size(), tailleNonce);
+  const QByteArray chiffre = scelle.mid(tete, scelle.size() - tete - tailleTag);
+  QByteArray tag = scelle.right(tailleTag);
   Contexte ctx(EVP_CIPHER_CTX_new());
   QByteArray clair(chiffre.size() + 1, '\0');  // never empty, so data() is a buffer
   int n = 0;
   int fin = 0;
-  const bool ok =
-      ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, octets(cle), octets(nonce)) == 1 &&
-      EVP_DecryptUpdate(ctx.get(), nullptr, &n, octets(kEntete), int(kEntete.size())) == 1 &&
-      EVP_DecryptUpdate(ctx.get(), octets(clair), &n, octets(chiffre), int(chiffre.size())) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTailleTag, octets(tag)) == 1 &&
-      // The tag is checked here: a wrong key or a changed byte stops the opening.
-      EVP_DecryptFinal_ex(ctx.get(), octets(clair) + n, &fin) == 1;
+  const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, octets(cle), octets(nonce)) == 1 &&
+                  EVP_DecryptUpdate(ctx.get(), nullptr, &n, octets(entete), int(entete.size())) == 1 &&
+                  EVP_DecryptUpdate(ctx.get(), octets(clair), &n, octets(chiffre), int(chiffre.size())) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tailleTag, octets(tag)) == 1 &&
+                  // The tag is checked here: a wrong key or a changed byte stops the opening.
+                  EVP_DecryptFinal_ex(ctx.get(), octets(clair) + n, &fin) == 1;
   if (!ok) return std::nullopt;
   clair.resize(n + fin);
   return clair;
@@ -95,7 +92,7 @@ std::optional<QByteArray> dechiffrer(const QByteArray& cle, const QByteArray& sc
 }  // namespace scelleur
 
 QCoro::Task<LectureTrousseau> TrousseauSysteme::lire(QString nom) {
-  auto* job = new QKeychain::ReadPasswordJob(kService);
+  auto* job = new QKeychain::ReadPasswordJob(service);
   job->setAutoDelete(false);
   job->setInsecureFallback(false);
   job->setKey(nom);
@@ -113,7 +110,7 @@ QCoro::Task<LectureTrousseau> TrousseauSysteme::lire(QString nom) {
 }
 
 QCoro::Task<bool> TrousseauSysteme::ecrire(QString nom, QByteArray secret) {
-  auto* job = new QKeychain::WritePasswordJob(kService);
+  auto* job = new QKeychain::WritePasswordJob(service);
   job->setAutoDelete(false);
   job->setInsecureFallback(false);
   job->setKey(nom);
@@ -131,22 +128,22 @@ Scelleur::Scelleur(std::unique_ptr<Trousseau> trousseau) : trousseau_(std::move(
 Scelleur::~Scelleur() = default;
 
 QCoro::Task<QByteArray> Scelleur::sceller(QByteArray clair) {
-  const LectureTrousseau lecture = co_await trousseau_->lire(kNomCle);
+  const LectureTrousseau lecture = co_await trousseau_->lire(nomCle);
   QByteArray cle;
-  if (lecture.etat == LectureTrousseau::Etat::trouve && lecture.secret.size() == kTailleCle) {
+  if (lecture.etat == LectureTrousseau::Etat::trouve && lecture.secret.size() == tailleCle) {
     cle = lecture.secret;
   } else if (lecture.etat == LectureTrousseau::Etat::indisponible) {
     // A locked or absent keyring: the session is not kept rather than kept in clear.
     throw ErreurCoffre(QStringLiteral("sceller"));
   } else {
     cle = scelleur::nouvelleCle();
-    if (!co_await trousseau_->ecrire(kNomCle, cle)) throw ErreurCoffre(QStringLiteral("sceller"));
+    if (!co_await trousseau_->ecrire(nomCle, cle)) throw ErreurCoffre(QStringLiteral("sceller"));
   }
   co_return scelleur::chiffrer(cle, clair);
 }
 
 QCoro::Task<QByteArray> Scelleur::ouvrir(QByteArray scelle) {
-  const LectureTrousseau lecture = co_await trousseau_->lire(kNomCle);
+  const LectureTrousseau lecture = co_await trousseau_->lire(nomCle);
   if (lecture.etat != LectureTrousseau::Etat::trouve) throw ErreurCoffre(QStringLiteral("ouvrir"));
   std::optional<QByteArray> clair = scelleur::dechiffrer(lecture.secret, scelle);
   if (!clair) throw ErreurCoffre(QStringLiteral("ouvrir"));

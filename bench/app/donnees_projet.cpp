@@ -11,23 +11,23 @@ using namespace tessamuro;
 
 namespace {
 
-constexpr int kRepondants = 100'000;
-constexpr int kVariables = 50;
+constexpr int repondants = 100'000;
+constexpr int variables = 50;
 
 QList<ColonneImportee> colonnes() {
   QList<ColonneImportee> c;
-  for (int v = 0; v < kVariables; ++v)
+  for (int v = 0; v < variables; ++v)
     c.append({std::nullopt, QStringLiteral("v%1").arg(v), v % 5 == 0 ? QStringLiteral("texte") : QStringLiteral("nombre"), {}, {}});
   return c;
 }
 
 QList<QList<Json>> lignes() {
   QList<QList<Json>> l;
-  l.reserve(kRepondants);
-  for (int r = 0; r < kRepondants; ++r) {
+  l.reserve(repondants);
+  for (int r = 0; r < repondants; ++r) {
     QList<Json> ligne;
-    ligne.reserve(kVariables);
-    for (int v = 0; v < kVariables; ++v) {
+    ligne.reserve(variables);
+    for (int v = 0; v < variables; ++v) {
       if (v % 5 == 0)
         ligne.append(Json("réponse " + std::to_string(r % 97)));
       else
@@ -48,7 +48,7 @@ void BM_EcrireEtRelire100000Repondants(benchmark::State& etat) {
     FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Banc"));
     f.importerDonnees(c, QByteArray("source"), l, QStringLiteral("grand.csv"));
     const auto toutes = f.toutesLesReponses();
-    if (toutes.size() != kRepondants) etat.SkipWithError("respondents missing");
+    if (toutes.size() != repondants) etat.SkipWithError("respondents missing");
     benchmark::DoNotOptimize(toutes);
   }
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr std::size_t kLignes = 100'000;
-constexpr std::size_t kVariables = 20;
+constexpr std::size_t lignes = 100'000;
+constexpr std::size_t variables = 20;
 
 struct Donnees {
   std::vector<std::optional<double>> reponse;
@@ -24,11 +24,11 @@ const Donnees& donnees() {
     Donnees d;
     std::mt19937_64 graine(42);
     std::normal_distribution<double> loi;
-    d.colonnes.assign(kVariables, std::vector<double>(kLignes));
-    d.reponse.resize(kLignes);
-    for (std::size_t i = 0; i < kLignes; ++i) {
+    d.colonnes.assign(variables, std::vector<double>(lignes));
+    d.reponse.resize(lignes);
+    for (std::size_t i = 0; i < lignes; ++i) {
       double y = loi(graine);
-      for (std::size_t j = 0; j < kVariables; ++j) {
+      for (std::size_t j = 0; j < variables; ++j) {
         d.colonnes[j][i] = loi(graine) + 0.3 * (j > 0 ? d.colonnes[j - 1][i] : 0.0);
         y += 0.1 * static_cast<double>(j + 1) * d.colonnes[j][i];
       }

@@ -9,10 +9,10 @@ namespace zezo::algebre {
 
 namespace {
 
-constexpr double kSeuilDiagonaleR = 1e-10;
-constexpr int kBalayagesMax = 100;
-constexpr double kHorsDiagonaleNegligeable = 1e-22;
-constexpr double kRotationInutile = 1e-300;
+constexpr double seuil_diagonale_r = 1e-10;
+constexpr int balayages_max = 100;
+constexpr double hors_diagonale_negligeable = 1e-22;
+constexpr double rotation_inutile = 1e-300;
 
 bool carree(const Matrice& a) {
   if (a.empty()) return false;
@@ -77,17 +77,16 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
   const std::size_t n = x.size();
   const std::size_t p = x.empty() ? 0 : x.front().size();
   if (y.size() != n || p < 1 || p > n)
-    return std::unexpected(ErreurCalcul::parametreInvalide(kDimensionsIncompatibles));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
   for (const auto& ligne : x)
-    if (ligne.size() != p)
-      return std::unexpected(ErreurCalcul::parametreInvalide(kDimensionsIncompatibles));
+    if (ligne.size() != p) return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
 
   std::vector<double> echelles(p, 0.0);
   for (const auto& ligne : x)
     for (std::size_t j = 0; j < p; ++j) echelles[j] += ligne[j] * ligne[j];
   for (double& s : echelles) s = std::sqrt(s);
   if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
-    return std::unexpected(ErreurCalcul::parametreInvalide(kVariableToujoursNulle));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
 
   Bloc a{n, p, std::vector<double>(n * p)};
   for (std::size_t i = 0; i < n; ++i)
@@ -98,8 +97,8 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
   for (std::size_t j = 0; j < p; ++j) refleter(a, z, j, v, e);
 
   for (std::size_t j = 0; j < p; ++j)
-    if (std::abs(a(j, j)) < kSeuilDiagonaleR)
-      return std::unexpected(ErreurCalcul::parametreInvalide(kColinearite));
+    if (std::abs(a(j, j)) < seuil_diagonale_r)
+      return std::unexpected(ErreurCalcul::parametreInvalide(texte_colinearite));
 
   // T = R⁻¹ by back substitution, column by column.
   Matrice t(p, Vecteur(p, 0.0));
@@ -130,22 +129,22 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
 }
 
 Resultat<DecompositionSymetrique> decomposer_symetrique(const Matrice& entree) {
-  if (!carree(entree)) return std::unexpected(ErreurCalcul::parametreInvalide(kMatriceNonCarree));
+  if (!carree(entree)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_matrice_non_carree));
   const std::size_t n = entree.size();
   Matrice a = entree;
   Matrice v(n, Vecteur(n, 0.0));
   for (std::size_t i = 0; i < n; ++i) v[i][i] = 1.0;
 
-  for (int balayage = 0; balayage < kBalayagesMax; ++balayage) {
+  for (int balayage = 0; balayage < balayages_max; ++balayage) {
     double hors = 0.0;
     for (std::size_t k = 0; k < n; ++k)
       for (std::size_t l = 0; l < n; ++l)
         if (k != l) hors += a[k][l] * a[k][l];
-    if (hors < kHorsDiagonaleNegligeable) break;
+    if (hors < hors_diagonale_negligeable) break;
 
     for (std::size_t l = 0; l < n; ++l)
       for (std::size_t m = l + 1; m < n; ++m) {
-        if (std::abs(a[l][m]) < kRotationInutile) continue;
+        if (std::abs(a[l][m]) < rotation_inutile) continue;
         const double theta = (a[m][m] - a[l][l]) / (2.0 * a[l][m]);
         double t = 1.0;
         if (theta != 0.0) {
@@ -194,7 +193,7 @@ Resultat<DecompositionSymetrique> decomposer_symetrique(const Matrice& entree) {
 }
 
 Resultat<Matrice> inverser(const Matrice& entree) {
-  if (!carree(entree)) return std::unexpected(ErreurCalcul::parametreInvalide(kMatriceNonCarree));
+  if (!carree(entree)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_matrice_non_carree));
   const std::size_t n = entree.size();
   double plus_grand = 0.0;
   for (const auto& ligne : entree)
@@ -213,7 +212,7 @@ Resultat<Matrice> inverser(const Matrice& entree) {
     for (std::size_t r = k + 1; r < n; ++r)
       if (std::abs(lignes[r][k]) >= std::abs(lignes[pivot][k])) pivot = r;
     if (std::abs(lignes[pivot][k]) < tolerance)
-      return std::unexpected(ErreurCalcul::parametreInvalide(kColinearite));
+      return std::unexpected(ErreurCalcul::parametreInvalide(texte_colinearite));
     std::swap(lignes[k], lignes[pivot]);
     const double valeur = lignes[k][k];
     for (double& x : lignes[k]) x /= valeur;

@@ -20,13 +20,10 @@ using Matrice = std::vector<std::vector<double>>;
 
 namespace zezo::algebre {
 
-inline constexpr std::string_view kDimensionsIncompatibles =
-    "dimensions incompatibles pour les moindres carrés";
-inline constexpr std::string_view kVariableToujoursNulle =
-    "une variable explicative est toujours nulle";
-inline constexpr std::string_view kColinearite =
-    "les variables explicatives sont liées entre elles (colinéarité)";
-inline constexpr std::string_view kMatriceNonCarree = "la matrice n'est pas carrée";
+inline constexpr std::string_view texte_dimensions_incompatibles = "dimensions incompatibles pour les moindres carrés";
+inline constexpr std::string_view texte_variable_toujours_nulle = "une variable explicative est toujours nulle";
+inline constexpr std::string_view texte_colinearite = "les variables explicatives sont liées entre elles (colinéarité)";
+inline constexpr std::string_view texte_matrice_non_carree = "la matrice n'est pas carrée";
 
 struct MoindresCarres {
   Vecteur beta;              // p coefficients minimizing ‖y − Xβ‖²

@@ -14,9 +14,9 @@ namespace {
 std::expected<void, ErreurCalcul> verifier(const Matrice& individus) {
   if (individus.size() < 2) return std::unexpected(ErreurCalcul::effectifInsuffisant(2, individus.size()));
   const std::size_t m = individus.front().size();
-  if (m == 0) return std::unexpected(ErreurCalcul::parametreInvalide(kNombreDeVariables));
+  if (m == 0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_nombre_de_variables));
   for (const auto& x : individus)
-    if (x.size() != m) return std::unexpected(ErreurCalcul::parametreInvalide(kNombreDeVariables));
+    if (x.size() != m) return std::unexpected(ErreurCalcul::parametreInvalide(texte_nombre_de_variables));
   for (const auto& x : individus)
     for (double v : x)
       if (!std::isfinite(v)) return std::unexpected(ErreurCalcul::valeurNonFinie());
@@ -57,7 +57,7 @@ Resultat<Matrice> standardiser(const Matrice& individus) {
     double carres = 0.0;
     for (const auto& x : individus) carres += (x[j] - moyenne) * (x[j] - moyenne);
     const double ecart = std::sqrt(carres / static_cast<double>(n - 1));
-    if (ecart == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kConstante));
+    if (ecart == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
     for (auto& x : z) x[j] = (x[j] - moyenne) / ecart;
   }
   return z;
@@ -67,11 +67,11 @@ Resultat<PartitionKMoyennes> k_moyennes_depuis(const Matrice& individus, const M
                                                std::uint64_t passes_max) {
   if (auto v = verifier(individus); !v) return std::unexpected(v.error());
   const std::size_t n = individus.size(), m = individus.front().size(), k = centres_initiaux.size();
-  if (k < 2 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(kGroupesKMoyennes));
+  if (k < 2 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
   for (const auto& c : centres_initiaux) {
-    if (c.size() != m) return std::unexpected(ErreurCalcul::parametreInvalide(kCentreInitial));
+    if (c.size() != m) return std::unexpected(ErreurCalcul::parametreInvalide(texte_centre_initial));
     for (double x : c)
-      if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::parametreInvalide(kCentreInitial));
+      if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_centre_initial));
   }
   Matrice centres = centres_initiaux;
   constexpr std::uint64_t sans_groupe = std::numeric_limits<std::uint64_t>::max();
@@ -96,11 +96,11 @@ Resultat<PartitionKMoyennes> k_moyennes_depuis(const Matrice& individus, const M
       ++effectifs[groupes[i]];
     }
     for (std::size_t g = 0; g < k; ++g) {
-      if (effectifs[g] == 0) return std::unexpected(ErreurCalcul::parametreInvalide(kGroupeVide));
+      if (effectifs[g] == 0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupe_vide));
       for (std::size_t j = 0; j < m; ++j) centres[g][j] = sommes[g][j] / static_cast<double>(effectifs[g]);
     }
     if (!change) break;
-    if (p >= passes_max) return std::unexpected(ErreurCalcul::parametreInvalide(kInstable));
+    if (p >= passes_max) return std::unexpected(ErreurCalcul::parametreInvalide(texte_instable));
   }
 
   PartitionKMoyennes res;
@@ -126,7 +126,7 @@ Resultat<PartitionKMoyennes> k_moyennes_depuis(const Matrice& individus, const M
 Resultat<PartitionKMoyennes> k_moyennes(const Matrice& individus, std::uint64_t k) {
   if (auto v = verifier(individus); !v) return std::unexpected(v.error());
   const std::size_t n = individus.size();
-  if (k < 2 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(kGroupesKMoyennes));
+  if (k < 2 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
   const std::size_t departs = std::min<std::size_t>(n, 10);
   std::optional<PartitionKMoyennes> meilleure;
   double w_meilleure = 0.0;
@@ -167,12 +167,12 @@ Resultat<PartitionKMoyennes> k_moyennes(const Matrice& individus, std::uint64_t 
 Resultat<ArbreCah> cah(const Matrice& individus) {
   if (auto v = verifier(individus); !v) return std::unexpected(v.error());
   const std::size_t n = individus.size();
-  if (n > individus_max_cah) return std::unexpected(ErreurCalcul::parametreInvalide(kCahLimitee));
+  if (n > individus_max_cah) return std::unexpected(ErreurCalcul::parametreInvalide(texte_cah_limitee));
   std::optional<Triangle> d;
   try {
     d.emplace(n);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(ErreurCalcul::parametreInvalide(kCahMemoire));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_cah_memoire));
   }
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j) (*d)(i, j) = distance2(individus[i], individus[j]);
@@ -228,10 +228,10 @@ Resultat<ArbreCah> cah(const Matrice& individus) {
 
 Resultat<std::vector<std::uint64_t>> couper_arbre(const ArbreCah& arbre, std::uint64_t k) {
   const std::uint64_t n = arbre.n;
-  if (k < 1 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(kGroupesArbre));
+  if (k < 1 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes_arbre));
   // A tree that does not hold n - k merges of these individuals is not one of
   // ours: refuse it rather than read outside the individuals.
-  if (arbre.fusions.size() < n - k) return std::unexpected(ErreurCalcul::parametreInvalide(kGroupesArbre));
+  if (arbre.fusions.size() < n - k) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes_arbre));
   std::vector<std::uint64_t> parent(n);
   std::iota(parent.begin(), parent.end(), 0);
   const auto racine = [&](std::uint64_t i) {
@@ -244,7 +244,7 @@ Resultat<std::vector<std::uint64_t>> couper_arbre(const ArbreCah& arbre, std::ui
   for (std::uint64_t f = 0; f < n - k; ++f) {
     const auto& fusion = arbre.fusions[f];
     if (fusion.premier >= n || fusion.second >= n)
-      return std::unexpected(ErreurCalcul::parametreInvalide(kGroupesArbre));
+      return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes_arbre));
     const std::uint64_t r1 = racine(fusion.premier), r2 = racine(fusion.second);
     parent[std::max(r1, r2)] = std::min(r1, r2);
   }

@@ -12,19 +12,18 @@
 
 namespace zezo::classification {
 
-inline constexpr std::string_view kNombreDeVariables =
+inline constexpr std::string_view texte_nombre_de_variables =
     "les individus n'ont pas tous le même nombre de variables";
-inline constexpr std::string_view kConstante = "une variable est constante";
-inline constexpr std::string_view kGroupesKMoyennes =
+inline constexpr std::string_view texte_constante = "une variable est constante";
+inline constexpr std::string_view texte_groupes_k_moyennes =
     "le nombre de groupes doit être entre 2 et le nombre d'individus";
-inline constexpr std::string_view kCentreInitial = "un centre initial n'a pas le bon nombre de variables";
-inline constexpr std::string_view kGroupeVide = "un groupe s'est vidé : essayez d'autres centres de départ";
-inline constexpr std::string_view kInstable = "les k-moyennes ne se stabilisent pas";
-inline constexpr std::string_view kCahLimitee =
-    "la CAH est limitée à 20 000 individus ; utilisez les k-moyennes";
-inline constexpr std::string_view kCahMemoire =
+inline constexpr std::string_view texte_centre_initial = "un centre initial n'a pas le bon nombre de variables";
+inline constexpr std::string_view texte_groupe_vide = "un groupe s'est vidé : essayez d'autres centres de départ";
+inline constexpr std::string_view texte_instable = "les k-moyennes ne se stabilisent pas";
+inline constexpr std::string_view texte_cah_limitee = "la CAH est limitée à 20 000 individus ; utilisez les k-moyennes";
+inline constexpr std::string_view texte_cah_memoire =
     "la mémoire manque pour la CAH de ces individus ; utilisez les k-moyennes";
-inline constexpr std::string_view kGroupesArbre =
+inline constexpr std::string_view texte_groupes_arbre =
     "le nombre de groupes doit être entre 1 et le nombre d'individus";
 
 // The hierarchy keeps one triangle of squared distances: 20 000 individuals

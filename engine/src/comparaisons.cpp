@@ -59,8 +59,8 @@ bool niveau_valide(double niveau) { return niveau > 0.0 && niveau < 1.0; }
 }  // namespace
 
 Resultat<TestT> test_t(double difference, double erreur_type, double ddl, double reference, double niveau) {
-  if (!niveau_valide(niveau)) return std::unexpected(ErreurCalcul::parametreInvalide(kNiveau));
-  if (erreur_type == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kNeVarientPas));
+  if (!niveau_valide(niveau)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_niveau));
+  if (erreur_type == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_ne_varient_pas));
   auto q = lois::quantile_student(niveau / 2.0 + 0.5, ddl);
   if (!q) return std::unexpected(q.error());
   const double t = difference / erreur_type;
@@ -88,13 +88,13 @@ Resultat<TestT> welch(std::span<const double> a, std::span<const double> b, doub
   const Resume rb = resumer(b);
   const double va = ra.variance(), vb = rb.variance();
   const double v = va / ra.n + vb / rb.n;
-  if (v == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kNeVarientPas));
+  if (v == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_ne_varient_pas));
   const double ddl = v * v / ((va / ra.n) * (va / ra.n) / (ra.n - 1) + (vb / rb.n) * (vb / rb.n) / (rb.n - 1));
   return test_t(ra.moyenne - rb.moyenne, std::sqrt(v), ddl, std::sqrt((va + vb) / 2.0), niveau);
 }
 
 Resultat<TestT> t_apparie(std::span<const double> x, std::span<const double> y, double niveau) {
-  if (x.size() != y.size()) return std::unexpected(ErreurCalcul::parametreInvalide(kMemesPersonnes));
+  if (x.size() != y.size()) return std::unexpected(ErreurCalcul::parametreInvalide(texte_memes_personnes));
   if (x.empty()) return std::unexpected(ErreurCalcul::donneesVides());
   std::vector<double> d(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - y[i];
@@ -108,7 +108,7 @@ Resultat<TestT> t_apparie(std::span<const double> x, std::span<const double> y, 
 
 Resultat<Anova> anova(const Groupes& groupes) {
   const std::size_t k = groupes.size();
-  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_groupes));
   std::size_t total = 0;
   for (const auto& g : groupes) {
     if (g.empty()) return std::unexpected(ErreurCalcul::effectifInsuffisant(1, 0));
@@ -131,7 +131,7 @@ Resultat<Anova> anova(const Groupes& groupes) {
     res.moyennes.push_back(r.moyenne);
     res.effectifs.push_back(g.size());
   }
-  if (intra == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kIntraNul));
+  if (intra == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_intra_nul));
   res.ddl1 = static_cast<double>(k - 1);
   res.ddl2 = static_cast<double>(total - k);
   res.f = (inter / res.ddl1) / (intra / res.ddl2);
@@ -145,13 +145,13 @@ Resultat<Anova> anova(const Groupes& groupes) {
 
 Resultat<TestF> anova_welch(const Groupes& groupes) {
   const std::size_t k = groupes.size();
-  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_groupes));
   if (auto v = valider_groupes_deux(groupes); !v) return std::unexpected(v.error());
   std::vector<double> w(k), m(k), n(k);
   for (std::size_t i = 0; i < k; ++i) {
     const Resume r = resumer(groupes[i]);
     const double s2 = r.variance();
-    if (s2 == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kWelchConstant));
+    if (s2 == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_welch_constant));
     w[i] = r.n / s2;
     m[i] = r.moyenne;
     n[i] = r.n;
@@ -176,7 +176,7 @@ Resultat<TestF> anova_welch(const Groupes& groupes) {
 }
 
 Resultat<std::vector<ComparaisonPaire>> tukey(const Groupes& groupes, double niveau) {
-  if (!niveau_valide(niveau)) return std::unexpected(ErreurCalcul::parametreInvalide(kNiveau));
+  if (!niveau_valide(niveau)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_niveau));
   auto a = anova(groupes);
   if (!a) return std::unexpected(a.error());
   const double k = static_cast<double>(groupes.size());
@@ -197,9 +197,9 @@ Resultat<std::vector<ComparaisonPaire>> tukey(const Groupes& groupes, double niv
 }
 
 Resultat<std::vector<ComparaisonPaire>> games_howell(const Groupes& groupes, double niveau) {
-  if (!niveau_valide(niveau)) return std::unexpected(ErreurCalcul::parametreInvalide(kNiveau));
+  if (!niveau_valide(niveau)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_niveau));
   const std::size_t k = groupes.size();
-  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_groupes));
   if (auto v = valider_groupes_deux(groupes); !v) return std::unexpected(v.error());
   std::vector<Resume> r;
   for (const auto& g : groupes) r.push_back(resumer(g));
@@ -208,7 +208,7 @@ Resultat<std::vector<ComparaisonPaire>> games_howell(const Groupes& groupes, dou
     for (std::size_t j = i + 1; j < k; ++j) {
       const double vi = r[i].variance() / r[i].n, vj = r[j].variance() / r[j].n;
       const double somme = vi + vj;
-      if (somme == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kPaireConstante));
+      if (somme == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_paire_constante));
       const double nu = somme * somme / (vi * vi / (r[i].n - 1) + vj * vj / (r[j].n - 1));
       auto q = lois::quantile_etendue_studentisee(niveau, static_cast<double>(k), nu);
       if (!q) return std::unexpected(q.error());
@@ -222,7 +222,7 @@ Resultat<std::vector<ComparaisonPaire>> games_howell(const Groupes& groupes, dou
 }
 
 Resultat<TestF> levene(const Groupes& groupes) {
-  if (groupes.size() < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  if (groupes.size() < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_groupes));
   if (auto v = valider_groupes_deux(groupes); !v) return std::unexpected(v.error());
   Groupes ecarts;
   for (const auto& g : groupes) {

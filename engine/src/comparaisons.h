@@ -15,13 +15,15 @@
 
 namespace zezo::comparaisons {
 
-inline constexpr std::string_view kNiveau = "le niveau de confiance doit être strictement entre 0 et 1";
-inline constexpr std::string_view kNeVarientPas = "les valeurs ne varient pas : le test ne peut pas être calculé";
-inline constexpr std::string_view kMemesPersonnes = "les deux mesures doivent porter sur les mêmes personnes";
-inline constexpr std::string_view kDeuxGroupes = "il faut au moins deux groupes";
-inline constexpr std::string_view kIntraNul = "les valeurs ne varient pas à l'intérieur des groupes";
-inline constexpr std::string_view kWelchConstant = "un groupe ne varie pas : le test de Welch ne peut pas être calculé";
-inline constexpr std::string_view kPaireConstante =
+inline constexpr std::string_view texte_niveau = "le niveau de confiance doit être strictement entre 0 et 1";
+inline constexpr std::string_view texte_ne_varient_pas =
+    "les valeurs ne varient pas : le test ne peut pas être calculé";
+inline constexpr std::string_view texte_memes_personnes = "les deux mesures doivent porter sur les mêmes personnes";
+inline constexpr std::string_view texte_deux_groupes = "il faut au moins deux groupes";
+inline constexpr std::string_view texte_intra_nul = "les valeurs ne varient pas à l'intérieur des groupes";
+inline constexpr std::string_view texte_welch_constant =
+    "un groupe ne varie pas : le test de Welch ne peut pas être calculé";
+inline constexpr std::string_view texte_paire_constante =
     "deux groupes ne varient pas : la comparaison ne peut pas être calculée";
 
 struct TestT {

@@ -19,10 +19,10 @@ std::unexpected<ErreurCalcul> refus(std::string_view texte) {
 // The checks shared by the KMO measure and the inflation factors, in their order.
 std::expected<void, ErreurCalcul> verifier_variables(std::span<const std::vector<double>> variables) {
   const std::size_t p = variables.size();
-  if (p < 2) return refus(kDeuxVariables);
+  if (p < 2) return refus(texte_deux_variables);
   const std::size_t n = variables.front().size();
   for (const auto& variable : variables)
-    if (variable.size() != n) return refus(kLongueursDifferentes);
+    if (variable.size() != n) return refus(texte_longueurs_differentes);
   for (const auto& variable : variables)
     for (double x : variable)
       if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::valeurNonFinie());
@@ -50,7 +50,7 @@ Resultat<Matrice> correlations(std::span<const std::vector<double>> variables) {
       carres += c[i] * c[i];
     }
     const double norme = std::sqrt(carres);
-    if (norme == 0.0) return refus(kVariableConstante);
+    if (norme == 0.0) return refus(texte_variable_constante);
     centrees.push_back(std::move(c));
     normes.push_back(norme);
   }
@@ -97,7 +97,7 @@ Resultat<Adequation> kmo_bartlett(std::span<const std::vector<double>> variables
   if (!decomposition) return std::unexpected(decomposition.error());
   double log_determinant = 0.0;
   for (double lambda : decomposition->valeurs) {
-    if (lambda <= 0.0) return refus(kVariablesLiees);
+    if (lambda <= 0.0) return refus(texte_variables_liees);
     log_determinant += std::log(lambda);
   }
   const double nr = static_cast<double>(n), pr = static_cast<double>(p);
@@ -134,7 +134,7 @@ Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables
       residus += (cible[i] - ajuste) * (cible[i] - ajuste);
       total += (cible[i] - moyenne) * (cible[i] - moyenne);
     }
-    if (total == 0.0) return refus(kVariableConstante);
+    if (total == 0.0) return refus(texte_variable_constante);
     const double r2 = 1.0 - residus / total;
     facteurs.push_back(r2 >= 1.0 ? std::numeric_limits<double>::infinity() : 1.0 / (1.0 - r2));
   }
@@ -144,9 +144,9 @@ Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables
 Resultat<double> silhouette(std::span<const std::vector<double>> individus,
                             std::span<const std::uint64_t> groupes) {
   const std::size_t n = individus.size();
-  if (n != groupes.size() || n < 2) return refus(kGroupeParPersonne);
+  if (n != groupes.size() || n < 2) return refus(texte_groupe_par_personne);
   const std::uint64_t plus_grand = *std::ranges::max_element(groupes);
-  if (plus_grand < 1) return refus(kDeuxGroupes);
+  if (plus_grand < 1) return refus(texte_deux_groupes);
   const std::size_t k = static_cast<std::size_t>(plus_grand) + 1;
 
   std::vector<std::size_t> tailles(k, 0);

@@ -13,15 +13,13 @@
 
 namespace zezo::conditions {
 
-inline constexpr std::string_view kDeuxVariables = "il faut au moins deux variables";
-inline constexpr std::string_view kLongueursDifferentes =
-    "les variables n'ont pas toutes la même longueur";
-inline constexpr std::string_view kVariableConstante = "une variable est constante";
-inline constexpr std::string_view kVariablesLiees =
-    "des variables sont parfaitement liées entre elles";
-inline constexpr std::string_view kGroupeParPersonne =
+inline constexpr std::string_view texte_deux_variables = "il faut au moins deux variables";
+inline constexpr std::string_view texte_longueurs_differentes = "les variables n'ont pas toutes la même longueur";
+inline constexpr std::string_view texte_variable_constante = "une variable est constante";
+inline constexpr std::string_view texte_variables_liees = "des variables sont parfaitement liées entre elles";
+inline constexpr std::string_view texte_groupe_par_personne =
     "il faut un groupe par personne et au moins deux personnes";
-inline constexpr std::string_view kDeuxGroupes = "il faut au moins deux groupes";
+inline constexpr std::string_view texte_deux_groupes = "il faut au moins deux groupes";
 
 struct Adequation {
   std::vector<double> kmo_variables;

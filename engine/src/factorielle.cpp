@@ -21,8 +21,8 @@ bool longueurs_egales(const std::vector<std::vector<T>>& listes) {
 
 Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables) {
   const std::size_t a = variables.size();
-  if (a < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kAcpDeuxVariables));
-  if (!longueurs_egales(variables)) return std::unexpected(ErreurCalcul::parametreInvalide(kLongueurs));
+  if (a < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_deux_variables));
+  if (!longueurs_egales(variables)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_longueurs));
 
   // Complete individuals, as rows of a values.
   Matrice lignes;
@@ -51,7 +51,7 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
     ecarts[v] = std::sqrt(carres / static_cast<double>(n - 1));
   }
   for (double s : ecarts)
-    if (s == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kConstante));
+    if (s == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
   for (auto& l : lignes)
     for (std::size_t v = 0; v < a; ++v) l[v] = (l[v] - moyennes[v]) / ecarts[v];
 
@@ -97,13 +97,13 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
   const std::size_t ni = tableau.size();
   const std::size_t nj = ni == 0 ? 0 : tableau.front().size();
   if (ni < 2 || nj < 2 || !longueurs_egales(tableau))
-    return std::unexpected(ErreurCalcul::parametreInvalide(kAfcTableau));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_afc_tableau));
   for (const auto& ligne : tableau)
     for (double x : ligne)
-      if (!std::isfinite(x) || x < 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kEffectifNegatif));
+      if (!std::isfinite(x) || x < 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_effectif_negatif));
   if (static_cast<std::uint64_t>(nj) * nj > cellules_max ||
       static_cast<std::uint64_t>(ni) * nj > cellules_max)
-    return std::unexpected(ErreurCalcul::parametreInvalide(kTropDeModalites));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_trop_de_modalites));
 
   double total = 0.0;
   for (const auto& ligne : tableau)
@@ -120,9 +120,9 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
     c[j] = somme / total;
   }
   for (double m : r)
-    if (!(m > 0.0)) return std::unexpected(ErreurCalcul::parametreInvalide(kLigneVide));
+    if (!(m > 0.0)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_ligne_vide));
   for (double m : c)
-    if (!(m > 0.0)) return std::unexpected(ErreurCalcul::parametreInvalide(kLigneVide));
+    if (!(m > 0.0)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_ligne_vide));
 
   Matrice s(ni, std::vector<double>(nj, 0.0));
   for (std::size_t i = 0; i < ni; ++i)
@@ -169,8 +169,8 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
 
 Resultat<ResultatAcm> acm(const std::vector<std::vector<std::optional<std::string>>>& questions) {
   const std::size_t q = questions.size();
-  if (q < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kAcmDeuxQuestions));
-  if (!longueurs_egales(questions)) return std::unexpected(ErreurCalcul::parametreInvalide(kLongueurs));
+  if (q < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acm_deux_questions));
+  if (!longueurs_egales(questions)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_longueurs));
 
   std::vector<std::size_t> completes;
   for (std::size_t i = 0; i < questions.front().size(); ++i)
@@ -193,7 +193,7 @@ Resultat<ResultatAcm> acm(const std::vector<std::vector<std::optional<std::strin
   const std::size_t nj = modalites.size();
   if (static_cast<std::uint64_t>(n) * nj > cellules_max ||
       static_cast<std::uint64_t>(nj) * nj > cellules_max)
-    return std::unexpected(ErreurCalcul::parametreInvalide(kTropDeModalites));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_trop_de_modalites));
   Matrice disjonctif(n, std::vector<double>(nj, 0.0));
   for (std::size_t r = 0; r < n; ++r)
     for (std::size_t k = 0; k < q; ++k) disjonctif[r][index[k].at(*questions[k][completes[r]])] = 1.0;

@@ -16,14 +16,14 @@
 
 namespace zezo::factorielle {
 
-inline constexpr std::string_view kAcpDeuxVariables = "l'ACP demande au moins deux variables";
-inline constexpr std::string_view kLongueurs = "les variables n'ont pas toutes la même longueur";
-inline constexpr std::string_view kConstante = "une variable est constante";
-inline constexpr std::string_view kAfcTableau = "l'AFC demande un tableau d'au moins 2 lignes et 2 colonnes";
-inline constexpr std::string_view kEffectifNegatif = "un effectif est négatif ou n'est pas un nombre";
-inline constexpr std::string_view kLigneVide = "une ligne ou une colonne du tableau est vide";
-inline constexpr std::string_view kAcmDeuxQuestions = "l'ACM demande au moins deux questions";
-inline constexpr std::string_view kTropDeModalites = "il y a trop de modalités";
+inline constexpr std::string_view texte_acp_deux_variables = "l'ACP demande au moins deux variables";
+inline constexpr std::string_view texte_longueurs = "les variables n'ont pas toutes la même longueur";
+inline constexpr std::string_view texte_constante = "une variable est constante";
+inline constexpr std::string_view texte_afc_tableau = "l'AFC demande un tableau d'au moins 2 lignes et 2 colonnes";
+inline constexpr std::string_view texte_effectif_negatif = "un effectif est négatif ou n'est pas un nombre";
+inline constexpr std::string_view texte_ligne_vide = "une ligne ou une colonne du tableau est vide";
+inline constexpr std::string_view texte_acm_deux_questions = "l'ACM demande au moins deux questions";
+inline constexpr std::string_view texte_trop_de_modalites = "il y a trop de modalités";
 
 // Tables larger than this many cells are refused before they are allocated
 // (512 MiB of reals; the decomposition of such a table would not end anyway).

@@ -85,7 +85,7 @@ std::vector<double> ajuster_p(std::span<const double> p, MethodeAjustement metho
 }
 
 Resultat<ClassementGroupes> rangs_groupes(const std::vector<std::vector<double>>& groupes) {
-  if (groupes.size() < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  if (groupes.size() < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_groupes));
   std::vector<double> tout;
   for (const auto& g : groupes) {
     for (double v : g)
@@ -96,7 +96,7 @@ Resultat<ClassementGroupes> rangs_groupes(const std::vector<std::vector<double>>
   Classement c = rangs_moyens(tout);
   const double n = static_cast<double>(tout.size());
   if (terme_ex_aequo(c.ex_aequo) == n * n * n - n)
-    return std::unexpected(ErreurCalcul::parametreInvalide(kToutesEgales));
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_toutes_egales));
   return ClassementGroupes{std::move(c.rangs), std::move(c.ex_aequo), n};
 }
 
@@ -151,7 +151,7 @@ Resultat<MannWhitney> mann_whitney(std::span<const double> x, std::span<const do
   const double n = static_cast<double>(n1 + n2);
   const double produit = static_cast<double>(n1) * static_cast<double>(n2);
   const double variance = (produit / 12.0) * ((n + 1.0) - terme_ex_aequo(c.ex_aequo) / (n * (n - 1.0)));
-  if (variance == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kToutesEgales));
+  if (variance == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_toutes_egales));
   const double d = res.u - produit / 2.0;
   // The continuity correction brings the difference half a unit towards
   // zero; a difference of exactly zero stays zero (p = 1), as in every

@@ -13,8 +13,8 @@
 
 namespace zezo::rangs {
 
-inline constexpr std::string_view kDeuxGroupes = "il faut au moins deux groupes";
-inline constexpr std::string_view kToutesEgales = "toutes les valeurs sont égales : rien à comparer";
+inline constexpr std::string_view texte_deux_groupes = "il faut au moins deux groupes";
+inline constexpr std::string_view texte_toutes_egales = "toutes les valeurs sont égales : rien à comparer";
 
 enum class MethodeAjustement { Aucune, Bonferroni, Holm };
 
@@ -81,11 +81,12 @@ Resultat<std::vector<ComparaisonDunn>> dunn(const std::vector<std::vector<double
                                             MethodeAjustement methode);
 
 // Paired measures of the same persons, x minus y; only complete persons.
-inline constexpr std::string_view kMemesPersonnes = "les deux mesures doivent porter sur les mêmes personnes";
-inline constexpr std::string_view kDifferencesNulles = "toutes les différences sont nulles : rien à tester";
-inline constexpr std::string_view kDeuxMesures = "il faut au moins deux mesures";
-inline constexpr std::string_view kToutesMesures = "chaque personne doit avoir toutes ses mesures";
-inline constexpr std::string_view kMemeValeurPartout = "chaque personne donne la même valeur partout : rien à tester";
+inline constexpr std::string_view texte_memes_personnes = "les deux mesures doivent porter sur les mêmes personnes";
+inline constexpr std::string_view texte_differences_nulles = "toutes les différences sont nulles : rien à tester";
+inline constexpr std::string_view texte_deux_mesures = "il faut au moins deux mesures";
+inline constexpr std::string_view texte_toutes_mesures = "chaque personne doit avoir toutes ses mesures";
+inline constexpr std::string_view texte_meme_valeur_partout =
+    "chaque personne donne la même valeur partout : rien à tester";
 
 Resultat<Wilcoxon> wilcoxon_signe(std::span<const double> x, std::span<const double> y);
 Resultat<Wilcoxon> wilcoxon_differences(std::span<const double> differences);

@@ -34,7 +34,7 @@ double p_exacte(std::size_t n, double w) {
 }  // namespace
 
 Resultat<Wilcoxon> wilcoxon_signe(std::span<const double> x, std::span<const double> y) {
-  if (x.size() != y.size()) return std::unexpected(ErreurCalcul::parametreInvalide(kMemesPersonnes));
+  if (x.size() != y.size()) return std::unexpected(ErreurCalcul::parametreInvalide(texte_memes_personnes));
   std::vector<double> d(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - y[i];
   return wilcoxon_differences(d);
@@ -46,7 +46,7 @@ Resultat<Wilcoxon> wilcoxon_differences(std::span<const double> differences) {
   std::vector<double> gardees;
   for (double d : differences)
     if (d != 0.0) gardees.push_back(d);
-  if (gardees.empty()) return std::unexpected(ErreurCalcul::parametreInvalide(kDifferencesNulles));
+  if (gardees.empty()) return std::unexpected(ErreurCalcul::parametreInvalide(texte_differences_nulles));
   std::vector<double> absolues(gardees.size());
   for (std::size_t i = 0; i < gardees.size(); ++i) absolues[i] = std::abs(gardees[i]);
   const Classement c = rangs_moyens(absolues);
@@ -77,9 +77,9 @@ Resultat<Wilcoxon> wilcoxon_differences(std::span<const double> differences) {
 Resultat<Friedman> friedman(const std::vector<std::vector<double>>& lignes) {
   if (lignes.empty()) return std::unexpected(ErreurCalcul::donneesVides());
   const std::size_t k = lignes.front().size();
-  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(kDeuxMesures));
+  if (k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_mesures));
   for (const auto& ligne : lignes)
-    if (ligne.size() != k) return std::unexpected(ErreurCalcul::parametreInvalide(kToutesMesures));
+    if (ligne.size() != k) return std::unexpected(ErreurCalcul::parametreInvalide(texte_toutes_mesures));
   std::vector<double> sommes(k, 0.0);
   double t = 0.0;
   for (const auto& ligne : lignes) {
@@ -92,7 +92,7 @@ Resultat<Friedman> friedman(const std::vector<std::vector<double>>& lignes) {
   const double n = static_cast<double>(lignes.size());
   const double kk = static_cast<double>(k);
   const double denominateur = n * kk * (kk + 1.0) - t / (kk - 1.0);
-  if (denominateur == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(kMemeValeurPartout));
+  if (denominateur == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_meme_valeur_partout));
   const double moyen = n * (kk + 1.0) / 2.0;
   double carres = 0.0;
   for (double r : sommes) carres += (r - moyen) * (r - moyen);

@@ -10,13 +10,13 @@ namespace zezo::regression {
 
 namespace {
 
-constexpr double kProbabiliteIntervalle = 0.975;
-constexpr int kPasNewtonMax = 50;
-constexpr double kToleranceDeviance = 1e-8;
-constexpr double kPlancherDeviance = 1e-15;
-constexpr double kPlafondDeviance = 0.999999999999999;
+constexpr double probabilite_intervalle = 0.975;
+constexpr int pas_newton_max = 50;
+constexpr double tolerance_deviance = 1e-8;
+constexpr double plancher_deviance = 1e-15;
+constexpr double plafond_deviance = 0.999999999999999;
 // 10 × 2⁻⁵²: a fitted probability closer than this to 0 or 1 means separation.
-constexpr double kProbabiliteExtreme = 2.220446049250313e-15;
+constexpr double probabilite_extreme = 2.220446049250313e-15;
 
 std::unexpected<ErreurCalcul> refus(std::string_view texte) {
   return std::unexpected(ErreurCalcul::parametreInvalide(texte));
@@ -44,8 +44,7 @@ double probabilite(std::span<const double> x, std::span<const double> b) {
 double deviance(const DonneesRegression& donnees, std::span<const double> b) {
   double somme = 0.0;
   for (std::size_t i = 0; i < donnees.y.size(); ++i) {
-    const double pi =
-        std::clamp(probabilite(donnees.lignes[i], b), kPlancherDeviance, kPlafondDeviance);
+    const double pi = std::clamp(probabilite(donnees.lignes[i], b), plancher_deviance, plafond_deviance);
     const double y = donnees.y[i];
     somme += y * std::log(pi) + (1.0 - y) * std::log(1.0 - pi);
   }
@@ -84,12 +83,12 @@ Resultat<Ajustement> newton(const DonneesRegression& donnees) {
     for (std::size_t a = 0; a < m; ++a) ajustement.b[a] += produit((*inverse)[a], score);
     ajustement.inverse_information = std::move(*inverse);
     if (!std::ranges::all_of(ajustement.b, [](double v) { return std::isfinite(v); }))
-      return refus(kNonConvergence);
+      return refus(texte_non_convergence);
     const double d = deviance(donnees, ajustement.b);
-    const bool converge = std::abs(d - precedente) / (std::abs(d) + 0.1) < kToleranceDeviance;
+    const bool converge = std::abs(d - precedente) / (std::abs(d) + 0.1) < tolerance_deviance;
     ajustement.deviance = d;
     if (converge) return ajustement;
-    if (ajustement.pas >= kPasNewtonMax) return refus(kNonConvergence);
+    if (ajustement.pas >= pas_newton_max) return refus(texte_non_convergence);
     precedente = d;
   }
 }
@@ -99,7 +98,7 @@ Resultat<Ajustement> newton(const DonneesRegression& donnees) {
 std::vector<std::string> noms_coefficients(std::span<const std::string> noms) {
   std::vector<std::string> textes;
   textes.reserve(noms.size() + 1);
-  textes.emplace_back(kNomConstante);
+  textes.emplace_back(nom_constante);
   textes.insert(textes.end(), noms.begin(), noms.end());
   return textes;
 }
@@ -107,10 +106,10 @@ std::vector<std::string> noms_coefficients(std::span<const std::string> noms) {
 Resultat<DonneesRegression> preparer(std::span<const std::optional<double>> reponse,
                                      std::span<const Variable> explicatives) {
   const std::size_t k = explicatives.size();
-  if (k == 0) return refus(kAucuneExplicative);
+  if (k == 0) return refus(texte_aucune_explicative);
   const std::size_t n = reponse.size();
   for (const auto& variable : explicatives)
-    if (variable.size() != n) return refus(kLongueursDifferentes);
+    if (variable.size() != n) return refus(texte_longueurs_differentes);
 
   DonneesRegression donnees;
   for (std::size_t i = 0; i < n; ++i) {
@@ -156,14 +155,14 @@ Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> repon
   const double moyenne = somme / nr;
   double sct = 0.0;
   for (double v : y) sct += (v - moyenne) * (v - moyenne);
-  if (sct == 0.0) return refus(kReponseConstante);
+  if (sct == 0.0) return refus(texte_reponse_constante);
 
   ResultatLineaire resultat;
   resultat.effectif = n;
   resultat.ddl_modele = m - 1;
   resultat.ddl_residus = n - m;
   const double ddl = static_cast<double>(n - m);
-  auto t = lois::quantile_student(kProbabiliteIntervalle, ddl);
+  auto t = lois::quantile_student(probabilite_intervalle, ddl);
   if (!t) return std::unexpected(t.error());
 
   resultat.r2 = 1.0 - scr / sct;
@@ -196,13 +195,12 @@ Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> r
   auto donnees = preparer(reponse, explicatives);
   if (!donnees) return std::unexpected(donnees.error());
   const auto& y = donnees->y;
-  if (!std::ranges::all_of(y, [](double v) { return v == 0.0 || v == 1.0; }))
-    return refus(kReponseNonBinaire);
+  if (!std::ranges::all_of(y, [](double v) { return v == 0.0 || v == 1.0; })) return refus(texte_reponse_non_binaire);
   const std::size_t n = y.size();
   const std::size_t m = donnees->lignes.front().size();
   std::size_t uns = 0;
   for (double v : y) uns += v == 1.0 ? 1 : 0;
-  if (uns == 0 || uns == n) return refus(kReponseUneValeur);
+  if (uns == 0 || uns == n) return refus(texte_reponse_une_valeur);
 
   auto ajustement = newton(*donnees);
   if (!ajustement) return std::unexpected(ajustement.error());
@@ -212,8 +210,7 @@ Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> r
   std::size_t bien_classes = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double pi = probabilite(donnees->lignes[i], b);
-    if (std::isnan(pi) || pi < kProbabiliteExtreme || pi > 1.0 - kProbabiliteExtreme)
-      return refus(kSeparation);
+    if (std::isnan(pi) || pi < probabilite_extreme || pi > 1.0 - probabilite_extreme) return refus(texte_separation);
     ajouter_information(h, donnees->lignes[i], pi * (1.0 - pi));
     if ((y[i] == 1.0) == (pi > 0.5)) ++bien_classes;
   }
@@ -223,7 +220,7 @@ Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> r
   const double nr = static_cast<double>(n);
   const double w = static_cast<double>(uns);
   const double d0 = -2.0 * (w * std::log(w / nr) + (nr - w) * std::log(1.0 - w / nr));
-  auto z = lois::quantile_normal(kProbabiliteIntervalle);
+  auto z = lois::quantile_normal(probabilite_intervalle);
   if (!z) return std::unexpected(z.error());
 
   ResultatLogistique resultat;

@@ -17,19 +17,16 @@ namespace zezo::regression {
 // One variable as the request gives it: an absent entry is a missing value.
 using Variable = std::vector<std::optional<double>>;
 
-inline constexpr std::string_view kAucuneExplicative =
-    "au moins une variable explicative est nécessaire";
-inline constexpr std::string_view kLongueursDifferentes =
-    "les variables n'ont pas toutes la même longueur";
-inline constexpr std::string_view kReponseConstante = "la variable expliquée est constante";
-inline constexpr std::string_view kReponseNonBinaire = "la variable expliquée doit valoir 0 ou 1";
-inline constexpr std::string_view kReponseUneValeur =
-    "la variable expliquée ne prend qu'une seule valeur";
-inline constexpr std::string_view kNonConvergence =
+inline constexpr std::string_view texte_aucune_explicative = "au moins une variable explicative est nécessaire";
+inline constexpr std::string_view texte_longueurs_differentes = "les variables n'ont pas toutes la même longueur";
+inline constexpr std::string_view texte_reponse_constante = "la variable expliquée est constante";
+inline constexpr std::string_view texte_reponse_non_binaire = "la variable expliquée doit valoir 0 ou 1";
+inline constexpr std::string_view texte_reponse_une_valeur = "la variable expliquée ne prend qu'une seule valeur";
+inline constexpr std::string_view texte_non_convergence =
     "le calcul ne converge pas : une variable prédit peut-être parfaitement la réponse";
-inline constexpr std::string_view kSeparation =
+inline constexpr std::string_view texte_separation =
     "une variable prédit parfaitement la réponse : les coefficients ne sont pas calculables";
-inline constexpr std::string_view kNomConstante = "(Constante)";
+inline constexpr std::string_view nom_constante = "(Constante)";
 
 struct DonneesRegression {
   std::vector<double> y;  // responses of the complete observations, in input order

@@ -8,7 +8,7 @@
 namespace zezo::algebre {
 namespace {
 
-const double kRacineDemi = 1.0 / std::sqrt(2.0);
+const double racine_demi = 1.0 / std::sqrt(2.0);
 
 void attendre_refus(const auto& resultat, std::string_view texte) {
   ASSERT_FALSE(resultat.has_value());
@@ -25,7 +25,7 @@ struct CasPropre {
 TEST(DecomposerSymetrique, PetitsCasConnus) {
   const CasPropre cas[] = {
       // The tie in absolute value is decided by the last component.
-      {"2x2", {{2, 1}, {1, 2}}, {3, 1}, {{kRacineDemi, -kRacineDemi}, {kRacineDemi, kRacineDemi}}},
+      {"2x2", {{2, 1}, {1, 2}}, {3, 1}, {{racine_demi, -racine_demi}, {racine_demi, racine_demi}}},
       {"diagonale", {{1, 0}, {0, 3}}, {3, 1}, {{0, 1}, {1, 0}}},
       {"positif", {{5}}, {5}, {{1}}},
       {"negatif", {{-5}}, {-5}, {{1}}},
@@ -83,11 +83,11 @@ TEST(Inverser, PivotEtRefus) {
   auto echange = inverser({{0, 1}, {1, 0}});
   ASSERT_TRUE(echange.has_value());
   EXPECT_EQ(*echange, (Matrice{{0, 1}, {1, 0}}));
-  attendre_refus(inverser({{1, 2}, {2, 4}}), kColinearite);
-  attendre_refus(inverser({}), kMatriceNonCarree);
-  attendre_refus(inverser({{1, 2, 3}, {4, 5, 6}}), kMatriceNonCarree);
-  attendre_refus(decomposer_symetrique({}), kMatriceNonCarree);
-  attendre_refus(decomposer_symetrique({{1, 2, 3}, {4, 5, 6}}), kMatriceNonCarree);
+  attendre_refus(inverser({{1, 2}, {2, 4}}), texte_colinearite);
+  attendre_refus(inverser({}), texte_matrice_non_carree);
+  attendre_refus(inverser({{1, 2, 3}, {4, 5, 6}}), texte_matrice_non_carree);
+  attendre_refus(decomposer_symetrique({}), texte_matrice_non_carree);
+  attendre_refus(decomposer_symetrique({{1, 2, 3}, {4, 5, 6}}), texte_matrice_non_carree);
 }
 
 TEST(Inverser, ProduitDonneIdentite) {
@@ -103,13 +103,12 @@ TEST(Inverser, ProduitDonneIdentite) {
 }
 
 TEST(MoindresCarres, Refus) {
-  attendre_refus(moindres_carres({{1, 0}, {1, 0}, {1, 0}}, Vecteur{1, 2, 3}), kVariableToujoursNulle);
-  attendre_refus(moindres_carres({{1, 2, 2}, {1, 3, 3}, {1, 5, 5}, {1, 7, 7}}, Vecteur{1, 2, 3, 4}),
-                 kColinearite);
-  attendre_refus(moindres_carres({{1, 2, 3}, {1, 4, 5}}, Vecteur{1, 2}), kDimensionsIncompatibles);
-  attendre_refus(moindres_carres({{1, 2}, {1, 4}}, Vecteur{1, 2, 3}), kDimensionsIncompatibles);
-  attendre_refus(moindres_carres({}, Vecteur{}), kDimensionsIncompatibles);
-  attendre_refus(moindres_carres({{1, 2}, {1}}, Vecteur{1, 2}), kDimensionsIncompatibles);
+  attendre_refus(moindres_carres({{1, 0}, {1, 0}, {1, 0}}, Vecteur{1, 2, 3}), texte_variable_toujours_nulle);
+  attendre_refus(moindres_carres({{1, 2, 2}, {1, 3, 3}, {1, 5, 5}, {1, 7, 7}}, Vecteur{1, 2, 3, 4}), texte_colinearite);
+  attendre_refus(moindres_carres({{1, 2, 3}, {1, 4, 5}}, Vecteur{1, 2}), texte_dimensions_incompatibles);
+  attendre_refus(moindres_carres({{1, 2}, {1, 4}}, Vecteur{1, 2, 3}), texte_dimensions_incompatibles);
+  attendre_refus(moindres_carres({}, Vecteur{}), texte_dimensions_incompatibles);
+  attendre_refus(moindres_carres({{1, 2}, {1}}, Vecteur{1, 2}), texte_dimensions_incompatibles);
 }
 
 TEST(MoindresCarres, SystemeCarreResoluExactement) {
@@ -140,8 +139,8 @@ TEST(MoindresCarres, UniteDesColonnes) {
   const Matrice presque = {{1, 1, 1.0}, {1, 2, 2.0}, {1, 3, 3.0 + 1e-12}, {1, 4, 4.0}};
   Matrice presque_mille = presque;
   for (auto& ligne : presque_mille) ligne[2] *= 1e6;
-  attendre_refus(moindres_carres(presque, Vecteur{1, 2, 3, 5}), kColinearite);
-  attendre_refus(moindres_carres(presque_mille, Vecteur{1, 2, 3, 5}), kColinearite);
+  attendre_refus(moindres_carres(presque, Vecteur{1, 2, 3, 5}), texte_colinearite);
+  attendre_refus(moindres_carres(presque_mille, Vecteur{1, 2, 3, 5}), texte_colinearite);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ TEST(Classification, Standardiser) {
   ASSERT_TRUE(z);
   EXPECT_NEAR((*z)[0][0], -std::sqrt(2.0) / 2, 1e-15);
   EXPECT_NEAR((*z)[1][1], std::sqrt(2.0) / 2, 1e-15);
-  EXPECT_EQ(standardiser({{1, 5}, {3, 5}}).error(), ErreurCalcul::parametreInvalide(kConstante));
-  EXPECT_EQ(standardiser({{1, 5}, {3}}).error(), ErreurCalcul::parametreInvalide(kNombreDeVariables));
-  EXPECT_EQ(standardiser({{}, {}}).error(), ErreurCalcul::parametreInvalide(kNombreDeVariables));
+  EXPECT_EQ(standardiser({{1, 5}, {3, 5}}).error(), ErreurCalcul::parametreInvalide(texte_constante));
+  EXPECT_EQ(standardiser({{1, 5}, {3}}).error(), ErreurCalcul::parametreInvalide(texte_nombre_de_variables));
+  EXPECT_EQ(standardiser({{}, {}}).error(), ErreurCalcul::parametreInvalide(texte_nombre_de_variables));
   EXPECT_EQ(standardiser({{1, NAN}, {3, 1}}).error(), ErreurCalcul::valeurNonFinie());
 }
 
@@ -55,15 +55,15 @@ TEST(Classification, CahPetitsCas) {
   EXPECT_EQ(egal->fusions, (std::vector<Fusion>{{0, 1, 1.0}, {0, 2, std::sqrt(3.0)}}));
   EXPECT_EQ(*couper_arbre(*egal, 3), (std::vector<std::uint64_t>{0, 1, 2}));
   EXPECT_EQ(*couper_arbre(*egal, 1), (std::vector<std::uint64_t>{0, 0, 0}));
-  EXPECT_EQ(couper_arbre(*egal, 0).error(), ErreurCalcul::parametreInvalide(kGroupesArbre));
-  EXPECT_EQ(couper_arbre(*egal, 4).error(), ErreurCalcul::parametreInvalide(kGroupesArbre));
+  EXPECT_EQ(couper_arbre(*egal, 0).error(), ErreurCalcul::parametreInvalide(texte_groupes_arbre));
+  EXPECT_EQ(couper_arbre(*egal, 4).error(), ErreurCalcul::parametreInvalide(texte_groupes_arbre));
   // A tree that does not belong to these individuals is refused, not read.
   EXPECT_FALSE(couper_arbre(ArbreCah{{{0, 7, 1.0}}, 2}, 1));
 }
 
 TEST(Classification, CahLimite) {
   Matrice trop(individus_max_cah + 1, std::vector<double>{1.0});
-  EXPECT_EQ(cah(trop).error(), ErreurCalcul::parametreInvalide(kCahLimitee));
+  EXPECT_EQ(cah(trop).error(), ErreurCalcul::parametreInvalide(texte_cah_limitee));
 }
 
 TEST(Classification, KMoyennesCommeR) {
@@ -93,14 +93,15 @@ TEST(Classification, KMoyennesCasLimites) {
   for (double x : chacun->intra) EXPECT_EQ(x, 0.0);
   EXPECT_EQ(chacun->inter, chacun->totale);
   // Fewer distinct individuals than groups: every start empties a group.
-  EXPECT_EQ(k_moyennes({{1}, {1}, {2}}, 3).error(), ErreurCalcul::parametreInvalide(kGroupeVide));
-  EXPECT_EQ(k_moyennes(quatre, 1).error(), ErreurCalcul::parametreInvalide(kGroupesKMoyennes));
-  EXPECT_EQ(k_moyennes(quatre, 5).error(), ErreurCalcul::parametreInvalide(kGroupesKMoyennes));
-  EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {1}}, 100).error(), ErreurCalcul::parametreInvalide(kCentreInitial));
+  EXPECT_EQ(k_moyennes({{1}, {1}, {2}}, 3).error(), ErreurCalcul::parametreInvalide(texte_groupe_vide));
+  EXPECT_EQ(k_moyennes(quatre, 1).error(), ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
+  EXPECT_EQ(k_moyennes(quatre, 5).error(), ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
+  EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {1}}, 100).error(),
+            ErreurCalcul::parametreInvalide(texte_centre_initial));
   EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {1, INFINITY}}, 100).error(),
-            ErreurCalcul::parametreInvalide(kCentreInitial));
+            ErreurCalcul::parametreInvalide(texte_centre_initial));
   // One pass allowed: the first always changes.
-  EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {10, 10}}, 1).error(), ErreurCalcul::parametreInvalide(kInstable));
+  EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {10, 10}}, 1).error(), ErreurCalcul::parametreInvalide(texte_instable));
   // Ties go to the lowest centre.
   const auto egal = k_moyennes_depuis({{0}, {1}, {2}}, {{0}, {2}}, 100);
   EXPECT_EQ(egal->groupes, (std::vector<std::uint64_t>{0, 0, 1}));

@@ -50,14 +50,15 @@ TEST(TestsT, ExemplesEtR) {
 
 TEST(TestsT, Refus) {
   using V = std::vector<double>;
-  const struct { Resultat<TestT> r; ErreurCalcul e; } cas[] = {
+  const struct { Resultat<TestT> r; ErreurCalcul e;
+  } cas[] = {
       {student(V{1}, V{1, 2}, 0.95), ErreurCalcul::effectifInsuffisant(2, 1)},
       {student(V{}, V{NAN}, 0.95), ErreurCalcul::donneesVides()},
-      {student(V{3, 3}, V{5, 5}, 0.95), ErreurCalcul::parametreInvalide(kNeVarientPas)},
-      {student(V{3, 3}, V{5, 5}, 1.5), ErreurCalcul::parametreInvalide(kNiveau)},
-      {welch(V{3, 3}, V{5, 5}, 1.5), ErreurCalcul::parametreInvalide(kNeVarientPas)},
-      {t_apparie(V{1, 2, 3}, V{1, 2, NAN, 4}, 0.95), ErreurCalcul::parametreInvalide(kMemesPersonnes)},
-      {t_apparie(V{1, 2}, V{0, 1}, 0.95), ErreurCalcul::parametreInvalide(kNeVarientPas)},
+      {student(V{3, 3}, V{5, 5}, 0.95), ErreurCalcul::parametreInvalide(texte_ne_varient_pas)},
+      {student(V{3, 3}, V{5, 5}, 1.5), ErreurCalcul::parametreInvalide(texte_niveau)},
+      {welch(V{3, 3}, V{5, 5}, 1.5), ErreurCalcul::parametreInvalide(texte_ne_varient_pas)},
+      {t_apparie(V{1, 2, 3}, V{1, 2, NAN, 4}, 0.95), ErreurCalcul::parametreInvalide(texte_memes_personnes)},
+      {t_apparie(V{1, 2}, V{0, 1}, 0.95), ErreurCalcul::parametreInvalide(texte_ne_varient_pas)},
       {t_apparie(V{1}, V{0}, 0.95), ErreurCalcul::effectifInsuffisant(2, 1)},
   };
   for (const auto& c : cas) {
@@ -134,23 +135,25 @@ TEST(Anova, CommeR) {
 }
 
 TEST(Anova, Refus) {
-  const struct { Resultat<Anova> r; ErreurCalcul e; } cas[] = {
-      {anova({{1, 2}}), ErreurCalcul::parametreInvalide(kDeuxGroupes)},
+  const struct { Resultat<Anova> r; ErreurCalcul e;
+  } cas[] = {
+      {anova({{1, 2}}), ErreurCalcul::parametreInvalide(texte_deux_groupes)},
       {anova({{1}, {2}}), ErreurCalcul::effectifInsuffisant(3, 2)},
       {anova({{}, {2, 3}}), ErreurCalcul::effectifInsuffisant(1, 0)},
       {anova({{NAN}, {2, 3}}), ErreurCalcul::valeurNonFinie()},
-      {anova({{1, 1}, {2, 2}}), ErreurCalcul::parametreInvalide(kIntraNul)},
+      {anova({{1, 1}, {2, 2}}), ErreurCalcul::parametreInvalide(texte_intra_nul)},
   };
   for (const auto& c : cas) EXPECT_EQ(c.r.error(), c.e) << message(c.e);
   EXPECT_EQ(anova_welch({{NAN}, {2, 3}}).error(), ErreurCalcul::effectifInsuffisant(2, 1));
-  EXPECT_EQ(anova_welch({{1, 1}, {2, 3}}).error(), ErreurCalcul::parametreInvalide(kWelchConstant));
+  EXPECT_EQ(anova_welch({{1, 1}, {2, 3}}).error(), ErreurCalcul::parametreInvalide(texte_welch_constant));
   EXPECT_EQ(games_howell({{NAN}, {2, 3}}, 0.95).error(), ErreurCalcul::effectifInsuffisant(2, 1));
-  EXPECT_EQ(games_howell({{1, 2}}, 2).error(), ErreurCalcul::parametreInvalide(kNiveau));
-  EXPECT_EQ(tukey({{1, 2}}, 0.95).error(), ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  EXPECT_EQ(games_howell({{1, 2}}, 2).error(), ErreurCalcul::parametreInvalide(texte_niveau));
+  EXPECT_EQ(tukey({{1, 2}}, 0.95).error(), ErreurCalcul::parametreInvalide(texte_deux_groupes));
   // Two constant groups fail the whole list; one constant group is accepted.
-  EXPECT_EQ(games_howell({{1, 1}, {2, 2}, {3, 5}}, 0.95).error(), ErreurCalcul::parametreInvalide(kPaireConstante));
+  EXPECT_EQ(games_howell({{1, 1}, {2, 2}, {3, 5}}, 0.95).error(),
+            ErreurCalcul::parametreInvalide(texte_paire_constante));
   EXPECT_TRUE(games_howell({{1, 1}, {2, 4}, {3, 5}}, 0.95));
-  EXPECT_EQ(levene({{1, 2}, {3, 4}}).error(), ErreurCalcul::parametreInvalide(kIntraNul));
+  EXPECT_EQ(levene({{1, 2}, {3, 4}}).error(), ErreurCalcul::parametreInvalide(texte_intra_nul));
 }
 
 TEST(Rangs, RangsMoyensEtAjustements) {
@@ -186,7 +189,7 @@ TEST(Rangs, MannWhitney) {
   // A difference of exactly zero is not moved by the correction: p = 1.
   const auto identiques = rangs::mann_whitney(V{1, 2}, V{1, 2});
   EXPECT_EQ(identiques->p, 1.0);
-  EXPECT_EQ(rangs::mann_whitney(V{4, 4}, V{4}).error(), ErreurCalcul::parametreInvalide(rangs::kToutesEgales));
+  EXPECT_EQ(rangs::mann_whitney(V{4, 4}, V{4}).error(), ErreurCalcul::parametreInvalide(rangs::texte_toutes_egales));
   EXPECT_EQ(rangs::mann_whitney(V{}, V{INFINITY}).error(), ErreurCalcul::valeurNonFinie());
   // Against R: exact without ties, approximate with them.
   const auto e = rangs::mann_whitney(R::MannWhitney::x, R::MannWhitney::y);
@@ -220,7 +223,7 @@ TEST(Rangs, KruskalWallisEtDunn) {
   const auto deux = rangs::kruskal_wallis({{1}, {2}});
   EXPECT_NEAR(deux->h, 1.0, 1e-14);
   EXPECT_EQ(deux->epsilon_carre, 1.0);
-  EXPECT_EQ(rangs::kruskal_wallis({{1, 2}}).error(), ErreurCalcul::parametreInvalide(rangs::kDeuxGroupes));
+  EXPECT_EQ(rangs::kruskal_wallis({{1, 2}}).error(), ErreurCalcul::parametreInvalide(rangs::texte_deux_groupes));
   EXPECT_EQ(rangs::kruskal_wallis({{1, 2}, {}}).error(), ErreurCalcul::donneesVides());
 }
 

@@ -54,12 +54,12 @@ struct CasRefus {
 TEST(KmoBartletEtVif, RefusDansLOrdre) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const CasRefus cas[] = {
-      {"une variable", {{1, 2, 3, 4}}, ErreurCalcul::parametreInvalide(kDeuxVariables)},
-      {"longueurs", {{1, 2, 3, 4}, {1, 2, 3}}, ErreurCalcul::parametreInvalide(kLongueursDifferentes)},
+      {"une variable", {{1, 2, 3, 4}}, ErreurCalcul::parametreInvalide(texte_deux_variables)},
+      {"longueurs", {{1, 2, 3, 4}, {1, 2, 3}}, ErreurCalcul::parametreInvalide(texte_longueurs_differentes)},
       {"non fini", {{1, 2, nan}, {1, 2, 3}}, ErreurCalcul::valeurNonFinie()},
       {"trois valeurs", {{1, 2, 3}, {3, 1, 2}}, ErreurCalcul::effectifInsuffisant(4, 3)},
       // Constant in first place: the fit on the others succeeds, then its total is 0.
-      {"constante", {{5, 5, 5, 5}, {1, 2, 3, 4}}, ErreurCalcul::parametreInvalide(kVariableConstante)},
+      {"constante", {{5, 5, 5, 5}, {1, 2, 3, 4}}, ErreurCalcul::parametreInvalide(texte_variable_constante)},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -73,7 +73,7 @@ TEST(KmoBartletEtVif, RefusDansLOrdre) {
   // A singular correlation matrix is refused by the inversion.
   auto lie = kmo_bartlett(Variables{{1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
   ASSERT_FALSE(lie.has_value());
-  EXPECT_EQ(lie.error(), ErreurCalcul::parametreInvalide(algebre::kColinearite));
+  EXPECT_EQ(lie.error(), ErreurCalcul::parametreInvalide(algebre::texte_colinearite));
 }
 
 TEST(Vif, CommeR) {
@@ -122,13 +122,13 @@ TEST(Silhouette, CasLimites) {
 
   auto un = silhouette(Variables{{1.0}}, Groupes{0});
   ASSERT_FALSE(un.has_value());
-  EXPECT_EQ(un.error(), ErreurCalcul::parametreInvalide(kGroupeParPersonne));
+  EXPECT_EQ(un.error(), ErreurCalcul::parametreInvalide(texte_groupe_par_personne));
   auto decompte = silhouette(Variables{{1.0}, {2.0}}, Groupes{0, 1, 1});
   ASSERT_FALSE(decompte.has_value());
-  EXPECT_EQ(decompte.error(), ErreurCalcul::parametreInvalide(kGroupeParPersonne));
+  EXPECT_EQ(decompte.error(), ErreurCalcul::parametreInvalide(texte_groupe_par_personne));
   auto un_groupe = silhouette(Variables{{1.0}, {2.0}}, Groupes{0, 0});
   ASSERT_FALSE(un_groupe.has_value());
-  EXPECT_EQ(un_groupe.error(), ErreurCalcul::parametreInvalide(kDeuxGroupes));
+  EXPECT_EQ(un_groupe.error(), ErreurCalcul::parametreInvalide(texte_deux_groupes));
 }
 
 }  // namespace

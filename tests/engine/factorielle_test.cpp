@@ -64,13 +64,14 @@ TEST(Acp, DeuxVariablesEtManquants) {
 }
 
 TEST(Acp, Refus) {
-  const struct { Variables v; ErreurCalcul e; } cas[] = {
-      {{{1, 2, 3}}, ErreurCalcul::parametreInvalide(kAcpDeuxVariables)},
-      {{{1, 2, 3}, {1, 2}}, ErreurCalcul::parametreInvalide(kLongueurs)},
+  const struct { Variables v; ErreurCalcul e;
+  } cas[] = {
+      {{{1, 2, 3}}, ErreurCalcul::parametreInvalide(texte_acp_deux_variables)},
+      {{{1, 2, 3}, {1, 2}}, ErreurCalcul::parametreInvalide(texte_longueurs)},
       {{{1, 2, std::nullopt}, {1, 2, 3}, {3, 1, 2}}, ErreurCalcul::effectifInsuffisant(3, 2)},
       {{{1, 2, 3, std::nullopt}, {1, 2, INFINITY, 4}}, ErreurCalcul::valeurNonFinie()},
       // Constant over the complete rows, varying elsewhere.
-      {{{1, 1, 1, 9}, {1, 2, 3, std::nullopt}}, ErreurCalcul::parametreInvalide(kConstante)},
+      {{{1, 1, 1, 9}, {1, 2, 3, std::nullopt}}, ErreurCalcul::parametreInvalide(texte_constante)},
   };
   for (const auto& c : cas) {
     const auto r = acp(c.v);
@@ -109,13 +110,14 @@ TEST(Afc, CasLimites) {
   EXPECT_EQ(prop->khi2, 0.0);
   EXPECT_EQ(prop->p, 1.0);
   EXPECT_TRUE(afc({{-0.0, 1}, {1, 1}}));
-  const struct { Matrice t; std::string_view e; } refus[] = {
-      {{{1, 2}}, kAfcTableau},
-      {{{1, 2, 3}, {1, 2}, {1, 2, 3}}, kAfcTableau},
-      {{{1, -1}, {1, 1}}, kEffectifNegatif},
-      {{{1, NAN}, {1, 1}}, kEffectifNegatif},
-      {{{1, 0}, {1, 0}}, kLigneVide},
-      {{{0, 0}, {0, 0}}, kLigneVide},
+  const struct { Matrice t; std::string_view e;
+  } refus[] = {
+      {{{1, 2}}, texte_afc_tableau},
+      {{{1, 2, 3}, {1, 2}, {1, 2, 3}}, texte_afc_tableau},
+      {{{1, -1}, {1, 1}}, texte_effectif_negatif},
+      {{{1, NAN}, {1, 1}}, texte_effectif_negatif},
+      {{{1, 0}, {1, 0}}, texte_ligne_vide},
+      {{{0, 0}, {0, 0}}, texte_ligne_vide},
   };
   for (const auto& c : refus) {
     const auto r = afc(c.t);
@@ -141,8 +143,9 @@ TEST(Acm, OrdreDesModalitesEtRefus) {
   const auto meme = acm(Q{{"1", "1", "1", "1"}, {"a", "b", "a", "c"}, {"x", "y", "y", "x"}});
   ASSERT_TRUE(meme);
   for (double c : meme->modalites[0].coordonnees) EXPECT_NEAR(c, 0.0, 1e-12);
-  EXPECT_EQ(acm(Q{{"1"}}).error(), ErreurCalcul::parametreInvalide(kAcmDeuxQuestions));
-  EXPECT_EQ(acm(Q{{"1", "2", "3", "4"}, {"1", "2", "3", "4", "5"}}).error(), ErreurCalcul::parametreInvalide(kLongueurs));
+  EXPECT_EQ(acm(Q{{"1"}}).error(), ErreurCalcul::parametreInvalide(texte_acm_deux_questions));
+  EXPECT_EQ(acm(Q{{"1", "2", "3", "4"}, {"1", "2", "3", "4", "5"}}).error(),
+            ErreurCalcul::parametreInvalide(texte_longueurs));
   EXPECT_EQ(acm(Q{{"1", "2", std::nullopt}, {"1", "2", "3"}}).error(), ErreurCalcul::effectifInsuffisant(3, 2));
 }
 

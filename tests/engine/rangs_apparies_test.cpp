@@ -85,8 +85,9 @@ TEST(Wilcoxon, EcartNulSansCorrection) {
 }
 
 TEST(Wilcoxon, Refus) {
-  const auto nulles = ErreurCalcul::parametreInvalide(rangs::kDifferencesNulles);
-  EXPECT_EQ(rangs::wilcoxon_signe(V{1}, V{1, 2}).error(), ErreurCalcul::parametreInvalide(rangs::kMemesPersonnes));
+  const auto nulles = ErreurCalcul::parametreInvalide(rangs::texte_differences_nulles);
+  EXPECT_EQ(rangs::wilcoxon_signe(V{1}, V{1, 2}).error(),
+            ErreurCalcul::parametreInvalide(rangs::texte_memes_personnes));
   EXPECT_EQ(rangs::wilcoxon_signe(V{1, 2, 3}, V{1, 2, 3}).error(), nulles);
   EXPECT_EQ(rangs::wilcoxon_signe(V{}, V{}).error(), nulles);
   EXPECT_EQ(rangs::wilcoxon_differences(V{0.0, -0.0}).error(), nulles);
@@ -125,13 +126,13 @@ TEST(Friedman, ContreR) {
 TEST(Friedman, RefusDansLOrdre) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(rangs::friedman({}).error(), ErreurCalcul::donneesVides());
-  EXPECT_EQ(rangs::friedman(Lignes{{1}, {1, 2}}).error(), ErreurCalcul::parametreInvalide(rangs::kDeuxMesures));
+  EXPECT_EQ(rangs::friedman(Lignes{{1}, {1, 2}}).error(), ErreurCalcul::parametreInvalide(rangs::texte_deux_mesures));
   // Every length is checked before any value.
   EXPECT_EQ(rangs::friedman(Lignes{{1, nan, 3}, {1, 2}}).error(),
-            ErreurCalcul::parametreInvalide(rangs::kToutesMesures));
+            ErreurCalcul::parametreInvalide(rangs::texte_toutes_mesures));
   EXPECT_EQ(rangs::friedman(Lignes{{1, 2}, {INFINITY, 2}}).error(), ErreurCalcul::valeurNonFinie());
   EXPECT_EQ(rangs::friedman(Lignes{{5, 5, 5}, {2, 2, 2}}).error(),
-            ErreurCalcul::parametreInvalide(rangs::kMemeValeurPartout));
+            ErreurCalcul::parametreInvalide(rangs::texte_meme_valeur_partout));
 }
 
 // McNemar is the test of two paired measures of 0 and 1: its corrected

@@ -110,8 +110,8 @@ TEST(Preparer, ErreursDansLOrdre) {
     ErreurCalcul erreur;
   };
   const Cas cas[] = {
-      {"sans explicative", {1, 2, 3}, {}, ErreurCalcul::parametreInvalide(kAucuneExplicative)},
-      {"longueurs", {1, 2, 3}, {{1, 2}}, ErreurCalcul::parametreInvalide(kLongueursDifferentes)},
+      {"sans explicative", {1, 2, 3}, {}, ErreurCalcul::parametreInvalide(texte_aucune_explicative)},
+      {"longueurs", {1, 2, 3}, {{1, 2}}, ErreurCalcul::parametreInvalide(texte_longueurs_differentes)},
       {"reponse infinie", {1, infini, 3, 4}, {{1, 2, 3, 4}}, ErreurCalcul::valeurNonFinie()},
       {"explicative infinie", {1, 2, 3, 4}, {{1, 2, infini, 4}}, ErreurCalcul::valeurNonFinie()},
       // k = 2 with 3 complete observations out of 4.
@@ -148,12 +148,12 @@ TEST(RegressionLineaire, Refus) {
   const std::vector<std::optional<double>> y = {1, 2, 3, 5};
   auto r = lineaire(constante, std::vector<Variable>{{1, 2, 3, 4}}, {});
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), ErreurCalcul::parametreInvalide(kReponseConstante));
+  EXPECT_EQ(r.error(), ErreurCalcul::parametreInvalide(texte_reponse_constante));
 
   // The least-squares refusal comes before the constant response.
   r = lineaire(constante, std::vector<Variable>{{1, 2, 3, 4}, {1, 2, 3, 4}}, {});
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), ErreurCalcul::parametreInvalide(algebre::kColinearite));
+  EXPECT_EQ(r.error(), ErreurCalcul::parametreInvalide(algebre::texte_colinearite));
 
   // An exact fit leaves no residual: every standard error is 0.
   r = lineaire(std::vector<std::optional<double>>{0, 1, 0, 1}, std::vector<Variable>{{0, 1, 0, 1}}, {});
@@ -162,7 +162,7 @@ TEST(RegressionLineaire, Refus) {
 
   r = lineaire(y, std::vector<Variable>{{0, 0, 0, 0}}, {});
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), ErreurCalcul::parametreInvalide(algebre::kVariableToujoursNulle));
+  EXPECT_EQ(r.error(), ErreurCalcul::parametreInvalide(algebre::texte_variable_toujours_nulle));
 }
 
 TEST(RegressionLogistique, Refus) {
@@ -174,13 +174,13 @@ TEST(RegressionLogistique, Refus) {
     std::string_view texte;
   };
   const Cas cas[] = {
-      {"valeur 2", {0, 1, 0, 2, 1, 0}, x, kReponseNonBinaire},
-      {"que des zeros", {0, 0, 0, 0, 0, 0}, x, kReponseUneValeur},
-      {"que des uns", {1, 1, 1, 1, 1, 1}, x, kReponseUneValeur},
+      {"valeur 2", {0, 1, 0, 2, 1, 0}, x, texte_reponse_non_binaire},
+      {"que des zeros", {0, 0, 0, 0, 0, 0}, x, texte_reponse_une_valeur},
+      {"que des uns", {1, 1, 1, 1, 1, 1}, x, texte_reponse_une_valeur},
       // Complete separation at 3.5: the deviance flattens towards 0 and the
       // fitted probabilities end too close to 0 and 1.
-      {"separation", {0, 0, 0, 1, 1, 1}, x, kSeparation},
-      {"colonnes egales", {0, 1, 0, 1, 1, 0}, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}}, algebre::kColinearite},
+      {"separation", {0, 0, 0, 1, 1, 1}, x, texte_separation},
+      {"colonnes egales", {0, 1, 0, 1, 1, 0}, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}}, algebre::texte_colinearite},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);

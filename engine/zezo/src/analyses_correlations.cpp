@@ -11,7 +11,7 @@ namespace zezo::analyses {
 namespace {
 
 constexpr double niveau_par_defaut = 0.95;
-constexpr std::string_view kDeuxVariables = "il faut au moins deux variables";
+constexpr std::string_view texte_deux_variables = "il faut au moins deux variables";
 
 Json ou_nul(const Resultat<double>& valeur) { return valeur ? Json(*valeur) : Json(); }
 
@@ -48,7 +48,7 @@ Reponse correlations(Requete requete) {
 
   const auto& variables = lues->listes;
   const std::size_t v = variables.size();
-  if (v < 2) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(kDeuxVariables)));
+  if (v < 2) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(texte_deux_variables)));
 
   std::vector<std::vector<Json>> coefficients(v, std::vector<Json>(v, Json(1.0)));
   std::vector<std::vector<Json>> p(v, std::vector<Json>(v));

@@ -95,7 +95,7 @@ Reponse apparies(Requete requete) {
   auto mesures = variables_numeriques(requete, "mesures");
   if (!mesures) return std::unexpected(mesures.error());
   const std::size_t k = mesures->size();
-  if (k < 2) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(rangs::kDeuxMesures)));
+  if (k < 2) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(rangs::texte_deux_mesures)));
 
   const auto lignes = lignes_completes(std::span<const VariableNumerique>(*mesures));
   const std::uint64_t n = lignes.size();

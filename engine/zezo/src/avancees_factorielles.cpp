@@ -13,8 +13,8 @@ namespace zezo::avancees {
 
 namespace {
 
-const std::string_view kClassificationDeuxVariables = "la classification demande au moins deux variables";
-const std::string_view kMemeNombre = "les variables n'ont pas le même nombre de personnes";
+const std::string_view texte_classification_deux_variables = "la classification demande au moins deux variables";
+const std::string_view texte_meme_nombre = "les variables n'ont pas le même nombre de personnes";
 
 Json liste_reels(std::span<const double> valeurs, std::size_t k) {
   return nombres_json(valeurs.first(std::min(k, valeurs.size())));
@@ -66,7 +66,8 @@ Reponse afc(Requete requete) {
   if (!lignes) return std::unexpected(lignes.error());
   auto colonnes = champ_codes(requete, "colonnes");
   if (!colonnes) return std::unexpected(colonnes.error());
-  if (lignes->size() != colonnes->size()) return std::unexpected(ErreurZezo::requeteInvalide(std::string(kMemeNombre)));
+  if (lignes->size() != colonnes->size())
+    return std::unexpected(ErreurZezo::requeteInvalide(std::string(texte_meme_nombre)));
   auto nl = entier_naturel(requete, "modalites_lignes");
   if (!nl) return std::unexpected(nl.error());
   auto nc = entier_naturel(requete, "modalites_colonnes");
@@ -125,7 +126,7 @@ Reponse acm(Requete requete) {
   if (!questions) return std::unexpected(questions.error());
   for (const auto& q : *questions)
     if (q.size() != questions->front().size())
-      return std::unexpected(ErreurZezo::requeteInvalide(std::string(kMemeNombre)));
+      return std::unexpected(ErreurZezo::requeteInvalide(std::string(texte_meme_nombre)));
   std::uint64_t manquants = 0;
   if (!questions->empty())
     for (std::size_t i = 0; i < questions->front().size(); ++i)
@@ -153,7 +154,7 @@ Reponse classification(Requete requete) {
   auto variables = variables_numeriques(requete, "variables");
   if (!variables) return std::unexpected(variables.error());
   if (variables->size() < 2)
-    return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(kClassificationDeuxVariables)));
+    return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(texte_classification_deux_variables)));
   auto k = entier_naturel(requete, "groupes");
   if (!k) return std::unexpected(k.error());
   const auto lignes = lignes_completes(std::span<const VariableNumerique>(*variables));

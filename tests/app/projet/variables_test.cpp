@@ -14,22 +14,23 @@ class Variables : public DossierProjets {
   std::optional<FichierProjet> f_;
 };
 
-const QList<Modalite> kOuiNon = {{"1", "Oui", false}, {"2", "Non", false}, {"9", "NSP", true}};
+const QList<Modalite> ouiNon = {{"1", "Oui", false}, {"2", "Non", false}, {"9", "NSP", true}};
 
 TEST_F(Variables, AjouterLitEtModifier) {
   const Variable a = f().ajouterVariable(QStringLiteral("  age "), QStringLiteral("nombre"), QStringLiteral(" Âge "), {}, QStringLiteral("ans"));
-  const Variable b = f().ajouterVariable(QStringLiteral("fume"), QStringLiteral("choix_unique"), QStringLiteral("Fume"), kOuiNon);
+  const Variable b =
+      f().ajouterVariable(QStringLiteral("fume"), QStringLiteral("choix_unique"), QStringLiteral("Fume"), ouiNon);
   EXPECT_EQ(a.nom, "age");
   EXPECT_EQ(a.libelle, " Âge ");
   EXPECT_EQ(a.unite, "ans");
-  EXPECT_EQ(b.modalites, kOuiNon);
+  EXPECT_EQ(b.modalites, ouiNon);
   EXPECT_EQ(f().base().valeur(QStringLiteral("SELECT group_concat(position) FROM (SELECT position FROM variable ORDER BY position)")).texte(), "1,2");
   EXPECT_EQ(f().base().valeur(QStringLiteral("SELECT non_reponse FROM modalite WHERE code = '9'")).entier(), 1);
 
   f().modifierVariable(b.id, QStringLiteral("Fume-t-il ?"), std::nullopt);
   const Variable b2 = *f().variable(b.id);
   EXPECT_EQ(b2.libelle, "Fume-t-il ?");
-  EXPECT_EQ(b2.modalites, kOuiNon);
+  EXPECT_EQ(b2.modalites, ouiNon);
   EXPECT_EQ(b2.type, "choix_unique");
   f().modifierVariable(a.id, std::nullopt, QList<Modalite>{{"0", "Zéro", false}}, QString());
   EXPECT_EQ(f().variable(a.id)->unite, "");

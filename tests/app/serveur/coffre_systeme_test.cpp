@@ -18,7 +18,7 @@ namespace {
 using banc::attendre;
 using banc::TrousseauMemoire;
 
-const QString kTexte = QStringLiteral(
+const QString texte = QStringLiteral(
     R"({"jeton":"eyJ.acces.secret","renouvellement":"r-123","expire":"2026-12-17T20:00:00.000000Z","id":"u1","email":"zoe@exemple.org","nom":"Zoé Koné-Émond","metier":"sociologue"})");
 
 class Coffre : public ::testing::Test {
@@ -42,14 +42,14 @@ class Coffre : public ::testing::Test {
 
 TEST_F(Coffre, UnTexteEcritSeRelitSansJamaisEtreEnClairSurLeDisque) {
   auto c = coffre(dossier_.path());
-  attendre(c->ecrire(kTexte));
+  attendre(c->ecrire(texte));
   const QByteArray disque = octets(c->fichierScelle());
   ASSERT_FALSE(disque.isEmpty());
   EXPECT_FALSE(disque.contains("eyJ.acces.secret"));
   EXPECT_FALSE(disque.contains("r-123"));
   EXPECT_EQ(QFileInfo(c->fichierScelle()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
   // A new start of the program for the same user reads it back, accents included.
-  EXPECT_EQ(attendre(coffre(dossier_.path())->lire()).valeur, std::optional<QString>(kTexte));
+  EXPECT_EQ(attendre(coffre(dossier_.path())->lire()).valeur, std::optional<QString>(texte));
 }
 
 TEST_F(Coffre, UnTexteVideSeScelleEtSeRelit) {
@@ -63,21 +63,21 @@ TEST_F(Coffre, UnTexteVideSeScelleEtSeRelit) {
 TEST_F(Coffre, EcrireCreeLeDossierManquant) {
   const QString dossier = dossier_.filePath(QStringLiteral("a/b/Tessamuro"));
   auto c = coffre(dossier);
-  attendre(c->ecrire(kTexte));
+  attendre(c->ecrire(texte));
   EXPECT_TRUE(QFileInfo::exists(QDir(dossier).filePath(QStringLiteral("session.coffre"))));
 }
 
 TEST_F(Coffre, SansTrousseauRienNEstEcritNiEnClairNiScelle) {
   utilisateur_->disponible = false;
   auto c = coffre(dossier_.path());
-  attendre(c->ecrire(kTexte));
+  attendre(c->ecrire(texte));
   EXPECT_TRUE(QDir(dossier_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   EXPECT_FALSE(attendre(c->lire()).valeur->has_value());
 }
 
 TEST_F(Coffre, UnFichierDUnAutreUtilisateurOuAbimeCompteCommeAbsentEtReste) {
   auto c = coffre(dossier_.path());
-  attendre(c->ecrire(kTexte));
+  attendre(c->ecrire(texte));
   const QByteArray avant = octets(c->fichierScelle());
 
   // Another user: another keyring, no key for this file.
@@ -100,26 +100,26 @@ TEST_F(Coffre, UnFichierDUnAutreUtilisateurOuAbimeCompteCommeAbsentEtReste) {
 TEST_F(Coffre, LAncienFichierEnClairEstScelleDansLeNouveauPuisSupprime) {
   auto c = coffre(dossier_.path());
   attendre(c->ecrire(QStringLiteral(R"({"jeton":"ancien-scelle"})")));
-  poser(c->fichierAncien(), kTexte.toUtf8());
+  poser(c->fichierAncien(), texte.toUtf8());
 
-  EXPECT_EQ(attendre(c->lire()).valeur, std::optional<QString>(kTexte));
+  EXPECT_EQ(attendre(c->lire()).valeur, std::optional<QString>(texte));
   EXPECT_FALSE(QFileInfo::exists(c->fichierAncien()));
   EXPECT_FALSE(octets(c->fichierScelle()).contains("eyJ.acces.secret"));
-  EXPECT_EQ(attendre(c->lire()).valeur, std::optional<QString>(kTexte));
+  EXPECT_EQ(attendre(c->lire()).valeur, std::optional<QString>(texte));
 }
 
 TEST_F(Coffre, UnAncienFichierQuiNEstPasDeLUtf8EstIgnore) {
   auto c = coffre(dossier_.path());
-  attendre(c->ecrire(kTexte));
+  attendre(c->ecrire(texte));
   poser(c->fichierAncien(), QByteArray("{\"jeton\":\"\xff\xfe\"}"));
-  EXPECT_EQ(attendre(c->lire()).valeur, std::optional<QString>(kTexte));
+  EXPECT_EQ(attendre(c->lire()).valeur, std::optional<QString>(texte));
 }
 
 TEST_F(Coffre, EffacerSupprimeLesDeuxFichiersEtNeFaitRienQuandIlNYEnAPas) {
   auto c = coffre(dossier_.path());
   attendre(c->effacer());
-  attendre(c->ecrire(kTexte));
-  poser(c->fichierAncien(), kTexte.toUtf8());
+  attendre(c->ecrire(texte));
+  poser(c->fichierAncien(), texte.toUtf8());
   attendre(c->effacer());
   EXPECT_FALSE(QFileInfo::exists(c->fichierScelle()));
   EXPECT_FALSE(QFileInfo::exists(c->fichierAncien()));
@@ -131,7 +131,7 @@ TEST_F(Coffre, UnEffacementDemandePendantUneEcritureLenteGagne) {
   // the sign-in's write land after its erasing.
   utilisateur_->delaiMs = 50;
   auto c = coffre(dossier_.path());
-  auto ecriture = c->ecrire(kTexte);
+  auto ecriture = c->ecrire(texte);
   auto effacement = c->effacer();
   attendre(std::move(effacement));
   attendre(std::move(ecriture));

@@ -23,7 +23,7 @@ using banc::attendre;
 using banc::ReponseScriptee;
 using banc::RequeteRecue;
 
-const QString kMotDePasse = QStringLiteral("mot-de-passe-SECRET");
+const QString motDePasse = QStringLiteral("mot-de-passe-SECRET");
 
 QString acces(int n) { return QStringLiteral("acces-%1-7f3a").arg(n); }
 QString renouvellement(int n) { return QStringLiteral("renouv-%1-9c2e").arg(n); }
@@ -71,7 +71,7 @@ class Backend : public ::testing::Test {
   // that take only the current access token.
   ReponseScriptee backend(const RequeteRecue& r) {
     if (r.chemin == "/auth/v1/token" && parametre(r, "grant_type") == "password") {
-      if (r.json().value("password", "") != kMotDePasse.toStdString())
+      if (r.json().value("password", "") != motDePasse.toStdString())
         return banc::json(400, Json{{"error_code", "invalid_credentials"}, {"msg", "Invalid login credentials"}});
       dernier_ = 1;
       return banc::json(200, reponseAuth(1));
@@ -95,7 +95,7 @@ class Backend : public ::testing::Test {
   }
 
   void seConnecter() {
-    const auto issue = attendre(compte_->connecter(QStringLiteral("zoe@exemple.org"), kMotDePasse));
+    const auto issue = attendre(compte_->connecter(QStringLiteral("zoe@exemple.org"), motDePasse));
     ASSERT_TRUE(issue.valeur) << issue.erreur->texte().toStdString();
   }
 
@@ -268,7 +268,7 @@ TEST_F(Backend, LInscriptionEnvoieLAdresseRogneeEtNeGardeRien) {
   serveur_->repondre = [](const RequeteRecue&) {
     return banc::json(200, Json{{"id", "u-1"}, {"identities", Json::array({Json::object()})}});
   };
-  ASSERT_TRUE(attendre(compte_->creer("  Zoe@Exemple.ORG ", kMotDePasse, "  Zoé  ")).valeur);
+  ASSERT_TRUE(attendre(compte_->creer("  Zoe@Exemple.ORG ", motDePasse, "  Zoé  ")).valeur);
   const RequeteRecue r = serveur_->recues.at(0);
   EXPECT_EQ(r.chemin, "/auth/v1/signup");
   EXPECT_EQ(r.json().dump(), R"({"email":"zoe@exemple.org","password":"mot-de-passe-SECRET","data":{"nom":"Zoé","metier":""}})");
@@ -279,7 +279,7 @@ TEST_F(Backend, LInscriptionEnvoieLAdresseRogneeEtNeGardeRien) {
   serveur_->repondre = [](const RequeteRecue&) {
     return banc::json(200, Json{{"user", Json{{"id", "u-1"}, {"identities", Json::array()}}}});
   };
-  const auto deja = attendre(compte_->creer("zoe@exemple.org", kMotDePasse, "Zoé"));
+  const auto deja = attendre(compte_->creer("zoe@exemple.org", motDePasse, "Zoé"));
   ASSERT_TRUE(deja.erreur);
   EXPECT_EQ(deja.erreur->genre(), GenreErreur::dejaUtilisee);
   EXPECT_TRUE(deja.erreur->message().isEmpty());
@@ -311,7 +311,7 @@ TEST_F(Backend, LaSessionReprendApresUnRedemarrageSansRequeteEtSansJetonEnClair)
   EXPECT_EQ(refus.erreur->message(), QStringLiteral("400 invalid_credentials Invalid login credentials"));
   EXPECT_FALSE(compte_->session());
 
-  const auto issue = attendre(compte_->connecter("  Zoe@Exemple.org", kMotDePasse));
+  const auto issue = attendre(compte_->connecter("  Zoe@Exemple.org", motDePasse));
   ASSERT_TRUE(issue.valeur);
   const RequeteRecue r = serveur_->recues.last();
   EXPECT_EQ(r.requete, "grant_type=password");
@@ -451,12 +451,12 @@ TEST_F(Backend, SupprimerLeCompteDemandeLeBonMotDePasse) {
   EXPECT_TRUE(compte_->session());
   EXPECT_TRUE(serveur_->sur("/rest/v1/rpc/supprimer_mon_compte").isEmpty());
 
-  ASSERT_TRUE(attendre(compte_->supprimerCompte(kMotDePasse)).valeur);
+  ASSERT_TRUE(attendre(compte_->supprimerCompte(motDePasse)).valeur);
   const RequeteRecue r = serveur_->sur("/rest/v1/rpc/supprimer_mon_compte").at(0);
   EXPECT_EQ(r.entete("authorization"), "Bearer " + acces(1).toUtf8());
   EXPECT_FALSE(compte_->session());
   EXPECT_FALSE(QFileInfo::exists(coffre_->fichierScelle()));
-  EXPECT_EQ(attendre(compte_->supprimerCompte(kMotDePasse)).erreur->genre(), GenreErreur::sessionFinie);
+  EXPECT_EQ(attendre(compte_->supprimerCompte(motDePasse)).erreur->genre(), GenreErreur::sessionFinie);
 }
 
 TEST_F(Backend, LeProfilModifieEstGardeEtRepris) {
@@ -530,7 +530,7 @@ TEST_F(Backend, SansTrousseauDuSystemeLaSessionResteEnMemoireSeulement) {
   ASSERT_TRUE(repris.valeur && repris.valeur->has_value());
   EXPECT_EQ((*repris.valeur)->id, QStringLiteral("u-1"));
 
-  ASSERT_TRUE(attendre(compte->connecter("zoe@exemple.org", kMotDePasse)).valeur);
+  ASSERT_TRUE(attendre(compte->connecter("zoe@exemple.org", motDePasse)).valeur);
   EXPECT_TRUE(compte->session());
   EXPECT_TRUE(QDir(dossier_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -561,8 +561,8 @@ TEST_F(Backend, AucunSecretNApparaitDansLeJournal) {
   qInstallMessageHandler(avant);
   QLoggingCategory::setFilterRules(QString());
   ASSERT_FALSE(journal.isEmpty());
-  const QString secrets[] = {kMotDePasse, acces(1), acces(2), acces(3), renouvellement(1),
-                             renouvellement(2), renouvellement(3)};
+  const QString secrets[] = {motDePasse,        acces(1),          acces(2),         acces(3),
+                             renouvellement(1), renouvellement(2), renouvellement(3)};
   for (const QString& ligne : std::as_const(journal))
     for (const QString& secret : secrets)
       EXPECT_FALSE(ligne.contains(secret)) << ligne.toStdString();
