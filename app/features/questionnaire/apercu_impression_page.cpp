@@ -329,9 +329,33 @@ QCoro::Task<> ApercuPage::enregistrerXlsform() {
                        AppLocalizations::of().apercuXlsformEnregistre());
 }
 
+namespace {
+
+TmBouton* boutonApercu(const QString& libelle, TmGenreBouton genre, const QString& icone, const char* nom,
+                       std::function<void()> action) {
+  auto* b = new TmBouton(libelle, genre);
+  b->setIcone(icone);
+  b->setPleineLargeur(true);
+  b->setObjectName(QLatin1String(nom));
+  b->setAction(std::move(action));
+  return b;
+}
+
+}  // namespace
+
+// The controls both layouts show: the four outputs, the message, the language
+// (with two languages or more) and the number of copies.
+struct ApercuPage::Controles {
+  TmBouton* imprimer = nullptr;
+  TmBouton* pdf = nullptr;
+  TmBouton* word = nullptr;
+  TmBouton* xlsform = nullptr;
+  QWidget* alerte = nullptr;
+  QWidget* selecteur = nullptr;
+  TmChamp* exemplaires = nullptr;
+};
+
 void ApercuPage::construire() {
-  const AppLocalizations& m = AppLocalizations::of();
-  Questionnaire& q = p_.etat->questionnaire;
   barre_->setCompact(compact_);
   if (corps_) retirer(corps_);
   zone_ = nullptr;
@@ -339,26 +363,28 @@ void ApercuPage::construire() {
   emplacement_ = new QWidget;
   auto* pileApercu = new QVBoxLayout(emplacement_);
   pileApercu->setContentsMargins(0, 0, 0, 0);
+  const Controles c = controles();
+  if (compact_) {
+    disposerCompact(c);
+  } else {
+    disposerBureau(c);
+  }
+  layout()->addWidget(corps_);
+  static_cast<QVBoxLayout*>(layout())->setStretchFactor(corps_, 1);
+  rafraichir();
+}
 
-  auto bouton = [](const QString& libelle, TmGenreBouton genre, const QString& icone, const char* nom,
-                   std::function<void()> action) {
-    auto* b = new TmBouton(libelle, genre);
-    b->setIcone(icone);
-    b->setPleineLargeur(true);
-    b->setObjectName(QLatin1String(nom));
-    b->setAction(std::move(action));
-    return b;
-  };
-  auto* imprimerBouton = bouton(m.apercuImprimer(), TmGenreBouton::principal, QStringLiteral("print"),
-                                "apercu-imprimer", [this] { imprimer(); });
-  auto* pdfBouton = bouton(m.apercuEnregistrerPdf(), TmGenreBouton::secondaire, QStringLiteral("picture_as_pdf"),
-                           "apercu-pdf", [this] { enregistrerPdf(); });
-  auto* wordBouton = bouton(m.apercuEnregistrerWord(), TmGenreBouton::secondaire, QStringLiteral("description"),
-                            "apercu-word", [this] { enregistrerWord(); });
-  auto* xlsBouton = bouton(m.apercuEnregistrerXlsform(), TmGenreBouton::discret, QStringLiteral("table_chart"),
+ApercuPage::Controles ApercuPage::controles() {
+  const AppLocalizations& m = AppLocalizations::of();
+  Controles c;
+  c.imprimer = boutonApercu(m.apercuImprimer(), TmGenreBouton::principal, QStringLiteral("print"), "apercu-imprimer",
+                            [this] { imprimer(); });
+  c.pdf = boutonApercu(m.apercuEnregistrerPdf(), TmGenreBouton::secondaire, QStringLiteral("picture_as_pdf"),
+                       "apercu-pdf", [this] { enregistrerPdf(); });
+  c.word = boutonApercu(m.apercuEnregistrerWord(), TmGenreBouton::secondaire, QStringLiteral("description"),
+                        "apercu-word", [this] { enregistrerWord(); });
+  c.xlsform = boutonApercu(m.apercuEnregistrerXlsform(), TmGenreBouton::discret, QStringLiteral("table_chart"),
                            "apercu-xlsform", [this] { enregistrerXlsform(); });
-
-  QWidget* alerte = nullptr;
   if (!message_.isEmpty()) {
     auto* a = new TmAlerte(message_, genreMessage_);
     a->setObjectName(QStringLiteral("apercu-message"));
@@ -367,9 +393,9 @@ void ApercuPage::construire() {
       message_.clear();
       construire();
     });
-    alerte = a;
+    c.alerte = a;
   }
-  QWidget* selecteur = nullptr;
+  const Questionnaire& q = p_.etat->questionnaire;
   if (q.langues.size() >= 2) {
     auto* s = new TmSelecteur(m.apercuLangue());
     s->setObjectName(QStringLiteral("apercu-langue"));
@@ -378,94 +404,104 @@ void ApercuPage::construire() {
     s->setOptions(options);
     s->setValeur(langue_);
     s->setSurChangement([this](const QVariant& v) { choisirLangue(v.toString()); });
-    selecteur = s;
+    c.selecteur = s;
   }
-  auto* champ = new TmChamp(m.apercuExemplaires(), exemplaires_);
-  champ->setObjectName(QStringLiteral("exemplaires"));
-  champ->setAide(m.apercuExemplairesAide());
-  champ->setErreur(erreurExemplaires_);
-  champExemplaires_ = champ;
+  c.exemplaires = new TmChamp(m.apercuExemplaires(), exemplaires_);
+  c.exemplaires->setObjectName(QStringLiteral("exemplaires"));
+  c.exemplaires->setAide(m.apercuExemplairesAide());
+  c.exemplaires->setErreur(erreurExemplaires_);
+  champExemplaires_ = c.exemplaires;
+  return c;
+}
 
-  if (compact_) {
-    auto* pile = new QVBoxLayout(corps_);
-    pile->setContentsMargins(0, 0, 0, 0);
-    pile->setSpacing(0);
-    auto* haut = new QVBoxLayout;
-    haut->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
-    haut->setSpacing(TmEcart::moyen);
-    if (alerte) haut->addWidget(alerte);
-    if (selecteur) haut->addWidget(selecteur);
-    haut->addWidget(champ);
-    pile->addLayout(haut);
-    pile->addWidget(emplacement_, 1);
-    auto* bas = new TmBoite(TmDecor{.fond = TmCouleur::surface, .traitHaut = TmCouleur::outlineVariant});
-    bas->setObjectName(QStringLiteral("apercu-bas"));
-    auto* colonne = new QVBoxLayout;
-    colonne->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
-    colonne->setSpacing(TmEcart::petit);
-    colonne->addWidget(imprimerBouton);
-    auto* moities = new QHBoxLayout;
-    moities->setSpacing(TmEcart::petit);
-    moities->addWidget(pdfBouton, 1);
-    moities->addWidget(wordBouton, 1);
-    colonne->addLayout(moities);
-    colonne->addWidget(xlsBouton);
-    bas->disposition()->addLayout(colonne);
-    pile->addWidget(bas);
-  } else {
-    auto* rangee = new QHBoxLayout(corps_);
-    rangee->setContentsMargins(0, 0, 0, 0);
-    rangee->setSpacing(0);
-    rangee->addWidget(emplacement_, 1);
-    auto* contenu = new QWidget;
-    auto* col = new QVBoxLayout(contenu);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(TmEcart::normal);
-    if (alerte) col->addWidget(alerte);
-    col->addWidget(new TmTexte(m.apercuMiseEnPage(), TmTypo::sousTitre, TmCouleur::onSurface));
-    auto* entete = new TmChampLibre(m.apercuEntete(), q.entete);
-    entete->setObjectName(QStringLiteral("apercu-entete"));
-    entete->setAide(m.apercuEnteteIndice());
-    connect(entete, &TmChamp::change, this, [this](const QString& t) {
-      p_.etat->questionnaire.entete = t;
-      p_.etat->modifie();
-    });
-    col->addWidget(entete);
-    col->addWidget(bouton(m.apercuMettreAJour(), TmGenreBouton::discret, QStringLiteral("refresh"),
-                          "apercu-mettre-a-jour", [this] { rafraichir(); }));
-    auto* ligneLogo = new QHBoxLayout;
-    ligneLogo->setSpacing(TmEcart::petit);
-    auto* etatLogo = new TmTexte(q.logo.isEmpty() ? m.apercuLogoAucun() : m.apercuLogoAjoute(), TmTypo::corps,
-                                 TmCouleur::onSurfaceVariant);
-    etatLogo->setObjectName(QStringLiteral("apercu-logo"));
-    ligneLogo->addWidget(etatLogo, 1);
-    if (!q.logo.isEmpty()) {
-      auto* retirer = new TmBoutonIcone(QStringLiteral("close"), m.apercuRetirerLogo());
-      retirer->setObjectName(QStringLiteral("apercu-retirer-logo"));
-      retirer->setAction([this] { retirerLogo(); });
-      ligneLogo->addWidget(retirer);
-    }
-    col->addLayout(ligneLogo);
-    col->addWidget(bouton(m.apercuChoisirImage(), TmGenreBouton::secondaire, QStringLiteral("image"),
-                          "apercu-choisir-image", [this] { choisirLogo(); }));
-    if (selecteur) col->addWidget(selecteur);
-    col->addWidget(champ);
-    auto* trait = new TmBoite(TmDecor{.fond = TmCouleur::outlineVariant});
-    trait->setFixedHeight(1);
-    col->addWidget(trait);
-    col->addWidget(new TmTexte(m.apercuSorties(), TmTypo::sousTitre, TmCouleur::onSurface));
-    for (QWidget* b : {static_cast<QWidget*>(imprimerBouton), static_cast<QWidget*>(pdfBouton),
-                       static_cast<QWidget*>(wordBouton), static_cast<QWidget*>(xlsBouton)})
-      col->addWidget(b);
-    col->addWidget(new TmTexte(m.apercuNote(), TmTypo::legende, TmCouleur::onSurfaceVariant));
-    col->addStretch(1);
-    auto* volet = new TmVolet(contenu, 320, false);
-    volet->setObjectName(QStringLiteral("apercu-volet"));
-    rangee->addWidget(volet);
+// The settings above the preview, the outputs in a bar at the bottom.
+void ApercuPage::disposerCompact(const Controles& c) {
+  auto* pile = new QVBoxLayout(corps_);
+  pile->setContentsMargins(0, 0, 0, 0);
+  pile->setSpacing(0);
+  auto* haut = new QVBoxLayout;
+  haut->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
+  haut->setSpacing(TmEcart::moyen);
+  if (c.alerte) haut->addWidget(c.alerte);
+  if (c.selecteur) haut->addWidget(c.selecteur);
+  haut->addWidget(c.exemplaires);
+  pile->addLayout(haut);
+  pile->addWidget(emplacement_, 1);
+  auto* bas = new TmBoite(TmDecor{.fond = TmCouleur::surface, .traitHaut = TmCouleur::outlineVariant});
+  bas->setObjectName(QStringLiteral("apercu-bas"));
+  auto* colonne = new QVBoxLayout;
+  colonne->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
+  colonne->setSpacing(TmEcart::petit);
+  colonne->addWidget(c.imprimer);
+  auto* moities = new QHBoxLayout;
+  moities->setSpacing(TmEcart::petit);
+  moities->addWidget(c.pdf, 1);
+  moities->addWidget(c.word, 1);
+  colonne->addLayout(moities);
+  colonne->addWidget(c.xlsform);
+  bas->disposition()->addLayout(colonne);
+  pile->addWidget(bas);
+}
+
+// The preview beside a side panel: the printed header, then the outputs.
+void ApercuPage::disposerBureau(const Controles& c) {
+  const AppLocalizations& m = AppLocalizations::of();
+  auto* rangee = new QHBoxLayout(corps_);
+  rangee->setContentsMargins(0, 0, 0, 0);
+  rangee->setSpacing(0);
+  rangee->addWidget(emplacement_, 1);
+  auto* contenu = new QWidget;
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(TmEcart::normal);
+  if (c.alerte) col->addWidget(c.alerte);
+  ajouterMiseEnPage(col);
+  if (c.selecteur) col->addWidget(c.selecteur);
+  col->addWidget(c.exemplaires);
+  auto* trait = new TmBoite(TmDecor{.fond = TmCouleur::outlineVariant});
+  trait->setFixedHeight(1);
+  col->addWidget(trait);
+  col->addWidget(new TmTexte(m.apercuSorties(), TmTypo::sousTitre, TmCouleur::onSurface));
+  for (QWidget* b : {static_cast<QWidget*>(c.imprimer), static_cast<QWidget*>(c.pdf), static_cast<QWidget*>(c.word),
+                     static_cast<QWidget*>(c.xlsform)})
+    col->addWidget(b);
+  col->addWidget(new TmTexte(m.apercuNote(), TmTypo::legende, TmCouleur::onSurfaceVariant));
+  col->addStretch(1);
+  auto* volet = new TmVolet(contenu, 320, false);
+  volet->setObjectName(QStringLiteral("apercu-volet"));
+  rangee->addWidget(volet);
+}
+
+// The printed header's text, the button that shows it, and the logo.
+void ApercuPage::ajouterMiseEnPage(QVBoxLayout* col) {
+  const AppLocalizations& m = AppLocalizations::of();
+  const Questionnaire& q = p_.etat->questionnaire;
+  col->addWidget(new TmTexte(m.apercuMiseEnPage(), TmTypo::sousTitre, TmCouleur::onSurface));
+  auto* entete = new TmChampLibre(m.apercuEntete(), q.entete);
+  entete->setObjectName(QStringLiteral("apercu-entete"));
+  entete->setAide(m.apercuEnteteIndice());
+  connect(entete, &TmChamp::change, this, [this](const QString& t) {
+    p_.etat->questionnaire.entete = t;
+    p_.etat->modifie();
+  });
+  col->addWidget(entete);
+  col->addWidget(boutonApercu(m.apercuMettreAJour(), TmGenreBouton::discret, QStringLiteral("refresh"),
+                              "apercu-mettre-a-jour", [this] { rafraichir(); }));
+  auto* ligneLogo = new QHBoxLayout;
+  ligneLogo->setSpacing(TmEcart::petit);
+  auto* etatLogo = new TmTexte(q.logo.isEmpty() ? m.apercuLogoAucun() : m.apercuLogoAjoute(), TmTypo::corps,
+                               TmCouleur::onSurfaceVariant);
+  etatLogo->setObjectName(QStringLiteral("apercu-logo"));
+  ligneLogo->addWidget(etatLogo, 1);
+  if (!q.logo.isEmpty()) {
+    auto* retirer = new TmBoutonIcone(QStringLiteral("close"), m.apercuRetirerLogo());
+    retirer->setObjectName(QStringLiteral("apercu-retirer-logo"));
+    retirer->setAction([this] { retirerLogo(); });
+    ligneLogo->addWidget(retirer);
   }
-  layout()->addWidget(corps_);
-  static_cast<QVBoxLayout*>(layout())->setStretchFactor(corps_, 1);
-  rafraichir();
+  col->addLayout(ligneLogo);
+  col->addWidget(boutonApercu(m.apercuChoisirImage(), TmGenreBouton::secondaire, QStringLiteral("image"),
+                              "apercu-choisir-image", [this] { choisirLogo(); }));
 }
 
 void ApercuPage::resizeEvent(QResizeEvent* e) {

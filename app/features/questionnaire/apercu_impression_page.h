@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace tessamuro {
 
 class AppLocalizations;
@@ -134,7 +136,12 @@ class ApercuPage : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  struct Controles;
   void construire();
+  Controles controles();
+  void disposerCompact(const Controles& c);
+  void disposerBureau(const Controles& c);
+  void ajouterMiseEnPage(QVBoxLayout* col);
   void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
   void exemplairesChanges(const QString& texte);
   int nombreExemplaires() const;

@@ -138,94 +138,114 @@ QWidget* boutonVerrou(EditeurEtat& etat, const Section& section, const QString& 
   return b;
 }
 
-QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste) {
-  auto* bloc = colonne(TmEcart::petit);
-  bloc->setObjectName(QStringLiteral("liste-") + (liste.lignes ? QStringLiteral("lignes") : QStringLiteral("reponses")));
-  ajouter(bloc, new TmTexte(liste.titreListe, TmTypo::corpsFort, TmCouleur::onSurface));
-  std::vector<ReponseProposee>* items = listeDe(etat, liste.questionId, liste.lignes);
-  if (!items) return bloc;
-  const QString qid = liste.questionId;
-  const bool lignes = liste.lignes;
-  const int taille = int(items->size());
-  for (int i = 0; i < taille; ++i) {
-    // A row keeps its fields while the list keeps its length; removing or
-    // adding an item starts every row again from the stored values.
-    const QString identite = QStringLiteral("%1.%2").arg(taille).arg(i);
-    auto* rangee = new QWidget;
-    auto* lr = new QHBoxLayout(rangee);
-    lr->setContentsMargins(0, 0, 0, 0);
-    lr->setSpacing(TmEcart::petit);
-    const QString libelle = texteIu("Réponse ", "Answer ") + QString::number(i + 1);
-    auto acces = [&etat, qid, lignes, i]() -> CarteLangues* {
-      auto* l = listeDe(etat, qid, lignes);
-      return l && i < int(l->size()) ? &(*l)[i].libelle : nullptr;
-    };
-    lr->addWidget(champTraduit(etat, reemploi,
-                               {acces, qid + QLatin1Char('-') + liste.titreListe + QLatin1Char('-') + identite, libelle,
-                                (*items)[i].autre ? texteIu("Autre, à préciser", "Other, please specify") : libelle, 1,
-                                false}),
-                  1);
-    const QString cleCode = qid + QStringLiteral("-code-") + (lignes ? QStringLiteral("l") : QStringLiteral("r")) + identite;
-    const QString code = (*items)[i].code;
-    lr->addWidget(reemploi.garder(cleCode, [&etat, qid, lignes, i, code, cleCode]() -> QWidget* {
-      auto* controleur = new TmControleurTexte(code);
-      auto* champ = new TmChamp(QStringLiteral("Code"), controleur);
-      controleur->setParent(champ);
-      champ->setObjectName(cleCode);
-      champ->setAide(QStringLiteral("Code"));
-      champ->setFixedWidth(76);
-      champ->setSurChangement([&etat, qid, lignes, i](const QString& t) {
-        auto* l = listeDe(etat, qid, lignes);
-        if (!l || i >= int(l->size())) return;
-        (*l)[i].code = t.trimmed();
-        etat.modifie();
-      });
-      return champ;
-    }));
-    auto* retirer = new TmBoutonIcone(QStringLiteral("close"), texteIu("Retirer la réponse ", "Remove answer ") +
-                                                                   QString::number(i + 1));
-    retirer->setObjectName(QStringLiteral("retirer-%1").arg(i + 1));
-    retirer->setAction([&etat, qid, lignes, i] {
+namespace {
+
+// The code field of item `i`, kept across builds under `cle`.
+QWidget* champCode(EditeurEtat& etat, Reemploi& reemploi, const QString& qid, bool lignes, int i, const QString& code,
+                   const QString& cle) {
+  return reemploi.garder(cle, [&etat, qid, lignes, i, code, cle]() -> QWidget* {
+    auto* controleur = new TmControleurTexte(code);
+    auto* champ = new TmChamp(QStringLiteral("Code"), controleur);
+    controleur->setParent(champ);
+    champ->setObjectName(cle);
+    champ->setAide(QStringLiteral("Code"));
+    champ->setFixedWidth(76);
+    champ->setSurChangement([&etat, qid, lignes, i](const QString& t) {
       auto* l = listeDe(etat, qid, lignes);
       if (!l || i >= int(l->size())) return;
-      l->erase(l->begin() + i);
+      (*l)[i].code = t.trimmed();
       etat.modifie();
     });
-    lr->addWidget(retirer, 0, Qt::AlignVCenter);
-    ajouter(bloc, rangee);
+    return champ;
+  });
+}
+
+// One item of the list: its translated label, its code and its remove button.
+QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste,
+                      const std::vector<ReponseProposee>& items, int i) {
+  const QString qid = liste.questionId;
+  const bool lignes = liste.lignes;
+  // A row keeps its fields while the list keeps its length; removing or
+  // adding an item starts every row again from the stored values.
+  const QString identite = QStringLiteral("%1.%2").arg(items.size()).arg(i);
+  auto* rangee = new QWidget;
+  auto* lr = new QHBoxLayout(rangee);
+  lr->setContentsMargins(0, 0, 0, 0);
+  lr->setSpacing(TmEcart::petit);
+  const QString libelle = texteIu("Réponse ", "Answer ") + QString::number(i + 1);
+  auto acces = [&etat, qid, lignes, i]() -> CarteLangues* {
+    auto* l = listeDe(etat, qid, lignes);
+    return l && i < int(l->size()) ? &(*l)[i].libelle : nullptr;
+  };
+  lr->addWidget(
+      champTraduit(etat, reemploi,
+                   {acces, qid + QLatin1Char('-') + liste.titreListe + QLatin1Char('-') + identite, libelle,
+                    items[i].autre ? texteIu("Autre, à préciser", "Other, please specify") : libelle, 1, false}),
+      1);
+  const QString cleCode =
+      qid + QStringLiteral("-code-") + (lignes ? QStringLiteral("l") : QStringLiteral("r")) + identite;
+  lr->addWidget(champCode(etat, reemploi, qid, lignes, i, items[i].code, cleCode));
+  auto* retirer = new TmBoutonIcone(QStringLiteral("close"),
+                                    texteIu("Retirer la réponse ", "Remove answer ") + QString::number(i + 1));
+  retirer->setObjectName(QStringLiteral("retirer-%1").arg(i + 1));
+  retirer->setAction([&etat, qid, lignes, i] {
+    auto* l = listeDe(etat, qid, lignes);
+    if (!l || i >= int(l->size())) return;
+    l->erase(l->begin() + i);
+    etat.modifie();
+  });
+  lr->addWidget(retirer, 0, Qt::AlignVCenter);
+  return rangee;
+}
+
+// Adds an item with the next free code, marked "other" and labelled so when
+// `autre` is set.
+void ajouterReponse(EditeurEtat& etat, const QString& qid, bool lignes, bool autre) {
+  auto* l = listeDe(etat, qid, lignes);
+  if (!l) return;
+  ReponseProposee r;
+  r.code = modele::prochainCode(*l);
+  if (autre) {
+    r.autre = true;
+    r.libelle.definir(etat.langue, texteIu("Autre", "Other"));
   }
+  l->push_back(r);
+  etat.modifie();
+}
+
+// The add button, and the "other" one for a list that may hold one and has none.
+QWidget* boutonsAjout(EditeurEtat& etat, const ListeReponses& liste, bool aUnAutre) {
+  const QString qid = liste.questionId;
+  const bool lignes = liste.lignes;
   QList<QWidget*> boutons;
   auto* plus = new TmBouton(liste.libelleAjout, TmGenreBouton::discret);
   plus->setIcone(QStringLiteral("add"));
   plus->setObjectName(QStringLiteral("ajouter-") + (lignes ? QStringLiteral("ligne") : QStringLiteral("reponse")));
-  plus->setAction([&etat, qid, lignes] {
-    auto* l = listeDe(etat, qid, lignes);
-    if (!l) return;
-    ReponseProposee r;
-    r.code = modele::prochainCode(*l);
-    l->push_back(r);
-    etat.modifie();
-  });
+  plus->setAction([&etat, qid, lignes] { ajouterReponse(etat, qid, lignes, false); });
   boutons << plus;
-  const bool aUnAutre = std::any_of(items->begin(), items->end(), [](const auto& r) { return r.autre; });
   if (liste.autreAutorise && !aUnAutre) {
-    auto* autre = new TmBouton(texteIu("Ajouter « Autre, à préciser »", "Add “Other, please specify”"),
-                               TmGenreBouton::discret);
+    auto* autre =
+        new TmBouton(texteIu("Ajouter « Autre, à préciser »", "Add “Other, please specify”"), TmGenreBouton::discret);
     autre->setIcone(QStringLiteral("add"));
     autre->setObjectName(QStringLiteral("ajouter-autre"));
-    autre->setAction([&etat, qid, lignes] {
-      auto* l = listeDe(etat, qid, lignes);
-      if (!l) return;
-      ReponseProposee r;
-      r.code = modele::prochainCode(*l);
-      r.autre = true;
-      r.libelle.definir(etat.langue, texteIu("Autre", "Other"));
-      l->push_back(r);
-      etat.modifie();
-    });
+    autre->setAction([&etat, qid, lignes] { ajouterReponse(etat, qid, lignes, true); });
     boutons << autre;
   }
-  ajouter(bloc, rangeeFlux(TmEcart::petit, TmEcart::petit, boutons));
+  return rangeeFlux(TmEcart::petit, TmEcart::petit, boutons);
+}
+
+}  // namespace
+
+QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste) {
+  auto* bloc = colonne(TmEcart::petit);
+  bloc->setObjectName(QStringLiteral("liste-") +
+                      (liste.lignes ? QStringLiteral("lignes") : QStringLiteral("reponses")));
+  ajouter(bloc, new TmTexte(liste.titreListe, TmTypo::corpsFort, TmCouleur::onSurface));
+  const std::vector<ReponseProposee>* items = listeDe(etat, liste.questionId, liste.lignes);
+  if (!items) return bloc;
+  for (int i = 0; i < int(items->size()); ++i) ajouter(bloc, ligneReponse(etat, reemploi, liste, *items, i));
+  const bool aUnAutre = std::any_of(items->begin(), items->end(), [](const auto& r) { return r.autre; });
+  ajouter(bloc, boutonsAjout(etat, liste, aUnAutre));
   return bloc;
 }
 
@@ -275,17 +295,9 @@ QWidget* interrupteur(EditeurEtat& etat, const QString& qid, const QString& libe
   return i;
 }
 
-}  // namespace
-
-QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPlacee& placee, bool surPage,
-                         std::function<void()> apresSuppression) {
+// The kind selector; "_autres" shows every kind instead of choosing one.
+TmSelecteur* selecteurType(EditeurEtat& etat, const Question& q) {
   const AppLocalizations& m = AppLocalizations::of();
-  const Question& q = *placee.question;
-  const QString qid = q.id;
-  auto* corps = colonne(TmEcart::normal);
-
-  // Header: number, kind, and the question's actions.
-  auto* numero = new TmEtiquette(QStringLiteral("Q%1").arg(placee.numero), TmGenreEtiquette::marque);
   auto* selecteur = new TmSelecteur(texteIu("Type de question", "Question type"));
   selecteur->setObjectName(QStringLiteral("type-question"));
   selecteur->setAccessibleName(texteIu("Type de question", "Question type"));
@@ -299,6 +311,7 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
   }
   selecteur->setOptions(options);
   selecteur->setValeur(q.type);
+  const QString qid = q.id;
   selecteur->setSurChangement([&etat, qid](const QVariant& v) {
     const QString t = v.toString();
     if (t == QLatin1String("_autres")) {
@@ -307,6 +320,29 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
     }
     if (Question* q = questionParId(etat, qid); q && q->type != t) etat.changerType(q, t);
   });
+  return selecteur;
+}
+
+// Copies the question into the bank and says so in the editor `corps` stands in.
+void versBanque(EditeurEtat& etat, const QString& qid, QWidget* corps) {
+  Question* q = questionParId(etat, qid);
+  if (!q) return;
+  try {
+    const bool nouvelle = etat.banque.ajouter(*q);
+    editeur_page::direMessage(
+        corps, nouvelle ? texteIu("La question est dans la banque. Elle servira dans vos autres projets.",
+                                  "The question is in the bank. It will serve in your other projects.")
+                        : texteIu("La question de la banque est remplacée par cette version.",
+                                  "The bank question is replaced by this version."));
+  } catch (const std::filesystem::filesystem_error&) {
+    editeur_page::direMessage(
+        corps, texteIu("La banque de questions n'a pas pu être enregistrée.", "The question bank could not be saved."));
+  }
+}
+
+// Move up, move down, duplicate, copy to the bank, delete.
+QList<QWidget*> actionsQuestion(EditeurEtat& etat, const QString& qid, QWidget* corps,
+                                std::function<void()> apresSuppression) {
   QList<QWidget*> actions;
   auto action = [&](const char* icone, QString bulle, const char* nom, std::function<void()> faire) {
     auto* b = new TmBoutonIcone(QString::fromLatin1(icone), bulle);
@@ -324,26 +360,18 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
     if (Question* q = questionParId(etat, qid)) etat.dupliquer(q);
   });
   action("bookmark_add", texteIu("Ajouter à la banque de questions", "Add to the question bank"), "vers-banque",
-         [&etat, qid, corps] {
-           Question* q = questionParId(etat, qid);
-           if (!q) return;
-           try {
-             const bool nouvelle = etat.banque.ajouter(*q);
-             editeur_page::direMessage(
-                 corps, nouvelle ? texteIu("La question est dans la banque. Elle servira dans vos autres projets.",
-                                           "The question is in the bank. It will serve in your other projects.")
-                                 : texteIu("La question de la banque est remplacée par cette version.",
-                                           "The bank question is replaced by this version."));
-           } catch (const std::filesystem::filesystem_error&) {
-             editeur_page::direMessage(corps, texteIu("La banque de questions n'a pas pu être enregistrée.",
-                                                      "The question bank could not be saved."));
-           }
-         });
+         [&etat, qid, corps] { versBanque(etat, qid, corps); });
   action("delete_outline", texteIu("Supprimer la question", "Delete the question"), "supprimer",
-         [&etat, qid, apresSuppression] {
+         [&etat, qid, apresSuppression = std::move(apresSuppression)] {
            if (Question* q = questionParId(etat, qid)) etat.supprimer(q);
            if (apresSuppression) apresSuppression();
          });
+  return actions;
+}
+
+// The number, the kind selector (on its own line below on a page of its own)
+// and the actions.
+QWidget* enteteEditeur(QWidget* numero, TmSelecteur* selecteur, const QList<QWidget*>& actions, bool surPage) {
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
@@ -359,12 +387,13 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
     le->addSpacing(TmEcart::petit);
   }
   for (auto* b : actions) le->addWidget(b, 0, Qt::AlignVCenter);
-  ajouter(corps, entete);
-  if (surPage) ajouter(corps, selecteur);
+  return entete;
+}
 
-  ajouter(corps, champTraduit(etat, reemploi,
-                              champQuestion(etat, qid, &Question::texte, "-texte",
-                                            texteIu("Texte de la question", "Question text"), {}, 2)));
+// The fields of the question's kind: grid rows, proposed answers, the ends of
+// a scale, the bounds of a number.
+void ajouterChampsDuType(QWidget* corps, EditeurEtat& etat, Reemploi& reemploi, const Question& q) {
+  const QString& qid = q.id;
   const QString& t = q.type;
   if (t == QLatin1String("tableau"))
     ajouter(corps, listeReponses(etat, reemploi,
@@ -391,6 +420,10 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
     ajouter(corps, rangeeFlux(TmEcart::normal, TmEcart::moyen,
                               {borne(etat, reemploi, qid, texteIu("Valeur minimale", "Minimum value"), false),
                                borne(etat, reemploi, qid, texteIu("Valeur maximale", "Maximum value"), true)}));
+}
+
+// The instruction for the interviewer and the note for the respondent.
+void ajouterConsigneEtNote(QWidget* corps, EditeurEtat& etat, Reemploi& reemploi, const QString& qid) {
   ajouter(corps, champTraduit(etat, reemploi,
                               champQuestion(etat, qid, &Question::consigne, "-consigne",
                                             texteIu("Consigne pour l'enquêteur", "Instruction for the interviewer"),
@@ -403,12 +436,39 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
                                             texteIu("Précise la question ; s'affiche sous son texte.",
                                                     "Clarifies the question; shown under its text."),
                                             2)));
-  QList<QWidget*> bascules;
-  bascules << interrupteur(etat, qid, texteIu("Obligatoire", "Required"), &Question::obligatoire, "obligatoire");
-  if (types::estChoix(t) || t == QLatin1String("classement"))
-    bascules << interrupteur(etat, qid, texteIu("Ordre aléatoire des réponses", "Random order of answers"),
-                             &Question::ordreAleatoire, "ordre-aleatoire");
-  ajouter(corps, rangeeFlux(TmEcart::large, TmEcart::petit, bascules));
+}
+
+// "Required" for every kind; the random order of answers for the choices and
+// the ranking.
+QWidget* bascules(EditeurEtat& etat, const Question& q) {
+  QList<QWidget*> r;
+  r << interrupteur(etat, q.id, texteIu("Obligatoire", "Required"), &Question::obligatoire, "obligatoire");
+  if (types::estChoix(q.type) || q.type == QLatin1String("classement"))
+    r << interrupteur(etat, q.id, texteIu("Ordre aléatoire des réponses", "Random order of answers"),
+                      &Question::ordreAleatoire, "ordre-aleatoire");
+  return rangeeFlux(TmEcart::large, TmEcart::petit, r);
+}
+
+}  // namespace
+
+QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPlacee& placee, bool surPage,
+                         std::function<void()> apresSuppression) {
+  const Question& q = *placee.question;
+  const QString qid = q.id;
+  auto* corps = colonne(TmEcart::normal);
+
+  auto* numero = new TmEtiquette(QStringLiteral("Q%1").arg(placee.numero), TmGenreEtiquette::marque);
+  TmSelecteur* selecteur = selecteurType(etat, q);
+  const QList<QWidget*> actions = actionsQuestion(etat, qid, corps, std::move(apresSuppression));
+  ajouter(corps, enteteEditeur(numero, selecteur, actions, surPage));
+  if (surPage) ajouter(corps, selecteur);
+
+  ajouter(corps, champTraduit(etat, reemploi,
+                              champQuestion(etat, qid, &Question::texte, "-texte",
+                                            texteIu("Texte de la question", "Question text"), {}, 2)));
+  ajouterChampsDuType(corps, etat, reemploi, q);
+  ajouterConsigneEtNote(corps, etat, reemploi, qid);
+  ajouter(corps, bascules(etat, q));
   ajouter(corps, new Trait);
   ajouter(corps, editeurFiltre(etat, qid));
   if (surPage)
@@ -431,16 +491,35 @@ QWidget* ContenuSection::construire() {
   const int index = e.sectionCourante;
   if (index < 0 || index >= int(e.questionnaire.sections.size())) return new QWidget;
   const Section& section = e.questionnaire.sections[index];
-  const QString sid = section.id;
-  const bool verrouillee = section.verrouillee;
-  const QString intitule = editeur_page::titreSection(e, index);
   auto* bloc = colonne(TmEcart::normal);
+  ajouter(bloc, enteteSection(section, index));
+  if (compacte_ && e.questionnaire.langues.size() >= 2) ajouter(bloc, choixLangue(e));
+  if (section.verrouillee)
+    ajouter(bloc, new TmAlerte(texteIu("Section verrouillée : touchez le cadenas pour la modifier.",
+                                       "Locked section: tap the padlock to edit it."),
+                               TmGenreAlerte::information));
+  if (section.questions.empty()) {
+    auto* vide = new TmEtatVide(QStringLiteral("edit_note"), texteIu("Cette section n'a pas encore de question",
+                                                                     "This section has no question yet"));
+    vide->setTexte(texteIu("Ajoutez votre première question avec le bouton ci-dessous.",
+                           "Add your first question with the button below."));
+    ajouter(bloc, vide);
+  }
+  ajouterQuestions(bloc, section, index);
+  if (!compacte_ && !section.verrouillee) ajouter(bloc, boutonsNouvelleQuestion());
+  static_cast<QVBoxLayout*>(bloc->layout())->addStretch(1);
+  return bloc;
+}
 
+QWidget* ContenuSection::enteteSection(const Section& section, int index) {
+  EditeurEtat& e = etat();
+  const QString sid = section.id;
+  const QString intitule = editeur_page::titreSection(e, index);
   auto* entete = new QWidget;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
   le->setSpacing(TmEcart::petit);
-  if (verrouillee) {
+  if (section.verrouillee) {
     auto* titre = new TmTexte(intitule, TmTypo::titre, TmCouleur::onSurface);
     titre->setEntete(true);
     le->addWidget(titre, 1);
@@ -454,8 +533,9 @@ QWidget* ContenuSection::construire() {
                                 QStringLiteral("section-") + sid, libelle, libelle, 1, false}),
                   1);
   }
-  if (e.questionnaire.sections.size() >= 2 && !verrouillee) {
-    auto* supprimer = new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Supprimer la section", "Delete the section"));
+  if (e.questionnaire.sections.size() >= 2 && !section.verrouillee) {
+    auto* supprimer =
+        new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Supprimer la section", "Delete the section"));
     supprimer->setObjectName(QStringLiteral("supprimer-section"));
     supprimer->setAction([&e, sid] {
       const int i = indexSectionParId(e, sid);
@@ -466,48 +546,43 @@ QWidget* ContenuSection::construire() {
   le->addWidget(boutonVerrou(e, section, intitule));
   if (QWidget* menu = menuSection(e, section, intitule)) le->addWidget(menu);
   if (!compacte_ && e.questionnaire.langues.size() >= 2) le->addWidget(choixLangue(e));
-  ajouter(bloc, entete);
-  if (compacte_ && e.questionnaire.langues.size() >= 2) ajouter(bloc, choixLangue(e));
-  if (verrouillee)
-    ajouter(bloc, new TmAlerte(texteIu("Section verrouillée : touchez le cadenas pour la modifier.",
-                                       "Locked section: tap the padlock to edit it."),
-                               TmGenreAlerte::information));
-  if (section.questions.empty()) {
-    auto* vide = new TmEtatVide(QStringLiteral("edit_note"), texteIu("Cette section n'a pas encore de question",
-                                                                     "This section has no question yet"));
-    vide->setTexte(texteIu("Ajoutez votre première question avec le bouton ci-dessous.",
-                           "Add your first question with the button below."));
-    ajouter(bloc, vide);
-  }
+  return entete;
+}
+
+void ContenuSection::ajouterQuestions(QWidget* bloc, const Section& section, int index) {
+  EditeurEtat& e = etat();
   for (const auto& p : e.questionnaire.questionsPlacees()) {
     if (p.indexSection != index) continue;
     const QString qid = p.question->id;
-    if (!compacte_ && !verrouillee && e.questionOuverte == qid) {
+    if (!compacte_ && !section.verrouillee && e.questionOuverte == qid) {
       ajouter(bloc, editeurQuestion(e, reemploi(), p, false, {}));
       continue;
     }
     std::function<void()> toucher;
-    if (verrouillee) toucher = [this] { editeur_page::direSectionVerrouillee(this); };
-    else if (compacte_ && ouvrirQuestion_) toucher = [this, qid] { ouvrirQuestion_(qid); };
-    else
+    if (section.verrouillee) {
+      toucher = [this] { editeur_page::direSectionVerrouillee(this); };
+    } else if (compacte_ && ouvrirQuestion_) {
+      toucher = [this, qid] { ouvrirQuestion_(qid); };
+    } else {
       toucher = [&e, qid] {
         if (Question* q = questionParId(e, qid)) e.ouvrir(*q);
       };
+    }
     ajouter(bloc, carteQuestion(e, p, toucher));
   }
-  if (!compacte_ && !verrouillee) {
-    auto* nouvelle = new TmBouton(texteIu("Ajouter une question", "Add a question"), TmGenreBouton::secondaire);
-    nouvelle->setIcone(QStringLiteral("add"));
-    nouvelle->setObjectName(QStringLiteral("ajouter-question"));
-    nouvelle->setAction([&e] { e.ajouterQuestion(); });
-    auto* banque = new TmBouton(texteIu("Depuis la banque", "From the bank"), TmGenreBouton::discret);
-    banque->setIcone(QStringLiteral("bookmarks"));
-    banque->setObjectName(QStringLiteral("depuis-banque"));
-    banque->setAction([this, &e] { banque_page::choisirDansLaBanque(this, e); });
-    ajouter(bloc, rangeeFlux(TmEcart::moyen, TmEcart::petit, {nouvelle, banque}));
-  }
-  static_cast<QVBoxLayout*>(bloc->layout())->addStretch(1);
-  return bloc;
+}
+
+QWidget* ContenuSection::boutonsNouvelleQuestion() {
+  EditeurEtat& e = etat();
+  auto* nouvelle = new TmBouton(texteIu("Ajouter une question", "Add a question"), TmGenreBouton::secondaire);
+  nouvelle->setIcone(QStringLiteral("add"));
+  nouvelle->setObjectName(QStringLiteral("ajouter-question"));
+  nouvelle->setAction([&e] { e.ajouterQuestion(); });
+  auto* banque = new TmBouton(texteIu("Depuis la banque", "From the bank"), TmGenreBouton::discret);
+  banque->setIcone(QStringLiteral("bookmarks"));
+  banque->setObjectName(QStringLiteral("depuis-banque"));
+  banque->setAction([this, &e] { banque_page::choisirDansLaBanque(this, e); });
+  return rangeeFlux(TmEcart::moyen, TmEcart::petit, {nouvelle, banque});
 }
 
 QuestionPage::QuestionPage(EditeurEtat& etat, const QString& questionId, std::function<void()> fermer, QWidget* parent)

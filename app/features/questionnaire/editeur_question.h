@@ -49,6 +49,13 @@ class ContenuSection : public VueEditeur {
   QWidget* construire() override;
 
  private:
+  // The title (a field unless locked), delete, lock, menu and language tabs.
+  QWidget* enteteSection(const Section& section, int index);
+  // The section's questions: the open one's editor, a card for each other.
+  void ajouterQuestions(QWidget* bloc, const Section& section, int index);
+  // "Add a question" and "From the bank".
+  QWidget* boutonsNouvelleQuestion();
+
   bool compacte_;
   std::function<void(const QString&)> ouvrirQuestion_;
 };
