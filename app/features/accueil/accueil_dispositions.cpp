@@ -408,8 +408,8 @@ QWidget* AccueilPage::panneauErreur() {
 }
 
 QWidget* AccueilPage::corps() {
-  const int m = compact_ ? 16 : 32;
-  const int v = compact_ ? 16 : 24;
+  const int m = compact_ ? TmEcart::normal : TmEcart::tresLarge;
+  const int v = compact_ ? TmEcart::normal : TmEcart::large;
   const bool vide = etat_->projets().isEmpty();
   auto* c = colonne(vide || !compact_ ? TmEcart::large : TmEcart::normal, {m, v, m, v});
   c->setObjectName(QStringLiteral("liste"));
@@ -430,46 +430,53 @@ QWidget* AccueilPage::corps() {
   l->addWidget(grandBouton());
   if (vide) {
     l->addSpacing(TmEcart::large);
-    auto* panneau = new TmEtatVide(QStringLiteral("folder_open"),
-                                   texteIu("Vous n'avez pas encore de projet", "You have no project yet"));
-    panneau->setObjectName(QStringLiteral("liste-vide"));
-    panneau->setTexte(texteIu("Créez votre premier projet, ou ouvrez un fichier projet reçu d'un collègue.",
-                              "Create your first project, or open a project file received from a colleague."));
-    // The compact layout has this button in its bottom bar instead.
-    if (!compact_) {
-      auto* nouveau = new TmBouton(texteIu("Nouveau projet", "New project"), TmGenreBouton::secondaire);
-      nouveau->setIcone(QStringLiteral("add"));
-      nouveau->setAction([this] { nouveauProjet(); });
-      panneau->setAction(nouveau);
-    }
-    l->addWidget(panneau);
+    l->addWidget(panneauSansProjet());
   } else {
-    const auto affiches = etat_->projetsAffiches();
-    if (affiches.isEmpty()) {
-      auto* t = new TmTexte(
-          texteIu("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.").arg(etat_->recherche().trimmed()),
-          TmTypo::corps, TmCouleur::onSurfaceVariant);
-      t->setObjectName(QStringLiteral("aucun-resultat"));
-      t->setAlignement(Qt::AlignCenter);
-      l->addWidget(t);
-    } else {
-      l->addWidget(grille(affiches));
-    }
-    if (!compact_) {
-      auto* aide = new TmAlerte(texteIu("Créez un projet, rédigez votre questionnaire, puis suivez les cinq étapes "
-                                        "jusqu'au rapport. Le guide explique chaque analyse.",
-                                        "Create a project, write your questionnaire, then follow the five steps "
-                                        "to the report. The guide explains every analysis."),
-                                TmGenreAlerte::information);
-      aide->setObjectName(QStringLiteral("par-ou-commencer"));
-      aide->setTitre(texteIu("Par où commencer ?", "Where do I start?"));
-      aide->setIcone(QStringLiteral("menu_book"));
-      l->addWidget(aide);
-    }
+    ajouterProjets(l);
   }
   l->addWidget(boutonEssais());
   l->addStretch();
   return c;
+}
+
+QWidget* AccueilPage::panneauSansProjet() {
+  auto* panneau = new TmEtatVide(QStringLiteral("folder_open"),
+                                 texteIu("Vous n'avez pas encore de projet", "You have no project yet"));
+  panneau->setObjectName(QStringLiteral("liste-vide"));
+  panneau->setTexte(texteIu("Créez votre premier projet, ou ouvrez un fichier projet reçu d'un collègue.",
+                            "Create your first project, or open a project file received from a colleague."));
+  // The compact layout has this button in its bottom bar instead.
+  if (!compact_) {
+    auto* nouveau = new TmBouton(texteIu("Nouveau projet", "New project"), TmGenreBouton::secondaire);
+    nouveau->setIcone(QStringLiteral("add"));
+    nouveau->setAction([this] { nouveauProjet(); });
+    panneau->setAction(nouveau);
+  }
+  return panneau;
+}
+
+void AccueilPage::ajouterProjets(QVBoxLayout* l) {
+  const auto affiches = etat_->projetsAffiches();
+  if (affiches.isEmpty()) {
+    auto* t = new TmTexte(
+        texteIu("Aucun projet ne correspond à « %1 ».", "No project matches “%1”.").arg(etat_->recherche().trimmed()),
+        TmTypo::corps, TmCouleur::onSurfaceVariant);
+    t->setObjectName(QStringLiteral("aucun-resultat"));
+    t->setAlignement(Qt::AlignCenter);
+    l->addWidget(t);
+  } else {
+    l->addWidget(grille(affiches));
+  }
+  if (compact_) return;
+  auto* aide = new TmAlerte(texteIu("Créez un projet, rédigez votre questionnaire, puis suivez les cinq étapes "
+                                    "jusqu'au rapport. Le guide explique chaque analyse.",
+                                    "Create a project, write your questionnaire, then follow the five steps "
+                                    "to the report. The guide explains every analysis."),
+                            TmGenreAlerte::information);
+  aide->setObjectName(QStringLiteral("par-ou-commencer"));
+  aide->setTitre(texteIu("Par où commencer ?", "Where do I start?"));
+  aide->setIcone(QStringLiteral("menu_book"));
+  l->addWidget(aide);
 }
 
 QWidget* AccueilPage::notices() {

@@ -142,6 +142,24 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
       etat_(new AccueilEtat(*entrees.projets, this)),
       recherche_(new TmControleurTexte({}, this)) {
   setObjectName(QStringLiteral("accueil"));
+  installerDialogues();
+  actions_ = std::make_unique<ActionsProjet>(contexteActions());
+  simple_ = new AccueilSimple(accesSimple(), this);
+
+  pile_ = new QStackedLayout(this);
+  accueil_ = new QWidget;
+  auto* l = new QVBoxLayout(accueil_);
+  l->setContentsMargins(0, 0, 0, 0);
+  pile_->addWidget(accueil_);
+  compact_ = width() < TmGabarit::largeurCompacte;
+
+  relierEtat();
+  reconstruire();
+  etat_->charger();
+  minuterieAssistant_->start();
+}
+
+void AccueilPage::installerDialogues() {
   demanderNomProjet = [this](const QString& nom) { return DialogueNouveauProjet::demanderProjet(this, nom); };
   demanderNomQuestionnaire = [this](const QString& nom) {
     return DialogueNouveauProjet::demanderQuestionnaire(this, nom);
@@ -165,7 +183,9 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
     if (!entrees_.appareil) co_return std::nullopt;
     co_return co_await entrees_.appareil->choisirFichierProjet();
   };
+}
 
+ContexteActions AccueilPage::contexteActions() {
   ContexteActions contexte;
   contexte.ecran = this;
   contexte.projets = entrees_.projets;
@@ -179,16 +199,10 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
   contexte.codeDonne = [this](const ResumeProjet& p) { return codeDonne(p); };
   contexte.montrer = [this](QWidget* page) { pousser(page); };
   contexte.retirer = [this](QWidget* page) { retirer(page); };
-  actions_ = std::make_unique<ActionsProjet>(std::move(contexte));
-  simple_ = new AccueilSimple(accesSimple(), this);
+  return contexte;
+}
 
-  pile_ = new QStackedLayout(this);
-  accueil_ = new QWidget;
-  auto* l = new QVBoxLayout(accueil_);
-  l->setContentsMargins(0, 0, 0, 0);
-  pile_->addWidget(accueil_);
-  compact_ = width() < TmGabarit::largeurCompacte;
-
+void AccueilPage::relierEtat() {
   // Rebuilt after the event that changed the state: the control that changed
   // it may belong to what the rebuild replaces.
   auto* minuterie = new QTimer(this);
@@ -213,9 +227,6 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
     etat_->setAssistantDeplie(false);
     for (auto* bouton : findChildren<TmBoutonAssistant*>(QStringLiteral("bouton-assistant"))) bouton->setEtendu(false);
   });
-  reconstruire();
-  etat_->charger();
-  minuterieAssistant_->start();
 }
 
 AccueilPage::~AccueilPage() = default;

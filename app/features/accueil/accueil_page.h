@@ -26,6 +26,7 @@
 class QStackedLayout;
 class QScrollArea;
 class QTimer;
+class QVBoxLayout;
 
 namespace tessamuro {
 
@@ -159,6 +160,11 @@ class AccueilPage : public QWidget {
   TmChoixLangue* choixLangue();
 
  private:
+  // The dialogs and pages the screen opens, replaceable by tests.
+  void installerDialogues();
+  ContexteActions contexteActions();
+  // Rebuilds on every change of the state, the search text and the design.
+  void relierEtat();
   void reconstruire();
   void reconstruireCorps();
   // The new design's layouts: simple when wide, mobile when narrow.
@@ -169,6 +175,11 @@ class AccueilPage : public QWidget {
   QWidget* bureau();
   QWidget* compactVue();
   QWidget* corps();
+  // The first-run panel, with its "New project" button on the desktop.
+  QWidget* panneauSansProjet();
+  // The projects matching the search (or the note that none does), then the
+  // help on where to start on the desktop.
+  void ajouterProjets(QVBoxLayout* l);
   QWidget* autre(const TmDestination& destination);
   QWidget* aVenir(const TmDestination& destination);
   // The bank screen of the folder of projects.

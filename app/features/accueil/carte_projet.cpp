@@ -84,17 +84,12 @@ EtiquetteRole etiquetteRole(const QString& role) {
 
 }  // namespace carte_projet
 
-CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function<void()> ouvrir,
-                         const QList<TmEntreeMenu>& menu, QWidget* parent)
-    : QWidget(parent), projet_(projet) {
-  using namespace carte_projet;
-  setObjectName(QStringLiteral("carte-") + projet.chemin);
-  auto* contenu = new QWidget;
-  auto* colonne = new QVBoxLayout(contenu);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(TmEcart::moyen);
+namespace {
 
-  // Header: light, name, pin and lock marks, menu.
+using namespace carte_projet;
+
+// The light, the name, the pin and lock marks, the menu.
+QHBoxLayout* enteteCarte(const ResumeProjet& projet, const QList<TmEntreeMenu>& menu) {
   auto* entete = new QHBoxLayout;
   entete->setSpacing(TmEcart::petit);
   const Voyant v = voyant(projet);
@@ -120,20 +115,24 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   auto* options = new TmMenu(texteIu("Options du projet", "Project options"), menu);
   options->setObjectName(QStringLiteral("menu-projet"));
   entete->addWidget(options, 0, Qt::AlignVCenter);
-  colonne->addLayout(entete);
+  return entete;
+}
 
-  // Current step.
+// The current step, in words and as a step indicator.
+QVBoxLayout* etapeCarte(const ResumeProjet& projet) {
   auto* etape = new QVBoxLayout;
   etape->setSpacing(TmEcart::serre);
-  auto* texteEtape_ = new TmTexte(texteEtape(projet), TmTypo::corpsFort, TmCouleur::onSurface);
-  texteEtape_->setObjectName(QStringLiteral("etape"));
-  etape->addWidget(texteEtape_);
+  auto* texte = new TmTexte(texteEtape(projet), TmTypo::corpsFort, TmCouleur::onSurface);
+  texte->setObjectName(QStringLiteral("etape"));
+  etape->addWidget(texte);
   auto* pas = new PasMuet(numeroEtape(projet), QString());
   pas->setObjectName(QStringLiteral("pas"));
   etape->addWidget(pas);
-  colonne->addLayout(etape);
+  return etape;
+}
 
-  // Figures.
+// The figures, with the progress towards the expected responses.
+QVBoxLayout* chiffresCarte(const ResumeProjet& projet) {
   auto* chiffres = new QVBoxLayout;
   chiffres->setSpacing(TmEcart::serre);
   auto* ligne = new TmTexte(ligneChiffres(projet), TmTypo::corps, TmCouleur::onSurfaceVariant);
@@ -144,8 +143,11 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
     barre->setObjectName(QStringLiteral("progression"));
     chiffres->addWidget(barre);
   }
-  colonne->addLayout(chiffres);
+  return chiffres;
+}
 
+// The user's role in a shared project, and the mark of a protected one.
+void ajouterEtiquettes(QVBoxLayout* colonne, const ResumeProjet& projet) {
   if (!projet.monRole.isEmpty()) {
     const EtiquetteRole r = etiquetteRole(projet.monRole);
     auto* tag = new TmEtiquette(r.nom, r.genre);
@@ -159,7 +161,10 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
     tag->setObjectName(QStringLiteral("protege"));
     colonne->addWidget(tag, 0, Qt::AlignLeft);
   }
+}
 
+// Where the project is kept, and when it last changed.
+QHBoxLayout* piedCarte(const ResumeProjet& projet, bool compact) {
   auto* pied = new QHBoxLayout;
   pied->setSpacing(TmEcart::petit);
   auto* appareil = new TmEtiquette(texteIu("Sur cet appareil", "On this device"), TmGenreEtiquette::neutre);
@@ -170,7 +175,24 @@ CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function
   date->setLignesMax(1);
   date->setAlignement(Qt::AlignRight | Qt::AlignVCenter);
   pied->addWidget(date, 1);
-  colonne->addLayout(pied);
+  return pied;
+}
+
+}  // namespace
+
+CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function<void()> ouvrir,
+                         const QList<TmEntreeMenu>& menu, QWidget* parent)
+    : QWidget(parent), projet_(projet) {
+  setObjectName(QStringLiteral("carte-") + projet.chemin);
+  auto* contenu = new QWidget;
+  auto* colonne = new QVBoxLayout(contenu);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(TmEcart::moyen);
+  colonne->addLayout(enteteCarte(projet, menu));
+  colonne->addLayout(etapeCarte(projet));
+  colonne->addLayout(chiffresCarte(projet));
+  ajouterEtiquettes(colonne, projet);
+  colonne->addLayout(piedCarte(projet, compact));
 
   carte_ = new TmCarte(contenu);
   carte_->setNom(projet.nom);

@@ -68,10 +68,7 @@ void ModeleApercuPage::paintEvent(QPaintEvent*) {
 
 void ModeleApercuPage::construire() {
   const AppLocalizations& m = AppLocalizations::of();
-  const QString langue = m.localeName();
-  const auto [titre, description] = modeles_textes::nomModeleQuestionnaire(m, modele_, langue);
-  const Questionnaire q = modele_.construire(titre);
-
+  const auto [titre, description] = modeles_textes::nomModeleQuestionnaire(m, modele_, m.localeName());
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
@@ -82,7 +79,13 @@ void ModeleApercuPage::construire() {
   retour->setAction([this] { fermer_(false); });
   barre_->setDebut(retour);
   page->addWidget(barre_);
+  page->addWidget(defilement(modele_.construire(titre), description), 1);
+  ajouterBarreUtiliser(page);
+}
 
+QScrollArea* ModeleApercuPage::defilement(const Questionnaire& q, const QString& description) {
+  const AppLocalizations& m = AppLocalizations::of();
+  const QString langue = m.localeName();
   auto* defilement = new QScrollArea;
   defilementTransparent(defilement);
   auto* contenu = new QWidget;
@@ -91,7 +94,7 @@ void ModeleApercuPage::construire() {
   colonne_ = new QWidget;
   colonne_->setMaximumWidth(720);
   auto* col = new QVBoxLayout(colonne_);
-  const int marge = compact_ ? 16 : 24;
+  const int marge = compact_ ? TmEcart::normal : TmEcart::large;
   col->setContentsMargins(marge, marge, marge, TmEcart::large);
   col->setSpacing(TmEcart::moyen);
   col->addWidget(new TmTexte(description, TmTypo::corps, TmCouleur::onSurfaceVariant));
@@ -107,8 +110,10 @@ void ModeleApercuPage::construire() {
   defilement->setWidget(contenu);
   // setWidget fills the page with the palette; the theme's background shows through.
   contenu->setAutoFillBackground(false);
-  page->addWidget(defilement, 1);
+  return defilement;
+}
 
+void ModeleApercuPage::ajouterBarreUtiliser(QVBoxLayout* page) {
   auto* bas = new QFrame;
   bas->setObjectName(QStringLiteral("barre-utiliser"));
   bas->setFrameShape(QFrame::NoFrame);
@@ -118,7 +123,7 @@ void ModeleApercuPage::construire() {
   page->addWidget(ligne);
   auto* rangeeBas = new QHBoxLayout(bas);
   rangeeBas->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
-  auto* utiliser = new TmBouton(m.utiliserModele(), TmGenreBouton::principal);
+  auto* utiliser = new TmBouton(AppLocalizations::of().utiliserModele(), TmGenreBouton::principal);
   utiliser->setObjectName(QStringLiteral("utiliser-modele"));
   utiliser->setIcone(QStringLiteral("check"));
   utiliser->setPleineLargeur(true);

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class QScrollArea;
+class QVBoxLayout;
+
 namespace tessamuro {
 
 class TmBarreHaute;
@@ -32,6 +35,10 @@ class ModeleApercuPage : public QWidget {
 
  private:
   void construire();
+  // The description, then each section's title and question cards.
+  QScrollArea* defilement(const Questionnaire& q, const QString& description);
+  // The bar at the foot with "Use this template".
+  void ajouterBarreUtiliser(QVBoxLayout* page);
 
   const ModelePret& modele_;
   std::function<void(bool)> fermer_;

@@ -88,7 +88,6 @@ QWidget* ModelesVue::ligne(const QString& cle, const QString& icone, const QStri
 
 void ModelesVue::reconstruire() {
   const AppLocalizations& m = AppLocalizations::of();
-  const QString langue = m.localeName();
   const bool gabaritCompact = TmGabarit::de(this);
   // A fresh page each time, the old one deleted at once by the scroll area;
   // rebuilds asked by a row's own button come through a zero timer, so no
@@ -96,59 +95,68 @@ void ModelesVue::reconstruire() {
   contenu_ = new QWidget;
   contenu_->setAutoFillBackground(false);
   colonne_ = colonneDeLecture(contenu_, compact_ ? TmEcart::normal : TmEcart::large, TmEcart::moyen);
+  ajouterMesQuestionnaires(gabaritCompact);
+  if (!gabaritCompact) {
+    auto* titre = new TmTexte(m.modelesTitre(), TmTypo::titreSection, TmCouleur::onSurface);
+    titre->setEntete(true);
+    colonne_->addWidget(titre);
+  }
+  for (const auto& categorie : modeles_prets::categories()) ajouterCategorie(categorie);
+  colonne_->addStretch(1);
+  defilement_->setWidget(contenu_);
+  // setWidget fills the page with the palette; the theme's background shows through.
+  contenu_->setAutoFillBackground(false);
+}
 
+void ModelesVue::ajouterMesQuestionnaires(bool gabaritCompact) {
+  const AppLocalizations& m = AppLocalizations::of();
   std::vector<ResumeProjet> mes;
   try {
     if (questionnaires_.lister) mes = questionnaires_.lister();
   } catch (...) {
     mes.clear();
   }
-  if (!(gabaritCompact && mes.empty())) {
-    auto* titre = new TmTexte(m.mesQuestionnaires(), TmTypo::titreSection, TmCouleur::onSurface);
-    titre->setEntete(true);
-    colonne_->addWidget(titre);
-    if (mes.empty())
-      colonne_->addWidget(new TmTexte(m.mesQuestionnairesVide(), TmTypo::corps, TmCouleur::onSurfaceVariant));
-    for (const auto& r : mes)
-      colonne_->addWidget(ligne(QStringLiteral("mon-questionnaire-") + r.chemin, QStringLiteral("edit_note"), r.nom,
-                                m.nombreQuestionsListe(r.nombreQuestions), m.galerieSupprimerNom(r.nom),
-                                [this, chemin = r.chemin] {
-                                  QPointer<ModelesVue> vue(this);
-                                  if (ouvrirQuestionnaire_) ouvrirQuestionnaire_(chemin);
-                                  if (vue) QTimer::singleShot(0, vue, [vue] { vue->reconstruire(); });
-                                },
-                                [this, r] { supprimerQuestionnaire(r); }));
-    colonne_->addSpacing(TmEcart::serre);
+  // The compact layout leaves out an empty list, title and all.
+  if (gabaritCompact && mes.empty()) return;
+  auto* titre = new TmTexte(m.mesQuestionnaires(), TmTypo::titreSection, TmCouleur::onSurface);
+  titre->setEntete(true);
+  colonne_->addWidget(titre);
+  if (mes.empty())
+    colonne_->addWidget(new TmTexte(m.mesQuestionnairesVide(), TmTypo::corps, TmCouleur::onSurfaceVariant));
+  for (const auto& r : mes)
+    colonne_->addWidget(ligne(
+        QStringLiteral("mon-questionnaire-") + r.chemin, QStringLiteral("edit_note"), r.nom,
+        m.nombreQuestionsListe(r.nombreQuestions), m.galerieSupprimerNom(r.nom),
+        [this, chemin = r.chemin] {
+          QPointer<ModelesVue> vue(this);
+          if (ouvrirQuestionnaire_) ouvrirQuestionnaire_(chemin);
+          if (vue) QTimer::singleShot(0, vue, [vue] { vue->reconstruire(); });
+        },
+        [this, r] { supprimerQuestionnaire(r); }));
+  colonne_->addSpacing(TmEcart::serre);
+}
+
+void ModelesVue::ajouterCategorie(const QString& categorie) {
+  const AppLocalizations& m = AppLocalizations::of();
+  std::vector<const ModelePret*> visibles;
+  for (const auto& modele : modeles_prets::modelesPrets())
+    if (modele.categorie == categorie && !retires_.contains(modele.id)) visibles.push_back(&modele);
+  if (visibles.empty()) return;
+  auto* nom =
+      new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo::legendeLargeGrasse, TmCouleur::primary);
+  nom->setEntete(true);
+  nom->setObjectName(QStringLiteral("categorie-") + categorie);
+  colonne_->addWidget(nom);
+  for (const auto* modele : visibles) {
+    const auto [titre, description] = modeles_textes::nomModeleQuestionnaire(m, *modele, m.localeName());
+    colonne_->addWidget(ligne(
+        QStringLiteral("modele-") + modele->id, QStringLiteral("description"), titre, description,
+        m.retirerModeleInfo(titre),
+        [this, modele] {
+          if (surModele_) surModele_(*modele);
+        },
+        [this, modele, titre = titre] { retirerModele(*modele, titre); }));
   }
-  if (!gabaritCompact) {
-    auto* titre = new TmTexte(m.modelesTitre(), TmTypo::titreSection, TmCouleur::onSurface);
-    titre->setEntete(true);
-    colonne_->addWidget(titre);
-  }
-  for (const auto& categorie : modeles_prets::categories()) {
-    std::vector<const ModelePret*> visibles;
-    for (const auto& modele : modeles_prets::modelesPrets())
-      if (modele.categorie == categorie && !retires_.contains(modele.id)) visibles.push_back(&modele);
-    if (visibles.empty()) continue;
-    auto* nom =
-        new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo::legendeLargeGrasse, TmCouleur::primary);
-    nom->setEntete(true);
-    nom->setObjectName(QStringLiteral("categorie-") + categorie);
-    colonne_->addWidget(nom);
-    for (const auto* modele : visibles) {
-      const auto [titre, description] = modeles_textes::nomModeleQuestionnaire(m, *modele, langue);
-      colonne_->addWidget(ligne(QStringLiteral("modele-") + modele->id, QStringLiteral("description"), titre,
-                                description, m.retirerModeleInfo(titre),
-                                [this, modele] {
-                                  if (surModele_) surModele_(*modele);
-                                },
-                                [this, modele, titre = titre] { retirerModele(*modele, titre); }));
-    }
-  }
-  colonne_->addStretch(1);
-  defilement_->setWidget(contenu_);
-  // setWidget fills the page with the palette; the theme's background shows through.
-  contenu_->setAutoFillBackground(false);
 }
 
 void ModelesVue::paintEvent(QPaintEvent*) {

@@ -46,6 +46,10 @@ class ModelesVue : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // The questionnaires made on their own, or an empty list's note.
+  void ajouterMesQuestionnaires(bool gabaritCompact);
+  // The ready templates of one category that the user has not removed.
+  void ajouterCategorie(const QString& categorie);
   QWidget* ligne(const QString& cle, const QString& icone, const QString& titre, const QString& sousTitre,
                  const QString& infoBouton, std::function<void()> action, std::function<void()> bouton);
   void retirerModele(const ModelePret& modele, const QString& titre);

@@ -62,55 +62,21 @@ class Trait : public TmSuivi<QWidget> {
   }
 };
 
-}  // namespace
-
-AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
-  const AppLocalizations& m = AppLocalizations::of();
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-
-  barre_ = new TmBarreHaute(m.aproposTitre());
-  auto* retourBouton = new TmBoutonIcone(QStringLiteral("arrow_back"), m.aproposRetour());
-  retourBouton->setObjectName(QStringLiteral("apropos-retour"));
-  retourBouton->setAction([this] {
-    if (retour) retour();
-  });
-  barre_->setDebut(retourBouton);
-  page->addWidget(barre_);
-
-  auto* defilement = new QScrollArea;
-  defilementTransparent(defilement);
-  auto* contenu = new QWidget;
-  auto* centrage = new QHBoxLayout(contenu);
-  centrage->setContentsMargins(0, 0, 0, 0);
-  colonne_ = new QWidget;
-  colonne_->setMaximumWidth(720);
-  auto* col = new QVBoxLayout(colonne_);
-  col->setSpacing(TmEcart::normal);
-
-  auto* ligneNom = new QWidget;
-  auto* rangee = new QHBoxLayout(ligneNom);
+// The symbol beside the program's name.
+QWidget* ligneNom() {
+  auto* ligne = new QWidget;
+  auto* rangee = new QHBoxLayout(ligne);
   rangee->setContentsMargins(0, 0, 0, 0);
   rangee->setSpacing(TmEcart::normal);
   rangee->addWidget(new Symbole(48));
   auto* nom = new TmTexte(QStringLiteral("Tessamuro"), TmTypo::affichage, TmCouleur::onSurface);
   nom->setEntete(true);
   rangee->addWidget(nom, 1, Qt::AlignVCenter);
-  col->addWidget(ligneNom);
-  col->addSpacing(TmEcart::serre);
+  return ligne;
+}
 
-  for (const QString& paragraphe :
-       {m.aproposPresentation(), m.aproposPublic(),
-        m.aproposEditeur(apropos_page::editeur() + QStringLiteral(", ") + apropos_page::lieuEditeur())})
-    col->addWidget(new TmTexte(paragraphe, TmTypo::corpsLarge, TmCouleur::onSurface));
-  auto* site = new TmTexte(apropos_page::siteEditeur(), TmTypo::corpsLargeMoyen, TmCouleur::primary);
-  site->setObjectName(QStringLiteral("apropos-site"));
-  col->addWidget(site);
-
-  col->addSpacing(TmEcart::petit);
-  col->addWidget(new Trait);
-
+// The version and the date of its last update.
+QVBoxLayout* piedVersion(const AppLocalizations& m) {
   auto* version = new TmTexte(QStringLiteral("Version ") + QLatin1String(apropos_page::version), TmTypo::legendeForte,
                               TmCouleur::onSurfaceVariant);
   version->setObjectName(QStringLiteral("apropos-version"));
@@ -121,9 +87,42 @@ AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
                            TmCouleur::onSurfaceVariant);
   date->setObjectName(QStringLiteral("apropos-date"));
   pied->addWidget(date);
-  col->addLayout(pied);
-  col->addStretch(1);
+  return pied;
+}
 
+}  // namespace
+
+AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  barre_ = barreHaute();
+  page->addWidget(barre_);
+  page->addWidget(defilement(), 1);
+  placer();
+}
+
+TmBarreHaute* AProposPage::barreHaute() {
+  const AppLocalizations& m = AppLocalizations::of();
+  auto* barre = new TmBarreHaute(m.aproposTitre());
+  auto* retourBouton = new TmBoutonIcone(QStringLiteral("arrow_back"), m.aproposRetour());
+  retourBouton->setObjectName(QStringLiteral("apropos-retour"));
+  retourBouton->setAction([this] {
+    if (retour) retour();
+  });
+  barre->setDebut(retourBouton);
+  return barre;
+}
+
+QScrollArea* AProposPage::defilement() {
+  auto* defilement = new QScrollArea;
+  defilementTransparent(defilement);
+  auto* contenu = new QWidget;
+  auto* centrage = new QHBoxLayout(contenu);
+  centrage->setContentsMargins(0, 0, 0, 0);
+  colonne_ = new QWidget;
+  colonne_->setMaximumWidth(720);
+  remplirColonne(new QVBoxLayout(colonne_));
   // Centred and at most 720 wide; an aligned item would lose the height its
   // wrapped texts ask for.
   centrage->addStretch(1);
@@ -132,8 +131,25 @@ AProposPage::AProposPage(QWidget* parent) : QWidget(parent) {
   defilement->setWidget(contenu);
   // setWidget fills the page with the palette; the theme's background shows through.
   contenu->setAutoFillBackground(false);
-  page->addWidget(defilement, 1);
-  placer();
+  return defilement;
+}
+
+void AProposPage::remplirColonne(QVBoxLayout* col) {
+  const AppLocalizations& m = AppLocalizations::of();
+  col->setSpacing(TmEcart::normal);
+  col->addWidget(ligneNom());
+  col->addSpacing(TmEcart::serre);
+  for (const QString& paragraphe :
+       {m.aproposPresentation(), m.aproposPublic(),
+        m.aproposEditeur(apropos_page::editeur() + QStringLiteral(", ") + apropos_page::lieuEditeur())})
+    col->addWidget(new TmTexte(paragraphe, TmTypo::corpsLarge, TmCouleur::onSurface));
+  auto* site = new TmTexte(apropos_page::siteEditeur(), TmTypo::corpsLargeMoyen, TmCouleur::primary);
+  site->setObjectName(QStringLiteral("apropos-site"));
+  col->addWidget(site);
+  col->addSpacing(TmEcart::petit);
+  col->addWidget(new Trait);
+  col->addLayout(piedVersion(m));
+  col->addStretch(1);
 }
 
 void AProposPage::placer() {

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QScrollArea;
+class QVBoxLayout;
+
 namespace tessamuro {
 
 class TmBarreHaute;
@@ -48,6 +51,12 @@ class AProposPage : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // The title bar with its back button.
+  TmBarreHaute* barreHaute();
+  // The scrolling page around the centred column of texts.
+  QScrollArea* defilement();
+  // The name, the presentation, the publisher's site and the version.
+  void remplirColonne(QVBoxLayout* col);
   void placer();
 
   bool compact_ = true;

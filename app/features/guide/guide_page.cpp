@@ -224,30 +224,7 @@ void GuideVue::reconstruire() {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(TmEcart::normal);
   if (q.isEmpty() || !chapitresVus.isEmpty()) l->addWidget(titreSection(m.guideDocumentation(), "guide-titre-documentation"));
-  if (q.isEmpty()) {
-    auto* texte = new TmTexte(m.guideDocumentationTexte(), TmTypo::corps, TmCouleur::onSurface);
-    texte->setObjectName(QStringLiteral("guide-documentation-texte"));
-    l->addWidget(texte);
-    auto* boutons = new QWidget;
-    boutons->setObjectName(QStringLiteral("guide-boutons-pdf"));
-    auto* flux = new TmFlux(boutons, TmEcart::moyen, TmEcart::moyen);
-    auto* ouvrir = new TmBouton(m.guideOuvrirPdf(), TmGenreBouton::principal);
-    ouvrir->setObjectName(QStringLiteral("guide-ouvrir-pdf"));
-    ouvrir->setIcone(QStringLiteral("picture_as_pdf"));
-    ouvrir->setAction([this] { pdf(false); });
-    auto* enregistrer = new TmBouton(m.guideEnregistrerPdf(), TmGenreBouton::secondaire);
-    enregistrer->setObjectName(QStringLiteral("guide-enregistrer-pdf"));
-    enregistrer->setIcone(QStringLiteral("download"));
-    enregistrer->setAction([this] { pdf(true); });
-    flux->addWidget(ouvrir);
-    flux->addWidget(enregistrer);
-    l->addWidget(boutons);
-    if (!message_.isEmpty()) {
-      auto* alerte = new TmAlerte(message_, TmGenreAlerte::information);
-      alerte->setObjectName(QStringLiteral("guide-message"));
-      l->addWidget(alerte);
-    }
-  }
+  if (q.isEmpty()) ajouterDocumentation(l);
   for (const auto& [index, chapitre] : chapitresVus) {
     auto* carte = new TmChapitre(chapitre->titre, chapitre->paragraphes, !q.isEmpty() || ouverts_.contains(index));
     carte->setObjectName(QStringLiteral("chapitre-%1").arg(index));
@@ -271,6 +248,32 @@ void GuideVue::reconstruire() {
   corps_ = corps;
   colonne_->insertWidget(colonne_->count() - 1, corps_);
   emit reconstruit();
+}
+
+void GuideVue::ajouterDocumentation(QVBoxLayout* l) {
+  const AppLocalizations& m = AppLocalizations::of();
+  auto* texte = new TmTexte(m.guideDocumentationTexte(), TmTypo::corps, TmCouleur::onSurface);
+  texte->setObjectName(QStringLiteral("guide-documentation-texte"));
+  l->addWidget(texte);
+  auto* boutons = new QWidget;
+  boutons->setObjectName(QStringLiteral("guide-boutons-pdf"));
+  auto* flux = new TmFlux(boutons, TmEcart::moyen, TmEcart::moyen);
+  auto* ouvrir = new TmBouton(m.guideOuvrirPdf(), TmGenreBouton::principal);
+  ouvrir->setObjectName(QStringLiteral("guide-ouvrir-pdf"));
+  ouvrir->setIcone(QStringLiteral("picture_as_pdf"));
+  ouvrir->setAction([this] { pdf(false); });
+  auto* enregistrer = new TmBouton(m.guideEnregistrerPdf(), TmGenreBouton::secondaire);
+  enregistrer->setObjectName(QStringLiteral("guide-enregistrer-pdf"));
+  enregistrer->setIcone(QStringLiteral("download"));
+  enregistrer->setAction([this] { pdf(true); });
+  flux->addWidget(ouvrir);
+  flux->addWidget(enregistrer);
+  l->addWidget(boutons);
+  if (!message_.isEmpty()) {
+    auto* alerte = new TmAlerte(message_, TmGenreAlerte::information);
+    alerte->setObjectName(QStringLiteral("guide-message"));
+    l->addWidget(alerte);
+  }
 }
 
 void GuideVue::basculer(int index) {

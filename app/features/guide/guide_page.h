@@ -105,6 +105,8 @@ class GuideVue : public QWidget {
   QCoro::Task<> charger();
   QCoro::Task<> pdf(bool enregistrer);
   void reconstruire();
+  // The documentation's introduction, its two PDF buttons and their last message.
+  void ajouterDocumentation(QVBoxLayout* l);
   void basculer(int index);
 
   Appareil* appareil_;

@@ -185,7 +185,7 @@ void HistoriquePage::reconstruire() {
 
   auto* zone = new QWidget;
   auto* centre = new QHBoxLayout(zone);
-  const int marge = large_ ? 24 : 16;
+  const int marge = large_ ? TmEcart::large : TmEcart::normal;
   centre->setContentsMargins(marge, marge, marge, marge);
   auto* corps = new QWidget;
   corps->setObjectName(QStringLiteral("corps"));
@@ -195,16 +195,7 @@ void HistoriquePage::reconstruire() {
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(TmEcart::moyen);
 
-  if (message_) {
-    auto* alerte = new TmAlerte(*message_, genreMessage_);
-    alerte->setObjectName(QStringLiteral("message"));
-    alerte->setLibelleFermer(texteIu("Fermer", "Close"));
-    alerte->setSurFermeture([this] {
-      message_.reset();
-      reconstruire();
-    });
-    colonne->addWidget(alerte);
-  }
+  if (message_) colonne->addWidget(alerteMessage());
   if (lectureEchouee_) {
     // Nothing more to say: an empty-state panel would claim there is no change.
   } else if (actions_.isEmpty()) {
@@ -219,34 +210,48 @@ void HistoriquePage::reconstruire() {
     colonne->addWidget(new TmTexte(texteIu("Revenir à une action annule aussi toutes les plus récentes.",
                                            "Going back to an action also undoes all later ones."),
                                    TmTypo::corps, TmCouleur::onSurfaceVariant));
-    for (int i = 0; i < actions_.size(); ++i) {
-      const ActionHistorique action = actions_.at(i);
-      auto* contenu = new QWidget;
-      auto* rangee = new QHBoxLayout(contenu);
-      rangee->setContentsMargins(0, 0, 0, 0);
-      rangee->setSpacing(TmEcart::moyen);
-      auto* textes = new QVBoxLayout;
-      textes->setSpacing(TmEcart::serre);
-      auto* mots = new TmTexte(historique_page::nomAction(action), TmTypo::corpsFort, TmCouleur::onSurface);
-      mots->setObjectName(QStringLiteral("action"));
-      textes->addWidget(mots);
-      textes->addWidget(new TmTexte(heureAction(action.date), TmTypo::legende, TmCouleur::onSurfaceVariant));
-      rangee->addLayout(textes, 1);
-      auto* bouton = new TmBouton(i == 0 ? texteIu("Annuler", "Undo") : texteIu("Revenir ici", "Go back here"),
-                                  TmGenreBouton::secondaire);
-      bouton->setObjectName(QStringLiteral("revenir-%1").arg(i + 1));
-      bouton->setIcone(QStringLiteral("undo"));
-      bouton->setAction([this, action, i] { revenir(action, i + 1); });
-      rangee->addWidget(bouton, 0, Qt::AlignVCenter);
-      auto* carte = new TmCarte(contenu);
-      carte->setObjectName(QStringLiteral("ligne"));
-      colonne->addWidget(carte);
-    }
+    for (int i = 0; i < actions_.size(); ++i) colonne->addWidget(ligneAction(i));
   }
   colonne->addStretch(1);
   defilement_->setWidget(zone);  // deletes the previous body
   zone->setAutoFillBackground(false);
   corps_ = corps;
+}
+
+QWidget* HistoriquePage::alerteMessage() {
+  auto* alerte = new TmAlerte(*message_, genreMessage_);
+  alerte->setObjectName(QStringLiteral("message"));
+  alerte->setLibelleFermer(texteIu("Fermer", "Close"));
+  alerte->setSurFermeture([this] {
+    message_.reset();
+    reconstruire();
+  });
+  return alerte;
+}
+
+QWidget* HistoriquePage::ligneAction(int i) {
+  const ActionHistorique action = actions_.at(i);
+  auto* contenu = new QWidget;
+  auto* rangee = new QHBoxLayout(contenu);
+  rangee->setContentsMargins(0, 0, 0, 0);
+  rangee->setSpacing(TmEcart::moyen);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(TmEcart::serre);
+  auto* mots = new TmTexte(historique_page::nomAction(action), TmTypo::corpsFort, TmCouleur::onSurface);
+  mots->setObjectName(QStringLiteral("action"));
+  textes->addWidget(mots);
+  textes->addWidget(new TmTexte(heureAction(action.date), TmTypo::legende, TmCouleur::onSurfaceVariant));
+  rangee->addLayout(textes, 1);
+  // The latest action is undone; an older one is gone back to, with all later ones.
+  auto* bouton = new TmBouton(i == 0 ? texteIu("Annuler", "Undo") : texteIu("Revenir ici", "Go back here"),
+                              TmGenreBouton::secondaire);
+  bouton->setObjectName(QStringLiteral("revenir-%1").arg(i + 1));
+  bouton->setIcone(QStringLiteral("undo"));
+  bouton->setAction([this, action, i] { revenir(action, i + 1); });
+  rangee->addWidget(bouton, 0, Qt::AlignVCenter);
+  auto* carte = new TmCarte(contenu);
+  carte->setObjectName(QStringLiteral("ligne"));
+  return carte;
 }
 
 }  // namespace tessamuro

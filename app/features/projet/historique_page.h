@@ -56,6 +56,10 @@ class HistoriquePage : public QWidget {
 
  private:
   void reconstruire();
+  // The outcome of the last undo, with its close button.
+  QWidget* alerteMessage();
+  // The card of the action at `i` (0 the latest) with its undo button.
+  QWidget* ligneAction(int i);
   bool confirmerParDialogue(int n);
 
   QString chemin_, nom_;

@@ -97,6 +97,18 @@ void ProtectionDialogue::construire() {
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(TmEcart::normal);
+  ajouterMessages(l);
+  ajouterChamps(l);
+  l->addWidget(new TmAlerte(texteIu("Mot de passe oublié = projet perdu : Tessamuro ne le garde pas. Notez-le en "
+                                    "lieu sûr.",
+                                    "Forgotten password = lost project: Tessamuro does not keep it. Write it down "
+                                    "somewhere safe."),
+                            TmGenreAlerte::avertissement));
+  setContenu(contenu);
+  setActions(boutonsActions());
+}
+
+void ProtectionDialogue::ajouterMessages(QVBoxLayout* l) {
   if (!succes_.isEmpty()) {
     auto* a = new TmAlerte(succes_, TmGenreAlerte::information);
     a->setObjectName(QStringLiteral("succes"));
@@ -118,6 +130,10 @@ void ProtectionDialogue::construire() {
                          "encrypted."),
       TmTypo::corps, TmCouleur::onSurfaceVariant);
   l->addWidget(explication);
+}
+
+void ProtectionDialogue::ajouterChamps(QVBoxLayout* l) {
+  // A rebuild keeps the fields' texts (in their controllers) and their errors.
   const QString erreurActuel = actuel_ ? actuel_->erreur() : QString();
   const QString erreurNouveau = nouveau_ ? nouveau_->erreur() : QString();
   const QString erreurConfirmation = confirmation_ ? confirmation_->erreur() : QString();
@@ -145,13 +161,9 @@ void ProtectionDialogue::construire() {
   l->addWidget(confirmation_);
   for (TmChamp* c : {actuel_, nouveau_, confirmation_})
     if (c) c->setSurChangement([this](const QString&) { effacerErreurs(); });
-  l->addWidget(new TmAlerte(texteIu("Mot de passe oublié = projet perdu : Tessamuro ne le garde pas. Notez-le en "
-                                    "lieu sûr.",
-                                    "Forgotten password = lost project: Tessamuro does not keep it. Write it down "
-                                    "somewhere safe."),
-                            TmGenreAlerte::avertissement));
-  setContenu(contenu);
+}
 
+QList<QWidget*> ProtectionDialogue::boutonsActions() {
   QList<QWidget*> actions;
   auto* fermer = new TmBouton(texteIu("Fermer", "Close"), TmGenreBouton::discret);
   fermer->setObjectName(QStringLiteral("fermer"));
@@ -169,7 +181,7 @@ void ProtectionDialogue::construire() {
   principal->setObjectName(QStringLiteral("proteger"));
   principal->setAction([this] { proteger(); });
   actions << principal;
-  setActions(actions);
+  return actions;
 }
 
 void ProtectionDialogue::effacerErreurs() {

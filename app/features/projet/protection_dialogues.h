@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace tessamuro {
 
 class TmAlerte;
@@ -59,6 +61,12 @@ class ProtectionDialogue : public TmDialogue {
 
  private:
   void construire();
+  // The outcome of the last change, then what protection means for this project.
+  void ajouterMessages(QVBoxLayout* l);
+  // The current password (for a protected project), the new one and its confirmation.
+  void ajouterChamps(QVBoxLayout* l);
+  // Close, remove the protection (for a protected project), protect or change.
+  QList<QWidget*> boutonsActions();
   void effacerErreurs();
   bool actuelJuste();
   void agir(const QString& message, const std::function<void(class FichierProjet&)>& changement);

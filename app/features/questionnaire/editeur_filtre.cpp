@@ -65,49 +65,29 @@ void choisirQuestionFiltre(EditeurEtat& etat, const QString& questionId, const Q
   etat.modifie();
 }
 
-QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
-  Question* q = questionParId(etat, questionId);
-  if (!q) return nullptr;
-  auto* bloc = colonne(TmEcart::petit);
-  bloc->setObjectName(QStringLiteral("filtre-") + questionId);
-  const auto candidats = candidatsFiltre(etat.questionnaire, questionId);
-  auto* interrupteur = new TmInterrupteur(
-      texteIu("Poser cette question seulement si une réponse précédente le demande",
-              "Ask this question only if an earlier answer calls for it"),
-      q->condition.has_value());
-  interrupteur->setObjectName(QStringLiteral("filtre-actif"));
-  interrupteur->setSurChangement([&etat, questionId](bool v) { activerFiltre(etat, questionId, v); });
-  ajouter(bloc, interrupteur);
-  if (candidats.empty())
-    ajouter(bloc, new TmTexte(texteIu("Aucune question à choix ne précède celle-ci : le filtre n'est pas possible.",
-                                      "No choice question comes before this one: a filter is not possible."),
-                              TmTypo::legende, TmCouleur::onSurfaceVariant));
-  if (!q->condition) return bloc;
+namespace {
 
-  const Condition c = *q->condition;
-  auto* ligne = new QWidget;
-  auto* flux = new TmFlux(ligne, TmEcart::petit, TmEcart::petit);
-  flux->setContentsMargins(0, 0, 0, 0);
-
-  const QString libelleQuestion = texteIu("Question filtre", "Filter question");
-  auto* choixQuestion = new TmSelecteur(libelleQuestion);
-  choixQuestion->setObjectName(QStringLiteral("filtre-question"));
-  choixQuestion->setAide(libelleQuestion);
-  choixQuestion->setFixedWidth(260);
+// The earlier choice question the filter reads, among `candidats`.
+TmSelecteur* selecteurQuestionFiltre(EditeurEtat& etat, const QString& questionId, const Condition& c,
+                                     const std::vector<QuestionPlacee>& candidats) {
+  const QString libelle = texteIu("Question filtre", "Filter question");
+  auto* choix = new TmSelecteur(libelle);
+  choix->setObjectName(QStringLiteral("filtre-question"));
+  choix->setAide(libelle);
+  choix->setFixedWidth(260);
   QList<TmOption> options;
-  const Question* filtre = nullptr;
-  for (const auto& p : candidats) {
+  for (const auto& p : candidats)
     options << TmOption::de(p.question->id, QStringLiteral("Q%1 %2").arg(p.numero).arg(
                                                 modele::lireTexte(p.question->texte, etat.langue).trimmed()));
-    if (p.question->id == c.question) filtre = p.question;
-  }
-  choixQuestion->setOptions(options);
-  choixQuestion->setValeur(c.question);
-  choixQuestion->setSurChangement([&etat, questionId](const QVariant& v) {
-    choisirQuestionFiltre(etat, questionId, v.toString());
-  });
-  flux->addWidget(choixQuestion);
+  choix->setOptions(options);
+  choix->setValeur(c.question);
+  choix->setSurChangement(
+      [&etat, questionId](const QVariant& v) { choisirQuestionFiltre(etat, questionId, v.toString()); });
+  return choix;
+}
 
+// "is" or "is not".
+TmSelecteur* selecteurComparaison(EditeurEtat& etat, const QString& questionId, const Condition& c) {
   auto* comparaison = new TmSelecteur(texteIu("Comparaison", "Comparison"));
   comparaison->setObjectName(QStringLiteral("filtre-comparaison"));
   comparaison->setFixedWidth(160);
@@ -119,12 +99,16 @@ QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
     q->condition->egal = v.toBool();
     etat.modifie();
   });
-  flux->addWidget(comparaison);
+  return comparaison;
+}
 
-  const QString libelleReponse = texteIu("Réponse", "Answer");
-  auto* reponse = new TmSelecteur(libelleReponse);
+// The answer of the filter question (`filtre`, none when it is gone) compared with.
+TmSelecteur* selecteurReponseFiltre(EditeurEtat& etat, const QString& questionId, const Condition& c,
+                                    const Question* filtre) {
+  const QString libelle = texteIu("Réponse", "Answer");
+  auto* reponse = new TmSelecteur(libelle);
   reponse->setObjectName(QStringLiteral("filtre-reponse-") + questionId + QLatin1Char('-') + c.question);
-  reponse->setAide(libelleReponse);
+  reponse->setAide(libelle);
   reponse->setFixedWidth(240);
   QList<TmOption> codes;
   if (filtre)
@@ -137,7 +121,39 @@ QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
     q->condition->code = v.toString();
     etat.modifie();
   });
-  flux->addWidget(reponse);
+  return reponse;
+}
+
+}  // namespace
+
+QWidget* editeurFiltre(EditeurEtat& etat, const QString& questionId) {
+  Question* q = questionParId(etat, questionId);
+  if (!q) return nullptr;
+  auto* bloc = colonne(TmEcart::petit);
+  bloc->setObjectName(QStringLiteral("filtre-") + questionId);
+  const auto candidats = candidatsFiltre(etat.questionnaire, questionId);
+  auto* interrupteur = new TmInterrupteur(texteIu("Poser cette question seulement si une réponse précédente le demande",
+                                                  "Ask this question only if an earlier answer calls for it"),
+                                          q->condition.has_value());
+  interrupteur->setObjectName(QStringLiteral("filtre-actif"));
+  interrupteur->setSurChangement([&etat, questionId](bool v) { activerFiltre(etat, questionId, v); });
+  ajouter(bloc, interrupteur);
+  if (candidats.empty())
+    ajouter(bloc, new TmTexte(texteIu("Aucune question à choix ne précède celle-ci : le filtre n'est pas possible.",
+                                      "No choice question comes before this one: a filter is not possible."),
+                              TmTypo::legende, TmCouleur::onSurfaceVariant));
+  if (!q->condition) return bloc;
+
+  const Condition c = *q->condition;
+  const Question* filtre = nullptr;
+  for (const auto& p : candidats)
+    if (p.question->id == c.question) filtre = p.question;
+  auto* ligne = new QWidget;
+  auto* flux = new TmFlux(ligne, TmEcart::petit, TmEcart::petit);
+  flux->setContentsMargins(0, 0, 0, 0);
+  flux->addWidget(selecteurQuestionFiltre(etat, questionId, c, candidats));
+  flux->addWidget(selecteurComparaison(etat, questionId, c));
+  flux->addWidget(selecteurReponseFiltre(etat, questionId, c, filtre));
   ajouter(bloc, ligne);
   return bloc;
 }
