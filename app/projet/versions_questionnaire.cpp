@@ -54,6 +54,153 @@ std::optional<Questionnaire> lireVersion(sqlite::Connexion& base, const QString&
   }
 }
 
+// The expected variables to store: the first of each default name wins.
+std::vector<VariableAttendue> variablesGardees(const Questionnaire& q) {
+  std::vector<VariableAttendue> gardees;
+  QSet<QString> noms;
+  for (VariableAttendue& v : q.variablesAttendues()) {
+    const QString nomParDefaut = v.nom();
+    if (noms.contains(nomParDefaut)) continue;
+    noms.insert(nomParDefaut);
+    gardees.push_back(std::move(v));
+  }
+  return gardees;
+}
+
+// The questionnaire variables the file holds.
+struct VariablesEnPlace {
+  QSet<int> utilises;                       // every number a name has used, deleted variables included
+  QList<QPair<QString, QString>> vivantes;  // answer key, variable id
+  QHash<QString, QString> idParCle;
+  QHash<QString, int> numeroParQuestion;
+};
+
+VariablesEnPlace lireVariablesEnPlace(sqlite::Connexion& base) {
+  VariablesEnPlace e;
+  auto r = base.preparer(QStringLiteral(
+      "SELECT id, nom, question, supprime_le IS NOT NULL FROM variable WHERE question <> '' ORDER BY rowid"));
+  while (r.suivante()) {
+    const auto numero = numeroDuNom(r.texte(1));
+    if (numero) e.utilises.insert(*numero);
+    if (r.entier(3) != 0) continue;
+    const QString cle = r.texte(2);
+    e.vivantes.append({cle, r.texte(0)});
+    e.idParCle.insert(cle, r.texte(0));
+    if (numero) e.numeroParQuestion.insert(questionDeLaCle(cle), *numero);
+  }
+  return e;
+}
+
+// Marks deleted the living variables no question expects any more. Before the
+// first publication their names are freed, and the kept ones take provisional
+// names so that the renumbering below never meets a name still in use.
+void retirerVariablesPerimees(sqlite::Connexion& base, VariablesEnPlace& enPlace, const QSet<QString>& clesAttendues,
+                              bool publie, const QString& t) {
+  for (const auto& [cle, id] : enPlace.vivantes) {
+    if (clesAttendues.contains(cle)) {
+      if (!publie) base.executer(QStringLiteral("UPDATE variable SET nom = '_provisoire_' || id WHERE id = ?"), {id});
+      continue;
+    }
+    if (publie) {
+      base.executer(QStringLiteral("UPDATE variable SET supprime_le = ?, modifie_le = ? WHERE id = ?"), {t, t, id});
+    } else {
+      base.executer(QStringLiteral("UPDATE variable SET supprime_le = ?, modifie_le = ?, "
+                                   "nom = '_supprimee_' || id WHERE id = ?"),
+                    {t, t, id});
+    }
+    enPlace.idParCle.remove(cle);
+  }
+}
+
+// Whether the caller's numbering of the questions can name the variables: not
+// once published, and only when it numbers every question, each number once.
+bool carteValable(const std::vector<VariableAttendue>& gardees, const QHash<QString, int>& numeros, bool publie) {
+  if (publie || numeros.isEmpty()) return false;
+  QHash<int, QString> questionParNumero;
+  for (const VariableAttendue& v : gardees) {
+    if (!numeros.contains(v.questionId)) return false;
+    const int n = numeros.value(v.questionId);
+    const auto autre = questionParNumero.constFind(n);
+    if (autre != questionParNumero.constEnd() && *autre != v.questionId) return false;
+    questionParNumero.insert(n, v.questionId);
+  }
+  return true;
+}
+
+// The variables' rows and their categories, written with statements prepared once.
+class EcritureVariables {
+ public:
+  EcritureVariables(sqlite::Connexion& base, QString t)
+      : t_(std::move(t)),
+        modifier_(base.preparer(QStringLiteral(
+            "UPDATE variable SET nom = ?, libelle = ?, type = ?, position = ?, modifie_le = ? WHERE id = ?"))),
+        inserer_(base.preparer(
+            QStringLiteral("INSERT INTO variable (id, nom, libelle, type, unite, question, position, modifie_le) "
+                           "VALUES (?, ?, ?, ?, '', ?, ?, ?)"))),
+        effacerModalites_(base.preparer(QStringLiteral("DELETE FROM modalite WHERE variable_id = ?"))),
+        insererModalite_(base.preparer(QStringLiteral(
+            "INSERT INTO modalite (variable_id, code, libelle, position, non_reponse) VALUES (?, ?, ?, ?, ?)"))) {}
+
+  // Updates the variable `id`, or inserts it when `id` is empty; then its
+  // categories, the first of each code only.
+  void ecrire(const VariableAttendue& v, const QString& nom, qint64 position, QString id) {
+    if (!id.isEmpty()) {
+      modifier_.reinitialiser();
+      modifier_.lierTout({nom, v.libelle, v.type, position, t_, id});
+      modifier_.executer();
+    } else {
+      id = fichier_projet::nouvelIdentifiant();
+      inserer_.reinitialiser();
+      inserer_.lierTout({id, nom, v.libelle, v.type, v.cle, position, t_});
+      inserer_.executer();
+    }
+    effacerModalites_.reinitialiser();
+    effacerModalites_.lier(1, id);
+    effacerModalites_.executer();
+    QSet<QString> codes;
+    qint64 rang = 0;
+    for (const Modalite& m : v.modalites) {
+      if (codes.contains(m.code)) continue;
+      codes.insert(m.code);
+      insererModalite_.reinitialiser();
+      insererModalite_.lierTout({id, m.code, m.libelle, ++rang, m.nonReponse ? 1 : 0});
+      insererModalite_.executer();
+    }
+  }
+
+ private:
+  QString t_;
+  sqlite::Requete modifier_, inserer_, effacerModalites_, insererModalite_;
+};
+
+// Once published, a question keeps the number its variables carry; a new
+// question takes the caller's number, or the next one after every number
+// ever used when that one is taken.
+int numeroPublie(VariablesEnPlace& enPlace, const VariableAttendue& v, const QHash<QString, int>& numeros) {
+  const auto connu = enPlace.numeroParQuestion.constFind(v.questionId);
+  if (connu != enPlace.numeroParQuestion.constEnd()) return *connu;
+  int numero = numeros.value(v.questionId, v.numero);
+  if (enPlace.utilises.contains(numero))
+    numero = *std::max_element(enPlace.utilises.cbegin(), enPlace.utilises.cend()) + 1;
+  enPlace.numeroParQuestion.insert(v.questionId, numero);
+  enPlace.utilises.insert(numero);
+  return numero;
+}
+
+// The newest version takes the text while it is unpublished; a published one
+// is followed by a new version.
+void enregistrerVersion(sqlite::Connexion& base, const std::optional<VersionLue>& derniere, const QString& texte,
+                        const QString& t) {
+  if (derniere && !derniere->publiee) {
+    base.executer(QStringLiteral("UPDATE questionnaire_version SET contenu = ? WHERE id = ?"), {texte, derniere->id});
+  } else {
+    base.executer(QStringLiteral("INSERT INTO questionnaire_version (id, numero, contenu, publiee, cree_le) "
+                                 "VALUES (?, (SELECT coalesce(max(numero), 0) + 1 FROM questionnaire_version), "
+                                 "?, 0, ?)"),
+                  {fichier_projet::nouvelIdentifiant(), texte, t});
+  }
+}
+
 }  // namespace
 
 int VersionsQuestionnaire::versionDuQuestionnaire() {
@@ -84,18 +231,7 @@ QDateTime VersionsQuestionnaire::questionnaireModifieLe() {
 
 void VersionsQuestionnaire::enregistrerQuestionnaire(const Questionnaire& q, const QHash<QString, int>& numeros) {
   const QString t = fichier_projet::maintenant();
-
-  // The first expected variable of each default name wins.
-  std::vector<VariableAttendue> gardees;
-  {
-    QSet<QString> noms;
-    for (VariableAttendue& v : q.variablesAttendues()) {
-      const QString nomParDefaut = v.nom();
-      if (noms.contains(nomParDefaut)) continue;
-      noms.insert(nomParDefaut);
-      gardees.push_back(std::move(v));
-    }
-  }
+  const std::vector<VariableAttendue> gardees = variablesGardees(q);
   QSet<QString> clesAttendues;
   for (const VariableAttendue& v : gardees) clesAttendues.insert(v.cle);
 
@@ -105,120 +241,16 @@ void VersionsQuestionnaire::enregistrerQuestionnaire(const Questionnaire& q, con
   if (derniere && derniere->publiee && derniere->contenu == texte) return;
 
   transaction([&] {
-    QSet<int> utilises;
-    QList<QPair<QString, QString>> vivantes;  // answer key, variable id
-    QHash<QString, QString> idParCle;
-    QHash<QString, int> numeroParQuestion;
-    {
-      auto r = base_.preparer(QStringLiteral(
-          "SELECT id, nom, question, supprime_le IS NOT NULL FROM variable WHERE question <> '' ORDER BY rowid"));
-      while (r.suivante()) {
-        const auto numero = numeroDuNom(r.texte(1));
-        if (numero) utilises.insert(*numero);
-        if (r.entier(3) != 0) continue;
-        const QString cle = r.texte(2);
-        vivantes.append({cle, r.texte(0)});
-        idParCle.insert(cle, r.texte(0));
-        if (numero) numeroParQuestion.insert(questionDeLaCle(cle), *numero);
-      }
-    }
-
-    for (const auto& [cle, id] : vivantes) {
-      if (clesAttendues.contains(cle)) {
-        if (!publie)
-          base_.executer(QStringLiteral("UPDATE variable SET nom = '_provisoire_' || id WHERE id = ?"), {id});
-        continue;
-      }
-      if (publie) {
-        base_.executer(QStringLiteral("UPDATE variable SET supprime_le = ?, modifie_le = ? WHERE id = ?"), {t, t, id});
-      } else {
-        base_.executer(QStringLiteral("UPDATE variable SET supprime_le = ?, modifie_le = ?, "
-                                      "nom = '_supprimee_' || id WHERE id = ?"),
-                       {t, t, id});
-      }
-      idParCle.remove(cle);
-    }
-
-    bool carteValable = !publie && !numeros.isEmpty();
-    if (carteValable) {
-      QHash<int, QString> questionParNumero;
-      for (const VariableAttendue& v : gardees) {
-        if (!numeros.contains(v.questionId)) {
-          carteValable = false;
-          break;
-        }
-        const int n = numeros.value(v.questionId);
-        const auto autre = questionParNumero.constFind(n);
-        if (autre != questionParNumero.constEnd() && *autre != v.questionId) {
-          carteValable = false;
-          break;
-        }
-        questionParNumero.insert(n, v.questionId);
-      }
-    }
-
-    auto modifier = base_.preparer(QStringLiteral(
-        "UPDATE variable SET nom = ?, libelle = ?, type = ?, position = ?, modifie_le = ? WHERE id = ?"));
-    auto inserer = base_.preparer(QStringLiteral(
-        "INSERT INTO variable (id, nom, libelle, type, unite, question, position, modifie_le) "
-        "VALUES (?, ?, ?, ?, '', ?, ?, ?)"));
-    auto effacerModalites = base_.preparer(QStringLiteral("DELETE FROM modalite WHERE variable_id = ?"));
-    auto insererModalite = base_.preparer(QStringLiteral(
-        "INSERT INTO modalite (variable_id, code, libelle, position, non_reponse) VALUES (?, ?, ?, ?, ?)"));
-
+    VariablesEnPlace enPlace = lireVariablesEnPlace(base_);
+    retirerVariablesPerimees(base_, enPlace, clesAttendues, publie, t);
+    const bool carte = carteValable(gardees, numeros, publie);
+    EcritureVariables ecriture(base_, t);
     qint64 position = 0;
     for (const VariableAttendue& v : gardees) {
-      int numero = v.numero;
-      if (publie) {
-        const auto connu = numeroParQuestion.constFind(v.questionId);
-        if (connu != numeroParQuestion.constEnd()) {
-          numero = *connu;
-        } else {
-          numero = numeros.value(v.questionId, v.numero);
-          if (utilises.contains(numero)) numero = *std::max_element(utilises.cbegin(), utilises.cend()) + 1;
-          numeroParQuestion.insert(v.questionId, numero);
-          utilises.insert(numero);
-        }
-      } else if (carteValable) {
-        numero = numeros.value(v.questionId);
-      }
-      const QString nom = QStringLiteral("q%1").arg(numero) + v.suffixe;
-      ++position;
-
-      QString id = idParCle.value(v.cle);
-      if (!id.isEmpty()) {
-        modifier.reinitialiser();
-        modifier.lierTout({nom, v.libelle, v.type, position, t, id});
-        modifier.executer();
-      } else {
-        id = fichier_projet::nouvelIdentifiant();
-        inserer.reinitialiser();
-        inserer.lierTout({id, nom, v.libelle, v.type, v.cle, position, t});
-        inserer.executer();
-      }
-
-      effacerModalites.reinitialiser();
-      effacerModalites.lier(1, id);
-      effacerModalites.executer();
-      QSet<QString> codes;
-      qint64 rang = 0;
-      for (const Modalite& m : v.modalites) {
-        if (codes.contains(m.code)) continue;
-        codes.insert(m.code);
-        insererModalite.reinitialiser();
-        insererModalite.lierTout({id, m.code, m.libelle, ++rang, m.nonReponse ? 1 : 0});
-        insererModalite.executer();
-      }
+      const int numero = publie ? numeroPublie(enPlace, v, numeros) : carte ? numeros.value(v.questionId) : v.numero;
+      ecriture.ecrire(v, QStringLiteral("q%1").arg(numero) + v.suffixe, ++position, enPlace.idParCle.value(v.cle));
     }
-
-    if (derniere && !derniere->publiee) {
-      base_.executer(QStringLiteral("UPDATE questionnaire_version SET contenu = ? WHERE id = ?"), {texte, derniere->id});
-    } else {
-      base_.executer(QStringLiteral("INSERT INTO questionnaire_version (id, numero, contenu, publiee, cree_le) "
-                                    "VALUES (?, (SELECT coalesce(max(numero), 0) + 1 FROM questionnaire_version), "
-                                    "?, 0, ?)"),
-                     {fichier_projet::nouvelIdentifiant(), texte, t});
-    }
+    enregistrerVersion(base_, derniere, texte, t);
     InformationsProjet informations(fichier_);
     informations.ecrire(QStringLiteral("nombre_questions"), QString::number(q.nombreQuestions()));
     informations.ecrire(QStringLiteral("questionnaire_modifie_le"), t);
