@@ -87,7 +87,7 @@ TmChoix::TmChoix(Parametres parametres, QWidget* parent)
                             .bordure = parametres.choisi ? TmCouleur::primary : TmCouleur::outlineVariant},
                     Qt::Horizontal, parent),
       p_(std::move(parametres)) {
-  const int marge = p_.compact ? 12 : 16;
+  const int marge = p_.compact ? TmEcart::moyen : TmEcart::normal;
   disposition()->setContentsMargins(marge, TmEcart::petit, marge, TmEcart::petit);
   disposition()->setSpacing(TmEcart::moyen);
   setMinimumHeight(p_.compact ? 48 : 56);
@@ -308,7 +308,7 @@ TmBandeau::TmBandeau(Parametres p, QWidget* parent)
 TmChiffre::TmChiffre(Parametres p, QWidget* parent)
     : TmBoite(TmDecor{.fond = TmCouleur::surface, .rayon = 14, .bordure = TmCouleur::outlineVariant}, Qt::Vertical,
               parent) {
-  const int marge = p.compact ? 12 : 16;
+  const int marge = p.compact ? TmEcart::moyen : TmEcart::normal;
   disposition()->setContentsMargins(marge, marge, marge, marge);
   disposition()->setSpacing(p.compact ? TmEcart::minime : TmEcart::serre);
   auto* tete = new QHBoxLayout;

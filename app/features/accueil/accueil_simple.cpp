@@ -416,7 +416,7 @@ QWidget* AccueilSimple::contenuBibliotheque(bool compact) {
   const int partie = acces_.etat->partieBibliotheque();
   if (partie == 2 && acces_.carteRecensement) {
     if (QWidget* carte = acces_.carteRecensement()) {
-      const int m = compact ? 16 : 32;
+      const int m = compact ? TmEcart::normal : TmEcart::tresLarge;
       auto* c = colonne(0, {m, m, m, m});
       c->layout()->addWidget(carte);
       static_cast<QVBoxLayout*>(c->layout())->addStretch();

@@ -155,7 +155,7 @@ void AProposPage::remplirColonne(QVBoxLayout* col) {
 void AProposPage::placer() {
   compact_ = width() < largeurCompacte;
   barre_->setCompact(compact_);
-  const int marge = compact_ ? 16 : 32;
+  const int marge = compact_ ? TmEcart::normal : TmEcart::tresLarge;
   colonne_->layout()->setContentsMargins(marge, compact_ ? TmEcart::normal : TmEcart::tresLarge, marge,
                                          TmEcart::tresLarge);
 }
