@@ -90,26 +90,30 @@ ResultatZezo<void> verifier_cases(std::uint64_t modalites_lignes, std::uint64_t 
 }
 
 Reponse tableau_croise(Requete requete) {
-  auto lignes = champ_codes(requete, "lignes");
+  auto lignes = champ_codes_marques(requete, "lignes");
   if (!lignes) return std::unexpected(lignes.error());
-  auto colonnes = champ_codes(requete, "colonnes");
+  auto colonnes = champ_codes_marques(requete, "colonnes");
   if (!colonnes) return std::unexpected(colonnes.error());
-  if (auto ok = meme_longueur(lignes->size(), colonnes->size()); !ok) return std::unexpected(ok.error());
+  const std::size_t personnes = lignes->codes.size();
+  if (auto ok = meme_longueur(personnes, colonnes->codes.size()); !ok) return std::unexpected(ok.error());
   auto modalites_lignes = entier_naturel(requete, "modalites_lignes");
   if (!modalites_lignes) return std::unexpected(modalites_lignes.error());
   auto modalites_colonnes = entier_naturel(requete, "modalites_colonnes");
   if (!modalites_colonnes) return std::unexpected(modalites_colonnes.error());
   if (auto ok = verifier_cases(*modalites_lignes, *modalites_colonnes); !ok) return std::unexpected(ok.error());
 
-  std::vector<tris::Code> codes_lignes;
-  std::vector<tris::Code> codes_colonnes;
-  codes_lignes.reserve(lignes->size());
-  codes_colonnes.reserve(lignes->size());
-  for (std::size_t i = 0; i < lignes->size(); ++i)
-    if ((*lignes)[i] && (*colonnes)[i]) {
-      codes_lignes.push_back(*(*lignes)[i]);
-      codes_colonnes.push_back(*(*colonnes)[i]);
+  // The persons with both answers, in order, gathered in place.
+  std::vector<tris::Code>& codes_lignes = lignes->codes;
+  std::vector<tris::Code>& codes_colonnes = colonnes->codes;
+  std::size_t gardes = 0;
+  for (std::size_t i = 0; i < personnes; ++i)
+    if (lignes->presents[i] && colonnes->presents[i]) {
+      codes_lignes[gardes] = codes_lignes[i];
+      codes_colonnes[gardes] = codes_colonnes[i];
+      ++gardes;
     }
+  codes_lignes.resize(gardes);
+  codes_colonnes.resize(gardes);
 
   auto table = tris::tableau_croise(codes_lignes, codes_colonnes, *modalites_lignes, *modalites_colonnes);
   if (!table) return std::unexpected(table.error());
@@ -118,7 +122,7 @@ Reponse tableau_croise(Requete requete) {
 
   return Json::objet({
       {"total", table->total},
-      {"manquants", lignes->size() - codes_lignes.size()},
+      {"manquants", personnes - gardes},
       {"effectifs", table_entiers(table->effectifs)},
       {"totaux_lignes", Json::entiers(table->totaux_lignes)},
       {"totaux_colonnes", Json::entiers(table->totaux_colonnes)},

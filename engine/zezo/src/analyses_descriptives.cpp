@@ -16,12 +16,12 @@ Json ou_nul(const Resultat<double>& valeur) { return valeur ? Json(*valeur) : Js
 }  // namespace
 
 Reponse resume(Requete requete) {
-  auto valeurs = champ_nombres(requete, "valeurs");
+  auto valeurs = champ_reels_presents(requete, "valeurs");
   if (!valeurs) return std::unexpected(valeurs.error());
   auto niveau = nombre_ou_defaut(requete, "niveau", niveau_par_defaut);
   if (!niveau) return std::unexpected(niveau.error());
-  const std::vector<double> presentes = valeurs_presentes(*valeurs);
-  const std::size_t manquants = valeurs->size() - presentes.size();
+  const std::vector<double>& presentes = valeurs->valeurs;
+  const std::size_t manquants = valeurs->manquants;
 
   // Only the summary and the fences may end the analysis.
   auto sommaire = descriptif::resumer(presentes);
@@ -53,16 +53,15 @@ Reponse resume(Requete requete) {
 }
 
 Reponse tri_a_plat(Requete requete) {
-  auto codes = champ_codes(requete, "codes");
+  auto codes = champ_codes_presents(requete, "codes");
   if (!codes) return std::unexpected(codes.error());
   auto modalites = entier_naturel(requete, "modalites");
   if (!modalites) return std::unexpected(modalites.error());
   auto niveau = nombre_ou_defaut(requete, "niveau", niveau_par_defaut);
   if (!niveau) return std::unexpected(niveau.error());
-  const std::vector<tris::Code> presents = valeurs_presentes(*codes);
-  const std::size_t manquants = codes->size() - presents.size();
+  const std::size_t manquants = codes->manquants;
 
-  auto tri = tris::tri_a_plat(presents, *modalites);
+  auto tri = tris::tri_a_plat(codes->codes, *modalites);
   if (!tri) return std::unexpected(tri.error());
   // A refused level ends the analysis although the table itself was computed.
   Json intervalles = Json::liste();

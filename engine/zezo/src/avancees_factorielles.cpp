@@ -165,11 +165,9 @@ Reponse classification(Requete requete) {
   if (!z) return std::unexpected(ErreurZezo(z.error()));
 
   bool k_moyennes = false;
-  Requete methode;
-  if (requete.at_key("methode").get(methode) == simdjson::SUCCESS && methode.is_string()) {
-    const std::string_view texte = methode.get_string().value_unsafe();
-    if (texte == "k_moyennes") k_moyennes = true;
-    else if (texte != "cah") return std::unexpected(ErreurZezo::champ("methode"));
+  if (const auto texte = requete.membre("methode").texte()) {
+    if (*texte == "k_moyennes") k_moyennes = true;
+    else if (*texte != "cah") return std::unexpected(ErreurZezo::champ("methode"));
   }
 
   std::vector<std::uint64_t> etiquettes;

@@ -20,12 +20,10 @@ struct DemandeRegression {
 };
 
 ResultatZezo<std::vector<std::string>> lire_noms(Requete requete, std::size_t k) {
-  Requete valeur;
-  if (requete.at_key("noms").get(valeur) != simdjson::SUCCESS || valeur.is_null()) return noms_par_defaut(k);
-  Elements elements;
-  if (valeur.get_array().get(elements) != simdjson::SUCCESS || elements.size() != k)
-    return std::unexpected(ErreurZezo::champ("noms"));
-  return liste_textes(elements);
+  if (!champ_donne(requete, "noms")) return noms_par_defaut(k);
+  const auto elements = requete.membre("noms").elements();
+  if (!elements || elements->size() != k) return std::unexpected(ErreurZezo::champ("noms"));
+  return liste_textes(*elements);
 }
 
 ResultatZezo<DemandeRegression> lire_demande(Requete requete) {

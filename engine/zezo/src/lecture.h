@@ -1,5 +1,5 @@
-// Reading a request: the parse of its text, and the strict readers of its
-// fields. A reader either returns the field's value or refuses it with
+// Reading a request: the strict readers of its fields, over the parsed
+// text of document.h. A reader either returns the field's value or refuses it with
 // "champ « nom » absent ou mal formé" naming the key it read; analyses read
 // their fields one after another and stop at the first refusal, so the reply
 // names the first bad field.
@@ -11,10 +11,9 @@
 // three; readers of codes and counts take only the first.
 #pragma once
 
+#include "document.h"
 #include "erreur_zezo.h"
 #include "json.h"
-
-#include <simdjson.h>
 
 #include <cstdint>
 #include <optional>
@@ -25,35 +24,15 @@
 
 namespace zezo {
 
-// A parsed request value (an object, normally) and any value inside it. Both
-// are views into the Document that parsed them.
-using Requete = simdjson::dom::element;
-using Elements = simdjson::dom::array;
-
-// The parsed request. Elements read from it live as long as it does.
-class Document {
- public:
-  // Parses one JSON value, white space allowed around it and nothing else.
-  // False when the text is not readable; memory exhausted throws std::bad_alloc.
-  bool lire(std::string_view texte);
-  Requete racine() const { return racine_; }
-
- private:
-  simdjson::dom::parser analyseur_;
-  std::string reecrit_;
-  Requete racine_;
-};
-
-// Replaces each ill-formed UTF-8 sequence by U+FFFD (the maximal-subpart
-// rule); gives back nothing when the text is valid as it is.
-std::optional<std::string> reparer_utf8(std::string_view texte);
-
 // Single fields. A request that is not an object has no field.
 ResultatZezo<double> nombre_requis(Requete requete, std::string_view nom);
 ResultatZezo<std::optional<double>> nombre_optionnel(Requete requete, std::string_view nom);
 ResultatZezo<double> nombre_ou_defaut(Requete requete, std::string_view nom, double defaut);
 ResultatZezo<std::uint64_t> entier_naturel(Requete requete, std::string_view nom);
 ResultatZezo<std::string_view> texte_requis(Requete requete, std::string_view nom);
+
+// A field that is there and not null; a request that is not an object has none.
+bool champ_donne(Requete requete, std::string_view nom);
 
 // The array held by a field: absent, null or any other type is refused.
 ResultatZezo<Elements> tableau(Requete requete, std::string_view nom);
@@ -78,6 +57,26 @@ ResultatZezo<std::vector<std::vector<std::optional<double>>>> champ_listes_nombr
                                                                                  std::string_view nom);
 ResultatZezo<std::vector<std::vector<std::optional<std::uint64_t>>>> champ_listes_codes(Requete requete,
                                                                                       std::string_view nom);
+
+// Lists read straight into the analysis's arrays, sized by the request: the
+// present values in their order and the count of missing ones.
+struct ReelsPresents {
+  std::vector<double> valeurs;
+  std::size_t manquants = 0;
+};
+struct CodesPresents {
+  std::vector<std::uint64_t> codes;
+  std::size_t manquants = 0;
+};
+ResultatZezo<ReelsPresents> champ_reels_presents(Requete requete, std::string_view nom);
+ResultatZezo<CodesPresents> champ_codes_presents(Requete requete, std::string_view nom);
+// A list of codes kept position by position: the code of each entry (0 for
+// a missing one) and whether it is present.
+struct CodesMarques {
+  std::vector<std::uint64_t> codes;
+  std::vector<bool> presents;
+};
+ResultatZezo<CodesMarques> champ_codes_marques(Requete requete, std::string_view nom);
 
 // The values of a list where none may be missing; a gap refuses the field.
 ResultatZezo<std::vector<double>> sans_manquant(const std::vector<std::optional<double>>& liste,

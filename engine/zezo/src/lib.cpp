@@ -55,11 +55,10 @@ char* copie_c(std::string_view texte) {
   return tampon;
 }
 
+// Bytes that are not UTF-8 are replaced by the reading of the request (they
+// can only stand inside its texts), never refused.
 std::string reponse_a(const char* requete) {
-  const std::string_view texte = requete == nullptr ? std::string_view{} : std::string_view{requete};
-  // Bytes that are not UTF-8 are replaced, never refused.
-  if (auto repare = zezo::reparer_utf8(texte)) return zezo::lib::repondre(*repare);
-  return zezo::lib::repondre(texte);
+  return zezo::lib::repondre(requete == nullptr ? std::string_view{} : std::string_view{requete});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace zezo::lib {
 inline constexpr std::string_view reponse_interne =
     R"({"ok":false,"erreur":{"code":"interne","message":"le calcul a échoué"}})";
 
-// Request text (valid UTF-8) in, reply text out; no state, no side effect.
+// Request text in, reply text out; no state, no side effect.
 std::string repondre(std::string_view requete);
 
 }  // namespace zezo::lib

@@ -66,11 +66,6 @@ std::uint64_t arrondi_superieur(double n) {
 
 }  // namespace
 
-bool champ_donne(Requete requete, std::string_view nom) {
-  Requete valeur;
-  return requete.at_key(nom).get(valeur) == simdjson::SUCCESS && !valeur.is_null();
-}
-
 ResultatZezo<Json> calculer_indicateur(std::string_view genre, std::span<const double> valeurs, double seuil,
                                        double niveau) {
   if (genre == "nps") {

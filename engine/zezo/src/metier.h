@@ -23,9 +23,6 @@ Reponse croise_pondere(Requete requete);
 Reponse moyennes_ponderees(Requete requete);
 Reponse post_stratification(Requete requete);
 
-// A field that is there and not null; a request that is not an object has none.
-bool champ_donne(Requete requete, std::string_view nom);
-
 // One indicator ("nps", "satisfaction", "effort" or "prevalence") on the
 // present values of all persons or of one group.
 ResultatZezo<Json> calculer_indicateur(std::string_view genre, std::span<const double> valeurs, double seuil,

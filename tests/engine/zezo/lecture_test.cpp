@@ -116,16 +116,13 @@ TEST_F(Lecture, MoinsZeroEstUnReelPourLesNombres) {
   ASSERT_TRUE(x.has_value());
   EXPECT_EQ(*x, 0.0);
   // "-0" inside a string is text, untouched by the number rewriting.
-  std::string_view s;
-  ASSERT_EQ(lire(R"({"s": "-0 et 99999999999999999999", "n": -0})").at_key("s").get_string().get(s),
-            simdjson::SUCCESS);
-  EXPECT_EQ(s, "-0 et 99999999999999999999");
+  EXPECT_EQ(lire(R"({"s": "-0 et 99999999999999999999", "n": -0})").membre("s").texte(),
+            "-0 et 99999999999999999999");
   const auto codes = zezo::champ_codes(lire(R"({"codes": [0, -0]})"), "codes");
   EXPECT_EQ(message(codes), erreur_champ("codes"));
   // An escaped quote does not end the string for the rewriting either.
   const Requete r = lire(R"({"s": "a\"-0 \\", "v": [[-0, 18446744073709551616, -0.5, -0e1]]})");
-  ASSERT_EQ(r.at_key("s").get_string().get(s), simdjson::SUCCESS);
-  EXPECT_EQ(s, "a\"-0 \\");
+  EXPECT_EQ(r.membre("s").texte(), "a\"-0 \\");
   const auto v = zezo::champ_listes_nombres(r, "v");
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ((*v)[0], (std::vector<std::optional<double>>{-0.0, 18446744073709551616.0, -0.5, -0.0}));

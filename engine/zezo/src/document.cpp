@@ -1,0 +1,465 @@
+#include "document.h"
+
+#include "decimal.h"
+
+#include <limits>
+
+namespace zezo {
+
+namespace {
+
+using Noeud = Document::Noeud;
+
+constexpr int profondeur_max = 1024;
+
+using detail::sauter_blancs;
+
+int hexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hexadecimal digits of a \u escape at p, or −1.
+long quatre_hexa(const char* p, const char* fin) {
+  if (fin - p < 4) return -1;
+  long v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int h = hexa(p[i]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+bool haut_de_paire(long u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool bas_de_paire(long u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The UTF-8 sequence that starts at p (a byte of at least 0x80): whether it
+// is well formed and how many bytes it spans; an ill-formed one spans its
+// maximal subpart, at least one byte. The second byte's range excludes
+// overlong forms, surrogates and code points above U+10FFFF.
+struct Sequence {
+  std::size_t longueur;
+  bool valide;
+};
+
+Sequence sequence_utf8(const char* p, const char* fin) {
+  const auto octet = [](char c) { return static_cast<unsigned char>(c); };
+  const unsigned char b = octet(*p);
+  std::size_t attendu = 0;
+  unsigned char bas = 0x80, haut = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) attendu = 2;
+  else if (b == 0xE0) attendu = 3, bas = 0xA0;
+  else if (b == 0xED) attendu = 3, haut = 0x9F;
+  else if (b >= 0xE1 && b <= 0xEF) attendu = 3;
+  else if (b == 0xF0) attendu = 4, bas = 0x90;
+  else if (b >= 0xF1 && b <= 0xF3) attendu = 4;
+  else if (b == 0xF4) attendu = 4, haut = 0x8F;
+  std::size_t lus = 1;
+  while (lus < attendu && p + lus != fin) {
+    const unsigned char c = octet(p[lus]);
+    if (lus == 1 ? (c < bas || c > haut) : (c < 0x80 || c > 0xBF)) break;
+    ++lus;
+  }
+  return {lus, attendu != 0 && lus == attendu};
+}
+
+void ajouter_utf8(std::string& sortie, unsigned long u) {
+  if (u < 0x80) {
+    sortie += static_cast<char>(u);
+  } else if (u < 0x800) {
+    sortie += static_cast<char>(0xC0 | (u >> 6));
+    sortie += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    sortie += static_cast<char>(0xE0 | (u >> 12));
+    sortie += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    sortie += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    sortie += static_cast<char>(0xF0 | (u >> 18));
+    sortie += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    sortie += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    sortie += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+// The end (past the closing quote) of a text already checked, starting at
+// its opening quote; whether it holds an escape.
+const char* fin_texte(const char* p, bool& echappe) {
+  echappe = false;
+  for (++p; *p != '"'; ++p)
+    if (*p == '\\') {
+      echappe = true;
+      ++p;
+    }
+  return p + 1;
+}
+
+// The end of a value already checked that is no list or object.
+const char* fin_scalaire(const char* p, const char* fin) {
+  switch (*p) {
+    case '"': {
+      bool echappe = false;
+      return fin_texte(p, echappe);
+    }
+    case 't': return p + 4;
+    case 'n': return p + 4;
+    case 'f': return p + 5;
+    default: return decimal::fin_nombre(p, fin);
+  }
+}
+
+// The checking pass: the grammar of RFC 8259, the numbers' range, UTF-8 and
+// escapes inside texts, and the nodes of lists, objects and members.
+class Analyseur {
+ public:
+  enum class Issue { lisible, illisible, utf8_invalide };
+
+  Analyseur(std::string_view texte, std::vector<Noeud>& noeuds)
+      : debut_(texte.data()), p_(texte.data()), fin_(texte.data() + texte.size()), noeuds_(noeuds) {}
+
+  Issue executer() {
+    p_ = sauter_blancs(p_, fin_);
+    if (!valeur(0)) return issue_ == Issue::utf8_invalide ? issue_ : Issue::illisible;
+    p_ = sauter_blancs(p_, fin_);
+    return p_ == fin_ ? Issue::lisible : Issue::illisible;
+  }
+
+ private:
+  // '\0' past the end: it never continues a value.
+  char car() const { return p_ != fin_ ? *p_ : '\0'; }
+  std::uint32_t position() const { return static_cast<std::uint32_t>(p_ - debut_); }
+
+  bool valeur(int profondeur) {
+    switch (car()) {
+      case '{': return objet(profondeur + 1);
+      case '[': return liste(profondeur + 1);
+      case '"': return texte();
+      case 't': return mot("true");
+      case 'f': return mot("false");
+      case 'n': return mot("null");
+      default: {
+        const char* f = decimal::fin_nombre(p_, fin_);
+        if (f == nullptr) return false;
+        p_ = f;
+        return true;
+      }
+    }
+  }
+
+  bool mot(std::string_view m) {
+    if (static_cast<std::size_t>(fin_ - p_) < m.size() || std::string_view(p_, m.size()) != m) return false;
+    p_ += m.size();
+    return true;
+  }
+
+  std::size_t ouvrir(int profondeur) {
+    if (profondeur > profondeur_max) return noeuds_max;
+    noeuds_.push_back(Noeud{position(), 0, 0, 0});
+    ++p_;
+    p_ = sauter_blancs(p_, fin_);
+    return noeuds_.size() - 1;
+  }
+
+  void fermer(std::size_t noeud, std::uint32_t nombre) {
+    ++p_;
+    noeuds_[noeud].fin = position();
+    noeuds_[noeud].valeur = nombre;
+    noeuds_[noeud].apres = static_cast<std::uint32_t>(noeuds_.size());
+  }
+
+  // After an element: true to read another, false at the closing character
+  // (or on an error, which `fin` tells).
+  bool encore(char fermante, bool& erreur) {
+    p_ = sauter_blancs(p_, fin_);
+    if (car() == ',') {
+      ++p_;
+      p_ = sauter_blancs(p_, fin_);
+      return true;
+    }
+    erreur = car() != fermante;
+    return false;
+  }
+
+  bool liste(int profondeur) {
+    const std::size_t noeud = ouvrir(profondeur);
+    if (noeud == noeuds_max) return false;
+    std::uint32_t nombre = 0;
+    if (car() != ']') {
+      bool erreur = false;
+      do {
+        // Data columns: numbers checked here without the general dispatch.
+        if (const char c = car(); c == '-' || (c >= '0' && c <= '9')) {
+          p_ = decimal::fin_nombre(p_, fin_);
+          if (p_ == nullptr) return false;
+        } else if (!valeur(profondeur)) {
+          return false;
+        }
+        ++nombre;
+      } while (encore(']', erreur));
+      if (erreur) return false;
+    }
+    fermer(noeud, nombre);
+    return true;
+  }
+
+  bool objet(int profondeur) {
+    const std::size_t noeud = ouvrir(profondeur);
+    if (noeud == noeuds_max) return false;
+    std::uint32_t nombre = 0;
+    if (car() != '}') {
+      bool erreur = false;
+      do {
+        if (car() != '"') return false;
+        const std::size_t membre = noeuds_.size();
+        noeuds_.push_back(Noeud{position(), 0, 0, 0});
+        if (!texte()) return false;
+        p_ = sauter_blancs(p_, fin_);
+        if (car() != ':') return false;
+        ++p_;
+        p_ = sauter_blancs(p_, fin_);
+        noeuds_[membre].valeur = position();
+        if (!valeur(profondeur)) return false;
+        noeuds_[membre].fin = position();
+        noeuds_[membre].apres = static_cast<std::uint32_t>(noeuds_.size());
+        ++nombre;
+      } while (encore('}', erreur));
+      if (erreur) return false;
+    }
+    fermer(noeud, nombre);
+    return true;
+  }
+
+  bool texte() {
+    for (++p_; p_ != fin_;) {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (!echappement()) return false;
+      } else if (c < 0x80) {
+        ++p_;
+      } else {
+        const Sequence s = sequence_utf8(p_, fin_);
+        if (!s.valide) {
+          issue_ = Issue::utf8_invalide;
+          return false;
+        }
+        p_ += s.longueur;
+      }
+    }
+    return false;
+  }
+
+  // A high surrogate must be followed by an escaped low one; a low one alone
+  // is refused.
+  bool echappement() {
+    if (fin_ - p_ < 2) return false;
+    switch (p_[1]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': p_ += 2; return true;
+      case 'u': break;
+      default: return false;
+    }
+    const long u = quatre_hexa(p_ + 2, fin_);
+    if (u < 0 || bas_de_paire(u)) return false;
+    if (!haut_de_paire(u)) {
+      p_ += 6;
+      return true;
+    }
+    if (fin_ - p_ < 12 || p_[6] != '\\' || p_[7] != 'u' || !bas_de_paire(quatre_hexa(p_ + 8, fin_))) return false;
+    p_ += 12;
+    return true;
+  }
+
+  static constexpr std::size_t noeuds_max = std::numeric_limits<std::size_t>::max();
+  const char* debut_;
+  const char* p_;
+  const char* fin_;
+  std::vector<Noeud>& noeuds_;
+  Issue issue_ = Issue::lisible;
+};
+
+// The text of a checked string starting at its opening quote, escapes resolved.
+std::string decoder(const char* p) {
+  std::string sortie;
+  for (++p; *p != '"';) {
+    if (*p != '\\') {
+      sortie += *p++;
+      continue;
+    }
+    const char c = p[1];
+    p += 2;
+    switch (c) {
+      case 'b': sortie += '\b'; break;
+      case 'f': sortie += '\f'; break;
+      case 'n': sortie += '\n'; break;
+      case 'r': sortie += '\r'; break;
+      case 't': sortie += '\t'; break;
+      case 'u': {
+        unsigned long u = static_cast<unsigned long>(quatre_hexa(p, p + 4));
+        p += 4;
+        if (haut_de_paire(static_cast<long>(u))) {
+          const auto bas = static_cast<unsigned long>(quatre_hexa(p + 2, p + 6));
+          u = 0x10000 + ((u - 0xD800) << 10) + (bas - 0xDC00);
+          p += 6;
+        }
+        ajouter_utf8(sortie, u);
+        break;
+      }
+      default: sortie += c;  // '"', '\\' and '/'
+    }
+  }
+  return sortie;
+}
+
+}  // namespace
+
+bool Document::lire(std::string_view texte) {
+  noeuds_.clear();
+  decodes_.clear();
+  repare_.clear();
+  racine_ = Requete();
+  if (texte.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+  if (texte.data() == nullptr) texte = "";
+  auto issue = Analyseur(texte, noeuds_).executer();
+  if (issue == Analyseur::Issue::utf8_invalide) {
+    // Bytes that are not UTF-8 are replaced, never refused.
+    repare_ = reparer_utf8(texte).value_or(std::string(texte));
+    if (repare_.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+    texte = repare_;
+    noeuds_.clear();
+    issue = Analyseur(texte, noeuds_).executer();
+  }
+  if (issue != Analyseur::Issue::lisible) {
+    noeuds_.clear();
+    return false;
+  }
+  texte_ = texte;
+  const char* debut = sauter_blancs(texte_.data(), texte_.data() + texte_.size());
+  racine_ = valeur_a(static_cast<std::uint32_t>(debut - texte_.data()), 0);
+  return true;
+}
+
+Requete Document::valeur_a(std::uint32_t position, std::uint32_t noeud) const {
+  Requete r;
+  r.document_ = this;
+  r.position_ = position;
+  r.noeud_ = noeud;
+  r.sorte_ = Parcours::sorte_de(texte_[position]);
+  return r;
+}
+
+std::string_view Document::texte_a(std::uint32_t position) const {
+  const char* debut = texte_.data() + position;
+  bool echappe = false;
+  const char* fin = fin_texte(debut, echappe);
+  if (!echappe) return std::string_view(debut + 1, static_cast<std::size_t>(fin - debut - 2));
+  return decodes_.emplace_back(decoder(debut));
+}
+
+Requete Requete::membre(std::string_view cle) const {
+  if (sorte_ != Sorte::objet) return {};
+  const auto& noeuds = document_->noeuds_;
+  std::uint32_t m = noeud_ + 1;
+  for (std::uint32_t k = 0; k < noeuds[noeud_].valeur; ++k) {
+    const Noeud& membre = noeuds[m];
+    if (document_->texte_a(membre.debut) == cle) return document_->valeur_a(membre.valeur, m + 1);
+    m = membre.apres;
+  }
+  return {};
+}
+
+std::optional<std::string_view> Requete::texte() const {
+  if (sorte_ != Sorte::texte) return std::nullopt;
+  return document_->texte_a(position_);
+}
+
+std::optional<double> Requete::reel() const {
+  if (sorte_ != Sorte::nombre) return std::nullopt;
+  double x = 0.0;
+  const auto& t = document_->texte_;
+  decimal::lire_reel(t.data() + position_, t.data() + t.size(), x);
+  return x;
+}
+
+std::optional<std::uint64_t> Requete::naturel() const {
+  if (sorte_ != Sorte::nombre) return std::nullopt;
+  std::uint64_t n = 0;
+  bool naturel = false;
+  const auto& t = document_->texte_;
+  decimal::lire_naturel(t.data() + position_, t.data() + t.size(), n, naturel);
+  if (!naturel) return std::nullopt;
+  return n;
+}
+
+std::optional<Elements> Requete::elements() const {
+  if (sorte_ != Sorte::liste) return std::nullopt;
+  return Elements(document_, noeud_);
+}
+
+std::size_t Elements::size() const { return document_->noeuds_[noeud_].valeur; }
+
+Parcours::Parcours(const Elements& elements)
+    : document_(elements.document_),
+      fin_(document_->texte_.data() + document_->texte_.size()),
+      restants_(document_->noeuds_[elements.noeud_].valeur),
+      enfant_(elements.noeud_ + 1) {
+  const char* debut = document_->texte_.data() + document_->noeuds_[elements.noeud_].debut;
+  p_ = sauter_blancs(debut + 1, fin_);
+}
+
+Requete Parcours::valeur() {
+  const auto position = static_cast<std::uint32_t>(p_ - document_->texte_.data());
+  const Requete r = document_->valeur_a(position, enfant_);
+  passer();
+  return r;
+}
+
+void Parcours::passer() {
+  const auto sorte = sorte_de(*p_);
+  if (sorte == Requete::Sorte::liste || sorte == Requete::Sorte::objet) {
+    const Noeud& noeud = document_->noeuds_[enfant_];
+    enfant_ = noeud.apres;
+    avancer(document_->texte_.data() + noeud.fin);
+  } else {
+    avancer(fin_scalaire(p_, fin_));
+  }
+}
+
+std::optional<std::string> reparer_utf8(std::string_view texte) {
+  static constexpr std::string_view remplacement = "\xEF\xBF\xBD";
+  std::string sortie;
+  bool change = false;
+  std::size_t copie = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < texte.size();) {
+    if (static_cast<unsigned char>(texte[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Sequence s = sequence_utf8(texte.data() + i, texte.data() + texte.size());
+    if (!s.valide) {
+      if (!change) sortie.reserve(texte.size() + 16);
+      change = true;
+      sortie.append(texte, copie, i - copie);
+      sortie += remplacement;
+      copie = i + s.longueur;
+    }
+    i += s.longueur;
+  }
+  if (!change) return std::nullopt;
+  sortie.append(texte, copie);
+  return sortie;
+}
+
+}  // namespace zezo
