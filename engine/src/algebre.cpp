@@ -65,33 +65,33 @@ struct Bloc {
     for (std::size_t m = j; m < p; ++m) ligne[m] -= somme[m] * vk;
   }
 
+  if (z.empty()) return;  // no response: R alone
   double g = 0.0;
   for (std::size_t k = 0; k < longueur; ++k) g += v[k] * z[j + k];
   const double facteur = 2.0 * g / b;
   for (std::size_t k = 0; k < longueur; ++k) z[j + k] -= facteur * v[k];
 }
 
-}  // namespace
+// Steps 2 to 6 of the least squares on X (unscaled) and the response z
+// (empty when there is none): the column norms, the scaled reflections, the
+// collinearity test and T = R⁻¹.
+struct Factorisation {
+  Bloc a;  // R in its upper p × p part
+  std::vector<double> echelles;
+  Matrice t;
+};
 
-Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y) {
-  const std::size_t n = x.size();
-  const std::size_t p = x.empty() ? 0 : x.front().size();
-  if (y.size() != n || p < 1 || p > n)
-    return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
-  for (const auto& ligne : x)
-    if (ligne.size() != p) return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
-
+Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
+  const std::size_t n = a.n, p = a.p;
   std::vector<double> echelles(p, 0.0);
-  for (const auto& ligne : x)
-    for (std::size_t j = 0; j < p; ++j) echelles[j] += ligne[j] * ligne[j];
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j) echelles[j] += a(i, j) * a(i, j);
   for (double& s : echelles) s = std::sqrt(s);
   if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
 
-  Bloc a{n, p, std::vector<double>(n * p)};
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < p; ++j) a(i, j) = x[i][j] / echelles[j];
-  std::vector<double> z(y.begin(), y.end());
+    for (std::size_t j = 0; j < p; ++j) a(i, j) = a(i, j) / echelles[j];
 
   std::vector<double> v, e;
   for (std::size_t j = 0; j < p; ++j) refleter(a, z, j, v, e);
@@ -110,21 +110,59 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
       t[i][k] = -somme / a(i, i);
     }
   }
+  return Factorisation{std::move(a), std::move(echelles), std::move(t)};
+}
+
+// N = (XᵀX)⁻¹ = T Tᵀ brought back to the units of X (step 8).
+Matrice inverse_de_la_normale(const Factorisation& f) {
+  const std::size_t p = f.echelles.size();
+  Matrice inverse(p, Vecteur(p, 0.0));
+  for (std::size_t ia = 0; ia < p; ++ia)
+    for (std::size_t ib = 0; ib < p; ++ib) {
+      double somme = 0.0;
+      for (std::size_t k = std::max(ia, ib); k < p; ++k) somme += f.t[ia][k] * f.t[ib][k];
+      inverse[ia][ib] = somme / (f.echelles[ia] * f.echelles[ib]);
+    }
+  return inverse;
+}
+
+}  // namespace
+
+Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y) {
+  const std::size_t n = x.size();
+  const std::size_t p = x.empty() ? 0 : x.front().size();
+  if (y.size() != n || p < 1 || p > n)
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
+  for (const auto& ligne : x)
+    if (ligne.size() != p)
+      return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
+
+  Bloc a{n, p, std::vector<double>(n * p)};
+  for (std::size_t i = 0; i < n; ++i) std::ranges::copy(x[i], a.ligne(i));
+  std::vector<double> z(y.begin(), y.end());
+  auto f = factoriser(std::move(a), z);
+  if (!f) return std::unexpected(f.error());
 
   MoindresCarres resultat;
   resultat.beta.assign(p, 0.0);
   for (std::size_t j = 0; j < p; ++j) {
     double somme = 0.0;
-    for (std::size_t k = j; k < p; ++k) somme += t[j][k] * z[k];
-    resultat.beta[j] = somme / echelles[j];
+    for (std::size_t k = j; k < p; ++k) somme += f->t[j][k] * z[k];
+    resultat.beta[j] = somme / f->echelles[j];
   }
-  resultat.inverse_normale.assign(p, Vecteur(p, 0.0));
-  for (std::size_t ia = 0; ia < p; ++ia)
-    for (std::size_t ib = 0; ib < p; ++ib) {
-      double somme = 0.0;
-      for (std::size_t k = std::max(ia, ib); k < p; ++k) somme += t[ia][k] * t[ib][k];
-      resultat.inverse_normale[ia][ib] = somme / (echelles[ia] * echelles[ib]);
-    }
+  resultat.inverse_normale = inverse_de_la_normale(*f);
+  return resultat;
+}
+
+Resultat<InverseNormale> inverse_normale(std::vector<double> cases, std::size_t p) {
+  if (p < 1 || cases.size() % p != 0 || cases.size() / p < p)
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
+  std::vector<double> sans_reponse;
+  auto f = factoriser(Bloc{cases.size() / p, p, std::move(cases)}, sans_reponse);
+  if (!f) return std::unexpected(f.error());
+  InverseNormale resultat;
+  resultat.inverse = inverse_de_la_normale(*f);
+  resultat.echelles = std::move(f->echelles);
   return resultat;
 }
 

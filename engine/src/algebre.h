@@ -40,6 +40,15 @@ struct DecompositionSymetrique {
 // on the scaled problem, so the test does not depend on the columns' units).
 Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y);
 
+// (XᵀX)⁻¹ by the steps of moindres_carres without a response, for X of n rows
+// of p entries stored row by row in one block: the same refusals and the
+// same bits. Also gives the norms of X's columns (the scaling undone).
+struct InverseNormale {
+  Matrice inverse;
+  Vecteur echelles;
+};
+Resultat<InverseNormale> inverse_normale(std::vector<double> cases, std::size_t p);
+
 // Cyclic Jacobi rotations, at most 100 sweeps (running out is not an error).
 // Each eigenvector is turned so that its component of largest absolute value
 // is positive, the last such component deciding on ties.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "algebre.h"
 #include "lois.h"
@@ -108,9 +109,25 @@ Resultat<Adequation> kmo_bartlett(std::span<const std::vector<double>> variables
   return resultat;
 }
 
-Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables) {
-  if (auto verification = verifier_variables(variables); !verification)
-    return std::unexpected(verification.error());
+namespace {
+
+// The factor of one variable from its residual and total sums: 1 / (1 − R²),
+// and +∞ once R² reaches 1.
+double facteur(double residus, double total) {
+  const double r2 = 1.0 - residus / total;
+  return r2 >= 1.0 ? std::numeric_limits<double>::infinity() : 1.0 / (1.0 - r2);
+}
+
+double somme_des_ecarts(std::span<const double> valeurs) {
+  const double moyenne = somme(valeurs) / static_cast<double>(valeurs.size());
+  double total = 0.0;
+  for (double x : valeurs) total += (x - moyenne) * (x - moyenne);
+  return total;
+}
+
+// Each variable regressed on the others and the constant, one least-squares
+// fit over all rows per variable, in input order: the first failure ends.
+Resultat<std::vector<double>> vif_variable_par_variable(std::span<const std::vector<double>> variables) {
   const std::size_t p = variables.size();
   const std::size_t n = variables.front().size();
   std::vector<double> facteurs;
@@ -126,19 +143,61 @@ Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables
     const auto& cible = variables[j];
     auto solution = algebre::moindres_carres(lignes, cible);
     if (!solution) return std::unexpected(solution.error());
-    const double moyenne = somme(cible) / static_cast<double>(n);
-    double residus = 0.0, total = 0.0;
+    double residus = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       double ajuste = 0.0;
       for (std::size_t c = 0; c < lignes[i].size(); ++c) ajuste += lignes[i][c] * solution->beta[c];
       residus += (cible[i] - ajuste) * (cible[i] - ajuste);
-      total += (cible[i] - moyenne) * (cible[i] - moyenne);
     }
+    const double total = somme_des_ecarts(cible);
     if (total == 0.0) return refus(texte_variable_constante);
-    const double r2 = 1.0 - residus / total;
-    facteurs.push_back(r2 >= 1.0 ? std::numeric_limits<double>::infinity() : 1.0 / (1.0 - r2));
+    facteurs.push_back(facteur(residus, total));
   }
   return facteurs;
+}
+
+// Smallest singular value of the scaled design [1, x₁ … x_p] below which the
+// factors are left to the fits one by one: every design of the constant and
+// p − 1 variables then has singular values at least as large, far above the
+// 1e-10 of the collinearity test, and no residual sum can vanish.
+constexpr double singularite_plancher = 1e-6;
+
+// All factors from one decomposition of [1, x₁ … x_p]: with N = (XᵀX)⁻¹, the
+// residual sum of variable j regressed on the constant and the others is
+// 1 / N_jj. Nothing when the variables are too close to dependence for the
+// outcomes of the fits one by one to be sure.
+std::optional<std::vector<double>> vif_en_une_decomposition(std::span<const std::vector<double>> variables) {
+  const std::size_t p = variables.size();
+  const std::size_t n = variables.front().size();
+  std::vector<double> cases(n * (p + 1));
+  for (std::size_t i = 0; i < n; ++i) {
+    double* ligne = cases.data() + i * (p + 1);
+    ligne[0] = 1.0;
+    for (std::size_t j = 0; j < p; ++j) ligne[j + 1] = variables[j][i];
+  }
+  auto normale = algebre::inverse_normale(std::move(cases), p + 1);
+  if (!normale) return std::nullopt;
+  // ‖R⁻¹‖_F² of the scaled design = Σ N_aa s_a², and 1 / ‖R⁻¹‖_F bounds its
+  // smallest singular value from below.
+  double carre_inverse = 0.0;
+  for (std::size_t a = 0; a <= p; ++a)
+    carre_inverse += normale->inverse[a][a] * normale->echelles[a] * normale->echelles[a];
+  if (!(carre_inverse <= 1.0 / (singularite_plancher * singularite_plancher))) return std::nullopt;
+
+  std::vector<double> facteurs;
+  facteurs.reserve(p);
+  for (std::size_t j = 0; j < p; ++j)
+    facteurs.push_back(facteur(1.0 / normale->inverse[j + 1][j + 1], somme_des_ecarts(variables[j])));
+  return facteurs;
+}
+
+}  // namespace
+
+Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables) {
+  if (auto verification = verifier_variables(variables); !verification)
+    return std::unexpected(verification.error());
+  if (auto facteurs = vif_en_une_decomposition(variables)) return *facteurs;
+  return vif_variable_par_variable(variables);
 }
 
 Resultat<double> silhouette(std::span<const std::vector<double>> individus,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "algebre.h"
 #include "references_regression_r.h"
@@ -97,6 +98,105 @@ TEST(Vif, DeuxVariables) {
   ASSERT_TRUE(f.has_value());
   EXPECT_NEAR((*f)[0], 1 / (1 - r * r), 1e-12);
   EXPECT_NEAR((*f)[1], 1 / (1 - r * r), 1e-12);
+}
+
+// The factors as the fits one by one give them: each variable regressed on
+// the constant and the others over all rows, the first failure in input order.
+Resultat<std::vector<double>> vif_par_ajustements(const Variables& v) {
+  std::vector<double> facteurs;
+  const std::size_t n = v.front().size();
+  for (std::size_t j = 0; j < v.size(); ++j) {
+    Matrice lignes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      lignes[i].push_back(1.0);
+      for (std::size_t k = 0; k < v.size(); ++k)
+        if (k != j) lignes[i].push_back(v[k][i]);
+    }
+    auto ajustement = algebre::moindres_carres(lignes, v[j]);
+    if (!ajustement) return std::unexpected(ajustement.error());
+    double moyenne = 0.0;
+    for (double x : v[j]) moyenne += x;
+    moyenne /= static_cast<double>(n);
+    double residus = 0.0, total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      double ajuste = 0.0;
+      for (std::size_t c = 0; c < lignes[i].size(); ++c) ajuste += lignes[i][c] * ajustement->beta[c];
+      residus += (v[j][i] - ajuste) * (v[j][i] - ajuste);
+      total += (v[j][i] - moyenne) * (v[j][i] - moyenne);
+    }
+    if (total == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_constante));
+    const double r2 = 1.0 - residus / total;
+    facteurs.push_back(r2 >= 1.0 ? std::numeric_limits<double>::infinity() : 1.0 / (1.0 - r2));
+  }
+  return facteurs;
+}
+
+// Correlated normal variables with offsets and scales of survey data.
+Variables variables_correlees(std::size_t n, std::size_t p, double lien, std::uint64_t graine) {
+  std::mt19937_64 alea(graine);
+  std::normal_distribution<double> loi;
+  Variables v(p, std::vector<double>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const double commun = loi(alea);
+    for (std::size_t j = 0; j < p; ++j)
+      v[j][i] = (40.0 * static_cast<double>(j)) + (1.0 + static_cast<double>(j)) * (lien * commun + loi(alea));
+  }
+  return v;
+}
+
+TEST(Vif, CommeLesAjustementsUnParUn) {
+  struct Cas {
+    std::size_t n, p;
+    double lien;
+  };
+  const Cas cas[] = {{10, 2, 0.3}, {50, 3, 1.0}, {200, 5, 2.0}, {1000, 8, 0.5}, {5000, 20, 1.5}, {300, 12, 4.0}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.n << " × " << c.p << ", lien " << c.lien);
+    const Variables v = variables_correlees(c.n, c.p, c.lien, c.n + c.p);
+    auto f = vif(v);
+    auto attendu = vif_par_ajustements(v);
+    ASSERT_TRUE(f.has_value() && attendu.has_value());
+    for (std::size_t j = 0; j < c.p; ++j) EXPECT_NEAR((*f)[j], (*attendu)[j], 1e-12 * (*attendu)[j]) << j;
+  }
+}
+
+// Where the variables are dependent or nearly so, the outcome is the fits'
+// own: the same error, +∞, or the same factors.
+TEST(Vif, IssuesDesCasDegeneres) {
+  const Variables horodatages = [] {
+    Variables v = variables_correlees(100, 3, 0.5, 3);
+    for (auto& x : v[1]) x = 1.7e9 + 1e3 * x;  // far from dependent, but ill-scaled
+    return v;
+  }();
+  const struct {
+    const char* nom;
+    Variables v;
+  } cas[] = {
+      {"constante en premier", {{5, 5, 5, 5, 5}, {1, 2, 3, 4, 6}, {2, 1, 4, 3, 5}}},
+      {"constante en second", {{1, 2, 3, 4, 6}, {5, 5, 5, 5, 5}, {2, 1, 4, 3, 5}}},
+      {"nulle en second", {{1, 2, 3, 4, 6}, {0, 0, 0, 0, 0}, {2, 1, 4, 3, 5}}},
+      {"nulle en premier", {{0, 0, 0, 0, 0}, {1, 2, 3, 4, 6}, {2, 1, 4, 3, 5}}},
+      {"deux constantes", {{3, 3, 3, 3, 3}, {5, 5, 5, 5, 5}, {2, 1, 4, 3, 5}}},
+      {"doublon", {{1, 2, 3, 4, 6}, {1, 2, 3, 4, 6}, {2, 1, 4, 3, 5}}},
+      {"proportionnelle", {{1, 2, 3, 4, 6}, {2, 4, 6, 8, 12}}},
+      {"somme exacte", {{1, 2, 3, 4, 6, 7}, {2, 1, 4, 3, 5, 9}, {3, 3, 7, 7, 11, 16}}},
+      {"presque liees", {{1, 2, 3, 4, 6, 7}, {1, 2, 3, 4, 6, 7.000001}, {2, 1, 4, 3, 5, 9}}},
+      {"horodatages", horodatages},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    auto f = vif(c.v);
+    auto attendu = vif_par_ajustements(c.v);
+    ASSERT_EQ(f.has_value(), attendu.has_value());
+    if (!attendu) {
+      EXPECT_EQ(f.error(), attendu.error());
+      continue;
+    }
+    for (std::size_t j = 0; j < attendu->size(); ++j) EXPECT_EQ((*f)[j], (*attendu)[j]) << j;
+  }
+  // The first two give their known outcomes.
+  EXPECT_EQ(vif(cas[0].v).error(), ErreurCalcul::parametreInvalide(texte_variable_constante));
+  EXPECT_EQ(vif(cas[2].v).error(), ErreurCalcul::parametreInvalide(algebre::texte_variable_toujours_nulle));
 }
 
 TEST(Silhouette, CommeR) {
