@@ -15,6 +15,8 @@ namespace {
 class Ordonnees {
  public:
   explicit Ordonnees(std::span<const double> valeurs) : copie_(valeurs.begin(), valeurs.end()) {}
+  // Values the caller hands over: they are reordered in place, no copy made.
+  explicit Ordonnees(std::vector<double>&& valeurs) : copie_(std::move(valeurs)) {}
 
   double a_la_position(std::size_t k) {
     const auto it = std::ranges::lower_bound(placees_, k);
@@ -35,6 +37,9 @@ class Ordonnees {
     placees_.insert(it, k);
     return copie_[k];
   }
+
+  // The values, in whatever order the selections left them.
+  std::span<const double> valeurs() const { return copie_; }
 
   double quantile(double p) {
     const double h = p * static_cast<double>(copie_.size() - 1);
@@ -65,38 +70,49 @@ double moyenne_corrigee(std::span<const double> valeurs) {
   return a + correction / n;
 }
 
-// Sample variance by the corrected two-pass formula (divisor n − 1).
-double variance(std::span<const double> valeurs, double moyenne) {
-  const double n = static_cast<double>(valeurs.size());
+// The sums of d = x − mean, d², d³ and d⁴ in list order, in one pass: each
+// sum is the one its figure would take alone, to the last bit.
+struct Sommes {
   double s1 = 0.0;
   double s2 = 0.0;
-  for (double x : valeurs) {
-    const double d = x - moyenne;
-    s1 += d;
-    s2 += d * d;
-  }
-  return (s2 - s1 * s1 / n) / (n - 1);
-}
-
-struct Moments {
-  double m2 = 0.0;  // Σd² / n
-  double somme = 0.0;  // Σd³ or Σd⁴
+  double s3 = 0.0;
+  double s4 = 0.0;
 };
 
-template <int puissance>
-Moments moments(std::span<const double> valeurs) {
-  const double m = moyenne_corrigee(valeurs);
-  Moments r;
+Sommes sommes_centrees(std::span<const double> valeurs, double moyenne) {
+  Sommes s;
   for (double x : valeurs) {
-    const double d = x - m;
-    r.m2 += d * d;
-    if constexpr (puissance == 3)
-      r.somme += d * d * d;
-    else
-      r.somme += d * d * d * d;
+    const double d = x - moyenne;
+    s.s1 += d;
+    s.s2 += d * d;
+    s.s3 += d * d * d;
+    s.s4 += d * d * d * d;
   }
-  r.m2 /= static_cast<double>(valeurs.size());
-  return r;
+  return s;
+}
+
+// Sample variance by the corrected two-pass formula (divisor n − 1).
+double variance_de(const Sommes& s, double n) { return (s.s2 - s.s1 * s.s1 / n) / (n - 1); }
+
+// G1 and G2 from m2 = Σd² / n, or the constant variable's refusal.
+Resultat<double> asymetrie_de(const Sommes& s, double n) {
+  const double m2 = s.s2 / n;
+  if (m2 == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
+  return std::sqrt((n - 1) * n) * ((s.s3 / n) / std::pow(m2, 1.5)) / (n - 2);
+}
+
+Resultat<double> aplatissement_de(const Sommes& s, double n) {
+  const double m2 = s.s2 / n;
+  if (m2 == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
+  return (n - 1) / ((n - 3) * (n - 2)) * ((n + 1) * ((s.s4 / n) / (m2 * m2) - 3) + 6);
+}
+
+// Student interval around m with standard deviation s.
+Resultat<Intervalle> intervalle_de(double m, double s, double n, double niveau) {
+  const auto t = lois::quantile_student(niveau * 0.5 + 0.5, n - 1);
+  if (!t) return std::unexpected(t.error());
+  const double demi = s / std::sqrt(n) * *t;
+  return Intervalle{m - demi, m + demi};
 }
 
 }  // namespace
@@ -108,7 +124,7 @@ Resultat<double> moyenne(std::span<const double> valeurs) {
 
 Resultat<double> variance(std::span<const double> valeurs) {
   if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
-  return variance(valeurs, moyenne_corrigee(valeurs));
+  return variance_de(sommes_centrees(valeurs, moyenne_corrigee(valeurs)), static_cast<double>(valeurs.size()));
 }
 
 Resultat<double> ecart_type(std::span<const double> valeurs) {
@@ -125,14 +141,16 @@ Resultat<double> quantile(std::span<const double> valeurs, double p) {
 
 Resultat<double> mediane(std::span<const double> valeurs) { return quantile(valeurs, 0.5); }
 
-Resultat<ResumeDescriptif> resumer(std::span<const double> valeurs) {
-  if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
+namespace {
+
+// The summary of checked values: the sums in list order first, then the
+// order statistics, which may reorder `ordre`'s values.
+ResumeDescriptif resume_de(std::size_t n, Ordonnees& ordre, const Sommes& sommes, double moyenne) {
   ResumeDescriptif r;
-  r.n = valeurs.size();
-  r.moyenne = moyenne_corrigee(valeurs);
-  r.ecart_type = std::sqrt(variance(valeurs, r.moyenne));
+  r.n = n;
+  r.moyenne = moyenne;
+  r.ecart_type = std::sqrt(variance_de(sommes, static_cast<double>(r.n)));
   // Median first: each later selection then works inside one half or quarter.
-  Ordonnees ordre(valeurs);
   r.mediane = ordre.quantile(0.5);
   r.premier_quartile = ordre.quantile(0.25);
   r.troisieme_quartile = ordre.quantile(0.75);
@@ -141,15 +159,30 @@ Resultat<ResumeDescriptif> resumer(std::span<const double> valeurs) {
   return r;
 }
 
+}  // namespace
+
+Resultat<ResumeDescriptif> resumer(std::span<const double> valeurs) {
+  if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
+  const double moyenne = moyenne_corrigee(valeurs);
+  Ordonnees ordre(valeurs);
+  return resume_de(valeurs.size(), ordre, sommes_centrees(valeurs, moyenne), moyenne);
+}
+
 namespace {
 
-Extremes barrieres(std::span<const double> valeurs, double q1, double q3) {
+void placer_barrieres(Extremes& r, double q1, double q3) {
   const double e = 1.5 * (q3 - q1);
-  Extremes r;
   r.borne_basse = q1 - e;
   r.borne_haute = q3 + e;
+}
+
+bool hors_barrieres(double x, const Extremes& r) { return x < r.borne_basse || x > r.borne_haute; }
+
+Extremes barrieres(std::span<const double> valeurs, double q1, double q3) {
+  Extremes r;
+  placer_barrieres(r, q1, q3);
   for (std::size_t i = 0; i < valeurs.size(); ++i)
-    if (valeurs[i] < r.borne_basse || valeurs[i] > r.borne_haute) r.positions.push_back(i);
+    if (hors_barrieres(valeurs[i], r)) r.positions.push_back(i);
   return r;
 }
 
@@ -163,24 +196,15 @@ Resultat<Extremes> extremes(std::span<const double> valeurs) {
   return barrieres(valeurs, q1, q3);
 }
 
-Extremes extremes(std::span<const double> valeurs, const ResumeDescriptif& resume) {
-  return barrieres(valeurs, resume.premier_quartile, resume.troisieme_quartile);
-}
-
 Resultat<double> asymetrie(std::span<const double> valeurs) {
   if (auto ok = verifier_valeurs(valeurs, 3); !ok) return std::unexpected(ok.error());
-  const auto [m2, m3] = moments<3>(valeurs);
-  if (m2 == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
-  const double n = static_cast<double>(valeurs.size());
-  return std::sqrt((n - 1) * n) * ((m3 / n) / std::pow(m2, 1.5)) / (n - 2);
+  return asymetrie_de(sommes_centrees(valeurs, moyenne_corrigee(valeurs)), static_cast<double>(valeurs.size()));
 }
 
 Resultat<double> aplatissement(std::span<const double> valeurs) {
   if (auto ok = verifier_valeurs(valeurs, 4); !ok) return std::unexpected(ok.error());
-  const auto [m2, m4] = moments<4>(valeurs);
-  if (m2 == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
-  const double n = static_cast<double>(valeurs.size());
-  return (n - 1) / ((n - 3) * (n - 2)) * ((n + 1) * ((m4 / n) / (m2 * m2) - 3) + 6);
+  return aplatissement_de(sommes_centrees(valeurs, moyenne_corrigee(valeurs)),
+                          static_cast<double>(valeurs.size()));
 }
 
 Resultat<Intervalle> intervalle_moyenne(std::span<const double> valeurs, double niveau) {
@@ -188,11 +212,30 @@ Resultat<Intervalle> intervalle_moyenne(std::span<const double> valeurs, double 
   if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
   const double n = static_cast<double>(valeurs.size());
   const double m = moyenne_corrigee(valeurs);
-  const double s = std::sqrt(variance(valeurs, m));
-  const auto t = lois::quantile_student(niveau * 0.5 + 0.5, n - 1);
-  if (!t) return std::unexpected(t.error());
-  const double demi = s / std::sqrt(n) * *t;
-  return Intervalle{m - demi, m + demi};
+  return intervalle_de(m, std::sqrt(variance_de(sommes_centrees(valeurs, m), n)), n, niveau);
+}
+
+Resultat<Description> decrire(std::vector<double> valeurs, double niveau) {
+  if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
+  const double n = static_cast<double>(valeurs.size());
+  const double moyenne = moyenne_corrigee(valeurs);
+  const Sommes sommes = sommes_centrees(valeurs, moyenne);
+  Description d;
+  d.asymetrie = valeurs.size() < 3 ? std::unexpected(ErreurCalcul::effectifInsuffisant(3, valeurs.size()))
+                                   : asymetrie_de(sommes, n);
+  d.aplatissement = valeurs.size() < 4 ? std::unexpected(ErreurCalcul::effectifInsuffisant(4, valeurs.size()))
+                                       : aplatissement_de(sommes, n);
+  // The values are done with in list order: the selection takes them over.
+  const std::size_t effectif = valeurs.size();
+  Ordonnees ordre(std::move(valeurs));
+  d.resume = resume_de(effectif, ordre, sommes, moyenne);
+  d.intervalle = niveau_valide(niveau)
+                     ? intervalle_de(moyenne, d.resume.ecart_type, n, niveau)
+                     : std::unexpected(ErreurCalcul::parametreInvalide(texte_niveau));
+  placer_barrieres(d.extremes, d.resume.premier_quartile, d.resume.troisieme_quartile);
+  for (double x : ordre.valeurs())
+    if (hors_barrieres(x, d.extremes)) ++d.hors_barrieres;
+  return d;
 }
 
 Resultat<Intervalle> intervalle_proportion(std::uint64_t succes, std::uint64_t total, double niveau) {

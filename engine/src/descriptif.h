@@ -47,9 +47,6 @@ Resultat<double> mediane(std::span<const double> valeurs);
 Resultat<ResumeDescriptif> resumer(std::span<const double> valeurs);
 // Values strictly beyond 1.5 interquartile ranges from the quartiles.
 Resultat<Extremes> extremes(std::span<const double> valeurs);
-// The same from the quartiles of resumer(valeurs), which spares a second
-// selection over a large list.
-Extremes extremes(std::span<const double> valeurs, const ResumeDescriptif& resume);
 // Adjusted skewness G1 and excess kurtosis G2.
 Resultat<double> asymetrie(std::span<const double> valeurs);
 Resultat<double> aplatissement(std::span<const double> valeurs);
@@ -57,6 +54,22 @@ Resultat<double> aplatissement(std::span<const double> valeurs);
 Resultat<Intervalle> intervalle_moyenne(std::span<const double> valeurs, double niveau);
 // Wilson score interval of succes / total; the level is tested first.
 Resultat<Intervalle> intervalle_proportion(std::uint64_t succes, std::uint64_t total, double niveau);
+
+// Every figure of a summary for a caller that wants them all: the values of
+// resumer, asymetrie, aplatissement and intervalle_moyenne (each optional
+// part holding the refusal it would give alone) and Tukey's fences with the
+// count of values beyond them, from one check, one mean and one pass of
+// sums. The values are handed over: the selection of the order statistics
+// reorders them in place instead of sorting a copy.
+struct Description {
+  ResumeDescriptif resume;
+  Resultat<double> asymetrie;
+  Resultat<double> aplatissement;
+  Resultat<Intervalle> intervalle;
+  Extremes extremes;  // the fences; no positions
+  std::uint64_t hors_barrieres = 0;
+};
+Resultat<Description> decrire(std::vector<double> valeurs, double niveau);
 
 inline constexpr std::string_view texte_p = "p doit être compris entre 0 et 1";
 inline constexpr std::string_view texte_constante = "la variable est constante";

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -101,13 +102,50 @@ TEST(Descriptif, QuantilesParSelectionCommeParTri) {
   }
   const auto r = descriptif::resumer(x).value();
   const auto seules = descriptif::extremes(x).value();
-  const auto du_resume = descriptif::extremes(x, r);
-  EXPECT_EQ(du_resume.borne_basse, seules.borne_basse);
-  EXPECT_EQ(du_resume.borne_haute, seules.borne_haute);
-  EXPECT_EQ(du_resume.positions, seules.positions);
+  const auto du_resume = descriptif::decrire(x, 0.95).value();
+  EXPECT_EQ(du_resume.extremes.borne_basse, seules.borne_basse);
+  EXPECT_EQ(du_resume.extremes.borne_haute, seules.borne_haute);
+  EXPECT_EQ(du_resume.hors_barrieres, seules.positions.size());
   EXPECT_EQ(r.minimum, trie.front());
   EXPECT_EQ(r.maximum, trie.back());
   EXPECT_EQ(r.mediane, trie[1000]);
+}
+
+// The description of a whole list gives each figure's own value, bit for
+// bit, and each optional part's own refusal.
+TEST(Descriptif, DecrireCommeChaqueFigure) {
+  std::vector<double> liees;
+  for (int i = 0; i < 2001; ++i) liees.push_back(static_cast<double>((i * 37) % 101) / 7.0 - 3.0);
+  std::vector<double> etalees;
+  for (int i = 0; i < 1000; ++i) etalees.push_back(std::exp(std::sin(i * 0.7) * 6.0) * (i % 3 ? 1 : -1));
+  const struct {
+    std::vector<double> x;
+    double niveau;
+  } cas[] = {
+      {{2, 4}, 0.95},      {{1, 2, 10}, 0.9},          {{5, 5, 5, 5}, 0.95},       {{1, 2, 3, 4, 100}, 0.99},
+      {liees, 0.95},       {etalees, 0.5},             {{-0.0, 0.0, -0.0}, 0.95},  {{3, 1, 2, 8}, 1.5},
+      {{1e300, -1e300, 2, 3}, 0.95}, {{0.1, 0.2, 0.3}, 0.0},
+  };
+  const auto memes = [](const auto& a, const auto& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return a.has_value() ? std::memcmp(&*a, &*b, sizeof *a) == 0 : a.error() == b.error();
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.x.size() << " values, level " << c.niveau);
+    const auto d = descriptif::decrire(c.x, c.niveau).value();
+    const auto r = descriptif::resumer(c.x).value();
+    EXPECT_EQ(std::memcmp(&d.resume, &r, sizeof r), 0);
+    EXPECT_TRUE(memes(d.asymetrie, descriptif::asymetrie(c.x)));
+    EXPECT_TRUE(memes(d.aplatissement, descriptif::aplatissement(c.x)));
+    EXPECT_TRUE(memes(d.intervalle, descriptif::intervalle_moyenne(c.x, c.niveau)));
+    const auto e = descriptif::extremes(c.x).value();
+    EXPECT_EQ(d.extremes.borne_basse, e.borne_basse);
+    EXPECT_EQ(d.extremes.borne_haute, e.borne_haute);
+    EXPECT_EQ(d.hors_barrieres, e.positions.size());
+  }
+  EXPECT_EQ(descriptif::decrire({}, 0.95).error(), ErreurCalcul::donneesVides());
+  EXPECT_EQ(descriptif::decrire({7}, 0.95).error(), ErreurCalcul::effectifInsuffisant(2, 1));
+  EXPECT_EQ(descriptif::decrire({1, inf}, 0.95).error(), ErreurCalcul::valeurNonFinie());
 }
 
 TEST(Descriptif, EcartTypeEtResume) {

@@ -20,34 +20,33 @@ Reponse resume(Requete requete) {
   if (!valeurs) return std::unexpected(valeurs.error());
   auto niveau = nombre_ou_defaut(requete, "niveau", niveau_par_defaut);
   if (!niveau) return std::unexpected(niveau.error());
-  const std::vector<double>& presentes = valeurs->valeurs;
-  const std::size_t manquants = valeurs->manquants;
 
-  // Only the summary and the fences may end the analysis.
-  auto sommaire = descriptif::resumer(presentes);
-  if (!sommaire) return std::unexpected(sommaire.error());
-  // The fences' own checks are those the summary has just passed.
-  const auto extremes = descriptif::extremes(presentes, *sommaire);
-  const auto intervalle = descriptif::intervalle_moyenne(presentes, *niveau);
-  const auto normalite = echelles::shapiro_wilk(presentes);
+  // The test first: the description then takes the values over.
+  const auto normalite = echelles::shapiro_wilk(valeurs->valeurs);
+  // Only the summary and the fences may end the analysis; the fences' checks
+  // are the summary's.
+  auto description = descriptif::decrire(std::move(valeurs->valeurs), *niveau);
+  if (!description) return std::unexpected(description.error());
+  const auto& sommaire = description->resume;
+  const auto& intervalle = description->intervalle;
 
   return Json::objet({
-      {"effectif", sommaire->n},
-      {"manquants", manquants},
-      {"moyenne", sommaire->moyenne},
-      {"ecart_type", sommaire->ecart_type},
-      {"minimum", sommaire->minimum},
-      {"premier_quartile", sommaire->premier_quartile},
-      {"mediane", sommaire->mediane},
-      {"troisieme_quartile", sommaire->troisieme_quartile},
-      {"maximum", sommaire->maximum},
-      {"asymetrie", ou_nul(descriptif::asymetrie(presentes))},
-      {"aplatissement", ou_nul(descriptif::aplatissement(presentes))},
+      {"effectif", sommaire.n},
+      {"manquants", valeurs->manquants},
+      {"moyenne", sommaire.moyenne},
+      {"ecart_type", sommaire.ecart_type},
+      {"minimum", sommaire.minimum},
+      {"premier_quartile", sommaire.premier_quartile},
+      {"mediane", sommaire.mediane},
+      {"troisieme_quartile", sommaire.troisieme_quartile},
+      {"maximum", sommaire.maximum},
+      {"asymetrie", ou_nul(description->asymetrie)},
+      {"aplatissement", ou_nul(description->aplatissement)},
       {"intervalle", intervalle ? bornes(intervalle->bas, intervalle->haut) : Json()},
       {"niveau", *niveau},
-      {"extremes", Json::objet({{"nombre", extremes.positions.size()},
-                                {"borne_basse", extremes.borne_basse},
-                                {"borne_haute", extremes.borne_haute}})},
+      {"extremes", Json::objet({{"nombre", description->hors_barrieres},
+                                {"borne_basse", description->extremes.borne_basse},
+                                {"borne_haute", description->extremes.borne_haute}})},
       {"normalite", normalite ? Json::objet({{"w", normalite->w}, {"p", normalite->p}}) : Json()},
   });
 }
