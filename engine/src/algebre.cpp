@@ -30,19 +30,35 @@ struct Bloc {
   double& operator()(std::size_t i, std::size_t j) { return cases[i * p + j]; }
 };
 
+// The column of the next reflection, gathered while the rows are updated
+// (the same sum, in the same order, as its own pass would make): its sum of
+// squares from its diagonal row down, and its entries from there.
+struct Suivante {
+  bool prete = false;
+  double h = 0.0;
+  std::vector<double> v;
+};
+
 // Householder reflection of column j applied to columns j … p − 1 of A and to z.
 // Vectorised across columns only: no sum is reordered, and the target has no
-// fused multiply-add, so the bits are those of the plain loops.
+// fused multiply-add, so the bits are those of the plain loops. The block is
+// walked twice per column, the next column being gathered on the way.
 [[gnu::optimize("tree-vectorize")]] void refleter(Bloc& a, std::vector<double>& z, std::size_t j, std::vector<double>& v,
-              std::vector<double>& e) {
+                                                  std::vector<double>& e, Suivante& suivante) {
   const std::size_t n = a.n, p = a.p;
-  double h = 0.0;
-  for (std::size_t i = j; i < n; ++i) h += a(i, j) * a(i, j);
-  if (h == 0.0) return;
   const std::size_t longueur = n - j;
-  v.resize(longueur);
-  for (std::size_t k = 0; k < longueur; ++k) v[k] = a(j + k, j);
-  const double ajj = a(j, j);
+  double h = 0.0;
+  if (suivante.prete) {
+    h = suivante.h;
+    v.swap(suivante.v);
+  } else {
+    for (std::size_t i = j; i < n; ++i) h += a(i, j) * a(i, j);
+    v.resize(longueur);
+    for (std::size_t k = 0; k < longueur; ++k) v[k] = a(j + k, j);
+  }
+  suivante.prete = false;
+  if (h == 0.0) return;
+  const double ajj = v[0];
   v[0] = ajj > 0.0 ? ajj + std::sqrt(h) : ajj - std::sqrt(h);
   double b = 0.0;
   for (double vk : v) b += vk * vk;
@@ -59,11 +75,22 @@ struct Bloc {
     for (std::size_t m = j; m < p; ++m) somme[m] += vk * ligne[m];
   }
   for (std::size_t m = j; m < p; ++m) somme[m] = 2.0 * somme[m] / b;
+  const bool rassembler = j + 1 < p;
+  if (rassembler) {
+    suivante.h = 0.0;
+    suivante.v.resize(longueur - 1);
+  }
   for (std::size_t k = 0; k < longueur; ++k) {
     const double vk = v[k];
     double* __restrict ligne = a.ligne(j + k);
     for (std::size_t m = j; m < p; ++m) ligne[m] -= somme[m] * vk;
+    if (rassembler && k > 0) {
+      const double x = ligne[j + 1];
+      suivante.h += x * x;
+      suivante.v[k - 1] = x;
+    }
   }
+  suivante.prete = rassembler;
 
   if (z.empty()) return;  // no response: R alone
   double g = 0.0;
@@ -94,7 +121,8 @@ Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
     for (std::size_t j = 0; j < p; ++j) a(i, j) = a(i, j) / echelles[j];
 
   std::vector<double> v, e;
-  for (std::size_t j = 0; j < p; ++j) refleter(a, z, j, v, e);
+  Suivante suivante;
+  for (std::size_t j = 0; j < p; ++j) refleter(a, z, j, v, e, suivante);
 
   for (std::size_t j = 0; j < p; ++j)
     if (std::abs(a(j, j)) < seuil_diagonale_r)
