@@ -162,10 +162,31 @@ Resultat<std::vector<double>> vif_variable_par_variable(std::span<const std::vec
 // 1e-10 of the collinearity test, and no residual sum can vanish.
 constexpr double singularite_plancher = 1e-6;
 
-// All factors from one decomposition of [1, x₁ … x_p]: with N = (XᵀX)⁻¹, the
-// residual sum of variable j regressed on the constant and the others is
+// All factors from (XᵀX)⁻¹ of [1, x₁ … x_p] and the norms of its columns:
+// the residual sum of variable j regressed on the constant and the others is
 // 1 / N_jj. Nothing when the variables are too close to dependence for the
 // outcomes of the fits one by one to be sure.
+std::optional<std::vector<double>> vif_de_la_normale(std::span<const std::vector<double>> variables,
+                                                    const Matrice& inverse, std::span<const double> echelles) {
+  const std::size_t p = variables.size();
+  if (inverse.size() != p + 1 || echelles.size() != p + 1) return std::nullopt;
+  // ‖R⁻¹‖_F² of the scaled design = Σ N_aa s_a², and 1 / ‖R⁻¹‖_F bounds its
+  // smallest singular value from below.
+  double carre_inverse = 0.0;
+  for (std::size_t a = 0; a <= p; ++a) {
+    if (inverse[a].size() != p + 1) return std::nullopt;
+    carre_inverse += inverse[a][a] * echelles[a] * echelles[a];
+  }
+  if (!(carre_inverse <= 1.0 / (singularite_plancher * singularite_plancher))) return std::nullopt;
+
+  std::vector<double> facteurs;
+  facteurs.reserve(p);
+  for (std::size_t j = 0; j < p; ++j)
+    facteurs.push_back(facteur(1.0 / inverse[j + 1][j + 1], somme_des_ecarts(variables[j])));
+  return facteurs;
+}
+
+// The design [1, x₁ … x_p] decomposed here.
 std::optional<std::vector<double>> vif_en_une_decomposition(std::span<const std::vector<double>> variables) {
   const std::size_t p = variables.size();
   const std::size_t n = variables.front().size();
@@ -177,18 +198,7 @@ std::optional<std::vector<double>> vif_en_une_decomposition(std::span<const std:
   }
   auto normale = algebre::inverse_normale(std::move(cases), p + 1);
   if (!normale) return std::nullopt;
-  // ‖R⁻¹‖_F² of the scaled design = Σ N_aa s_a², and 1 / ‖R⁻¹‖_F bounds its
-  // smallest singular value from below.
-  double carre_inverse = 0.0;
-  for (std::size_t a = 0; a <= p; ++a)
-    carre_inverse += normale->inverse[a][a] * normale->echelles[a] * normale->echelles[a];
-  if (!(carre_inverse <= 1.0 / (singularite_plancher * singularite_plancher))) return std::nullopt;
-
-  std::vector<double> facteurs;
-  facteurs.reserve(p);
-  for (std::size_t j = 0; j < p; ++j)
-    facteurs.push_back(facteur(1.0 / normale->inverse[j + 1][j + 1], somme_des_ecarts(variables[j])));
-  return facteurs;
+  return vif_de_la_normale(variables, normale->inverse, normale->echelles);
 }
 
 }  // namespace
@@ -197,6 +207,20 @@ Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables
   if (auto verification = verifier_variables(variables); !verification)
     return std::unexpected(verification.error());
   if (auto facteurs = vif_en_une_decomposition(variables)) return *facteurs;
+  return vif_variable_par_variable(variables);
+}
+
+Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables, const Matrice& inverse_normale) {
+  if (auto verification = verifier_variables(variables); !verification)
+    return std::unexpected(verification.error());
+  // The norms of the design's columns, as the decomposition measured them.
+  std::vector<double> echelles{std::sqrt(static_cast<double>(variables.front().size()))};
+  for (const auto& variable : variables) {
+    double carres = 0.0;
+    for (double x : variable) carres += x * x;
+    echelles.push_back(std::sqrt(carres));
+  }
+  if (auto facteurs = vif_de_la_normale(variables, inverse_normale, echelles)) return *facteurs;
   return vif_variable_par_variable(variables);
 }
 

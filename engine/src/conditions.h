@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "algebre.h"
 #include "erreur_calcul.h"
 
 namespace zezo::conditions {
@@ -34,6 +35,10 @@ Resultat<Adequation> kmo_bartlett(std::span<const std::vector<double>> variables
 
 // One factor per variable, in input order; +∞ when the others explain it exactly.
 Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables);
+// The same from the decomposition of a fit already made on the constant and
+// these variables: inverse_normale is (XᵀX)⁻¹ of [1, x₁ … x_p] over the same
+// rows, as algebre::moindres_carres gives it.
+Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables, const Matrice& inverse_normale);
 
 // individus: one list of coordinates per individual; groupes: the label of each.
 Resultat<double> silhouette(std::span<const std::vector<double>> individus,

@@ -186,6 +186,7 @@ Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> repon
   if (!p) return std::unexpected(p.error());
   resultat.p = *p;
   resultat.ecart_type_residus = std::sqrt(s2);
+  resultat.inverse_normale = std::move(solution->inverse_normale);
   return resultat;
 }
 

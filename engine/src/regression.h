@@ -59,6 +59,9 @@ struct ResultatLineaire {
   std::uint64_t ddl_residus = 0;
   double p = 0.0;
   double ecart_type_residus = 0.0;
+  // (XᵀX)⁻¹ of the design [1, x₁ … x_k] over the complete observations: the
+  // variance inflation factors take it instead of decomposing it again.
+  Matrice inverse_normale;
 };
 
 struct ResultatLogistique {

@@ -157,6 +157,16 @@ TEST(Vif, CommeLesAjustementsUnParUn) {
     auto attendu = vif_par_ajustements(v);
     ASSERT_TRUE(f.has_value() && attendu.has_value());
     for (std::size_t j = 0; j < c.p; ++j) EXPECT_NEAR((*f)[j], (*attendu)[j], 1e-12 * (*attendu)[j]) << j;
+    // From the decomposition of a fit of anything on the constant and the
+    // variables: the same bits.
+    Matrice lignes(c.n);
+    for (std::size_t i = 0; i < c.n; ++i) {
+      lignes[i].push_back(1.0);
+      for (const auto& x : v) lignes[i].push_back(x[i]);
+    }
+    const auto ajustement = algebre::moindres_carres(lignes, v.front());
+    ASSERT_TRUE(ajustement.has_value());
+    EXPECT_EQ(vif(v, ajustement->inverse_normale), f);
   }
 }
 
@@ -187,6 +197,8 @@ TEST(Vif, IssuesDesCasDegeneres) {
     SCOPED_TRACE(c.nom);
     auto f = vif(c.v);
     auto attendu = vif_par_ajustements(c.v);
+    // A decomposition that does not fit the variables is not used.
+    EXPECT_EQ(vif(c.v, Matrice{{1.0}}), f);
     ASSERT_EQ(f.has_value(), attendu.has_value());
     if (!attendu) {
       EXPECT_EQ(f.error(), attendu.error());

@@ -90,7 +90,10 @@ Reponse regression_lineaire(Requete requete) {
   // fit is still answered, with "vif": null.
   Json vif;
   if (demande->explicatives.size() >= 2) {
-    auto facteurs = conditions::vif(colonnes_aux_lignes(demande->explicatives, demande->lignes));
+    // The fit's own decomposition serves: its design is the constant and
+    // these variables over the same rows.
+    auto facteurs =
+        conditions::vif(colonnes_aux_lignes(demande->explicatives, demande->lignes), resultat->inverse_normale);
     if (facteurs) vif = nombres_json(*facteurs);
   }
   return Json::objet({
