@@ -73,7 +73,7 @@ constexpr std::uint64_t puissances_entieres[] = {1ULL,
                                                  10000000000000000000ULL};
 
 #if defined(__SIZEOF_INT128__)
-using Entier128 = unsigned __int128;
+using detail::Entier128;
 
 int longueur_binaire(Entier128 q) {
   const auto haut = static_cast<std::uint64_t>(q >> 64);

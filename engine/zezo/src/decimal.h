@@ -97,6 +97,76 @@ inline constexpr double puissances_exactes[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e
   return p != fin && (*p == '.' || *p == 'e' || *p == 'E' || chiffre(*p));
 }
 
+#if defined(__SIZEOF_INT128__)
+using Entier128 = unsigned __int128;
+
+// T_k = ⌊2^(127 + L_k) / 5^k⌋ with L_k the bit length of 5^k, so that T_k
+// lies in [2^127, 2^128): the reciprocal of 5^k to 128 bits, for 1 ≤ k ≤ 19.
+struct InverseDeCinq {
+  std::uint64_t haut = 0;
+  std::uint64_t bas = 0;
+  int decalage = 0;  // 127 + L_k
+};
+
+constexpr InverseDeCinq inverse_de_cinq(int k) {
+  std::uint64_t cinq = 1;
+  for (int i = 0; i < k; ++i) cinq *= 5;
+  const int longueur = std::bit_width(cinq);
+  // 2^(127 + L) in three 64-bit words, the most significant first, divided
+  // word by word.
+  const std::uint64_t mots[3] = {std::uint64_t{1} << (longueur - 1), 0, 0};
+  Entier128 reste = 0;
+  std::uint64_t quotient[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Entier128 courant = (reste << 64) | mots[i];
+    quotient[i] = static_cast<std::uint64_t>(courant / cinq);
+    reste = courant % cinq;
+  }
+  return {quotient[1], quotient[2], 127 + longueur};
+}
+
+inline constexpr auto inverses_de_cinq = [] {
+  struct Table {
+    InverseDeCinq t[20];
+  } table{};
+  for (int k = 1; k < 20; ++k) table.t[k] = inverse_de_cinq(k);
+  return table;
+}();
+
+// w / 10^k rounded to the nearest double, for 1 ≤ k ≤ 19, by one product
+// with T_k: with w normalised to 64 bits, Y = ⌊w·T_k / 2^64⌋ falls short of
+// the exact quotient's scaled value by less than 2, so Y rounds as the exact
+// value does unless its dropped bits lie within 1 of the half-way point;
+// there nothing is given and the caller divides exactly. (A decimal that is
+// exactly a double lies far from half-way: its dropped bits are all ones.)
+[[gnu::always_inline]] inline bool diviser_par_dix_puissance(std::uint64_t w, int k, double& x) {
+  const InverseDeCinq& t = inverses_de_cinq.t[k];
+  const int z = std::countl_zero(w);
+  const std::uint64_t normal = w << z;
+  // Y in two words: it has 127 or 128 bits, so 10 or 11 bits of the high
+  // word and the whole low word are dropped.
+  const Entier128 y = Entier128{normal} * t.haut + ((Entier128{normal} * t.bas) >> 64);
+  const auto haut = static_cast<std::uint64_t>(y >> 64);
+  const auto bas = static_cast<std::uint64_t>(y);
+  int coupe = std::bit_width(haut) - 53;
+  const std::uint64_t tombes = haut & ((std::uint64_t{1} << coupe) - 1);
+  const std::uint64_t moitie = std::uint64_t{1} << (coupe - 1);
+  if ((tombes == moitie && bas == 0) || (tombes == moitie - 1 && bas == ~std::uint64_t{0})) return false;
+  std::uint64_t m = haut >> coupe;
+  if (tombes > moitie || (tombes == moitie && bas != 0)) {
+    ++m;
+    if (m == (std::uint64_t{1} << 53)) {
+      m >>= 1;
+      ++coupe;
+    }
+  }
+  // m × 2^e with m of 53 bits: the fields of a normal double.
+  const int e = coupe + 128 - t.decalage - z - k;
+  x = std::bit_cast<double>((static_cast<std::uint64_t>(e + 1075) << 52) | (m & ((std::uint64_t{1} << 52) - 1)));
+  return true;
+}
+#endif
+
 }  // namespace detail
 
 // The end of the JSON number that starts at p (before fin), or nullptr when
@@ -138,14 +208,23 @@ inline constexpr double puissances_exactes[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e
     chiffres += decimales;
   }
   if (chiffres > 19 || (p != fin && (*p == 'e' || *p == 'E'))) return lire_reel_complet(debut, fin, x);
-  // Clinger's fast path: w and 10^d are exact doubles, one division rounds.
-  double valeur;
-  if (w <= (std::uint64_t{1} << 53)) {
+  double valeur = 0.0;
+  if (decimales == 0 || w == 0) {
+    valeur = static_cast<double>(w);  // an integer: the conversion rounds to nearest
+  } else if (w <= (std::uint64_t{1} << 53)) {
+    // Clinger's fast path: w and 10^d are exact doubles, one division rounds.
     valeur = static_cast<double>(w) / detail::puissances_exactes[decimales];
-  } else if (const auto composee = composer(w, -decimales)) {
-    valeur = *composee;
   } else {
-    return lire_reel_complet(debut, fin, x);
+#if defined(__SIZEOF_INT128__)
+    const bool rapide = detail::diviser_par_dix_puissance(w, static_cast<int>(decimales), valeur);
+#else
+    const bool rapide = false;
+#endif
+    if (!rapide) {
+      const auto composee = composer(w, -decimales);
+      if (!composee) return lire_reel_complet(debut, fin, x);
+      valeur = *composee;
+    }
   }
   x = negatif ? -valeur : valeur;
   return p;
