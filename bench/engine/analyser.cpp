@@ -1,6 +1,7 @@
 // Cost of the engine's frame on large requests: a request of a million reals
 // parsed, read by the list reader and answered, and a reply of a million reals
 // written. Requests carry whole data columns, so these dominate small analyses.
+#include "appel_moteur.h"
 #include "json.h"
 #include "lecture.h"
 #include "tessamuro_zezo.h"
@@ -30,24 +31,23 @@ std::string demande(const std::vector<double>& valeurs) {
   return zezo::ecrire(zezo::Json::objet({{"analyse", "version"}, {"valeurs", std::move(liste)}}));
 }
 
+// The smallest call: a request refused for its missing "analyse".
 void BM_AnalyserDemandeVide(benchmark::State& etat) {
   for (auto _ : etat) {
     char* reponse = tessamuro_analyser("{}");
-    benchmark::DoNotOptimize(reponse);
+    const bool refusee = std::string_view(reponse).find("champ « analyse »") != std::string_view::npos;
     tessamuro_liberer(reponse);
+    if (!refusee) {
+      etat.SkipWithError("the empty request was not refused for its missing analysis");
+      break;
+    }
   }
 }
 BENCHMARK(BM_AnalyserDemandeVide);
 
 // The whole C call: UTF-8 check, parse, dispatch, reply.
 void BM_AnalyserUnMillionDeReels(benchmark::State& etat) {
-  const std::string texte = demande(reels());
-  for (auto _ : etat) {
-    char* reponse = tessamuro_analyser(texte.c_str());
-    benchmark::DoNotOptimize(reponse);
-    tessamuro_liberer(reponse);
-  }
-  etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * texte.size()));
+  donnees_moteur::analyser(etat, demande(reels()), R"("moteur":"0.1.0")");
 }
 BENCHMARK(BM_AnalyserUnMillionDeReels)->Unit(benchmark::kMillisecond);
 

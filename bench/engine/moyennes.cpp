@@ -1,49 +1,26 @@
 // "moyennes" on a million values in five groups, request text to reply text:
-// groups of normal values (the analysis-of-variance route, with Tukey) and of
-// skewed values (the Kruskal-Wallis route, with Dunn). For comparison, R takes
-// about 0.45 s for aov and 6 s for kruskal.test on such data on this machine.
-#include "tessamuro_zezo.h"
+// groups of normal values take the analysis-of-variance route, with Tukey;
+// skewed values with a small group that fails the normality test take the
+// Kruskal-Wallis route, with Dunn (groups of 30 values or more count as
+// normal whatever their shape). Each benchmark checks the route of every
+// reply. R's figures for the same values (aov with TukeyHSD, kruskal.test)
+// come from scripts/bench/comparer_r.R.
+#include "appel_moteur.h"
+#include "donnees_moteur.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <memory>
-#include <random>
-#include <string>
-
 namespace {
 
-std::string requete(bool asymetrique) {
-  std::mt19937_64 graine(11);
-  std::normal_distribution<double> loi;
-  std::string valeurs = "[", groupes = "[";
-  for (int i = 0; i < 1'000'000; ++i) {
-    const int g = i % 5;
-    double x = loi(graine) + 0.01 * g;
-    if (asymetrique) x = std::exp(x);
-    if (i) valeurs += ',', groupes += ',';
-    valeurs += std::to_string(x);
-    groupes += std::to_string(g);
-  }
-  return R"({"analyse":"moyennes","valeurs":)" + valeurs + R"(],"groupes":)" + groupes + R"(],"modalites":5})";
-}
-
-void executer(benchmark::State& etat, const std::string& texte) {
-  for (auto _ : etat) {
-    std::unique_ptr<char, decltype(&tessamuro_liberer)> r(tessamuro_analyser(texte.c_str()), &tessamuro_liberer);
-    benchmark::DoNotOptimize(r.get());
-  }
-}
-
 void BM_MoyennesAnova(benchmark::State& etat) {
-  static const std::string texte = requete(false);
-  executer(etat, texte);
+  static const auto jeu = donnees_moteur::moyennes_anova();
+  donnees_moteur::analyser(etat, jeu.requete, jeu.route);
 }
 BENCHMARK(BM_MoyennesAnova)->Unit(benchmark::kMillisecond);
 
 void BM_MoyennesKruskal(benchmark::State& etat) {
-  static const std::string texte = requete(true);
-  executer(etat, texte);
+  static const auto jeu = donnees_moteur::moyennes_kruskal();
+  donnees_moteur::analyser(etat, jeu.requete, jeu.route);
 }
 BENCHMARK(BM_MoyennesKruskal)->Unit(benchmark::kMillisecond);
 

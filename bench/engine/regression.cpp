@@ -1,17 +1,17 @@
-// A linear regression of 100 000 rows on 20 explanatory variables, fit and
-// summary (coefficients, intervals, tests), then the same with the variance
-// inflation factors that the regression request adds (20 more fits).
+// A linear regression of 100 000 rows on 20 explanatory variables: the fit
+// and its summary (coefficients, intervals, tests) in the library, then with
+// the variance inflation factors that the regression request adds, then the
+// whole request, text to text, through the C interface (its factors come
+// from the fit's own decomposition). R's figure for the same data
+// (summary(lm())) comes from scripts/bench/comparer_r.R.
+#include "appel_moteur.h"
 #include "conditions.h"
+#include "donnees_moteur.h"
 #include "regression.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 namespace {
-
-constexpr std::size_t lignes = 100'000;
-constexpr std::size_t variables = 20;
 
 struct Donnees {
   std::vector<std::optional<double>> reponse;
@@ -19,22 +19,20 @@ struct Donnees {
   std::vector<std::vector<double>> colonnes;
 };
 
+const donnees_moteur::Jeu& jeu() {
+  static const auto j = donnees_moteur::regression_lineaire();
+  return j;
+}
+
 const Donnees& donnees() {
   static const Donnees d = [] {
     Donnees d;
-    std::mt19937_64 graine(42);
-    std::normal_distribution<double> loi;
-    d.colonnes.assign(variables, std::vector<double>(lignes));
-    d.reponse.resize(lignes);
-    for (std::size_t i = 0; i < lignes; ++i) {
-      double y = loi(graine);
-      for (std::size_t j = 0; j < variables; ++j) {
-        d.colonnes[j][i] = loi(graine) + 0.3 * (j > 0 ? d.colonnes[j - 1][i] : 0.0);
-        y += 0.1 * static_cast<double>(j + 1) * d.colonnes[j][i];
-      }
-      d.reponse[i] = y;
+    const auto& colonnes = jeu().colonnes;  // the response, then the explanatory variables
+    d.reponse.assign(colonnes.front().valeurs.begin(), colonnes.front().valeurs.end());
+    for (std::size_t j = 1; j < colonnes.size(); ++j) {
+      d.colonnes.push_back(colonnes[j].valeurs);
+      d.explicatives.emplace_back(colonnes[j].valeurs.begin(), colonnes[j].valeurs.end());
     }
-    for (const auto& c : d.colonnes) d.explicatives.emplace_back(c.begin(), c.end());
     return d;
   }();
   return d;
@@ -44,20 +42,28 @@ void BM_RegressionLineaire(benchmark::State& etat) {
   const auto& d = donnees();
   for (auto _ : etat) {
     auto r = zezo::regression::lineaire(d.reponse, d.explicatives, {});
+    if (!r) etat.SkipWithError("the fit failed");
     benchmark::DoNotOptimize(r);
   }
 }
 BENCHMARK(BM_RegressionLineaire)->Unit(benchmark::kMillisecond);
 
+// The factors on their own: one decomposition of the constant and the variables.
 void BM_RegressionLineaireEtVif(benchmark::State& etat) {
   const auto& d = donnees();
   for (auto _ : etat) {
     auto r = zezo::regression::lineaire(d.reponse, d.explicatives, {});
     auto f = zezo::conditions::vif(d.colonnes);
+    if (!r || !f) etat.SkipWithError("the fit or the factors failed");
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(f);
   }
 }
 BENCHMARK(BM_RegressionLineaireEtVif)->Unit(benchmark::kMillisecond);
+
+void BM_RegressionLineaireDemande(benchmark::State& etat) {
+  donnees_moteur::analyser(etat, jeu().requete, jeu().route);
+}
+BENCHMARK(BM_RegressionLineaireDemande)->Unit(benchmark::kMillisecond);
 
 }  // namespace
