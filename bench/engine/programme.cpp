@@ -85,27 +85,16 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (!argument.starts_with("--exporter=")) continue;
     const fs::path cible(argument.substr(11));
-    for (const auto& jeu : donnees_moteur::tous()) {
-      donnees_moteur::exporter(jeu, cible);
-      std::cout << jeu.nom << '\n';
+    for (const auto& fabrique : donnees_moteur::fabriques()) {
+      donnees_moteur::exporter(fabrique.fabriquer(), cible);
+      std::cout << fabrique.nom << '\n';
     }
     return 0;
   }
   const Dossier dossier;
-  const std::pair<const char*, donnees_moteur::Jeu (*)()> jeux[] = {
-      {"resume", donnees_moteur::resume},
-      {"tri_a_plat", donnees_moteur::tri_a_plat},
-      {"tableau_croise", donnees_moteur::tableau_croise},
-      {"moyennes_anova", donnees_moteur::moyennes_anova},
-      {"moyennes_kruskal", donnees_moteur::moyennes_kruskal},
-      {"regression_lineaire", donnees_moteur::regression_lineaire},
-      {"acp", donnees_moteur::acp},
-      {"classification_cah", donnees_moteur::classification_cah},
-      {"classification_k_moyennes", donnees_moteur::classification_k_moyennes},
-  };
-  for (const auto& [nom, fabrique] : jeux)
-    benchmark::RegisterBenchmark((std::string("BM_ProgrammeExterne/") + nom).c_str(), en_processus,
-                                 std::function<donnees_moteur::Jeu()>(fabrique), std::cref(dossier))
+  for (const auto& fabrique : donnees_moteur::fabriques())
+    benchmark::RegisterBenchmark((std::string("BM_ProgrammeExterne/") + fabrique.nom).c_str(), en_processus,
+                                 std::function<donnees_moteur::Jeu()>(fabrique.fabriquer), std::cref(dossier))
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(2.0);

@@ -221,12 +221,19 @@ Jeu acp() {
 Jeu classification_cah() { return classification(false); }
 Jeu classification_k_moyennes() { return classification(true); }
 
-std::vector<Jeu> tous() {
-  std::vector<Jeu> jeux;
-  for (auto fabrique : {resume, tri_a_plat, tableau_croise, moyennes_anova, moyennes_kruskal, regression_lineaire, acp,
-                        classification_cah, classification_k_moyennes})
-    jeux.push_back(fabrique());
-  return jeux;
+std::span<const Fabrique> fabriques() {
+  static constexpr Fabrique toutes[] = {
+      {"resume", resume},
+      {"tri_a_plat", tri_a_plat},
+      {"tableau_croise", tableau_croise},
+      {"moyennes_anova", moyennes_anova},
+      {"moyennes_kruskal", moyennes_kruskal},
+      {"regression_lineaire", regression_lineaire},
+      {"acp", acp},
+      {"classification_cah", classification_cah},
+      {"classification_k_moyennes", classification_k_moyennes},
+  };
+  return toutes;
 }
 
 bool route_prise(const Jeu& jeu, std::string_view reponse) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,12 @@ Jeu acp();                   // "acp": 100,000 persons, 30 variables
 Jeu classification_cah();    // "classification" by Ward's hierarchy: 20,000 persons, 5 variables
 Jeu classification_k_moyennes();
 
-// Every set, in the order above.
-std::vector<Jeu> tous();
+// Every set by its name, in the order above, made on demand.
+struct Fabrique {
+  const char* nom;
+  Jeu (*fabriquer)();
+};
+std::span<const Fabrique> fabriques();
 
 // The reply holds the route's sign; its first 200 bytes otherwise.
 bool route_prise(const Jeu& jeu, std::string_view reponse);

@@ -60,7 +60,7 @@ Reponse tri_a_plat(Requete requete) {
   if (!niveau) return std::unexpected(niveau.error());
   const std::size_t manquants = codes->manquants;
 
-  auto tri = tris::tri_a_plat(codes->codes, *modalites);
+  auto tri = tris::tri_a_plat(codes->valeurs, *modalites);
   if (!tri) return std::unexpected(tri.error());
   // A refused level ends the analysis although the table itself was computed.
   Json intervalles = Json::liste();

@@ -182,53 +182,52 @@ class Analyseur {
     return false;
   }
 
-  bool liste(int profondeur) {
+  // The elements of a list or the members of an object, each read by
+  // `element`, separated by commas up to the closing character.
+  template <typename Element>
+  bool contenu(int profondeur, char fermante, Element element) {
     const std::size_t noeud = ouvrir(profondeur);
     if (noeud == noeuds_max) return false;
     std::uint32_t nombre = 0;
-    if (car() != ']') {
+    if (car() != fermante) {
       bool erreur = false;
       do {
-        // Data columns: numbers checked here without the general dispatch.
-        if (const char c = car(); c == '-' || (c >= '0' && c <= '9')) {
-          p_ = decimal::fin_nombre(p_, fin_);
-          if (p_ == nullptr) return false;
-        } else if (!valeur(profondeur)) {
-          return false;
-        }
+        if (!element()) return false;
         ++nombre;
-      } while (encore(']', erreur));
+      } while (encore(fermante, erreur));
       if (erreur) return false;
     }
     fermer(noeud, nombre);
     return true;
   }
 
+  bool liste(int profondeur) {
+    return contenu(profondeur, ']', [&] {
+      // Data columns: numbers checked here without the general dispatch.
+      if (const char c = car(); c == '-' || (c >= '0' && c <= '9')) {
+        p_ = decimal::fin_nombre(p_, fin_);
+        return p_ != nullptr;
+      }
+      return valeur(profondeur);
+    });
+  }
+
   bool objet(int profondeur) {
-    const std::size_t noeud = ouvrir(profondeur);
-    if (noeud == noeuds_max) return false;
-    std::uint32_t nombre = 0;
-    if (car() != '}') {
-      bool erreur = false;
-      do {
-        if (car() != '"') return false;
-        const std::size_t membre = noeuds_.size();
-        noeuds_.push_back(Noeud{position(), 0, 0, 0});
-        if (!texte()) return false;
-        p_ = sauter_blancs(p_, fin_);
-        if (car() != ':') return false;
-        ++p_;
-        p_ = sauter_blancs(p_, fin_);
-        noeuds_[membre].valeur = position();
-        if (!valeur(profondeur)) return false;
-        noeuds_[membre].fin = position();
-        noeuds_[membre].apres = static_cast<std::uint32_t>(noeuds_.size());
-        ++nombre;
-      } while (encore('}', erreur));
-      if (erreur) return false;
-    }
-    fermer(noeud, nombre);
-    return true;
+    return contenu(profondeur, '}', [&] {
+      if (car() != '"') return false;
+      const std::size_t membre = noeuds_.size();
+      noeuds_.push_back(Noeud{position(), 0, 0, 0});
+      if (!texte()) return false;
+      p_ = sauter_blancs(p_, fin_);
+      if (car() != ':') return false;
+      ++p_;
+      p_ = sauter_blancs(p_, fin_);
+      noeuds_[membre].valeur = position();
+      if (!valeur(profondeur)) return false;
+      noeuds_[membre].fin = position();
+      noeuds_[membre].apres = static_cast<std::uint32_t>(noeuds_.size());
+      return true;
+    });
   }
 
   bool texte() {

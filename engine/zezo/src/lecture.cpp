@@ -36,29 +36,51 @@ ResultatZezo<void> parcourir_nombres(Elements elements, std::string_view nom, Su
   return {};
 }
 
+// The element rules of numbers: a real takes any number; a code only a
+// natural integer.
+bool reel_de(Parcours& p, double& x) {
+  x = p.reel();
+  return true;
+}
+bool naturel_de(Parcours& p, std::uint64_t& n) { return p.naturel(n); }
+
 // One list of optional values: null is missing, the rest must convert.
-template <typename T, typename Conversion>
+template <typename T>
 ResultatZezo<std::vector<std::optional<T>>> lire_liste(Elements elements, std::string_view nom,
-                                                       Conversion convertir) {
+                                                       bool (*convertir)(Parcours&, T&)) {
   std::vector<std::optional<T>> liste;
   liste.reserve(elements.size());
   auto lu = parcourir_nombres(
       elements, nom,
       [&](Parcours& p) {
-        const std::optional<T> v = convertir(p);
-        if (v) liste.emplace_back(*v);
-        return v.has_value();
+        T v{};
+        if (!convertir(p, v)) return false;
+        liste.emplace_back(v);
+        return true;
       },
       [&] { liste.emplace_back(); });
   if (!lu) return std::unexpected(lu.error());
   return liste;
 }
 
-std::optional<double> reel_de(Parcours& p) { return p.reel(); }
-std::optional<std::uint64_t> naturel_de(Parcours& p) {
-  std::uint64_t n = 0;
-  if (!p.naturel(n)) return std::nullopt;
-  return n;
+// The present values of a list field and the count of missing ones.
+template <typename T>
+ResultatZezo<Presents<T>> lire_presents(Requete requete, std::string_view nom, bool (*convertir)(Parcours&, T&)) {
+  auto elements = tableau(requete, nom);
+  if (!elements) return std::unexpected(elements.error());
+  Presents<T> lus;
+  lus.valeurs.reserve(elements->size());
+  auto ok = parcourir_nombres(
+      *elements, nom,
+      [&](Parcours& p) {
+        T v{};
+        if (!convertir(p, v)) return false;
+        lus.valeurs.push_back(v);
+        return true;
+      },
+      [&] { ++lus.manquants; });
+  if (!ok) return std::unexpected(ok.error());
+  return lus;
 }
 
 template <typename Liste, typename Lecteur>
@@ -172,37 +194,11 @@ ResultatZezo<std::vector<std::vector<std::optional<std::uint64_t>>>> champ_liste
 }
 
 ResultatZezo<ReelsPresents> champ_reels_presents(Requete requete, std::string_view nom) {
-  auto elements = tableau(requete, nom);
-  if (!elements) return std::unexpected(elements.error());
-  ReelsPresents lus;
-  lus.valeurs.reserve(elements->size());
-  auto ok = parcourir_nombres(
-      *elements, nom,
-      [&](Parcours& p) {
-        lus.valeurs.push_back(p.reel());
-        return true;
-      },
-      [&] { ++lus.manquants; });
-  if (!ok) return std::unexpected(ok.error());
-  return lus;
+  return lire_presents<double>(requete, nom, reel_de);
 }
 
 ResultatZezo<CodesPresents> champ_codes_presents(Requete requete, std::string_view nom) {
-  auto elements = tableau(requete, nom);
-  if (!elements) return std::unexpected(elements.error());
-  CodesPresents lus;
-  lus.codes.reserve(elements->size());
-  auto ok = parcourir_nombres(
-      *elements, nom,
-      [&](Parcours& p) {
-        std::uint64_t code = 0;
-        if (!p.naturel(code)) return false;
-        lus.codes.push_back(code);
-        return true;
-      },
-      [&] { ++lus.manquants; });
-  if (!ok) return std::unexpected(ok.error());
-  return lus;
+  return lire_presents<std::uint64_t>(requete, nom, naturel_de);
 }
 
 ResultatZezo<CodesMarques> champ_codes_marques(Requete requete, std::string_view nom) {

@@ -60,14 +60,13 @@ ResultatZezo<std::vector<std::vector<std::optional<std::uint64_t>>>> champ_liste
 
 // Lists read straight into the analysis's arrays, sized by the request: the
 // present values in their order and the count of missing ones.
-struct ReelsPresents {
-  std::vector<double> valeurs;
+template <typename T>
+struct Presents {
+  std::vector<T> valeurs;
   std::size_t manquants = 0;
 };
-struct CodesPresents {
-  std::vector<std::uint64_t> codes;
-  std::size_t manquants = 0;
-};
+using ReelsPresents = Presents<double>;
+using CodesPresents = Presents<std::uint64_t>;
 ResultatZezo<ReelsPresents> champ_reels_presents(Requete requete, std::string_view nom);
 ResultatZezo<CodesPresents> champ_codes_presents(Requete requete, std::string_view nom);
 // A list of codes kept position by position: the code of each entry (0 for

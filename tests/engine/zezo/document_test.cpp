@@ -320,4 +320,28 @@ TEST(Document, CommeSimdjson) {
   EXPECT_GT(illisibles, 3000);
 }
 
+TEST(Utf8, Reparation) {
+  struct Cas {
+    std::string entree;
+    std::string sortie;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Cas cas[] = {
+      {"ab\xff" "cd", "ab" + r + "cd"},
+      {"\xc3", r},                                 // truncated at the end
+      {"\xc3(", r + "("},                          // bad continuation: one replacement, next byte kept
+      {"\xe0\x80\xaf", r + r + r},                 // overlong: each byte replaced
+      {"\xed\xa0\x80", r + r + r},                 // surrogate
+      {"\xf0\x9f\x98", r},                         // truncated 4-byte sequence: one replacement
+      {"\xf4\x90\x80\x80", r + r + r + r},         // above U+10FFFF
+      {"\xe2\x82\xac\xe2\x82", "\xe2\x82\xac" + r},
+  };
+  for (const auto& c : cas) {
+    const auto repare = zezo::reparer_utf8(c.entree);
+    ASSERT_TRUE(repare.has_value());
+    EXPECT_EQ(*repare, c.sortie);
+  }
+  EXPECT_FALSE(zezo::reparer_utf8("déjà « vu » ✓").has_value());
+}
+
 }  // namespace
