@@ -152,13 +152,11 @@ inline constexpr auto inverses_de_cinq = [] {
   const std::uint64_t tombes = haut & ((std::uint64_t{1} << coupe) - 1);
   const std::uint64_t moitie = std::uint64_t{1} << (coupe - 1);
   if ((tombes == moitie && bas == 0) || (tombes == moitie - 1 && bas == ~std::uint64_t{0})) return false;
-  std::uint64_t m = haut >> coupe;
-  if (tombes > moitie || (tombes == moitie && bas != 0)) {
-    ++m;
-    if (m == (std::uint64_t{1} << 53)) {
-      m >>= 1;
-      ++coupe;
-    }
+  // Rounded up without a branch: the dropped bits are as often above half-way as below.
+  std::uint64_t m = (haut >> coupe) + static_cast<std::uint64_t>(tombes > moitie || (tombes == moitie && bas != 0));
+  if (m == (std::uint64_t{1} << 53)) {
+    m >>= 1;
+    ++coupe;
   }
   // m × 2^e with m of 53 bits: the fields of a normal double.
   const int e = coupe + 128 - t.decalage - z - k;
