@@ -115,12 +115,12 @@ TEST_F(Lecture, MoinsZeroEstUnReelPourLesNombres) {
   const auto x = zezo::nombre_requis(lire(R"({"a": -0, "s": "x-0"})"), "a");
   ASSERT_TRUE(x.has_value());
   EXPECT_EQ(*x, 0.0);
-  // "-0" inside a string is text, untouched by the number rewriting.
+  // "-0" inside a string is text, never read as a number.
   EXPECT_EQ(lire(R"({"s": "-0 et 99999999999999999999", "n": -0})").membre("s").texte(),
             "-0 et 99999999999999999999");
   const auto codes = zezo::champ_codes(lire(R"({"codes": [0, -0]})"), "codes");
   EXPECT_EQ(message(codes), erreur_champ("codes"));
-  // An escaped quote does not end the string for the rewriting either.
+  // An escaped quote does not end the string.
   const Requete r = lire(R"({"s": "a\"-0 \\", "v": [[-0, 18446744073709551616, -0.5, -0e1]]})");
   EXPECT_EQ(r.membre("s").texte(), "a\"-0 \\");
   const auto v = zezo::champ_listes_nombres(r, "v");
