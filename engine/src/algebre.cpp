@@ -157,18 +157,22 @@ Matrice inverse_de_la_normale(const Factorisation& f) {
 }  // namespace
 
 Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y) {
-  const std::size_t n = x.size();
   const std::size_t p = x.empty() ? 0 : x.front().size();
-  if (y.size() != n || p < 1 || p > n)
-    return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
   for (const auto& ligne : x)
-    if (ligne.size() != p)
-      return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
+    if (ligne.size() != p) return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
+  Lignes bloc(p, std::vector<double>(x.size() * p));
+  for (std::size_t i = 0; i < x.size(); ++i) std::ranges::copy(x[i], bloc.cases.begin() + static_cast<std::ptrdiff_t>(i * p));
+  return moindres_carres_en_bloc(std::move(bloc), y);
+}
 
-  Bloc a{n, p, std::vector<double>(n * p)};
-  for (std::size_t i = 0; i < n; ++i) std::ranges::copy(x[i], a.ligne(i));
+Resultat<MoindresCarres> moindres_carres_en_bloc(Lignes x, std::span<const double> y) {
+  const std::size_t n = x.size();
+  const std::size_t p = x.colonnes;
+  if (y.size() != n || p < 1 || p > n || x.cases.size() != n * p)
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
+
   std::vector<double> z(y.begin(), y.end());
-  auto f = factoriser(std::move(a), z);
+  auto f = factoriser(Bloc{n, p, std::move(x.cases)}, z);
   if (!f) return std::unexpected(f.error());
 
   MoindresCarres resultat;
@@ -182,11 +186,13 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
   return resultat;
 }
 
-Resultat<InverseNormale> inverse_normale(std::vector<double> cases, std::size_t p) {
-  if (p < 1 || cases.size() % p != 0 || cases.size() / p < p)
+Resultat<InverseNormale> inverse_normale(Lignes x) {
+  const std::size_t n = x.size();
+  const std::size_t p = x.colonnes;
+  if (p < 1 || p > n || x.cases.size() != n * p)
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
   std::vector<double> sans_reponse;
-  auto f = factoriser(Bloc{cases.size() / p, p, std::move(cases)}, sans_reponse);
+  auto f = factoriser(Bloc{n, p, std::move(x.cases)}, sans_reponse);
   if (!f) return std::unexpected(f.error());
   InverseNormale resultat;
   resultat.inverse = inverse_de_la_normale(*f);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "erreur_calcul.h"
@@ -15,6 +16,19 @@ namespace zezo {
 // A matrix is a list of rows (row-major); a vector a list of reals.
 using Vecteur = std::vector<double>;
 using Matrice = std::vector<std::vector<double>>;
+
+// A matrix of many short rows (the rows of a design), stored row by row in
+// one block rather than one list per row.
+struct Lignes {
+  Lignes() = default;
+  explicit Lignes(std::size_t c, std::vector<double> v = {}) : colonnes(c), cases(std::move(v)) {}
+
+  std::size_t colonnes = 0;
+  std::vector<double> cases;
+
+  std::size_t size() const { return colonnes == 0 ? 0 : cases.size() / colonnes; }
+  std::span<const double> operator[](std::size_t i) const { return {cases.data() + i * colonnes, colonnes}; }
+};
 
 }  // namespace zezo
 
@@ -39,15 +53,17 @@ struct DecompositionSymetrique {
 // the results. Refuses a column of zeros and a near-singular R (|R_jj| < 1e-10
 // on the scaled problem, so the test does not depend on the columns' units).
 Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y);
+// The same on rows held in one block, which the fit works in (hence taken by value).
+Resultat<MoindresCarres> moindres_carres_en_bloc(Lignes x, std::span<const double> y);
 
-// (XᵀX)⁻¹ by the steps of moindres_carres without a response, for X of n rows
-// of p entries stored row by row in one block: the same refusals and the
-// same bits. Also gives the norms of X's columns (the scaling undone).
+// (XᵀX)⁻¹ by the steps of moindres_carres without a response: the same
+// refusals and the same bits. Also gives the norms of X's columns (the
+// scaling undone).
 struct InverseNormale {
   Matrice inverse;
   Vecteur echelles;
 };
-Resultat<InverseNormale> inverse_normale(std::vector<double> cases, std::size_t p);
+Resultat<InverseNormale> inverse_normale(Lignes x);
 
 // Cyclic Jacobi rotations, at most 100 sweeps (running out is not an error).
 // Each eigenvector is turned so that its component of largest absolute value

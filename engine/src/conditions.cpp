@@ -196,7 +196,7 @@ std::optional<std::vector<double>> vif_en_une_decomposition(std::span<const std:
     ligne[0] = 1.0;
     for (std::size_t j = 0; j < p; ++j) ligne[j + 1] = variables[j][i];
   }
-  auto normale = algebre::inverse_normale(std::move(cases), p + 1);
+  auto normale = algebre::inverse_normale(Lignes(p + 1, std::move(cases)));
   if (!normale) return std::nullopt;
   return vif_de_la_normale(variables, normale->inverse, normale->echelles);
 }

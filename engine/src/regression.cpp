@@ -64,7 +64,7 @@ struct Ajustement {
 };
 
 Resultat<Ajustement> newton(const DonneesRegression& donnees) {
-  const std::size_t m = donnees.lignes.front().size();
+  const std::size_t m = donnees.lignes.colonnes;
   Ajustement ajustement{std::vector<double>(m, 0.0), {}, 0.0, 0};
   double precedente = deviance(donnees, ajustement.b);
   while (true) {
@@ -72,7 +72,7 @@ Resultat<Ajustement> newton(const DonneesRegression& donnees) {
     std::vector<double> score(m, 0.0);
     Matrice h(m, Vecteur(m, 0.0));
     for (std::size_t i = 0; i < donnees.y.size(); ++i) {
-      const auto& x = donnees.lignes[i];
+      const auto x = donnees.lignes[i];
       const double pi = probabilite(x, ajustement.b);
       const double ecart = donnees.y[i] - pi;
       for (std::size_t a = 0; a < m; ++a) score[a] += ecart * x[a];
@@ -112,21 +112,21 @@ Resultat<DonneesRegression> preparer(std::span<const std::optional<double>> repo
     if (variable.size() != n) return refus(texte_longueurs_differentes);
 
   DonneesRegression donnees;
+  donnees.lignes.colonnes = k + 1;
+  donnees.lignes.cases.reserve(n * (k + 1));
+  donnees.y.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const bool complete =
         reponse[i].has_value() &&
         std::ranges::all_of(explicatives, [i](const Variable& v) { return v[i].has_value(); });
     if (!complete) continue;
     if (!std::isfinite(*reponse[i])) return std::unexpected(ErreurCalcul::valeurNonFinie());
-    std::vector<double> ligne;
-    ligne.reserve(k + 1);
-    ligne.push_back(1.0);
+    donnees.lignes.cases.push_back(1.0);
     for (const auto& variable : explicatives) {
       if (!std::isfinite(*variable[i])) return std::unexpected(ErreurCalcul::valeurNonFinie());
-      ligne.push_back(*variable[i]);
+      donnees.lignes.cases.push_back(*variable[i]);
     }
     donnees.y.push_back(*reponse[i]);
-    donnees.lignes.push_back(std::move(ligne));
   }
   if (donnees.y.size() <= k + 1)
     return std::unexpected(ErreurCalcul::effectifInsuffisant(k + 2, donnees.y.size()));
@@ -138,7 +138,7 @@ Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> repon
                                     std::span<const std::string> noms) {
   auto donnees = preparer(reponse, explicatives);
   if (!donnees) return std::unexpected(donnees.error());
-  auto solution = algebre::moindres_carres(donnees->lignes, donnees->y);
+  auto solution = algebre::moindres_carres_en_bloc(donnees->lignes, donnees->y);
   if (!solution) return std::unexpected(solution.error());
   const auto& b = solution->beta;
   const auto& y = donnees->y;
@@ -198,7 +198,7 @@ Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> r
   const auto& y = donnees->y;
   if (!std::ranges::all_of(y, [](double v) { return v == 0.0 || v == 1.0; })) return refus(texte_reponse_non_binaire);
   const std::size_t n = y.size();
-  const std::size_t m = donnees->lignes.front().size();
+  const std::size_t m = donnees->lignes.colonnes;
   std::size_t uns = 0;
   for (double v : y) uns += v == 1.0 ? 1 : 0;
   if (uns == 0 || uns == n) return refus(texte_reponse_une_valeur);

@@ -30,7 +30,7 @@ inline constexpr std::string_view nom_constante = "(Constante)";
 
 struct DonneesRegression {
   std::vector<double> y;  // responses of the complete observations, in input order
-  Matrice lignes;         // 1.0 then the k explanatory values, per complete observation
+  Lignes lignes;          // 1.0 then the k explanatory values, per complete observation
 };
 
 struct Coefficient {

@@ -97,7 +97,9 @@ TEST(Preparer, LignesIncompletesEcartees) {
   auto d = preparer(y, x);
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->y, (std::vector<double>{1, 4, 5, 7}));
-  EXPECT_EQ(d->lignes, (Matrice{{1, 1}, {1, 4}, {1, 5}, {1, 6}}));
+  // The rows [1, x] one after the other.
+  EXPECT_EQ(d->lignes.colonnes, 2u);
+  EXPECT_EQ(d->lignes.cases, (std::vector<double>{1, 1, 1, 4, 1, 5, 1, 6}));
 }
 
 TEST(Preparer, ErreursDansLOrdre) {
