@@ -135,7 +135,8 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   // Reads one JSON value, white space allowed around it and nothing else.
-  // False when the text is not readable. The text must outlive the document,
+  // False when the text is not readable; memory exhausted throws
+  // std::bad_alloc. The text must outlive the document,
   // except that bad UTF-8 inside a text is first replaced (U+FFFD for each
   // ill-formed sequence) in a copy that the document keeps.
   bool lire(std::string_view texte);

@@ -1,8 +1,8 @@
-// Reading a request: the strict readers of its fields, over the parsed
-// text of document.h. A reader either returns the field's value or refuses it with
-// "champ « nom » absent ou mal formé" naming the key it read; analyses read
-// their fields one after another and stop at the first refusal, so the reply
-// names the first bad field.
+// Reading a request: the strict readers of its fields, over the parsed text
+// of document.h. A reader either returns the field's value or refuses it
+// with "champ « nom » absent ou mal formé" naming the key it read; analyses
+// read their fields one after another and stop at the first refusal, so the
+// reply names the first bad field.
 //
 // A JSON number comes in one of three forms, decided by how it is written: a
 // non-negative integer (no sign, fraction or exponent, up to 2^64 - 1), a
