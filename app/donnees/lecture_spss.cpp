@@ -1,0 +1,529 @@
+#include "donnees/lecture_spss.h"
+
+#include "donnees/curseur_octets.h"
+#include "donnees/decodage.h"
+#include "systeme/limites_import.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <bit>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace tessamuro::spss {
+
+namespace {
+
+[[noreturn]] void echouer(const QString& raison) { throw ErreurSpss(raison); }
+[[noreturn]] void tronque() { echouer(QStringLiteral("fichier tronqué")); }
+
+constexpr std::int64_t tailleEntete = 176;
+
+// One slot of the dictionary, as read; texts stay bytes until the encoding
+// records (which come later) are known.
+struct Colonne {
+  int type = 0;  // 0 number, 1 to 255 text width, -1 continuation of a text
+  QByteArrayView nomCourt;
+  std::optional<QByteArrayView> libelle;
+  int compteManquantes = 0;
+  QByteArrayView manquantes;  // 8 bytes per value
+  std::uint32_t format = 0;
+};
+
+struct JeuLibelles {
+  QList<std::pair<QByteArrayView, QByteArrayView>> libelles;  // value (8 bytes), label
+  QList<std::int32_t> index;                                  // slots, from 1
+};
+
+struct Dictionnaire {
+  QList<Colonne> colonnes;
+  QList<JeuLibelles> jeux;
+  std::int32_t codeCaracteres = 0;
+  std::optional<QList<std::int32_t>> affichage;
+  QByteArrayView nomsLongs, tresLongues, encodage, libellesLongs, manquantesLongues;
+  std::optional<std::int64_t> nombreCas;
+};
+
+QByteArrayView sansEspacesFinales(QByteArrayView v) {
+  while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\0')) v.chop(1);
+  return v;
+}
+
+// The text decoder of the whole file, chosen from its encoding records.
+class Decodeur {
+ public:
+  Decodeur(QByteArrayView encodage, std::int32_t codeCaracteres) {
+    const QString nom = QString::fromLatin1(encodage).trimmed().toLower();
+    if (nom == QLatin1String("utf-8") || nom == QLatin1String("utf8") || codeCaracteres == 65001)
+      mode_ = Mode::utf8;
+    else if (!nom.isEmpty() || codeCaracteres != 0)
+      mode_ = Mode::windows1252;
+  }
+
+  // Decoded, without NULs and without trailing white space.
+  QString operator()(QByteArrayView octets) const {
+    // Trailing spaces and NULs go first, so that a character cut by the
+    // text's width is seen as the end of the text.
+    octets = sansEspacesFinales(octets);
+    QString t;
+    switch (mode_) {
+      case Mode::utf8: t = decodage::utf8Remplace(octets); break;
+      case Mode::windows1252: t = decodage::windows1252(octets); break;
+      case Mode::deviner: t = decodage::utf8OuWindows1252(octets); break;
+    }
+    if (t.contains(QChar(0))) t.remove(QChar(0));
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1).isSpace()) --n;
+    t.truncate(n);
+    return t;
+  }
+
+ private:
+  enum class Mode { utf8, windows1252, deviner };
+  Mode mode_ = Mode::deviner;
+};
+
+// --- Dictionary ------------------------------------------------------------
+
+void lireVariable(CurseurOctets& c, Dictionnaire& d) {
+  Colonne col;
+  col.type = c.i32();
+  const std::int32_t aLibelle = c.i32();
+  col.compteManquantes = c.i32();
+  col.format = c.u32();
+  c.sauter(4);  // write format
+  col.nomCourt = sansEspacesFinales(c.lire(8));
+  if (aLibelle == 1) {
+    const std::int32_t longueur = c.i32();
+    col.libelle = c.lire(longueur);
+    c.sauter((4 - longueur % 4) % 4);
+  }
+  col.manquantes = c.lire(8 * std::abs(static_cast<std::int64_t>(col.compteManquantes)));
+  d.colonnes.append(col);
+}
+
+void lireLibelles(CurseurOctets& c, Dictionnaire& d) {
+  JeuLibelles jeu;
+  const std::int32_t nombre = c.i32();
+  for (std::int32_t i = 0; i < nombre; ++i) {
+    const QByteArrayView valeur = c.lire(8);
+    const int m = c.u8();
+    const QByteArrayView libelle = c.lire(m);
+    c.sauter((7 - m % 8 + 8) % 8);
+    jeu.libelles.append({valeur, libelle});
+  }
+  if (c.reste() < 4 || c.i32() != 4) echouer(QStringLiteral("libellés de valeurs"));
+  const std::int32_t nombreIndex = c.i32();
+  for (std::int32_t i = 0; i < nombreIndex; ++i) jeu.index.append(c.i32());
+  d.jeux.append(std::move(jeu));
+}
+
+void lireExtension(CurseurOctets& c, Dictionnaire& d) {
+  const std::int32_t sousType = c.i32();
+  const std::int32_t taille = c.i32();
+  const std::int32_t nombre = c.i32();
+  if (taille < 0 || nombre < 0) tronque();
+  const QByteArrayView octets = c.lire(std::int64_t{taille} * nombre);
+  CurseurOctets e(octets, tronque);
+  e.grosBoutiste = c.grosBoutiste;
+  switch (sousType) {
+    case 3:
+      if (taille == 4 && nombre >= 8) d.codeCaracteres = e.valeur<std::int32_t>(octets.data() + 28);
+      break;
+    case 11:
+      if (taille == 4) {
+        QList<std::int32_t> elements;
+        while (e.reste() >= 4) elements.append(e.i32());
+        d.affichage = std::move(elements);
+      }
+      break;
+    case 13: d.nomsLongs = octets; break;
+    case 14: d.tresLongues = octets; break;
+    case 16:
+      if (taille == 8 && nombre >= 2) d.nombreCas = e.valeur<std::int64_t>(octets.data() + 8);
+      break;
+    case 20: d.encodage = octets; break;
+    case 21: d.libellesLongs = octets; break;
+    case 22: d.manquantesLongues = octets; break;
+    default: break;
+  }
+}
+
+Dictionnaire lireDictionnaire(CurseurOctets& c) {
+  Dictionnaire d;
+  for (;;) {
+    const std::int32_t type = c.i32();
+    switch (type) {
+      case 2: lireVariable(c, d); break;
+      case 3: lireLibelles(c, d); break;
+      case 6: c.sauter(std::int64_t{c.i32()} * 80); break;
+      case 7: lireExtension(c, d); break;
+      case 999: c.sauter(4); return d;
+      default: echouer(QStringLiteral("enregistrement inconnu : %1").arg(type));
+    }
+  }
+}
+
+// --- Variables ---------------------------------------------------------------
+
+// "key=value" pieces separated by tabs, with the key before the first "=" (which
+// must not be the first character).
+QList<std::pair<QByteArrayView, QByteArrayView>> paires(QByteArrayView texte) {
+  QList<std::pair<QByteArrayView, QByteArrayView>> r;
+  qsizetype debut = 0;
+  while (debut <= texte.size()) {
+    qsizetype fin = texte.indexOf('\t', debut);
+    if (fin < 0) fin = texte.size();
+    const QByteArrayView piece = texte.sliced(debut, fin - debut);
+    const qsizetype egal = piece.indexOf('=');
+    if (egal >= 1) r.append({piece.first(egal), piece.sliced(egal + 1)});
+    debut = fin + 1;
+  }
+  return r;
+}
+
+// What the reading of the data needs to know of each variable besides its record.
+struct Source {
+  QByteArrayView nomCourt;
+  int premiereColonne = 0;  // index of its slot
+  int segments = 1;         // slots variables joined into it (very long strings)
+};
+
+struct Variables {
+  QList<VariableSpss> liste;
+  QList<Source> sources;  // one per entry of liste
+};
+
+ValeurSpss valeurDe(const CurseurOctets& c, const Decodeur& dec, bool nombre, QByteArrayView octets) {
+  if (nombre) return c.reelDe(octets.data());
+  return dec(octets);
+}
+
+// Long string value labels: per variable, its name, its width and its labels.
+void appliquerLibellesLongs(QByteArrayView octets, const Decodeur& dec, const CurseurOctets& ordre,
+                            Variables& v, const std::function<int(QByteArrayView)>& trouver) {
+  CurseurOctets c(octets, tronque);
+  c.grosBoutiste = ordre.grosBoutiste;
+  while (c.reste() > 0) {
+    const int index = trouver(c.lire(c.i32()));
+    c.sauter(4);  // width
+    const std::int32_t nombre = c.i32();
+    for (std::int32_t i = 0; i < nombre; ++i) {
+      const QByteArrayView valeur = c.lire(c.i32());
+      const QByteArrayView libelle = c.lire(c.i32());
+      if (index >= 0 && v.liste[index].largeur > 0) v.liste[index].libeller(dec(valeur), dec(libelle));
+    }
+  }
+}
+
+// Long string missing values: per variable, its name, a one-byte count, the
+// length of each value, and the values.
+void appliquerManquantesLongues(QByteArrayView octets, const Decodeur& dec, const CurseurOctets& ordre,
+                                Variables& v, const std::function<int(QByteArrayView)>& trouver) {
+  CurseurOctets c(octets, tronque);
+  c.grosBoutiste = ordre.grosBoutiste;
+  while (c.reste() > 0) {
+    const int index = trouver(c.lire(c.i32()));
+    const int nombre = c.u8();
+    const std::int32_t longueur = c.i32();
+    for (int i = 0; i < nombre; ++i) {
+      const QString valeur = dec(c.lire(longueur));
+      if (index >= 0 && v.liste[index].largeur > 0) v.liste[index].manquantes.append(valeur);
+    }
+  }
+}
+
+Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const CurseurOctets& ordre) {
+  const auto& cols = d.colonnes;
+  Variables v;
+  QList<int> variableDeColonne(cols.size(), -1);
+  for (int i = 0; i < cols.size(); ++i) {
+    const Colonne& col = cols[i];
+    if (col.type < 0) continue;
+    VariableSpss var{.nom = dec(col.nomCourt),
+                     .libelle = col.libelle ? dec(*col.libelle) : QString(),
+                     .largeur = col.type,
+                     .decimales = static_cast<int>(col.format & 0xFF),
+                     .format = static_cast<int>((col.format >> 16) & 0xFF)};
+    const bool nombre = col.type == 0;
+    const auto valeur = [&](int k) { return col.manquantes.sliced(8 * k, 8); };
+    if (col.compteManquantes >= 1 && col.compteManquantes <= 3) {
+      for (int k = 0; k < col.compteManquantes; ++k)
+        var.manquantes.append(valeurDe(ordre, dec, nombre, valeur(k)));
+    } else if (nombre && (col.compteManquantes == -2 || col.compteManquantes == -3)) {
+      var.plage = PlageSpss{ordre.reelDe(valeur(0).data()), ordre.reelDe(valeur(1).data())};
+      if (col.compteManquantes == -3) var.manquantes.append(ordre.reelDe(valeur(2).data()));
+    }
+    variableDeColonne[i] = static_cast<int>(v.liste.size());
+    v.liste.append(std::move(var));
+    v.sources.append({col.nomCourt, i, 1});
+  }
+  if (v.liste.isEmpty()) echouer(QStringLiteral("aucune variable"));
+
+  for (const JeuLibelles& jeu : d.jeux) {
+    for (const std::int32_t index : jeu.index) {
+      if (index < 1 || index > cols.size() || cols[index - 1].type < 0) continue;
+      VariableSpss& var = v.liste[variableDeColonne[index - 1]];
+      for (const auto& [valeur, libelle] : jeu.libelles)
+        var.libeller(valeurDe(ordre, dec, var.largeur == 0, valeur), dec(libelle));
+    }
+  }
+
+  if (d.affichage) {
+    const qsizetype groupe = d.affichage->size() / v.liste.size();
+    if (groupe == 2 || groupe == 3)
+      for (qsizetype i = 0; i < v.liste.size(); ++i) v.liste[i].mesure = d.affichage->at(groupe * i);
+  }
+
+  // Very long strings: the variable named in the record absorbs the segment
+  // variables that follow it.
+  QHash<QByteArray, int> largeurs;
+  for (const auto& [cle, valeur] : paires(d.tresLongues)) {
+    QByteArray chiffres;
+    for (const char ch : valeur)
+      if (ch >= '0' && ch <= '9') chiffres += ch;
+    bool ok = false;
+    const int largeur = chiffres.toInt(&ok);
+    if (ok) largeurs.insert(cle.trimmed().toByteArray(), largeur);
+  }
+  if (!largeurs.isEmpty()) {
+    Variables jointes;
+    for (qsizetype i = 0; i < v.liste.size(); ++i) {
+      jointes.liste.append(std::move(v.liste[i]));
+      jointes.sources.append(v.sources[i]);
+      const auto trouve = largeurs.constFind(v.sources[i].nomCourt.toByteArray());
+      if (trouve == largeurs.cend() || *trouve <= 0) continue;
+      const qsizetype segments = std::min<qsizetype>((*trouve + 251) / 252, v.liste.size() - i);
+      jointes.liste.back().largeur = *trouve;
+      jointes.sources.back().segments = static_cast<int>(segments);
+      i += segments - 1;
+    }
+    v = std::move(jointes);
+  }
+
+  QHash<QByteArray, qsizetype> parNomCourt;
+  for (qsizetype i = v.liste.size() - 1; i >= 0; --i) parNomCourt.insert(v.sources[i].nomCourt.toByteArray(), i);
+  for (const auto& [cle, valeur] : paires(d.nomsLongs))
+    if (const auto i = parNomCourt.constFind(cle.toByteArray()); i != parNomCourt.cend()) v.liste[*i].nom = dec(valeur);
+
+  // Long string records name a variable by its long or its short name; SPSS
+  // names ignore case.
+  QHash<QString, int> parNom;
+  for (int i = static_cast<int>(v.liste.size()) - 1; i >= 0; --i) {
+    parNom.insert(QString::fromLatin1(v.sources[i].nomCourt).toLower(), i);
+    parNom.insert(v.liste[i].nom.toLower(), i);
+  }
+  const auto trouver = [&](QByteArrayView nom) {
+    const auto i = parNom.constFind(dec(nom).toLower());
+    if (i == parNom.cend()) return parNom.value(QString::fromLatin1(nom).toLower(), -1);
+    return *i;
+  };
+  appliquerLibellesLongs(d.libellesLongs, dec, ordre, v, trouver);
+  appliquerManquantesLongues(d.manquantesLongues, dec, ordre, v, trouver);
+  return v;
+}
+
+// --- Data ----------------------------------------------------------------------
+
+// The data of a ".zsav" file: the zlib blocks listed by the trailer, inflated
+// and joined; the result is bytecode.
+QByteArray inflerBlocs(CurseurOctets& c) {
+  const auto illisible = [] { echouer(QStringLiteral("compression illisible")); };
+  const std::int64_t debut = c.position();
+  if (c.reste() < 24) illisible();
+  const std::int64_t entete = c.i64();
+  const std::int64_t queue = c.i64();
+  c.sauter(8);
+  if (entete != debut || queue < 0 || queue > c.taille()) illisible();
+  CurseurOctets q(c.octets(), tronque);
+  q.grosBoutiste = c.grosBoutiste;
+  q.aller(queue);
+  q.sauter(20);  // bias, zero, block size
+  const std::int32_t blocs = q.i32();
+  QByteArray donnees;
+  for (std::int32_t b = 0; b < blocs; ++b) {
+    q.sauter(8);  // uncompressed offset
+    const std::int64_t position = q.i64();
+    q.sauter(4);  // uncompressed size
+    const std::int32_t taille = q.i32();
+    if (position < 0 || taille < 0 || position + taille > c.taille()) illisible();
+    donnees += limites_import::inflerBorne(c.octets().sliced(position, taille),
+                                            limites_import::limiteDecompresse - donnees.size());
+  }
+  return donnees;
+}
+
+// The slot values of the data, one at a time.
+class Flux {
+ public:
+  Flux(QByteArrayView donnees, bool compresse, double biais, bool grosBoutiste)
+      : donnees_(donnees), compresse_(compresse), biais_(biais), grosBoutiste_(grosBoutiste) {}
+
+  enum class Genre { octets, manquant, fin };
+  struct Element {
+    Genre genre = Genre::fin;
+    const char* octets = nullptr;  // 8 bytes for Genre::octets
+  };
+
+  Element suivant() {
+    if (!compresse_) {
+      if (donnees_.size() - position_ < 8) return {};
+      const char* p = donnees_.data() + position_;
+      position_ += 8;
+      return {Genre::octets, p};
+    }
+    for (;;) {
+      if (indexCode_ == 8) {
+        if (donnees_.size() - position_ < 8) return {};
+        std::memcpy(codes_, donnees_.data() + position_, 8);
+        position_ += 8;
+        indexCode_ = 0;
+      }
+      const auto code = static_cast<unsigned char>(codes_[indexCode_++]);
+      if (code == 0) continue;
+      if (code == 252) return {};
+      compter();
+      if (code == 255) return {Genre::manquant, nullptr};
+      if (code == 254) return {Genre::octets, "        "};
+      if (code == 253) {
+        if (donnees_.size() - position_ < 8) return {};
+        const char* p = donnees_.data() + position_;
+        position_ += 8;
+        return {Genre::octets, p};
+      }
+      double x = code - biais_;
+      std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+      if (grosBoutiste_ != (std::endian::native == std::endian::big)) bits = std::byteswap(bits);
+      std::memcpy(nombre_, &bits, 8);
+      return {Genre::octets, nombre_};
+    }
+  }
+
+ private:
+  // Bytecode expands up to eightfold (and a zlib block a thousandfold before
+  // that): what it gives is held to the same ceiling as inflated data.
+  void compter() {
+    decode_ += 8;
+    if (decode_ > limites_import::limiteDecompresse) throw ErreurTailleImport(true);
+  }
+
+  QByteArrayView donnees_;
+  bool compresse_;
+  double biais_;
+  bool grosBoutiste_;
+  qsizetype position_ = 0;
+  char codes_[8] = {};
+  int indexCode_ = 8;
+  char nombre_[8] = {};
+  std::int64_t decode_ = 0;
+};
+
+// How each slot of a case feeds the cells of the result.
+struct Plan {
+  int variable = -1;  // index in the result, -1 for a slot that feeds nothing
+  bool nombre = false;
+  int octets = 0;     // bytes of the slot that belong to the text
+  bool fin = false;   // the cell is complete after this slot
+};
+
+QList<Plan> planifier(const Dictionnaire& d, const Variables& v) {
+  QList<Plan> plans(d.colonnes.size());
+  for (qsizetype i = 0; i < v.liste.size(); ++i) {
+    const Source& s = v.sources[i];
+    int colonne = s.premiereColonne;
+    int derniere = -1;
+    for (int segment = 0; segment < s.segments; ++segment) {
+      const int largeur = d.colonnes[colonne].type;
+      for (int k = 0; colonne < d.colonnes.size() && (k == 0 || d.colonnes[colonne].type < 0); ++k, ++colonne) {
+        plans[colonne] = {static_cast<int>(i), largeur == 0, std::clamp(largeur - 8 * k, 0, 8), false};
+        derniere = colonne;
+      }
+    }
+    if (derniere >= 0) plans[derniere].fin = true;
+  }
+  return plans;
+}
+
+QList<QList<CelluleSpss>> lireCas(Flux& flux, const CurseurOctets& ordre, const QList<Plan>& plans,
+                                  const Decodeur& dec, int nombreVariables, std::int64_t attendus) {
+  QList<QList<CelluleSpss>> lignes;
+  QList<QByteArray> tampons(nombreVariables);
+  while (attendus < 0 || lignes.size() < attendus) {
+    QList<CelluleSpss> ligne(nombreVariables);
+    for (qsizetype s = 0; s < plans.size(); ++s) {
+      const Flux::Element e = flux.suivant();
+      if (e.genre == Flux::Genre::fin) {
+        if (s == 0) return lignes;
+        echouer(QStringLiteral("données tronquées"));
+      }
+      const Plan& p = plans[s];
+      if (p.variable < 0) continue;
+      if (p.nombre) {
+        if (e.genre == Flux::Genre::octets) {
+          const double x = ordre.reelDe(e.octets);
+          if (!std::isnan(x) && x != -DBL_MAX) ligne[p.variable] = x;
+        }
+        continue;
+      }
+      QByteArray& tampon = tampons[p.variable];
+      tampon.append(e.genre == Flux::Genre::octets ? e.octets : "        ", p.octets);
+      if (p.fin) {
+        QString texte = dec(tampon);
+        if (!texte.isEmpty()) ligne[p.variable] = std::move(texte);
+        tampon.clear();
+      }
+    }
+    lignes.append(std::move(ligne));
+  }
+  return lignes;
+}
+
+}  // namespace
+
+FichierSpss lireSav(QByteArrayView octets) {
+  if (octets.size() < tailleEntete) echouer(QStringLiteral("trop court"));
+  const QByteArrayView magie = octets.first(4);
+  if (magie != "$FL2" && magie != "$FL3") echouer(QStringLiteral("ce n'est pas un fichier SPSS"));
+  CurseurOctets c(octets, tronque);
+  c.aller(64);
+  const std::int32_t disposition = c.i32();
+  if (disposition != 2 && disposition != 3) {
+    c.grosBoutiste = true;
+    const std::int32_t inverse = c.valeur<std::int32_t>(octets.data() + 64);
+    if (inverse != 2 && inverse != 3) echouer(QStringLiteral("disposition inconnue"));
+  }
+  c.aller(72);
+  const std::int32_t compression = c.i32();
+  c.sauter(4);  // weight index
+  const std::int32_t nombreCasEntete = c.i32();
+  const double biais = c.f64();
+  c.aller(109);
+  const QByteArrayView titre = c.lire(64);
+  c.aller(tailleEntete);
+
+  const Dictionnaire d = lireDictionnaire(c);
+  const Decodeur dec(d.encodage, d.codeCaracteres);
+  Variables v = faireVariables(d, dec, c);
+
+  QByteArray infle;
+  QByteArrayView donnees = octets.sliced(c.position());
+  if (compression == 2) {
+    infle = inflerBlocs(c);
+    donnees = infle;
+  }
+  Flux flux(donnees, compression != 0, biais, c.grosBoutiste);
+  const std::int64_t attendus = d.nombreCas && *d.nombreCas >= 0 ? *d.nombreCas : nombreCasEntete;
+
+  FichierSpss fichier;
+  fichier.lignes = lireCas(flux, c, planifier(d, v), dec, static_cast<int>(v.liste.size()), attendus);
+  fichier.variables = std::move(v.liste);
+  fichier.titre = dec(titre);
+  return fichier;
+}
+
+}  // namespace tessamuro::spss

@@ -1,0 +1,36 @@
+// The SPSS system file reader: ".sav" files, uncompressed or bytecode-
+// compressed, in either byte order, and ".zsav" files of zlib blocks.
+// Rules kept: the file is read once from memory and never past its end; no
+// count the file declares sizes an allocation before its bytes are there; the
+// decoded data (inflated blocks, expanded bytecode) never exceeds 200 MiB;
+// declared missing values (discrete, ranges, long strings) stay missing.
+#pragma once
+
+#include "donnees/fichier_lu.h"
+#include "donnees/fichier_spss.h"
+
+#include <QByteArrayView>
+
+namespace tessamuro {
+
+namespace spss {
+
+// Decodes the file. Throws ErreurSpss for a malformed file, and
+// ErreurTailleImport when the decoded data would pass 200 MiB.
+FichierSpss lireSav(QByteArrayView octets);
+
+}  // namespace spss
+
+namespace importation {
+
+// The file as a table: one column per variable, value labels as categories
+// when they cover the data, declared missing values as non-responses, SPSS
+// dates as ISO dates. Throws ErreurImport (tropGros, illisible).
+FichierLu lireSpss(QByteArrayView octets);
+
+// The table of an SPSS record (the conversion step of lireSpss).
+FichierLu versFichierLu(FichierSpss spss);
+
+}  // namespace importation
+
+}  // namespace tessamuro

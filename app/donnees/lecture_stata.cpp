@@ -1,0 +1,392 @@
+#include "donnees/lecture_stata.h"
+
+#include "donnees/curseur_octets.h"
+#include "donnees/dates_import.h"
+#include "donnees/decodage.h"
+#include "donnees/erreur_import.h"
+#include "donnees/plan_export.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+namespace tessamuro::stata {
+
+namespace {
+
+// The reason a file is refused, for logs: "version 116", "type 250",
+// "balise <map> attendue".
+class ErreurStata : public std::runtime_error {
+ public:
+  explicit ErreurStata(const QString& raison) : std::runtime_error(raison.toStdString()) {}
+};
+
+[[noreturn]] void horsBornes() { throw std::out_of_range("lecture après la fin du fichier"); }
+
+// Storage types, in the numbering of the tagged releases.
+constexpr int typeTexteLong = 32768;
+constexpr int typeOctet = 65530;
+constexpr int typeEntier = 65529;
+constexpr int typeLong = 65528;
+constexpr int typeFlottant = 65527;
+constexpr int typeDouble = 65526;
+constexpr int largeurTexteMax = 2045;
+
+// A label set: value to label, in value order.
+using Table = std::map<qint32, QString>;
+
+struct Var {
+  int type = 0;
+  QString nom, libelle, format, table;
+  bool date = false;  // a daily date format ("%td", "%d", left-aligned or not)
+};
+
+struct Cle {
+  quint32 v = 0;
+  quint64 o = 0;
+  friend bool operator==(const Cle&, const Cle&) = default;
+};
+inline size_t qHash(const Cle& c, size_t graine = 0) { return qHashMulti(graine, c.v, c.o); }
+
+// The bytes up to the first NUL: UTF-8, or Windows-1252 (releases up to 117
+// store the system's code page).
+QString champ(CurseurOctets& c, qsizetype largeur) {
+  QByteArrayView v = c.lire(largeur);
+  if (const qsizetype nul = v.indexOf('\0'); nul >= 0) v.truncate(nul);
+  return decodage::utf8OuWindows1252(v);
+}
+
+void attendre(CurseurOctets& c, QByteArrayView balise) {
+  if (!c.suivis(balise)) throw ErreurStata(QStringLiteral("balise %1 attendue").arg(QString::fromLatin1(balise)));
+  c.sauter(balise.size());
+}
+
+// What a variable's cells say of its label set: whether every number is a
+// whole number, and which.
+struct Codes {
+  bool suivi = false;  // only variables with a label set are followed
+  bool nombre = false;
+  bool horsEntiers = false;
+  QSet<qint32> valeurs;
+
+  void noter(double x) {
+    if (!suivi) return;
+    nombre = true;
+    if (horsEntiers) return;
+    if (x != std::trunc(x) || x < -2147483648.0 || x > 2147483647.0) {
+      horsEntiers = true;
+      valeurs.clear();
+    } else {
+      valeurs.insert(static_cast<qint32>(x));
+    }
+  }
+};
+
+class Lecture {
+ public:
+  explicit Lecture(QByteArrayView octets) : c_(octets, horsBornes) {}
+
+  FichierLu lireAncien();
+  FichierLu lireRecent();
+
+ private:
+  void lireTypes(bool ancien);
+  void lireChamps(QString Var::*membre, qsizetype largeur);
+  Table lireTable();
+  void lireTextesLongs(bool v117);
+  void lireDonnees(quint64 lignes, int release);
+  Cellule nombre(int type, const Var& var, Codes& codes);
+  FichierLu versFichier();
+
+  CurseurOctets c_;
+  QList<Var> vars_;
+  QHash<QString, Table> tables_;
+  QHash<Cle, QString> textesLongs_;
+  QList<LigneLue> lignes_;
+  QList<Codes> codes_;
+};
+
+void Lecture::lireTypes(bool ancien) {
+  for (Var& v : vars_) {
+    if (!ancien) {
+      v.type = c_.u16();
+      continue;
+    }
+    const int code = c_.u8();
+    if (code >= 245 && code <= 250) throw ErreurStata(QStringLiteral("type %1").arg(code));
+    v.type = code <= 244 ? code : typeOctet - (code - 251);
+  }
+}
+
+void Lecture::lireChamps(QString Var::*membre, qsizetype largeur) {
+  for (Var& v : vars_) v.*membre = champ(c_, largeur);
+}
+
+Table Lecture::lireTable() {
+  const qint32 n = c_.i32();
+  const qint32 t = c_.i32();
+  // The counts must fit in what remains before anything is made of them.
+  if (n < 0 || t < 0 || 8 * std::int64_t{n} + t > c_.reste()) horsBornes();
+  const QByteArrayView decalages = c_.lire(4 * std::int64_t{n});
+  const QByteArrayView valeurs = c_.lire(4 * std::int64_t{n});
+  const QByteArrayView texte = c_.lire(t);
+  Table table;
+  for (qint32 i = 0; i < n; ++i) {
+    const qint32 debut = c_.valeur<qint32>(decalages.data() + 4 * i);
+    if (debut < 0 || debut > t) horsBornes();
+    QByteArrayView libelle = texte.sliced(debut);
+    if (const qsizetype nul = libelle.indexOf('\0'); nul >= 0) libelle.truncate(nul);
+    table[c_.valeur<qint32>(valeurs.data() + 4 * i)] = decodage::utf8OuWindows1252(libelle);
+  }
+  return table;
+}
+
+void Lecture::lireTextesLongs(bool v117) {
+  while (c_.suivis("GSO")) {
+    c_.sauter(3);
+    Cle cle;
+    cle.v = c_.u32();
+    cle.o = v117 ? c_.u32() : c_.u64();
+    const int genre = c_.u8();
+    QByteArrayView contenu = c_.lire(c_.u32());
+    if (genre == 130 && !contenu.isEmpty()) contenu.chop(1);
+    textesLongs_.insert(cle, decodage::utf8OuWindows1252(contenu));
+  }
+}
+
+Cellule Lecture::nombre(int type, const Var& var, Codes& codes) {
+  double x = 0;
+  bool entier = true;
+  switch (type) {
+    case typeOctet: {
+      const auto v = c_.i8();
+      if (v > 100) return std::nullopt;
+      x = v;
+      break;
+    }
+    case typeEntier: {
+      const auto v = c_.i16();
+      if (v > 32740) return std::nullopt;
+      x = v;
+      break;
+    }
+    case typeLong: {
+      const auto v = c_.i32();
+      if (v > 2147483620) return std::nullopt;
+      x = v;
+      break;
+    }
+    case typeFlottant:
+      x = c_.f32(), entier = false;
+      if (!std::isfinite(x) || x > 1.701e38) return std::nullopt;
+      break;
+    case typeDouble:
+      x = c_.f64(), entier = false;
+      if (!std::isfinite(x) || x >= 0x1p1023) return std::nullopt;
+      break;
+    default: throw ErreurStata(QStringLiteral("type %1").arg(type));
+  }
+  codes.noter(x);
+  if (var.date) {
+    static const QDate origine(1960, 1, 1);
+    if (auto d = importation::dateApres(origine, x)) return d;
+  }
+  return entier ? QString::number(static_cast<qint64>(x)) : exportation::ecrireNombre(x);
+}
+
+void Lecture::lireDonnees(quint64 lignes, int release) {
+  codes_.resize(vars_.size());
+  std::int64_t largeurLigne = 0;
+  for (qsizetype i = 0; i < vars_.size(); ++i) {
+    Var& v = vars_[i];
+    const QStringView f(v.format);
+    v.date = f.startsWith(u"%td") || f.startsWith(u"%d") || f.startsWith(u"%-td") || f.startsWith(u"%-d");
+    const int t = v.type;
+    codes_[i].suivi = !v.table.isEmpty();
+    largeurLigne += t <= largeurTexteMax ? t : t == typeTexteLong ? 8 : t == typeOctet ? 1 : t == typeEntier ? 2 : t <= typeLong && t >= typeFlottant ? 4 : 8;
+  }
+  // Rows that take no bytes hold nothing: whatever their declared number,
+  // none is made.
+  if (largeurLigne == 0) return;
+  lignes_.reserve(static_cast<qsizetype>(std::min<quint64>(lignes, c_.reste() / largeurLigne)));
+  for (quint64 r = 0; r < lignes; ++r) {
+    LigneLue ligne;
+    ligne.reserve(vars_.size());
+    for (qsizetype i = 0; i < vars_.size(); ++i) {
+      const Var& v = vars_[i];
+      if (v.type <= largeurTexteMax) {
+        QString t = champ(c_, v.type);
+        ligne.append(t.isEmpty() ? Cellule() : Cellule(std::move(t)));
+      } else if (v.type == typeTexteLong) {
+        const QByteArrayView ref = c_.lire(8);
+        Cle cle;
+        if (release == 117) {
+          cle = {c_.valeur<quint32>(ref.data()), c_.valeur<quint32>(ref.data() + 4)};
+        } else if (release == 118) {
+          cle.v = c_.valeur<quint16>(ref.data());
+          for (int k = 0; k < 6; ++k) {
+            const auto octet = static_cast<quint64>(static_cast<unsigned char>(ref[2 + k]));
+            cle.o |= octet << (8 * (c_.grosBoutiste ? 5 - k : k));
+          }
+        } else {
+          const quint64 x = c_.valeur<quint64>(ref.data());
+          cle = {static_cast<quint32>(x & 0xFFFFFF), x >> 24};
+        }
+        const auto trouve = textesLongs_.constFind(cle);
+        ligne.append(cle.v == 0 || trouve == textesLongs_.cend() || trouve->isEmpty() ? Cellule() : Cellule(*trouve));
+      } else {
+        ligne.append(nombre(v.type, v, codes_[i]));
+      }
+    }
+    lignes_.append(std::move(ligne));
+  }
+}
+
+FichierLu Lecture::versFichier() {
+  FichierLu lu;
+  lu.libelles.emplace();
+  lu.modalites.emplace();
+  for (qsizetype i = 0; i < vars_.size(); ++i) {
+    const Var& v = vars_[i];
+    lu.entetes.append(v.nom);
+    lu.libelles->append(v.libelle);
+    std::optional<QList<Modalite>> modalites;
+    const Codes& codes = codes_.at(i);
+    const auto table = tables_.constFind(v.table);
+    if (!v.table.isEmpty() && table != tables_.cend() && codes.nombre && !codes.horsEntiers) {
+      QList<Modalite> liste;
+      QSet<qint32> connues;
+      for (const auto& [valeur, libelle] : *table) {
+        // Labels of the missing codes (".a" to ".z") describe no answer.
+        if (valeur > 2147483620) continue;
+        const QString code = QString::number(valeur);
+        liste.append({code, libelle.trimmed().isEmpty() ? code : libelle, false});
+        connues.insert(valeur);
+      }
+      const bool couvert = std::all_of(codes.valeurs.cbegin(), codes.valeurs.cend(),
+                                       [&](qint32 x) { return connues.contains(x); });
+      if (!liste.isEmpty() && couvert) modalites = std::move(liste);
+    }
+    lu.modalites->append(std::move(modalites));
+  }
+  lu.lignes = std::move(lignes_);
+  return lu;
+}
+
+FichierLu Lecture::lireAncien() {
+  const int release = c_.u8();
+  if (release < 113 || release > 115) throw ErreurStata(QStringLiteral("version %1").arg(release));
+  c_.grosBoutiste = c_.u8() == 1;
+  c_.sauter(2);
+  const int k = c_.u16();
+  const quint32 n = c_.u32();
+  c_.sauter(81 + 18);
+  vars_.resize(k);
+  lireTypes(true);
+  lireChamps(&Var::nom, 33);
+  c_.sauter(2 * std::int64_t{k} + 2);
+  lireChamps(&Var::format, release == 113 ? 12 : 49);
+  lireChamps(&Var::table, 33);
+  lireChamps(&Var::libelle, 81);
+  for (;;) {
+    const int type = c_.u8();
+    const quint32 longueur = c_.u32();
+    if (type == 0 && longueur == 0) break;
+    c_.sauter(longueur);
+  }
+  lireDonnees(n, release);
+  while (c_.reste() >= 4) {
+    c_.sauter(4);
+    const QString nom = champ(c_, 33);
+    c_.sauter(3);
+    tables_.insert(nom, lireTable());
+  }
+  return versFichier();
+}
+
+FichierLu Lecture::lireRecent() {
+  attendre(c_, "<stata_dta><header><release>");
+  const QByteArrayView chiffres = c_.lire(3);
+  if (!std::all_of(chiffres.begin(), chiffres.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    throw std::invalid_argument("version illisible");
+  const int release = chiffres.toByteArray().toInt();
+  if (release < 117 || release > 119) throw ErreurStata(QStringLiteral("version %1").arg(release));
+  attendre(c_, "</release><byteorder>");
+  c_.grosBoutiste = c_.lire(3) == "MSF";
+  attendre(c_, "</byteorder><K>");
+  const quint32 k = release == 119 ? c_.u32() : c_.u16();
+  attendre(c_, "</K><N>");
+  const quint64 n = release == 117 ? c_.u32() : c_.u64();
+  attendre(c_, "</N><label>");
+  c_.sauter(release == 117 ? c_.u8() : c_.u16());
+  attendre(c_, "</label><timestamp>");
+  c_.sauter(c_.u8());
+  attendre(c_, "</timestamp></header><map>");
+  std::array<quint64, 14> carte{};
+  for (auto& decalage : carte) decalage = c_.u64();
+  // Each section is where the map says. Some writers leave an entry at 0
+  // (pandas did for the variable labels of release 117): such a section is
+  // taken where the sections' order puts it, right after the previous one.
+  const auto section = [&](int entree, QByteArrayView balise) {
+    if (carte[entree] > 0 && carte[entree] <= static_cast<quint64>(c_.taille())) {
+      c_.aller(static_cast<std::int64_t>(carte[entree]));
+    } else if (c_.suivis("</")) {
+      const qsizetype fin = c_.octets().sliced(c_.position()).indexOf('>');
+      if (fin < 0) horsBornes();
+      c_.sauter(fin + 1);
+    }
+    attendre(c_, balise);
+  };
+  const bool v117 = release == 117;
+  // Each variable takes its type, name, format, label set name and label: a
+  // count beyond what the file can hold is refused before any variable is made.
+  const std::int64_t parVariable = v117 ? 2 + 33 + 49 + 33 + 81 : 2 + 129 + 57 + 129 + 321;
+  if (parVariable * k > c_.taille()) horsBornes();
+  vars_.resize(k);
+  section(2, "<variable_types>");
+  lireTypes(false);
+  section(3, "<varnames>");
+  lireChamps(&Var::nom, v117 ? 33 : 129);
+  section(5, "<formats>");
+  lireChamps(&Var::format, v117 ? 49 : 57);
+  section(6, "<value_label_names>");
+  lireChamps(&Var::table, v117 ? 33 : 129);
+  section(7, "<variable_labels>");
+  lireChamps(&Var::libelle, v117 ? 81 : 321);
+  section(10, "<strls>");
+  lireTextesLongs(v117);
+  section(11, "<value_labels>");
+  while (c_.suivis("<lbl>")) {
+    c_.sauter(9);
+    const QString nom = champ(c_, v117 ? 33 : 129);
+    c_.sauter(3);
+    tables_.insert(nom, lireTable());
+    attendre(c_, "</lbl>");
+  }
+  section(9, "<data>");
+  lireDonnees(n, release);
+  return versFichier();
+}
+
+}  // namespace
+
+FichierLu lireDta(QByteArrayView octets) {
+  try {
+    Lecture lecture(octets);
+    if (octets.size() > 11 && octets.first(11) == "<stata_dta>") return lecture.lireRecent();
+    return lecture.lireAncien();
+  } catch (const ErreurStata&) {
+    throw ErreurImport(RaisonImport::illisible);
+  } catch (const std::out_of_range&) {
+    throw ErreurImport(RaisonImport::illisible);
+  } catch (const std::invalid_argument&) {
+    throw ErreurImport(RaisonImport::illisible);
+  }
+}
+
+}  // namespace tessamuro::stata
