@@ -1,7 +1,7 @@
 // The SPSS system file reader on hand-built files: the header, each record of
 // the dictionary, the three data layouts, texts and their encodings, and the
 // turning of labels, missing values and dates into the import's table.
-#include "donnees/erreur_import.h"
+#include "aides_lecture.h"
 #include "donnees/lecture_spss.h"
 #include "fabrique_spss.h"
 #include "systeme/limites_import.h"
@@ -15,7 +15,10 @@
 namespace tessamuro {
 namespace {
 
+using essais::colonne;
 using essais::FabriqueSav;
+using essais::rien;
+using essais::t;
 
 QString raisonSpss(const QByteArray& octets) {
   try {
@@ -27,13 +30,7 @@ QString raisonSpss(const QByteArray& octets) {
 }
 
 RaisonImport raisonImport(const QByteArray& octets) {
-  try {
-    importation::lireSpss(octets);
-  } catch (const ErreurImport& e) {
-    return e.raison();
-  }
-  ADD_FAILURE() << "aucune erreur";
-  return RaisonImport::formatInconnu;
+  return essais::raisonDe([&] { importation::lireSpss(octets); });
 }
 
 // One numeric variable X holding `valeurs` (nothing for NaN), uncompressed.
@@ -44,15 +41,6 @@ FabriqueSav unNombre(const QList<double>& valeurs, bool grosBoutiste = false) {
   for (const double v : valeurs) f.donnees += f.f64(v);
   return f;
 }
-
-QList<Cellule> colonne(const FichierLu& lu, int c) {
-  QList<Cellule> r;
-  for (const auto& l : lu.lignes) r.append(l.value(c));
-  return r;
-}
-
-Cellule t(const char* texte) { return QString::fromUtf8(texte); }
-const Cellule rien = std::nullopt;
 
 TEST(LectureSpss, Entete) {
   const QByteArray valide = unNombre({1}).octets();
