@@ -1,16 +1,16 @@
-// From the SPSS record to the import's table: the rules that turn value labels
-// into categories, declared missing values into non-responses or empty cells,
-// and SPSS dates into ISO dates.
+// From SPSS cases to the import's table: value labels become categories when
+// they cover the answers, declared missing values become non-responses or
+// empty cells, and SPSS dates ISO dates.
+#include "donnees/conversion_spss.h"
+
 #include "donnees/dates_import.h"
-#include "donnees/erreur_import.h"
 #include "donnees/import_classeur.h"
 #include "donnees/lecture_spss.h"
-#include "systeme/limites_import.h"
+#include "donnees/textes_partages.h"
 
 #include <QHash>
 
 #include <bit>
-#include <stdexcept>
 
 namespace tessamuro::importation {
 
@@ -39,10 +39,10 @@ class IndexLibelles {
         textes_.insert(std::get<QString>(l.valeur), &l.libelle);
     }
   }
-  const QString* trouver(const CelluleSpss& c) const {
-    if (const double* x = std::get_if<double>(&c)) return nombres_.value(cle(*x), nullptr);
-    if (const QString* t = std::get_if<QString>(&c)) return textes_.value(*t, nullptr);
-    return nullptr;
+  bool trouve(const CelluleSpss& c) const {
+    if (const double* x = std::get_if<double>(&c)) return nombres_.contains(cle(*x));
+    if (const QString* t = std::get_if<QString>(&c)) return textes_.contains(*t);
+    return false;
   }
   bool vide() const { return nombres_.isEmpty() && textes_.isEmpty(); }
 
@@ -51,21 +51,6 @@ class IndexLibelles {
   QHash<quint64, const QString*> nombres_;
   QHash<QString, const QString*> textes_;
 };
-
-// Whether every value of the variable that is not missing has a label, and
-// there is at least one.
-bool couvertParLibelles(const FichierSpss& f, qsizetype colonne, const IndexLibelles& index) {
-  const VariableSpss& v = f.variables[colonne];
-  if (index.vide()) return false;
-  bool une = false;
-  for (const auto& ligne : f.lignes) {
-    const CelluleSpss& c = ligne[colonne];
-    if (std::holds_alternative<std::monostate>(c) || v.manquante(c)) continue;
-    if (!index.trouver(c)) return false;
-    une = true;
-  }
-  return une;
-}
 
 QString texteValeur(const ValeurSpss& valeur) {
   if (const double* x = std::get_if<double>(&valeur)) return nombreExcel(*x);
@@ -82,68 +67,99 @@ QList<Modalite> modalites(const VariableSpss& v) {
   return r;
 }
 
-struct Regle {
-  bool date = false;
-  bool libellee = false;
-  IndexLibelles index;
-};
-
-Cellule texteCellule(const VariableSpss& v, const Regle& r, CelluleSpss& c) {
-  if (std::holds_alternative<std::monostate>(c)) return std::nullopt;
-  // A declared missing value is a non-response where a category says so, and
-  // an empty cell everywhere else, so that no missing code counts as an answer.
-  if (v.manquante(c) && !(r.libellee && r.index.trouver(c))) return std::nullopt;
-  if (QString* t = std::get_if<QString>(&c)) return std::move(*t);
-  const double x = std::get<double>(c);
-  if (r.date) {
-    if (auto d = dateHeureApres(origineSpss, x)) return d;
-  }
-  return nombreExcel(x);
-}
-
 }  // namespace
 
-FichierLu versFichierLu(FichierSpss spss) {
-  const qsizetype n = spss.variables.size();
-  std::vector<Regle> regles;
-  regles.reserve(n);
+struct ConversionSpss::Colonne {
+  const VariableSpss* variable;
+  bool date;
+  bool manquantes;  // declares missing values
+  IndexLibelles index;
+  TextesParNombre textes;
+  bool valide = false;    // a cell holds a value that is not missing
+  bool couverte = true;   // every such value has a label
+
+  bool libellee() const { return !date && valide && couverte && !index.vide(); }
+
+  QString texte(CelluleSpss& c) {
+    if (QString* t = std::get_if<QString>(&c)) return std::move(*t);
+    const double x = std::get<double>(c);
+    return textes.texte(std::bit_cast<std::uint64_t>(x), [&] {
+      if (date) {
+        if (auto d = dateHeureApres(origineSpss, x)) return *d;
+      }
+      return nombreExcel(x);
+    });
+  }
+};
+
+// A declared missing value with a label: a non-response if its column ends
+// up with categories, else an empty cell.
+struct ConversionSpss::Reporte {
+  qsizetype ligne;
+  qsizetype colonne;
+  QString texte;
+};
+
+ConversionSpss::ConversionSpss(QList<VariableSpss> variables) : variables_(std::move(variables)) {
+  colonnes_.reserve(static_cast<std::size_t>(variables_.size()));
+  for (const VariableSpss& v : variables_)
+    colonnes_.push_back({&v, formatDeDate(v), !v.manquantes.isEmpty() || v.plage.has_value(), IndexLibelles(v),
+                         TextesParNombre(static_cast<std::size_t>(variables_.size()))});
+}
+
+ConversionSpss::~ConversionSpss() = default;
+
+void ConversionSpss::reserver(qsizetype lignes) { lignes_.reserve(lignes); }
+
+void ConversionSpss::ajouter(std::vector<CelluleSpss>& ligne) {
+  LigneLue sortie;
+  sortie.reserve(static_cast<qsizetype>(colonnes_.size()));
+  for (std::size_t i = 0; i < colonnes_.size(); ++i) {
+    Colonne& c = colonnes_[i];
+    CelluleSpss& cellule = ligne[i];
+    if (std::holds_alternative<std::monostate>(cellule)) {
+      sortie.append(std::nullopt);
+    } else if (c.manquantes && c.variable->manquante(cellule)) {
+      // Settled in finir(): only a category keeps a missing value.
+      if (c.index.trouve(cellule))
+        reportes_.push_back({lignes_.size(), static_cast<qsizetype>(i), c.texte(cellule)});
+      sortie.append(std::nullopt);
+    } else {
+      c.valide = true;
+      if (c.couverte && !c.index.vide() && !c.index.trouve(cellule)) c.couverte = false;
+      sortie.append(c.texte(cellule));
+    }
+  }
+  lignes_.append(std::move(sortie));
+}
+
+FichierLu ConversionSpss::finir() {
+  for (Reporte& r : reportes_)
+    if (colonnes_[static_cast<std::size_t>(r.colonne)].libellee()) lignes_[r.ligne][r.colonne] = std::move(r.texte);
   FichierLu lu;
   lu.libelles.emplace();
   lu.modalites.emplace();
-  for (qsizetype i = 0; i < n; ++i) {
-    const VariableSpss& v = spss.variables[i];
-    Regle r{formatDeDate(v), false, IndexLibelles(v)};
-    r.libellee = !r.date && couvertParLibelles(spss, i, r.index);
+  for (std::size_t i = 0; i < colonnes_.size(); ++i) {
+    const VariableSpss& v = variables_[static_cast<qsizetype>(i)];
     lu.entetes.append(v.nom);
     lu.libelles->append(v.libelle);
-    lu.modalites->append(r.libellee ? std::optional(modalites(v)) : std::nullopt);
-    regles.push_back(std::move(r));
+    lu.modalites->append(colonnes_[i].libellee() ? std::optional(modalites(v)) : std::nullopt);
   }
-  lu.lignes.reserve(spss.lignes.size());
-  for (auto& ligne : spss.lignes) {
-    LigneLue sortie;
-    sortie.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) sortie.append(texteCellule(spss.variables[i], regles[i], ligne[i]));
-    lu.lignes.append(std::move(sortie));
-    ligne = {};  // the record's row is no longer needed: free it as we go
-  }
+  lu.lignes = std::move(lignes_);
   return lu;
 }
 
-FichierLu lireSpss(QByteArrayView octets) {
-  FichierSpss spss;
-  try {
-    spss = spss::lireSav(octets);
-  } catch (const ErreurTailleImport&) {
-    throw ErreurImport(RaisonImport::tropGros);
-  } catch (const ErreurSpss&) {
-    throw ErreurImport(RaisonImport::illisible);
-  } catch (const ErreurArchive&) {
-    throw ErreurImport(RaisonImport::illisible);
-  } catch (const std::out_of_range&) {
-    throw ErreurImport(RaisonImport::illisible);
+FichierLu versFichierLu(FichierSpss spss) {
+  ConversionSpss conversion(spss.variables);
+  conversion.reserver(spss.lignes.size());
+  std::vector<CelluleSpss> ligne;
+  for (auto& cas : spss.lignes) {
+    ligne.assign(std::make_move_iterator(cas.begin()), std::make_move_iterator(cas.end()));
+    ligne.resize(static_cast<std::size_t>(spss.variables.size()));
+    cas = {};  // the record's row is no longer needed: free it as we go
+    conversion.ajouter(ligne);
   }
-  return versFichierLu(std::move(spss));
+  return conversion.finir();
 }
 
 }  // namespace tessamuro::importation

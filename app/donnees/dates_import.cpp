@@ -1,6 +1,9 @@
 #include "donnees/dates_import.h"
 
+#include "donnees/plan_export.h"
+
 #include <cmath>
+#include <cstdint>
 
 namespace tessamuro::importation {
 
@@ -9,27 +12,62 @@ namespace {
 // Years 1 to 9999 lie within ±3.7 million days of any origin used here; far
 // beyond that, the day count would not even fit an integer.
 constexpr double joursMaximum = 4e6;
+constexpr std::int64_t julien1970 = 2440588;  // Julian day of 1970-01-01
 
-std::optional<QDate> jourApres(QDate origine, double jours) {
+struct Civil {
+  std::int64_t annee;
+  int mois, jour;
+};
+
+// Days since 1970-01-01 to year, month and day of the proleptic Gregorian
+// calendar: Howard Hinnant's civil_from_days ("chrono-Compatible Low-Level
+// Date Algorithms"), exact for every day count that fits the integer.
+Civil civil(std::int64_t z) {
+  z += 719468;
+  const std::int64_t ere = (z >= 0 ? z : z - 146096) / 146097;
+  const auto jourEre = static_cast<unsigned>(z - ere * 146097);
+  const unsigned anEre = (jourEre - jourEre / 1460 + jourEre / 36524 - jourEre / 146096) / 365;
+  const unsigned jourAn = jourEre - (365 * anEre + anEre / 4 - anEre / 100);
+  const unsigned mp = (5 * jourAn + 2) / 153;
+  const int jour = static_cast<int>(jourAn - (153 * mp + 2) / 5 + 1);
+  const int mois = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<std::int64_t>(anEre) + ere * 400 + (mois <= 2), mois, jour};
+}
+
+void deuxChiffres(char* p, int n) { p[0] = char('0' + n / 10), p[1] = char('0' + n % 10); }
+
+// "2024-01-05", written by hand: the readers write millions of them.
+int ecrireJour(char* p, const Civil& c) {
+  const auto a = static_cast<int>(c.annee);
+  deuxChiffres(p, a / 100);
+  deuxChiffres(p + 2, a % 100);
+  p[4] = '-';
+  deuxChiffres(p + 5, c.mois);
+  p[7] = '-';
+  deuxChiffres(p + 8, c.jour);
+  return 10;
+}
+
+std::optional<Civil> jourApres(QDate origine, double jours) {
   if (!std::isfinite(jours) || std::fabs(jours) > joursMaximum) return std::nullopt;
-  const QDate date = origine.addDays(static_cast<qint64>(jours));
-  if (!date.isValid() || date.year() < 1 || date.year() > 9999) return std::nullopt;
-  return date;
+  const Civil c = civil(origine.toJulianDay() - julien1970 + static_cast<std::int64_t>(jours));
+  if (c.annee < 1 || c.annee > 9999) return std::nullopt;
+  return c;
 }
 
 }  // namespace
 
 QString texteDate(QDate date) {
-  return QStringLiteral("%1-%2-%3")
-      .arg(date.year(), 4, 10, QLatin1Char('0'))
-      .arg(date.month(), 2, 10, QLatin1Char('0'))
-      .arg(date.day(), 2, 10, QLatin1Char('0'));
+  char t[10];
+  ecrireJour(t, {date.year(), date.month(), date.day()});
+  return QString::fromLatin1(t, 10);
 }
 
 std::optional<QString> dateApres(QDate origine, double jours) {
-  const auto date = jourApres(origine, std::round(jours));
-  if (!date) return std::nullopt;
-  return texteDate(*date);
+  const auto c = jourApres(origine, std::round(jours));
+  if (!c) return std::nullopt;
+  char t[10];
+  return QString::fromLatin1(t, ecrireJour(t, *c));
 }
 
 std::optional<QString> dateHeureApres(QDate origine, double secondes) {
@@ -39,14 +77,26 @@ std::optional<QString> dateHeureApres(QDate origine, double secondes) {
   std::int64_t jours = millisecondes / parJour;
   std::int64_t reste = millisecondes % parJour;
   if (reste < 0) reste += parJour, --jours;
-  const auto date = jourApres(origine, static_cast<double>(jours));
-  if (!date) return std::nullopt;
-  const std::int64_t minutes = reste / 60000;
-  if (minutes == 0) return texteDate(*date);
-  return QStringLiteral("%1 %2:%3")
-      .arg(texteDate(*date))
-      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  const auto c = jourApres(origine, static_cast<double>(jours));
+  if (!c) return std::nullopt;
+  char t[16];
+  int n = ecrireJour(t, *c);
+  if (const auto minutes = static_cast<int>(reste / 60000); minutes != 0) {
+    t[n] = ' ';
+    deuxChiffres(t + n + 1, minutes / 60);
+    t[n + 3] = ':';
+    deuxChiffres(t + n + 4, minutes % 60);
+    n += 6;
+  }
+  return QString::fromLatin1(t, n);
+}
+
+QString jourOuNombre(double x, bool date) {
+  if (date) {
+    static const QDate origine(1960, 1, 1);
+    if (auto d = dateApres(origine, x)) return *d;
+  }
+  return exportation::ecrireNombre(x);
 }
 
 }  // namespace tessamuro::importation

@@ -22,4 +22,10 @@ std::optional<QString> dateApres(QDate origine, double jours);
 // (seconds dropped); none as dateApres.
 std::optional<QString> dateHeureApres(QDate origine, double secondes);
 
+// A number of a Stata or SAS file: with a date format, the day it counts from
+// 1960-01-01 (the number itself beyond the years 1 to 9999); else the number,
+// written as exportation::ecrireNombre writes it (integers below 1e15 as
+// such, other values in their shortest round-trip digits).
+QString jourOuNombre(double x, bool date);
+
 }  // namespace tessamuro::importation

@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -300,9 +302,23 @@ QString nombreExcel(double x) {
   if (x == std::trunc(x) && std::fabs(x) < 1e15) return exportation::ecrireNombre(x);
   // Fifteen significant digits, as spreadsheets show them: the noise of binary
   // storage (0.30000000000000004) goes and the number as typed (0.3) stays.
+  // A number whose shortest digits are 15 or fewer is already that number;
+  // most are, and between 1e-6 and 1e15 they are written as they come.
   char tampon[40];
-  std::snprintf(tampon, sizeof tampon, "%.14e", x);
-  return exportation::ecrireNombre(std::strtod(tampon, nullptr));
+  if (const double m = std::fabs(x); m >= 1e-6 && m < 1e15) {
+    char* fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed).ptr;
+    const char* debut = std::find_if(tampon, fin, [](char c) { return c >= '1' && c <= '9'; });
+    if (std::count_if(debut, static_cast<const char*>(fin), [](char c) { return c >= '0' && c <= '9'; }) <= 15)
+      return QString::fromLatin1(tampon, fin - tampon);
+  }
+  char* fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific).ptr;
+  char* e = std::find(tampon, fin, 'e');
+  const auto chiffres = std::count_if(tampon, e, [](char c) { return c >= '0' && c <= '9'; });
+  if (chiffres <= 15 || !std::isfinite(x)) return exportation::ecrireNombre(x);
+  fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific, 14).ptr;
+  double arrondi = x;
+  std::from_chars(tampon, fin, arrondi);
+  return exportation::ecrireNombre(arrondi);
 }
 
 QString dateExcel(bool systeme1904, double x) {

@@ -3,7 +3,7 @@
 #include "donnees/dates_import.h"
 #include "donnees/decodage.h"
 #include "donnees/erreur_import.h"
-#include "donnees/plan_export.h"
+#include "donnees/textes_partages.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -151,18 +151,11 @@ void lireLibellesLongs(QByteArrayView octets, QList<Variable>& vars, qsizetype& 
   position = arrondiEnregistrement(p, 0);
 }
 
-Cellule cellule(const Variable& v, QByteArrayView valeur) {
-  if (!v.numerique) {
-    QString t = chaine(valeur);
-    return t.isEmpty() ? Cellule() : Cellule(std::move(t));
-  }
+// The text of a value, empty for none.
+QString texte(const Variable& v, QByteArrayView valeur) {
+  if (!v.numerique) return chaine(valeur);
   const auto x = nombreIbm(valeur);
-  if (!x) return std::nullopt;
-  if (v.date) {
-    static const QDate origine(1960, 1, 1);
-    if (auto d = importation::dateApres(origine, *x)) return d;
-  }
-  return exportation::ecrireNombre(*x);
+  return x ? importation::jourOuNombre(*x, v.date) : QString();
 }
 
 bool blanc(QByteArrayView v) {
@@ -206,12 +199,20 @@ FichierLu lire(QByteArrayView octets) {
     lu.entetes.append(v.nom);
     lu.libelles->append(v.libelle);
   }
+  const auto n = static_cast<std::size_t>(vars.size());
+  std::vector<TextesParOctets> textes(n, TextesParOctets(n));
   lu.lignes.reserve(nombre);
   for (qsizetype r = 0; r < nombre; ++r) {
     const QByteArrayView observation = donnees.sliced(r * longueur, longueur);
     LigneLue ligne;
     ligne.reserve(vars.size());
-    for (const Variable& v : vars) ligne.append(cellule(v, observation.sliced(v.position, v.longueur)));
+    for (std::size_t i = 0; i < n; ++i) {
+      const Variable& v = vars[static_cast<qsizetype>(i)];
+      const QByteArrayView valeur = observation.sliced(v.position, v.longueur);
+      QString t = textes[i].texte(std::string_view(valeur.data(), static_cast<std::size_t>(valeur.size())),
+                                  [&] { return texte(v, valeur); });
+      ligne.append(t.isEmpty() ? Cellule() : Cellule(std::move(t)));
+    }
     lu.lignes.append(std::move(ligne));
   }
   return lu;

@@ -1,7 +1,10 @@
 #include "donnees/lecture_spss.h"
 
+#include "donnees/conversion_spss.h"
 #include "donnees/curseur_octets.h"
 #include "donnees/decodage.h"
+#include "donnees/erreur_import.h"
+#include "donnees/textes_partages.h"
 #include "systeme/limites_import.h"
 
 #include <QHash>
@@ -14,6 +17,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace tessamuro::spss {
 
@@ -57,6 +63,7 @@ QByteArrayView sansEspacesFinales(QByteArrayView v) {
 // The text decoder of the whole file, chosen from its encoding records.
 class Decodeur {
  public:
+  Decodeur() = default;
   Decodeur(QByteArrayView encodage, std::int32_t codeCaracteres) {
     const QString nom = QString::fromLatin1(encodage).trimmed().toLower();
     if (nom == QLatin1String("utf-8") || nom == QLatin1String("utf8") || codeCaracteres == 65001)
@@ -449,81 +456,143 @@ QList<Plan> planifier(const Dictionnaire& d, const Variables& v) {
   return plans;
 }
 
-QList<QList<CelluleSpss>> lireCas(Flux& flux, const CurseurOctets& ordre, const QList<Plan>& plans,
-                                  const Decodeur& dec, int nombreVariables, std::int64_t attendus) {
-  QList<QList<CelluleSpss>> lignes;
-  QList<QByteArray> tampons(nombreVariables);
-  while (attendus < 0 || lignes.size() < attendus) {
-    QList<CelluleSpss> ligne(nombreVariables);
-    for (qsizetype s = 0; s < plans.size(); ++s) {
-      const Flux::Element e = flux.suivant();
-      if (e.genre == Flux::Genre::fin) {
-        if (s == 0) return lignes;
-        echouer(QStringLiteral("données tronquées"));
-      }
-      const Plan& p = plans[s];
-      if (p.variable < 0) continue;
-      if (p.nombre) {
-        if (e.genre == Flux::Genre::octets) {
-          const double x = ordre.reelDe(e.octets);
-          if (!std::isnan(x) && x != -DBL_MAX) ligne[p.variable] = x;
-        }
-        continue;
-      }
-      QByteArray& tampon = tampons[p.variable];
-      tampon.append(e.genre == Flux::Genre::octets ? e.octets : "        ", p.octets);
-      if (p.fin) {
-        QString texte = dec(tampon);
-        if (!texte.isEmpty()) ligne[p.variable] = std::move(texte);
-        tampon.clear();
-      }
+// The file open: header and dictionary read, variables made, data located.
+// Cases are then read one at a time by lireCas.
+class LectureSav {
+ public:
+  explicit LectureSav(QByteArrayView octets) : c_(octets, tronque) {
+    if (octets.size() < tailleEntete) echouer(QStringLiteral("trop court"));
+    const QByteArrayView magie = octets.first(4);
+    if (magie != "$FL2" && magie != "$FL3") echouer(QStringLiteral("ce n'est pas un fichier SPSS"));
+    c_.aller(64);
+    const std::int32_t disposition = c_.i32();
+    if (disposition != 2 && disposition != 3) {
+      c_.grosBoutiste = true;
+      const std::int32_t inverse = c_.valeur<std::int32_t>(octets.data() + 64);
+      if (inverse != 2 && inverse != 3) echouer(QStringLiteral("disposition inconnue"));
     }
-    lignes.append(std::move(ligne));
+    c_.aller(72);
+    compression_ = c_.i32();
+    c_.sauter(4);  // weight index
+    const std::int32_t nombreCasEntete = c_.i32();
+    biais_ = c_.f64();
+    c_.aller(109);
+    titre_ = c_.lire(64);
+    c_.aller(tailleEntete);
+
+    d_ = lireDictionnaire(c_);
+    dec_ = Decodeur(d_.encodage, d_.codeCaracteres);
+    v_ = faireVariables(d_, dec_, c_);
+    donnees_ = octets.sliced(c_.position());
+    if (compression_ == 2) {
+      infle_ = inflerBlocs(c_);
+      donnees_ = infle_;
+    }
+    attendus_ = d_.nombreCas && *d_.nombreCas >= 0 ? *d_.nombreCas : nombreCasEntete;
   }
-  return lignes;
-}
+
+  QList<VariableSpss>& variables() { return v_.liste; }
+  QString titre() const { return dec_(titre_); }
+
+  // The rows to reserve: the count stated, as far as the data can hold them
+  // (a slot takes 8 bytes, or at least one code of bytecode).
+  qsizetype lignesPossibles() const {
+    const std::int64_t colonnes = std::max<std::int64_t>(d_.colonnes.size(), 1);
+    const std::int64_t possibles = compression_ == 0 ? donnees_.size() / (8 * colonnes) : donnees_.size() / colonnes;
+    return static_cast<qsizetype>(attendus_ < 0 ? possibles : std::min(attendus_, possibles));
+  }
+
+  // Hands each case to `surLigne` as a row of cells, one per variable, which
+  // it may move from.
+  template <typename SurLigne>
+  void lireCas(SurLigne&& surLigne) {
+    const QList<Plan> plans = planifier(d_, v_);
+    const auto n = static_cast<std::size_t>(v_.liste.size());
+    Flux flux(donnees_, compression_ != 0, biais_, c_.grosBoutiste);
+    std::vector<QByteArray> tampons(n);
+    std::vector<TextesParOctets> textes(n, TextesParOctets(n));
+    std::vector<CelluleSpss> ligne(n);
+    for (std::int64_t lues = 0; attendus_ < 0 || lues < attendus_; ++lues) {
+      std::fill(ligne.begin(), ligne.end(), CelluleSpss());
+      for (qsizetype s = 0; s < plans.size(); ++s) {
+        const Flux::Element e = flux.suivant();
+        if (e.genre == Flux::Genre::fin) {
+          if (s == 0) return;
+          echouer(QStringLiteral("données tronquées"));
+        }
+        const Plan& p = plans[s];
+        if (p.variable < 0) continue;
+        const auto i = static_cast<std::size_t>(p.variable);
+        if (p.nombre) {
+          if (e.genre == Flux::Genre::octets) {
+            const double x = c_.reelDe(e.octets);
+            if (!std::isnan(x) && x != -DBL_MAX) ligne[i] = x;
+          }
+          continue;
+        }
+        QByteArray& tampon = tampons[i];
+        tampon.append(e.genre == Flux::Genre::octets ? e.octets : "        ", p.octets);
+        if (p.fin) {
+          QString texte = textes[i].texte(std::string_view(tampon.constData(), static_cast<std::size_t>(tampon.size())),
+                                          [&] { return dec_(tampon); });
+          if (!texte.isEmpty()) ligne[i] = std::move(texte);
+          tampon.clear();
+        }
+      }
+      surLigne(ligne);
+    }
+  }
+
+ private:
+  CurseurOctets c_;
+  std::int32_t compression_ = 0;
+  double biais_ = 100;
+  QByteArrayView titre_;
+  Dictionnaire d_;
+  Decodeur dec_;
+  Variables v_;
+  QByteArray infle_;
+  QByteArrayView donnees_;
+  std::int64_t attendus_ = -1;
+};
 
 }  // namespace
 
 FichierSpss lireSav(QByteArrayView octets) {
-  if (octets.size() < tailleEntete) echouer(QStringLiteral("trop court"));
-  const QByteArrayView magie = octets.first(4);
-  if (magie != "$FL2" && magie != "$FL3") echouer(QStringLiteral("ce n'est pas un fichier SPSS"));
-  CurseurOctets c(octets, tronque);
-  c.aller(64);
-  const std::int32_t disposition = c.i32();
-  if (disposition != 2 && disposition != 3) {
-    c.grosBoutiste = true;
-    const std::int32_t inverse = c.valeur<std::int32_t>(octets.data() + 64);
-    if (inverse != 2 && inverse != 3) echouer(QStringLiteral("disposition inconnue"));
-  }
-  c.aller(72);
-  const std::int32_t compression = c.i32();
-  c.sauter(4);  // weight index
-  const std::int32_t nombreCasEntete = c.i32();
-  const double biais = c.f64();
-  c.aller(109);
-  const QByteArrayView titre = c.lire(64);
-  c.aller(tailleEntete);
-
-  const Dictionnaire d = lireDictionnaire(c);
-  const Decodeur dec(d.encodage, d.codeCaracteres);
-  Variables v = faireVariables(d, dec, c);
-
-  QByteArray infle;
-  QByteArrayView donnees = octets.sliced(c.position());
-  if (compression == 2) {
-    infle = inflerBlocs(c);
-    donnees = infle;
-  }
-  Flux flux(donnees, compression != 0, biais, c.grosBoutiste);
-  const std::int64_t attendus = d.nombreCas && *d.nombreCas >= 0 ? *d.nombreCas : nombreCasEntete;
-
+  LectureSav lecture(octets);
   FichierSpss fichier;
-  fichier.lignes = lireCas(flux, c, planifier(d, v), dec, static_cast<int>(v.liste.size()), attendus);
-  fichier.variables = std::move(v.liste);
-  fichier.titre = dec(titre);
+  fichier.lignes.reserve(lecture.lignesPossibles());
+  lecture.lireCas([&](std::vector<CelluleSpss>& ligne) {
+    fichier.lignes.append(
+        QList<CelluleSpss>(std::make_move_iterator(ligne.begin()), std::make_move_iterator(ligne.end())));
+  });
+  fichier.variables = std::move(lecture.variables());
+  fichier.titre = lecture.titre();
   return fichier;
 }
 
 }  // namespace tessamuro::spss
+
+namespace tessamuro::importation {
+
+// The table is made as the cases are read, without holding the SPSS record:
+// the same conversion as versFichierLu, at half the memory.
+FichierLu lireSpss(QByteArrayView octets) {
+  try {
+    spss::LectureSav lecture(octets);
+    ConversionSpss conversion(lecture.variables());
+    conversion.reserver(lecture.lignesPossibles());
+    lecture.lireCas([&](std::vector<CelluleSpss>& ligne) { conversion.ajouter(ligne); });
+    return conversion.finir();
+  } catch (const ErreurTailleImport&) {
+    throw ErreurImport(RaisonImport::tropGros);
+  } catch (const ErreurSpss&) {
+    throw ErreurImport(RaisonImport::illisible);
+  } catch (const ErreurArchive&) {
+    throw ErreurImport(RaisonImport::illisible);
+  } catch (const std::out_of_range&) {
+    throw ErreurImport(RaisonImport::illisible);
+  }
+}
+
+}  // namespace tessamuro::importation

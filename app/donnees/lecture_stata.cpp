@@ -4,13 +4,14 @@
 #include "donnees/dates_import.h"
 #include "donnees/decodage.h"
 #include "donnees/erreur_import.h"
-#include "donnees/plan_export.h"
+#include "donnees/textes_partages.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -53,13 +54,16 @@ struct Cle {
 };
 inline size_t qHash(const Cle& c, size_t graine = 0) { return qHashMulti(graine, c.v, c.o); }
 
-// The bytes up to the first NUL: UTF-8, or Windows-1252 (releases up to 117
-// store the system's code page).
-QString champ(CurseurOctets& c, qsizetype largeur) {
+// The bytes of a text field up to its first NUL.
+QByteArrayView octetsChamp(CurseurOctets& c, qsizetype largeur) {
   QByteArrayView v = c.lire(largeur);
   if (const qsizetype nul = v.indexOf('\0'); nul >= 0) v.truncate(nul);
-  return decodage::utf8OuWindows1252(v);
+  return v;
 }
+
+// A text field: UTF-8, or Windows-1252 (releases up to 117 store the
+// system's code page).
+QString champ(CurseurOctets& c, qsizetype largeur) { return decodage::utf8OuWindows1252(octetsChamp(c, largeur)); }
 
 void attendre(CurseurOctets& c, QByteArrayView balise) {
   if (!c.suivis(balise)) throw ErreurStata(QStringLiteral("balise %1 attendue").arg(QString::fromLatin1(balise)));
@@ -100,7 +104,8 @@ class Lecture {
   Table lireTable();
   void lireTextesLongs(bool v117);
   void lireDonnees(quint64 lignes, int release);
-  Cellule nombre(int type, const Var& var, Codes& codes);
+  std::optional<double> nombre(int type);
+  Cle reference(QByteArrayView ref, int release) const;
   FichierLu versFichier();
 
   CurseurOctets c_;
@@ -159,48 +164,51 @@ void Lecture::lireTextesLongs(bool v117) {
   }
 }
 
-Cellule Lecture::nombre(int type, const Var& var, Codes& codes) {
-  double x = 0;
-  bool entier = true;
+std::optional<double> Lecture::nombre(int type) {
   switch (type) {
     case typeOctet: {
       const auto v = c_.i8();
-      if (v > 100) return std::nullopt;
-      x = v;
-      break;
+      return v > 100 ? std::nullopt : std::optional<double>(v);
     }
     case typeEntier: {
       const auto v = c_.i16();
-      if (v > 32740) return std::nullopt;
-      x = v;
-      break;
+      return v > 32740 ? std::nullopt : std::optional<double>(v);
     }
     case typeLong: {
       const auto v = c_.i32();
-      if (v > 2147483620) return std::nullopt;
-      x = v;
-      break;
+      return v > 2147483620 ? std::nullopt : std::optional<double>(v);
     }
-    case typeFlottant:
-      x = c_.f32(), entier = false;
-      if (!std::isfinite(x) || x > 1.701e38) return std::nullopt;
-      break;
-    case typeDouble:
-      x = c_.f64(), entier = false;
-      if (!std::isfinite(x) || x >= 0x1p1023) return std::nullopt;
-      break;
+    case typeFlottant: {
+      const double x = c_.f32();
+      return !std::isfinite(x) || x > 1.701e38 ? std::nullopt : std::optional(x);
+    }
+    case typeDouble: {
+      const double x = c_.f64();
+      return !std::isfinite(x) || x >= 0x1p1023 ? std::nullopt : std::optional(x);
+    }
     default: throw ErreurStata(QStringLiteral("type %1").arg(type));
   }
-  codes.noter(x);
-  if (var.date) {
-    static const QDate origine(1960, 1, 1);
-    if (auto d = importation::dateApres(origine, x)) return d;
+}
+
+Cle Lecture::reference(QByteArrayView ref, int release) const {
+  if (release == 117) return {c_.valeur<quint32>(ref.data()), c_.valeur<quint32>(ref.data() + 4)};
+  if (release == 118) {
+    Cle cle{c_.valeur<quint16>(ref.data()), 0};
+    for (int k = 0; k < 6; ++k) {
+      const auto octet = static_cast<quint64>(static_cast<unsigned char>(ref[2 + k]));
+      cle.o |= octet << (8 * (c_.grosBoutiste ? 5 - k : k));
+    }
+    return cle;
   }
-  return entier ? QString::number(static_cast<qint64>(x)) : exportation::ecrireNombre(x);
+  const quint64 x = c_.valeur<quint64>(ref.data());
+  return {static_cast<quint32>(x & 0xFFFFFF), x >> 24};
 }
 
 void Lecture::lireDonnees(quint64 lignes, int release) {
+  const auto n = static_cast<std::size_t>(vars_.size());
   codes_.resize(vars_.size());
+  std::vector<TextesParOctets> textes(n, TextesParOctets(n));
+  std::vector<TextesParNombre> nombres(n, TextesParNombre(n));
   std::int64_t largeurLigne = 0;
   for (qsizetype i = 0; i < vars_.size(); ++i) {
     Var& v = vars_[i];
@@ -217,30 +225,25 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
   for (quint64 r = 0; r < lignes; ++r) {
     LigneLue ligne;
     ligne.reserve(vars_.size());
-    for (qsizetype i = 0; i < vars_.size(); ++i) {
-      const Var& v = vars_[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      const Var& v = vars_[static_cast<qsizetype>(i)];
       if (v.type <= largeurTexteMax) {
-        QString t = champ(c_, v.type);
-        ligne.append(t.isEmpty() ? Cellule() : Cellule(std::move(t)));
-      } else if (v.type == typeTexteLong) {
-        const QByteArrayView ref = c_.lire(8);
-        Cle cle;
-        if (release == 117) {
-          cle = {c_.valeur<quint32>(ref.data()), c_.valeur<quint32>(ref.data() + 4)};
-        } else if (release == 118) {
-          cle.v = c_.valeur<quint16>(ref.data());
-          for (int k = 0; k < 6; ++k) {
-            const auto octet = static_cast<quint64>(static_cast<unsigned char>(ref[2 + k]));
-            cle.o |= octet << (8 * (c_.grosBoutiste ? 5 - k : k));
-          }
+        const QByteArrayView octets = octetsChamp(c_, v.type);
+        if (octets.isEmpty()) {
+          ligne.append(std::nullopt);
         } else {
-          const quint64 x = c_.valeur<quint64>(ref.data());
-          cle = {static_cast<quint32>(x & 0xFFFFFF), x >> 24};
+          ligne.append(textes[i].texte(std::string_view(octets.data(), static_cast<std::size_t>(octets.size())),
+                                       [&] { return decodage::utf8OuWindows1252(octets); }));
         }
+      } else if (v.type == typeTexteLong) {
+        const Cle cle = reference(c_.lire(8), release);
         const auto trouve = textesLongs_.constFind(cle);
         ligne.append(cle.v == 0 || trouve == textesLongs_.cend() || trouve->isEmpty() ? Cellule() : Cellule(*trouve));
+      } else if (const auto x = nombre(v.type)) {
+        codes_[static_cast<qsizetype>(i)].noter(*x);
+        ligne.append(nombres[i].texte(std::bit_cast<std::uint64_t>(*x), [&] { return importation::jourOuNombre(*x, v.date); }));
       } else {
-        ligne.append(nombre(v.type, v, codes_[i]));
+        ligne.append(std::nullopt);
       }
     }
     lignes_.append(std::move(ligne));

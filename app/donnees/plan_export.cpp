@@ -1,5 +1,6 @@
 #include "donnees/plan_export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -56,18 +57,17 @@ QString ecrireNombre(double x) {
   char tampon[64];
   const double m = std::fabs(x);
   if (m >= 1e-6 && m < 1e21) {
-    auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
-    std::string texte(tampon, fin);
-    if (texte.find('.') == std::string::npos) texte += ".0";
-    return QString::fromLatin1(texte.data(), static_cast<qsizetype>(texte.size()));
+    char* fin = std::to_chars(tampon, tampon + sizeof tampon - 2, x, std::chars_format::fixed).ptr;
+    if (std::find(tampon, fin, '.') == fin) *fin++ = '.', *fin++ = '0';
+    return QString::fromLatin1(tampon, fin - tampon);
   }
-  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific);
-  std::string texte(tampon, fin);
+  char* fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific).ptr;
   // "1e-07" from the library; files want the exponent without leading zeros.
-  const auto e = texte.find('e');
-  std::size_t debut = e + 2;
-  while (debut + 1 < texte.size() && texte[debut] == '0') texte.erase(debut, 1);
-  return QString::fromLatin1(texte.data(), static_cast<qsizetype>(texte.size()));
+  char* e = std::find(tampon, fin, 'e') + 2;
+  char* chiffre = e;
+  while (chiffre + 1 < fin && *chiffre == '0') ++chiffre;
+  fin = std::copy(chiffre, fin, e);
+  return QString::fromLatin1(tampon, fin - tampon);
 }
 
 }  // namespace exportation
