@@ -3,6 +3,8 @@
 // zlib layout built around bytecode data when asked.
 #pragma once
 
+#include "octets_ordonnes.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -115,10 +117,7 @@ class FabriqueSav {
  private:
   template <typename T>
   QByteArray ordonne(T x) const {
-    if (grosBoutiste != (std::endian::native == std::endian::big)) x = std::byteswap(x);
-    QByteArray b(sizeof x, '\0');
-    std::memcpy(b.data(), &x, sizeof x);
-    return b;
+    return octetsOrdonnes(x, grosBoutiste);
   }
 
   QByteArray dictionnaire_;

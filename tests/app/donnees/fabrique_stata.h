@@ -3,6 +3,8 @@
 // given as their stored bytes, made with the helpers of the builder.
 #pragma once
 
+#include "octets_ordonnes.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -72,10 +74,7 @@ class FabriqueDta {
  private:
   template <typename T>
   QByteArray ordonne(T x) const {
-    if (grosBoutiste != (std::endian::native == std::endian::big)) x = std::byteswap(x);
-    QByteArray b(sizeof x, '\0');
-    std::memcpy(b.data(), &x, sizeof x);
-    return b;
+    return octetsOrdonnes(x, grosBoutiste);
   }
   std::uint64_t n() const { return nombreLignes.value_or(static_cast<std::uint64_t>(lignes.size())); }
   QByteArray donnees() const {
