@@ -132,9 +132,9 @@ void comparerAPspp(const QString& fichier, const QString& dossier) {
       const auto b = obtenu ? nombre(*obtenu) : std::nullopt;
       if (a && b) {
         // A time keeps its fraction of a second in the reader, not in pspp-convert.
-        const bool heure = v.format == 21;
-        EXPECT_TRUE(heure ? std::fabs(*a - std::floor(*b)) < 1e-9 : procheDe(*a, *b))
-            << nom << " " << r << "," << c << " : " << *a << " / " << *b;
+        const double x = *a, y = *b;
+        EXPECT_TRUE(v.format == 21 ? std::fabs(x - std::floor(y)) < 1e-9 : procheDe(x, y))
+            << nom << " " << r << "," << c << " : " << x << " / " << y;
       } else {
         EXPECT_EQ(obtenu, voulu) << nom << " " << r << "," << c;
       }

@@ -153,8 +153,9 @@ TEST(LectureSpss, GrosBoutiste) {
     ASSERT_EQ(s.lignes.size(), 2) << compression;
     EXPECT_EQ(s.lignes[0], (QList<CelluleSpss>{1.0, QString("abcdefgh")})) << compression;
     EXPECT_EQ(s.variables[0].libelles.value(0).libelle, "un");
-    if (compression == 0) EXPECT_EQ(s.lignes[1], (QList<CelluleSpss>{-2.5, QString("zz")}));
-    if (compression != 0) EXPECT_EQ(s.lignes[1], (QList<CelluleSpss>{std::monostate(), std::monostate()}));
+    QList<CelluleSpss> deuxieme = {std::monostate(), std::monostate()};
+    if (compression == 0) deuxieme = {-2.5, QString("zz")};
+    EXPECT_EQ(s.lignes[1], deuxieme) << compression;
   }
 }
 
