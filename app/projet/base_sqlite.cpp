@@ -146,7 +146,8 @@ QByteArray Requete::octets(int colonne) const {
 Connexion Connexion::ouvrir(const QString& chemin, ModeOuverture mode) {
   int drapeaux = SQLITE_OPEN_READWRITE;
   if (mode == ModeOuverture::creation) drapeaux |= SQLITE_OPEN_CREATE;
-  if (mode == ModeOuverture::lecture) drapeaux = SQLITE_OPEN_READONLY;
+  // A read-only connection serves one thread: SQLite need not lock it.
+  if (mode == ModeOuverture::lecture) drapeaux = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
   drapeaux |= SQLITE_OPEN_EXRESCODE;
   sqlite3* base = nullptr;
   const int code = sqlite3_open_v2(chemin.toUtf8().constData(), &base, drapeaux, nullptr);

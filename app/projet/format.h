@@ -15,6 +15,11 @@ inline constexpr int versionActuelle = 2;
 const QStringList& typesVariable();
 const QStringList& originesRepondant();
 
+// The condition on a row of table repondant for a respondent that counts:
+// not deleted, complete, consent not refused (a consent not recorded counts).
+inline constexpr const char* repondantCompte =
+    "supprime_le IS NULL AND statut = 'complet' AND (consentement IS NULL OR consentement <> 0)";
+
 // The sixteen statements of format 1, in order: thirteen tables, three indexes.
 const QStringList& schemaV1();
 

@@ -24,6 +24,8 @@ struct Repondant {
   std::optional<double> longitude;
 
   bool brouillon() const { return statut == QLatin1String("brouillon"); }
+
+  friend bool operator==(const Repondant&, const Repondant&) = default;
 };
 
 // A respondent to send to the backend, with its stored dates as text.

@@ -1,6 +1,7 @@
 // The summary of a project and the rule of its five finished steps; both only
 // read the open file.
 #include "projet/fichier_projet.h"
+#include "projet/format.h"
 
 namespace tessamuro {
 
@@ -57,8 +58,7 @@ ResumeProjet FichierProjet::resume() {
         base_.valeur(QStringLiteral("SELECT count(*) FROM variable WHERE supprime_le IS NULL")).entier();
   }
   resume.nombreRepondants =
-      base_.valeur(QStringLiteral("SELECT count(*) AS n FROM repondant WHERE supprime_le IS NULL AND statut = "
-                                  "'complet' AND (consentement IS NULL OR consentement <> 0)"))
+      base_.valeur(QStringLiteral("SELECT count(*) FROM repondant WHERE ") + QLatin1String(format::repondantCompte))
           .entier();
   resume.reponsesAttendues = entierOuZero(info(QStringLiteral("reponses_attendues")));
   resume.chiffre = chiffre_;

@@ -42,7 +42,46 @@ QString texteTemps(qint64 us) {
 
 QString maintenant() { return texteTemps(instant()); }
 
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar
+// (H. Hinnant, "chrono-Compatible Low-Level Date Algorithms", days_from_civil).
+qint64 joursDepuis1970(qint64 a, qint64 m, qint64 j) {
+  a -= m <= 2;
+  const qint64 ere = (a >= 0 ? a : a - 399) / 400;
+  const qint64 anneeEre = a - ere * 400;
+  const qint64 jourAnnee = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + j - 1;
+  const qint64 jourEre = anneeEre * 365 + anneeEre / 4 - anneeEre / 100 + jourAnnee;
+  return ere * 146097 + jourEre - 719468;
+}
+
+// The form this program writes, "YYYY-MM-DDTHH:MM:SS.ffffffZ", read without
+// the general pattern: a project holds three such times per respondent.
+std::optional<qint64> microsecondesFixes(const QString& t) {
+  if (t.size() != 27) return std::nullopt;
+  static constexpr char forme[] = "0000-00-00T00:00:00.000000Z";
+  qint64 champs[7] = {};
+  int champ = 0;
+  for (qsizetype i = 0; i < 27; ++i) {
+    const char16_t c = t.at(i).unicode();
+    if (forme[i] == '0') {
+      if (c < u'0' || c > u'9') return std::nullopt;
+      champs[champ] = champs[champ] * 10 + (c - u'0');
+    } else {
+      if (c != char16_t(forme[i])) return std::nullopt;
+      ++champ;
+    }
+  }
+  const qint64 a = champs[0], m = champs[1], j = champs[2];
+  if (m < 1 || m > 12 || j < 1 || j > QDate(int(a), int(m), 1).daysInMonth()) return std::nullopt;
+  if (champs[3] > 24 || champs[4] > 59 || champs[5] > 59) return std::nullopt;
+  return (joursDepuis1970(a, m, j) * 86400 + champs[3] * 3600 + champs[4] * 60 + champs[5]) * 1000000 + champs[6];
+}
+
+}  // namespace
+
 std::optional<qint64> microsecondes(const QString& texte) {
+  if (const auto us = microsecondesFixes(texte)) return us;
   static const QRegularExpression forme(QStringLiteral(
       "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?)?"
       "\\s*(Z|z|[+-]\\d{2}(?::?\\d{2})?)?$"));

@@ -1,0 +1,349 @@
+#include "donnees/tableau.h"
+
+#include "donnees/tableau_contenu.h"
+#include "projet/valeur_reponse.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace tessamuro {
+
+namespace {
+
+// From this many values, a table is freed by a worker.
+constexpr std::size_t kCellulesLiberees = 200000;
+
+const ValeurDonnee& aucune() {
+  static const ValeurDonnee v;
+  return v;
+}
+
+const QString kNominale = QStringLiteral("nominale");
+const QString kBinaire = QStringLiteral("binaire");
+const QString kOrdinale = QStringLiteral("ordinale");
+const QString kNumerique = QStringLiteral("numerique");
+
+// A stored text of a numeric variable read as a number: trimmed, every ","
+// read as "."; an integer when it is one that fits, else a finite decimal
+// (optionally with an exponent). NaN, infinities and hexadecimal stay texts.
+std::optional<ValeurDonnee> nombreDuTexte(const QString& stocke) {
+  QString t = stocke.trimmed();
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  if (t.isEmpty() || t.size() > 400) return std::nullopt;
+  std::string a;
+  a.reserve(std::size_t(t.size()));
+  for (const QChar c : t) {
+    if (c.unicode() >= 0x80) return std::nullopt;
+    a.push_back(char(c.unicode()));
+  }
+  std::size_t i = (a[0] == '+' || a[0] == '-') ? 1 : 0;
+  const std::size_t debutChiffres = i;
+  while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
+  const std::size_t entiers = i - debutChiffres;
+  if (i == a.size() && entiers > 0) {
+    qint64 n = 0;
+    const char* debut = a.data() + (a[0] == '+' ? 1 : 0);
+    const auto [fin, ec] = std::from_chars(debut, a.data() + a.size(), n);
+    if (ec == std::errc() && fin == a.data() + a.size()) return ValeurDonnee(n);
+  }
+  std::size_t decimales = 0;
+  if (i < a.size() && a[i] == '.') {
+    ++i;
+    const std::size_t d = i;
+    while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
+    decimales = i - d;
+  }
+  if (entiers + decimales == 0) return std::nullopt;
+  if (i < a.size() && (a[i] == 'e' || a[i] == 'E')) {
+    ++i;
+    if (i < a.size() && (a[i] == '+' || a[i] == '-')) ++i;
+    const std::size_t d = i;
+    while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
+    if (i == d) return std::nullopt;
+  }
+  if (i != a.size()) return std::nullopt;
+  double x = 0;
+  const char* debut = a.data() + (a[0] == '+' ? 1 : 0);
+  const auto [fin, ec] = std::from_chars(debut, a.data() + a.size(), x);
+  if (ec != std::errc() || fin != a.data() + a.size() || !std::isfinite(x)) return std::nullopt;
+  return ValeurDonnee(x);
+}
+
+}  // namespace
+
+// --- Content ---------------------------------------------------------------
+
+ContenuTableau::ContenuTableau(QList<Variable> vs, QHash<QString, QString> ms, QHash<QString, RecettePtr> rs)
+    : variables(std::move(vs)), recettes(std::move(rs)), mesures(std::move(ms)) {
+  valeurs.resize(std::size_t(variables.size()));
+  codes.resize(std::size_t(variables.size()));
+  for (qsizetype c = 0; c < variables.size(); ++c) {
+    const Variable& v = variables.at(c);
+    if (!colonnes.contains(v.id)) colonnes.insert(v.id, c);
+    for (qsizetype m = 0; m < v.modalites.size(); ++m)
+      if (!codes[std::size_t(c)].contains(v.modalites.at(m).code)) codes[std::size_t(c)].insert(v.modalites.at(m).code, m);
+  }
+}
+
+ContenuTableau::~ContenuTableau() {
+  // Freeing millions of values takes a while: a worker does it, off the
+  // thread that let the table go (nothing else reaches them any more).
+  std::size_t cellules = 0;
+  for (const auto& colonne : valeurs) cellules += colonne.size();
+  if (cellules < kCellulesLiberees) return;
+  auto colonnes = std::make_shared<std::vector<std::vector<ValeurDonnee>>>(std::move(valeurs));
+  auto rangees = std::make_shared<std::vector<Ligne>>(std::move(lignes));
+  QThreadPool::globalInstance()->start([colonnes, rangees] {
+    colonnes->clear();
+    rangees->clear();
+  });
+}
+
+void ContenuTableau::ajouterLignes(QList<Repondant> repondants) {
+  lignes.reserve(std::size_t(repondants.size()));
+  for (qsizetype i = 0; i < repondants.size(); ++i) lignes.push_back(Ligne(std::move(repondants[i]), this, i));
+  for (auto& colonne : valeurs)
+    if (colonne.size() != lignes.size()) colonne.resize(lignes.size());
+}
+
+void ContenuTableau::deriver() {
+  constexpr std::size_t kBloc = 8192;
+  const std::size_t blocs = (lignes.size() + kBloc - 1) / kBloc;
+  for (qsizetype k = 0; k < variables.size(); ++k) {
+    const RecettePtr recette = recettes.value(variables.at(k).id);
+    if (!recette) continue;
+    auto& colonne = valeurs[std::size_t(k)];
+    // Rows are independent: blocks of rows are computed at once.
+    tableau::enParallele(blocs, [&](std::size_t b) {
+      for (std::size_t r = b * kBloc; r < std::min(lignes.size(), (b + 1) * kBloc); ++r) {
+        // Only the columns before this one are placed in the row.
+        const RechercheValeur recherche = [&, r](const QString& id) -> const ValeurDonnee& {
+          const qsizetype c = colonnes.value(id, -1);
+          return c >= 0 && c < k ? valeurs[std::size_t(c)][r] : aucune();
+        };
+        colonne[r] = recette->calculer(recherche);
+      }
+    });
+  }
+}
+
+// --- Rows ------------------------------------------------------------------
+
+const ValeurDonnee& Ligne::valeur(const QString& variableId) const {
+  return valeur(contenu_->colonnes.value(variableId, -1));
+}
+
+const ValeurDonnee& Ligne::valeur(qsizetype colonne) const {
+  if (colonne < 0 || std::size_t(colonne) >= contenu_->valeurs.size()) return aucune();
+  return contenu_->valeurs[std::size_t(colonne)][std::size_t(position_)];
+}
+
+// --- Table -----------------------------------------------------------------
+
+Tableau::Tableau() : contenu_(std::make_shared<ContenuTableau>(QList<Variable>{}, QHash<QString, QString>{},
+                                                              QHash<QString, RecettePtr>{})) {}
+
+Tableau::Tableau(QList<Variable> variables, const QList<LigneDonnee>& lignes, QHash<QString, QString> mesures,
+                 QHash<QString, RecettePtr> recettes) {
+  auto contenu = std::make_shared<ContenuTableau>(std::move(variables), std::move(mesures), std::move(recettes));
+  QList<Repondant> repondants;
+  repondants.reserve(lignes.size());
+  for (const LigneDonnee& l : lignes) repondants.append(l.repondant);
+  contenu->ajouterLignes(std::move(repondants));
+  for (qsizetype r = 0; r < lignes.size(); ++r) {
+    for (auto it = lignes.at(r).valeurs.cbegin(); it != lignes.at(r).valeurs.cend(); ++it) {
+      const qsizetype c = contenu->colonnes.value(it.key(), -1);
+      if (c >= 0) contenu->valeurs[std::size_t(c)][std::size_t(r)] = it.value();
+    }
+  }
+  contenu_ = std::move(contenu);
+}
+
+const QList<Variable>& Tableau::variables() const { return contenu_->variables; }
+const std::vector<Ligne>& Tableau::lignes() const { return contenu_->lignes; }
+const QHash<QString, RecettePtr>& Tableau::recettes() const { return contenu_->recettes; }
+const QHash<QString, QString>& Tableau::mesures() const { return contenu_->mesures; }
+const QList<ElementIgnore>& Tableau::ignores() const { return contenu_->ignores; }
+
+const Variable* Tableau::variable(const QString& id) const {
+  const qsizetype c = colonne(id);
+  return c < 0 ? nullptr : &contenu_->variables.at(c);
+}
+
+qsizetype Tableau::colonne(const QString& id) const { return contenu_->colonnes.value(id, -1); }
+
+std::optional<qsizetype> Tableau::positionModalite(const Variable& variable, const QString& code) const {
+  const qsizetype c = colonne(variable.id);
+  if (c < 0) return std::nullopt;
+  const auto& codes = contenu_->codes[std::size_t(c)];
+  const auto trouve = codes.constFind(code);
+  if (trouve == codes.cend()) return std::nullopt;
+  return *trouve;
+}
+
+const Modalite* Tableau::modalite(const Variable& variable, const ValeurDonnee& valeur) const {
+  if (valeur.estAucune() || valeur.estListe()) return nullptr;
+  const auto position = positionModalite(variable, valeur.code());
+  if (!position) return nullptr;
+  return &contenu_->variables.at(colonne(variable.id)).modalites.at(*position);
+}
+
+bool Tableau::manquante(const Variable& variable, const ValeurDonnee& valeur) const {
+  if (valeur.estAucune()) return true;
+  if (valeur.estListe()) return valeur.liste().isEmpty();
+  const Modalite* m = modalite(variable, valeur);
+  return m && m->nonReponse;
+}
+
+QString Tableau::texte(const Variable& variable, const ValeurDonnee& valeur) const {
+  if (valeur.estAucune()) return {};
+  if (valeur.estListe()) {
+    QStringList textes;
+    textes.reserve(valeur.liste().size());
+    for (const QString& element : valeur.liste()) {
+      const Modalite* m = modalite(variable, element);
+      textes.append(m ? m->libelle : element);
+    }
+    return textes.join(QStringLiteral(", "));
+  }
+  const Modalite* m = modalite(variable, valeur);
+  return m ? m->libelle : valeur.texteBrut();
+}
+
+QString Tableau::mesure(const Variable& variable) const {
+  const QString stockee = contenu_->mesures.value(variable.id);
+  if (!stockee.isEmpty() && tableau::mesuresPossibles(variable).contains(stockee)) return stockee;
+  return tableau::mesureParDefaut(variable);
+}
+
+bool operator==(const Tableau& a, const Tableau& b) {
+  const ContenuTableau& x = *a.contenu_;
+  const ContenuTableau& y = *b.contenu_;
+  if (&x == &y) return true;
+  if (x.variables != y.variables || x.mesures != y.mesures || x.lignes.size() != y.lignes.size() ||
+      x.recettes.size() != y.recettes.size())
+    return false;
+  for (auto it = x.recettes.cbegin(); it != x.recettes.cend(); ++it) {
+    const RecettePtr autre = y.recettes.value(it.key());
+    if (!autre || it.value()->versJson() != autre->versJson()) return false;
+  }
+  for (std::size_t i = 0; i < x.lignes.size(); ++i) {
+    const Ligne& l = x.lignes[i];
+    const Ligne& m = y.lignes[i];
+    if (!(l.repondant() == m.repondant())) return false;
+    for (qsizetype k = 0; k < x.variables.size(); ++k)
+      if (!(l.valeur(k) == m.valeur(k))) return false;
+  }
+  return true;
+}
+
+// --- Levels and normalisation ----------------------------------------------
+
+namespace tableau {
+
+void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail) {
+  constexpr std::size_t kFils = 4;
+  std::atomic<std::size_t> suivant = 0;
+  std::vector<std::exception_ptr> erreurs(kFils);
+  const auto boucle = [&](std::size_t f) {
+    try {
+      for (std::size_t i = suivant++; i < nombre; i = suivant++) travail(i);
+    } catch (...) {
+      erreurs[f] = std::current_exception();
+      suivant = nombre;
+    }
+  };
+  std::vector<std::thread> fils;
+  for (std::size_t f = 1; f < std::min(kFils, nombre); ++f) fils.emplace_back(boucle, f);
+  boucle(0);
+  for (std::thread& f : fils) f.join();
+  for (const std::exception_ptr& e : erreurs)
+    if (e) std::rethrow_exception(e);
+}
+
+QString mesureParDefaut(const Variable& v) {
+  const QString& t = v.type;
+  if (t == QLatin1String("nombre")) return kNumerique;
+  if (t == QLatin1String("echelle")) return kOrdinale;
+  if (t == QLatin1String("choix_unique")) {
+    const auto ordinaires = std::count_if(v.modalites.cbegin(), v.modalites.cend(),
+                                          [](const Modalite& m) { return !m.nonReponse; });
+    return ordinaires == 2 ? kBinaire : kNominale;
+  }
+  if (t == QLatin1String("choix_multiple") || t == QLatin1String("classement")) return QStringLiteral("choix_multiple");
+  if (t == QLatin1String("date") || t == QLatin1String("heure")) return QStringLiteral("date");
+  if (t == QLatin1String("gps")) return QStringLiteral("gps");
+  if (t == QLatin1String("audio") || t == QLatin1String("image") || t == QLatin1String("signature"))
+    return QStringLiteral("media");
+  return QStringLiteral("texte");
+}
+
+QStringList mesuresPossibles(const Variable& v) {
+  if (v.type == QLatin1String("echelle")) return {kOrdinale, kNumerique};
+  if (v.type == QLatin1String("choix_unique")) return {kNominale, kBinaire, kOrdinale};
+  return {mesureParDefaut(v)};
+}
+
+Normalisation normalisationDe(const QString& type) {
+  if (type == QLatin1String("choix_multiple") || type == QLatin1String("classement")) return Normalisation::liste;
+  if (type == QLatin1String("nombre") || type == QLatin1String("echelle")) return Normalisation::nombre;
+  if (type == QLatin1String("choix_unique")) return Normalisation::code;
+  return Normalisation::texte;
+}
+
+namespace {
+
+// The plain text of a stored answer.
+QString texteStocke(const sqlite::Valeur& v) {
+  if (v.estEntier()) return QString::number(v.entier());
+  if (v.estReel()) return valeur_donnee::texteReel(v.reel());
+  return v.texte();  // bytes, which no writer stores, read as text
+}
+
+}  // namespace
+
+ValeurDonnee depuisPremiere(Normalisation genre, const sqlite::Valeur& v) {
+  if (v.estNul()) return {};
+  switch (genre) {
+    case Normalisation::nombre:
+      if (v.estEntier()) return v.entier();
+      if (v.estReel()) return v.reel();
+      if (auto n = nombreDuTexte(v.texte())) return *n;
+      return v.texte();
+    case Normalisation::code:
+      if (v.estReel()) return valeur_donnee::codeReel(v.reel());
+      return texteStocke(v);
+    case Normalisation::texte:
+    case Normalisation::liste:
+      break;
+  }
+  return texteStocke(v);
+}
+
+std::optional<QString> elementDeListe(const sqlite::Valeur& v) {
+  if (v.estNul()) return std::nullopt;
+  if (v.estReel()) return valeur_donnee::codeReel(v.reel());
+  return texteStocke(v);
+}
+
+ValeurDonnee normaliser(const Variable& variable, const QList<Json>& valeurs) {
+  if (valeurs.isEmpty()) return {};
+  const Normalisation genre = normalisationDe(variable.type);
+  if (genre != Normalisation::liste) return depuisPremiere(genre, valeur_reponse::versSql(valeurs.first()));
+  QStringList liste;
+  for (const Json& v : valeurs)
+    if (auto element = elementDeListe(valeur_reponse::versSql(v))) liste.append(*element);
+  return liste;
+}
+
+QString code(const ValeurDonnee& valeur) { return valeur.code(); }
+
+}  // namespace tableau
+
+}  // namespace tessamuro

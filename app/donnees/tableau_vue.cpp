@@ -1,0 +1,259 @@
+// The rows shown: the rows that pass the filters and the search, in table
+// order or stably sorted by one column. Recomputed from the whole table after
+// every change of filters, search or sort; the table itself never changes.
+// A search looks at every value of every row: what can be decided once per
+// column (which category labels hold it, whether a number's digits can) is
+// decided before the rows are walked, free texts are scanned in the folded
+// copy the table keeps of them, and the rest is walked in blocks at once.
+#include "donnees/tableau.h"
+
+#include "collecte/fiches.h"
+#include "donnees/filtres.h"
+#include "donnees/tableau_contenu.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tessamuro {
+
+namespace {
+
+constexpr std::size_t kBloc = 16384;
+
+bool estCode(const ContenuTableau& c, std::size_t k, const ValeurDonnee& v) {
+  return v.estTexte() && c.codes[k].contains(v.texte());
+}
+
+// A search prepared for one table.
+class Recherche {
+ public:
+  Recherche(const Tableau& tableau, const QString& plie) : tableau_(tableau), plie_(plie) {
+    // The plain text of a number held by the table (always finite) has only
+    // these characters.
+    static const QString chiffres = QStringLiteral("0123456789.-+e");
+    nombres_ = std::all_of(plie.cbegin(), plie.cend(), [](QChar c) { return chiffres.contains(c); });
+    // A respondent number matches when its decimal text is the search itself.
+    bool ok = false;
+    const qint64 n = plie.toLongLong(&ok);
+    if (ok && QString::number(n) == plie) numero_ = n;
+    for (const Variable& v : tableau.variables()) {
+      Colonne c{&v, {}, {}};
+      for (const Modalite& m : v.modalites) {
+        if (c.codes.contains(m.code)) continue;
+        c.codes.insert(m.code, fiches::contientPlie(m.libelle, plie));
+        c.donnees.append(m.code.constData());
+      }
+      colonnes_.push_back(std::move(c));
+    }
+  }
+
+  bool contient(const Ligne& ligne) const {
+    if (numero_ && ligne.repondant().numero == *numero_) return true;
+    for (std::size_t k = 0; k < colonnes_.size(); ++k) {
+      const ValeurDonnee& v = ligne.valeur(qsizetype(k));
+      if (v.estListe() || (v.estTexte() && !colonnes_[k].codes.contains(v.texte()))) {
+        if (fiches::contientPlie(tableau_.texte(*colonnes_[k].variable, v), plie_)) return true;
+      } else if (contientCodeOuNombre(colonnes_[k], v)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Marks the rows whose free texts or lists hold the search, column by
+  // column, in the table's folded copy of them.
+  void marquerTextes(const ContenuTableau& contenu, std::vector<char>& trouve) const {
+    const qsizetype m = plie_.size();
+    for (const auto& textes : contenu.textes) {
+      qsizetype depart = 0;
+      while (true) {
+        const qsizetype p = textes.plie.indexOf(plie_, depart);
+        if (p < 0) break;
+        const auto suivant = std::upper_bound(textes.debuts.cbegin(), textes.debuts.cend(), p);
+        const std::size_t e = std::size_t(suivant - textes.debuts.cbegin()) - 1;
+        const qsizetype fin = suivant == textes.debuts.cend() ? textes.plie.size() : *suivant;
+        if (p + m <= fin) {
+          trouve[std::size_t(textes.lignes[e])] = true;
+          depart = fin;  // the next row's text
+        } else {
+          depart = p + 1;  // across two rows' texts: not a match
+        }
+      }
+    }
+  }
+
+  // Marks the rows [debut, fin) whose number, code or other value matches,
+  // column after column so that each column is read from front to back.
+  void marquer(const ContenuTableau& contenu, std::size_t debut, std::size_t fin, std::vector<char>& trouve) const {
+    if (numero_) {
+      for (std::size_t r = debut; r < fin; ++r)
+        if (contenu.lignes[r].repondant().numero == *numero_) trouve[r] = true;
+    }
+    for (std::size_t k = 0; k < colonnes_.size(); ++k) {
+      const std::vector<ValeurDonnee>& valeurs = contenu.valeurs[k];
+      for (std::size_t r = debut; r < fin; ++r) {
+        const ValeurDonnee& v = valeurs[r];
+        if (trouve[r] || v.estListe() || (v.estTexte() && !estCode(contenu, k, v))) continue;
+        if (contientCodeOuNombre(colonnes_[k], v)) trouve[r] = true;
+      }
+    }
+  }
+
+ private:
+  struct Colonne {
+    const Variable* variable;
+    QHash<QString, bool> codes;  // category code: whether its folded label holds the search
+    QList<const QChar*> donnees;  // the codes' characters, shared by the values read as codes
+  };
+
+  // For a category code or a number; false for none.
+  bool contientCodeOuNombre(const Colonne& c, const ValeurDonnee& v) const {
+    if (v.estTexte()) {
+      // A value read as a code shares its characters with the category's code.
+      const qsizetype i = c.donnees.indexOf(v.texte().constData());
+      if (i >= 0) return c.codes.value(c.variable->modalites.at(i).code);
+      return c.codes.value(v.texte());
+    }
+    if (!v.estNombre()) return false;
+    if (!c.codes.isEmpty()) {
+      const auto trouve = c.codes.constFind(v.code());
+      if (trouve != c.codes.cend()) return *trouve;
+    }
+    return nombres_ && v.texteBrut().contains(plie_);
+  }
+
+  const Tableau& tableau_;
+  QString plie_;
+  bool nombres_ = false;
+  std::optional<qint64> numero_;
+  std::vector<Colonne> colonnes_;
+};
+
+// The sort key of a row: none, a number (an integer kept exact) or a folded text.
+struct Cle {
+  enum class Genre { aucune, entier, reel, texte };
+  Genre genre = Genre::aucune;
+  qint64 entier = 0;
+  double reel = 0;
+  QString texte;
+
+  bool estNombre() const { return genre == Genre::entier || genre == Genre::reel; }
+  double nombre() const { return genre == Genre::entier ? double(entier) : reel; }
+};
+
+Cle cleDe(const Tableau& t, const Variable& variable, const ValeurDonnee& v) {
+  Cle c;
+  if (v.estAucune() || (v.estListe() && v.liste().isEmpty())) return c;
+  if (v.estEntier()) {
+    c.genre = Cle::Genre::entier;
+    c.entier = v.entier();
+  } else if (v.estReel()) {
+    c.genre = Cle::Genre::reel;
+    c.reel = v.reel();
+  } else if (v.estListe()) {
+    c.genre = Cle::Genre::texte;
+    c.texte = fiches::plier(t.texte(variable, v));
+  } else if (const auto position = t.positionModalite(variable, v.code())) {
+    // A category code sorts by the category's place, not by its text.
+    c.genre = Cle::Genre::entier;
+    c.entier = *position;
+  } else {
+    c.genre = Cle::Genre::texte;
+    c.texte = fiches::plier(v.texte());
+  }
+  return c;
+}
+
+// Numbers by value before texts, texts by UTF-16 code units.
+int comparerCles(const Cle& a, const Cle& b) {
+  if (a.estNombre() && b.estNombre()) {
+    if (a.genre == Cle::Genre::entier && b.genre == Cle::Genre::entier)
+      return a.entier < b.entier ? -1 : (a.entier > b.entier ? 1 : 0);
+    return a.nombre() < b.nombre() ? -1 : (a.nombre() > b.nombre() ? 1 : 0);
+  }
+  if (a.estNombre()) return -1;
+  if (b.estNombre()) return 1;
+  return QString::compare(a.texte, b.texte, Qt::CaseSensitive);
+}
+
+}  // namespace
+
+void Tableau::preparerTextes() const {
+  const ContenuTableau& c = *contenu_;
+  std::call_once(c.textesFaits, [&] {
+    c.textes.resize(c.valeurs.size());
+    tableau::enParallele(c.valeurs.size(), [&](std::size_t k) {
+      ContenuTableau::TextesPlies& t = c.textes[k];
+      const std::vector<ValeurDonnee>& valeurs = c.valeurs[k];
+      for (std::size_t r = 0; r < valeurs.size(); ++r) {
+        const ValeurDonnee& v = valeurs[r];
+        if (!v.estListe() && !(v.estTexte() && !estCode(c, k, v))) continue;
+        t.debuts.push_back(t.plie.size());
+        t.lignes.push_back(qsizetype(r));
+        t.plie += fiches::plier(texte(c.variables.at(qsizetype(k)), v));
+      }
+      t.plie.squeeze();
+    });
+  });
+}
+
+bool Tableau::contient(const Ligne& ligne, const QString& recherchePliee) const {
+  return Recherche(*this, recherchePliee).contient(ligne);
+}
+
+QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsVue& options) const {
+  QList<const Filtre*> applicables;
+  for (const FiltrePtr& f : filtres)
+    if (f && variable(f->variable())) applicables.append(f.get());
+  const QString plie = fiches::plier(options.recherche.trimmed());
+  std::optional<Recherche> recherche;
+  const std::vector<Ligne>& toutes = contenu_->lignes;
+  std::vector<char> trouve;
+  if (!plie.isEmpty()) {
+    recherche.emplace(*this, plie);
+    preparerTextes();
+    trouve.assign(toutes.size(), false);
+    recherche->marquerTextes(*contenu_, trouve);
+  }
+
+  const std::size_t blocs = (toutes.size() + kBloc - 1) / kBloc;
+  std::vector<std::vector<const Ligne*>> gardees(blocs);
+  tableau::enParallele(blocs, [&](std::size_t b) {
+    const std::size_t debut = b * kBloc, fin = std::min(toutes.size(), (b + 1) * kBloc);
+    if (recherche) recherche->marquer(*contenu_, debut, fin, trouve);
+    for (std::size_t i = debut; i < fin; ++i) {
+      if (recherche && !trouve[i]) continue;
+      const Ligne& l = toutes[i];
+      if (std::all_of(applicables.cbegin(), applicables.cend(), [&](const Filtre* f) { return f->accepte(*this, l); }))
+        gardees[b].push_back(&l);
+    }
+  });
+  QList<const Ligne*> lignes;
+  for (const auto& bloc : gardees) lignes.append(QList<const Ligne*>(bloc.cbegin(), bloc.cend()));
+
+  const Variable* tri = options.trierPar ? variable(*options.trierPar) : nullptr;
+  if (!tri) return lignes;
+  const qsizetype k = colonne(tri->id);
+  std::vector<Cle> cles;
+  cles.reserve(std::size_t(lignes.size()));
+  for (const Ligne* l : lignes) cles.push_back(cleDe(*this, *tri, l->valeur(k)));
+  std::vector<qsizetype> ordre(std::size_t(lignes.size()));
+  std::iota(ordre.begin(), ordre.end(), 0);
+  const bool croissant = options.croissant;
+  // Rows without a key go last in both directions; equal rows keep their
+  // order (a stable sort over the filtered rows).
+  std::stable_sort(ordre.begin(), ordre.end(), [&](qsizetype i, qsizetype j) {
+    const Cle& a = cles[std::size_t(i)];
+    const Cle& b = cles[std::size_t(j)];
+    if (a.genre == Cle::Genre::aucune || b.genre == Cle::Genre::aucune)
+      return a.genre != Cle::Genre::aucune && b.genre == Cle::Genre::aucune;
+    const int c = comparerCles(a, b);
+    return croissant ? c < 0 : c > 0;
+  });
+  QList<const Ligne*> triees;
+  triees.reserve(lignes.size());
+  for (qsizetype i : ordre) triees.append(lignes.at(i));
+  return triees;
+}
+
+}  // namespace tessamuro

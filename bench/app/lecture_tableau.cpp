@@ -1,0 +1,171 @@
+// Reading the data table of a large survey: 100,000 respondents by 50
+// variables (codes, numbers, texts, a multiple choice, four derived
+// variables). Beside the read, the floor it cannot beat: one bare scan of the
+// same answer rows on one connection. Then the search: one more letter typed
+// (no row matches, so every value of every row is looked at), after the first
+// search of the table has prepared its folded texts. Counters: the resident
+// memory the table keeps (kilobytes, after the file is closed).
+#include "donnees/filtres.h"
+#include "donnees/recettes.h"
+#include "donnees/tableau.h"
+#include "projet/fichier_projet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+using namespace tessamuro;
+
+namespace {
+
+constexpr int kRepondants = 100'000;
+
+// The heap in use (small blocks and mapped ones), in kilobytes: unlike the
+// resident size it does not count freed memory the allocator keeps.
+long memoireEnUsageKo() {
+  const struct mallinfo2 m = mallinfo2();
+  return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+QList<Modalite> cinqModalites() {
+  QList<Modalite> m;
+  for (int i = 1; i <= 4; ++i) m.append({QString::number(i), QStringLiteral("Réponse %1").arg(i), false});
+  m.append({QStringLiteral("9"), QStringLiteral("Ne sait pas"), true});
+  return m;
+}
+
+// 20 single choices, 12 numbers, 2 scales, 11 texts, 1 multiple choice.
+QList<ColonneImportee> colonnes() {
+  QList<ColonneImportee> c;
+  for (int v = 0; v < 20; ++v) c.append({std::nullopt, QStringLiteral("choix%1").arg(v), QStringLiteral("choix_unique"), {}, cinqModalites()});
+  for (int v = 0; v < 12; ++v) c.append({std::nullopt, QStringLiteral("nombre%1").arg(v), QStringLiteral("nombre"), {}, {}});
+  for (int v = 0; v < 2; ++v) c.append({std::nullopt, QStringLiteral("echelle%1").arg(v), QStringLiteral("echelle"), {}, {}});
+  for (int v = 0; v < 11; ++v) c.append({std::nullopt, QStringLiteral("texte%1").arg(v), QStringLiteral("texte"), {}, {}});
+  c.append({std::nullopt, QStringLiteral("multiple"), QStringLiteral("choix_multiple"), {}, cinqModalites()});
+  return c;
+}
+
+QList<QList<Json>> lignes() {
+  static const char* mots[] = {"eau potable", "école primaire", "santé", "marché", "route", "électricité"};
+  QList<QList<Json>> l;
+  l.reserve(kRepondants);
+  for (int r = 0; r < kRepondants; ++r) {
+    QList<Json> ligne;
+    for (int v = 0; v < 20; ++v) ligne.append(Json(std::to_string(1 + (r * 7 + v) % 5 == 5 ? 9 : 1 + (r * 7 + v) % 5)));
+    for (int v = 0; v < 12; ++v) ligne.append(v % 2 ? Json(r % 90 + v) : Json(r * 0.25 + v));
+    for (int v = 0; v < 2; ++v) ligne.append(Json(1 + (r + v) % 10));
+    for (int v = 0; v < 11; ++v)
+      ligne.append(Json(std::string(mots[(r + v) % 6]) + " " + std::to_string((r * 31 + v) % 1000)));
+    ligne.append(Json::array({std::to_string(1 + r % 4), std::to_string(1 + (r + 1) % 4)}));
+    l.append(std::move(ligne));
+  }
+  return l;
+}
+
+// Built once for the whole run.
+const QString& projet() {
+  static QTemporaryDir dossier;
+  static const QString chemin = [] {
+    const QString p = dossier.filePath(QStringLiteral("grand.tessamuro"));
+    FichierProjet f = FichierProjet::creer(p, QStringLiteral("Banc"));
+    f.importerDonnees(colonnes(), QByteArray("source"), lignes(), QStringLiteral("grand.csv"));
+    // Collected interviews carry their start and end.
+    f.base().executer(QStringLiteral("UPDATE repondant SET debut = cree_le, fin = cree_le"));
+    const QList<Variable> vs = f.variables();
+    const auto ajouter = [&](const QString& nom, const QString& type, const Json& recette) {
+      const Variable v = f.ajouterVariable(nom, type, {}, {});
+      f.enregistrerElement(recette, QStringLiteral("recette"), recettes::idRecette(v.id), nom);
+    };
+    ajouter(QStringLiteral("regroupe"), QStringLiteral("choix_unique"),
+            Recodage(vs.at(0).id, {{"1", "1"}, {"2", "1"}, {"3", "2"}, {"4", "2"}}, false).versJson());
+    ajouter(QStringLiteral("classes"), QStringLiteral("choix_unique"), Decoupage(vs.at(20).id, {100, 1000, 10000}).versJson());
+    ajouter(QStringLiteral("somme"), QStringLiteral("nombre"),
+            Calcul(QString(), formule::analyser(QStringLiteral("[%1] + [%2] * 2").arg(vs.at(20).id, vs.at(21).id))).versJson());
+    ajouter(QStringLiteral("ratio"), QStringLiteral("nombre"),
+            Json{{"genre", "calcul"}, {"formule", json_souple::utf8(QStringLiteral("[%1] / ([%2] - 5)").arg(vs.at(22).id, vs.at(23).id))}});
+    f.fermer();
+    // The first opening in a process checks the whole file's integrity; the
+    // data state's openings come after it.
+    FichierProjet::ouvrir(p).fermer();
+    return p;
+  }();
+  return chemin;
+}
+
+void BM_BalayageNu(benchmark::State& etat) {
+  const QString chemin = projet();
+  for (auto _ : etat) {
+    auto base = sqlite::Connexion::ouvrir(chemin, sqlite::ModeOuverture::lecture);
+    auto r = base.preparer(QStringLiteral("SELECT repondant_id, variable_id, valeur FROM reponse"));
+    qint64 lues = 0;
+    while (r.suivante()) {
+      benchmark::DoNotOptimize(r.colonne(2));
+      ++lues;
+    }
+    benchmark::DoNotOptimize(lues);
+  }
+}
+BENCHMARK(BM_BalayageNu)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_LireTableau(benchmark::State& etat) {
+  const QString chemin = projet();
+  // The first table's own memory: the tables read after it replace one
+  // that is being freed meanwhile.
+  static long memoire = -1;
+  for (auto _ : etat) {
+    const long avant = memoireEnUsageKo();
+    FichierProjet f = FichierProjet::ouvrir(chemin);
+    Tableau t = Tableau::lire(f);
+    f.fermer();
+    if (t.lignes().size() != std::size_t(kRepondants) || t.variables().size() != 50)
+      etat.SkipWithError("table incomplete");
+    if (memoire < 0) memoire = memoireEnUsageKo() - avant;
+    benchmark::DoNotOptimize(t);
+  }
+  etat.counters["memoire_ko"] = double(memoire);
+}
+BENCHMARK(BM_LireTableau)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+Tableau tableauLu() {
+  FichierProjet f = FichierProjet::ouvrir(projet());
+  Tableau t = Tableau::lire(f);
+  f.fermer();
+  return t;
+}
+
+// The first letter typed in a table just read: the folded texts are made.
+void BM_PremiereRecherche(benchmark::State& etat) {
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    Tableau t = tableauLu();
+    etat.ResumeTiming();
+    benchmark::DoNotOptimize(t.vue({}, {.recherche = QStringLiteral("z")}));
+  }
+}
+BENCHMARK(BM_PremiereRecherche)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UneLettreDePlus(benchmark::State& etat) {
+  const Tableau t = tableauLu();
+  t.vue({}, {.recherche = QStringLiteral("zz")});
+  for (auto _ : etat) {
+    const auto lignes = t.vue({}, {.recherche = QStringLiteral("zzq")});
+    if (!lignes.isEmpty()) etat.SkipWithError("a row matched");
+    benchmark::DoNotOptimize(lignes);
+  }
+}
+BENCHMARK(BM_UneLettreDePlus)->Unit(benchmark::kMillisecond);
+
+// Sorting by a text column, with a filter on a single choice.
+void BM_FiltrerEtTrier(benchmark::State& etat) {
+  const Tableau t = tableauLu();
+  const QList<FiltrePtr> filtres = {std::make_shared<FiltreModalites>(t.variables().at(0).id, QStringList{"1", "2"})};
+  for (auto _ : etat) {
+    const auto lignes = t.vue(filtres, {.trierPar = t.variables().at(34).id});
+    benchmark::DoNotOptimize(lignes);
+  }
+}
+BENCHMARK(BM_FiltrerEtTrier)->Unit(benchmark::kMillisecond);
+
+}  // namespace
