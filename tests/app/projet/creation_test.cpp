@@ -211,6 +211,18 @@ TEST(Temps, UneSeuleLargeurPourQueLOrdreDuTexteSoitCeluiDuTemps) {
       {"2023-11-14T22:13:25", 1'700'000'005'000'000},
       {"2023-02-30T00:00:00Z", std::nullopt},
       {"hier", std::nullopt},
+      // The fixed form the program writes, read without the general pattern.
+      {"1969-12-31T23:59:59.999999Z", -1},
+      {"2024-02-29T12:00:00.000000Z", 1'709'208'000'000'000},
+      {"0001-01-01T00:00:00.000000Z", -62'135'596'800'000'000},
+      {"2023-11-14T24:00:00.000000Z", 1'700'006'400'000'000},
+      {"2023-02-29T00:00:00.000000Z", std::nullopt},
+      {"2023-13-01T00:00:00.000000Z", std::nullopt},
+      {"2023-11-00T00:00:00.000000Z", std::nullopt},
+      {"2023-11-14T25:00:00.000000Z", std::nullopt},
+      {"2023-11-14T22:60:00.000000Z", std::nullopt},
+      {"2023-11-14T22:13:25.00000aZ", std::nullopt},
+      {"2023-11-14 22:13:25.000000Z", 1'700'000'005'000'000},
   };
   for (const auto& l : lectures)
     EXPECT_EQ(fichier_projet::microsecondes(QString::fromLatin1(l.texte)), l.us) << l.texte;
