@@ -1,20 +1,13 @@
-// The filled questionnaires of a project, as people search them. For now the
-// one text folding of the system: every accent-insensitive search (records,
-// data table, filters) folds both sides with it, so that they agree.
+// The filled questionnaires of a project, as people read and search them.
+// Their search folds text with the system's one folding, which the data
+// table shares (it lives below both, in systeme).
 #pragma once
 
-#include <QString>
+#include "systeme/pliage.h"
 
 namespace tessamuro::fiches {
 
-// Lower case (full Unicode lower-casing), then each of
-// "àâäáãåçéèêëíìîïñóòôöõúùûüýÿœæ" replaced by the letter at the same place in
-// "aaaaaaceeeeiiiinooooouuuuyyoa"; every other code point unchanged. A
-// ligature gives one letter ("œuf" folds to "ouf"). Folding a folded text
-// gives the same text.
-QString plier(const QString& texte);
-// Whether plier(texte) contains `plie` (a folded text), without building the
-// folded text when it is short: a search asks it of every value of a table.
-bool contientPlie(const QString& texte, const QString& plie);
+using pliage::contientPlie;
+using pliage::plier;
 
 }  // namespace tessamuro::fiches

@@ -1,6 +1,6 @@
 #include "donnees/filtres.h"
 
-#include "collecte/fiches.h"
+#include "systeme/pliage.h"
 #include "projet/fichier_projet.h"
 
 #include <algorithm>
@@ -104,14 +104,14 @@ Json FiltreNombre::versJson() const {
 }
 
 FiltreTexte::FiltreTexte(const QString& variable, const QString& contient)
-    : Filtre(variable), contient_(contient), cherche_(fiches::plier(contient.trimmed())) {}
+    : Filtre(variable), contient_(contient), cherche_(pliage::plier(contient.trimmed())) {}
 
 bool FiltreTexte::accepte(const Tableau& tableau, const Ligne& ligne) const {
   const Variable* v = tableau.variable(variable());
   if (!v) return false;
   const ValeurDonnee& valeur = ligne.valeur(variable());
   if (valeur.estAucune()) return false;
-  return fiches::contientPlie(tableau.texte(*v, valeur), cherche_);
+  return pliage::contientPlie(tableau.texte(*v, valeur), cherche_);
 }
 
 Json FiltreTexte::versJson() const {

@@ -7,7 +7,7 @@
 // copy the table keeps of them, and the rest is walked in blocks at once.
 #include "donnees/tableau.h"
 
-#include "collecte/fiches.h"
+#include "systeme/pliage.h"
 #include "donnees/filtres.h"
 #include "donnees/tableau_contenu.h"
 
@@ -40,7 +40,7 @@ class Recherche {
       Colonne c{&v, {}, {}};
       for (const Modalite& m : v.modalites) {
         if (c.codes.contains(m.code)) continue;
-        c.codes.insert(m.code, fiches::contientPlie(m.libelle, plie));
+        c.codes.insert(m.code, pliage::contientPlie(m.libelle, plie));
         c.donnees.append(m.code.constData());
       }
       colonnes_.push_back(std::move(c));
@@ -52,7 +52,7 @@ class Recherche {
     for (std::size_t k = 0; k < colonnes_.size(); ++k) {
       const ValeurDonnee& v = ligne.valeur(qsizetype(k));
       if (v.estListe() || (v.estTexte() && !colonnes_[k].codes.contains(v.texte()))) {
-        if (fiches::contientPlie(tableau_.texte(*colonnes_[k].variable, v), plie_)) return true;
+        if (pliage::contientPlie(tableau_.texte(*colonnes_[k].variable, v), plie_)) return true;
       } else if (contientCodeOuNombre(colonnes_[k], v)) {
         return true;
       }
@@ -152,14 +152,14 @@ Cle cleDe(const Tableau& t, const Variable& variable, const ValeurDonnee& v) {
     c.reel = v.reel();
   } else if (v.estListe()) {
     c.genre = Cle::Genre::texte;
-    c.texte = fiches::plier(t.texte(variable, v));
+    c.texte = pliage::plier(t.texte(variable, v));
   } else if (const auto position = t.positionModalite(variable, v.code())) {
     // A category code sorts by the category's place, not by its text.
     c.genre = Cle::Genre::entier;
     c.entier = *position;
   } else {
     c.genre = Cle::Genre::texte;
-    c.texte = fiches::plier(v.texte());
+    c.texte = pliage::plier(v.texte());
   }
   return c;
 }
@@ -190,7 +190,7 @@ void Tableau::preparerTextes() const {
         if (!v.estListe() && !(v.estTexte() && !estCode(c, k, v))) continue;
         t.debuts.push_back(t.plie.size());
         t.lignes.push_back(qsizetype(r));
-        t.plie += fiches::plier(texte(c.variables.at(qsizetype(k)), v));
+        t.plie += pliage::plier(texte(c.variables.at(qsizetype(k)), v));
       }
       t.plie.squeeze();
     });
@@ -205,7 +205,7 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
   QList<const Filtre*> applicables;
   for (const FiltrePtr& f : filtres)
     if (f && variable(f->variable())) applicables.append(f.get());
-  const QString plie = fiches::plier(options.recherche.trimmed());
+  const QString plie = pliage::plier(options.recherche.trimmed());
   std::optional<Recherche> recherche;
   const std::vector<Ligne>& toutes = contenu_->lignes;
   std::vector<char> trouve;

@@ -1,6 +1,6 @@
 // The rows shown: filters on variables of the table, the search (respondent
 // number or shown text, folded), the sort with missing values last.
-#include "collecte/fiches.h"
+#include "systeme/pliage.h"
 #include "donnees/filtres.h"
 #include "projet_essai.h"
 
@@ -148,11 +148,11 @@ TEST(VueTableau, RechercheSurUneGrandeTableCommeLigneParLigne) {
   }
   const Tableau t = tableau(variables, valeurs);
   for (const char* recherche : {"ab", "bc", "é1", "a c", "1", "12", "abé", "2.5", "c1", ", 1", "É"}) {
-    const QString plie = fiches::plier(QString::fromUtf8(recherche));
+    const QString plie = pliage::plier(QString::fromUtf8(recherche));
     QList<const Ligne*> attendues;
     for (const Ligne& l : t.lignes()) {
       bool trouve = QString::number(l.repondant().numero) == plie;
-      for (const Variable& v : variables) trouve = trouve || fiches::plier(t.texte(v, l.valeur(v.id))).contains(plie);
+      for (const Variable& v : variables) trouve = trouve || pliage::plier(t.texte(v, l.valeur(v.id))).contains(plie);
       if (trouve) attendues.append(&l);
     }
     EXPECT_EQ(t.vue({}, {.recherche = QString::fromUtf8(recherche)}), attendues) << recherche;

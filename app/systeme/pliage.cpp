@@ -1,8 +1,8 @@
-#include "collecte/fiches.h"
+#include "systeme/pliage.h"
 
 #include <array>
 
-namespace tessamuro::fiches {
+namespace tessamuro::pliage {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool contientPlie(const QString& texte, const QString& plie) {
   return plier(texte).contains(plie);
 }
 
-}  // namespace tessamuro::fiches
+}  // namespace tessamuro::pliage

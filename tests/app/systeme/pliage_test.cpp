@@ -1,12 +1,12 @@
 // The text folding every accent-insensitive search shares.
-#include "collecte/fiches.h"
+#include "systeme/pliage.h"
 
 #include <gtest/gtest.h>
 
 namespace tessamuro {
 namespace {
 
-TEST(Fiches, Plier) {
+TEST(Pliage, Plier) {
   const struct { const char* texte; const char* plie; } cas[] = {
       {"", ""},
       {"école primaire", "ecole primaire"},
@@ -24,13 +24,13 @@ TEST(Fiches, Plier) {
       {"KELVIN \u212A", "kelvin k"},
   };
   for (const auto& c : cas) {
-    const QString plie = fiches::plier(QString::fromUtf8(c.texte));
+    const QString plie = pliage::plier(QString::fromUtf8(c.texte));
     EXPECT_EQ(plie, QString::fromUtf8(c.plie)) << c.texte;
-    EXPECT_EQ(fiches::plier(plie), plie) << c.texte;  // idempotent
+    EXPECT_EQ(pliage::plier(plie), plie) << c.texte;  // idempotent
   }
 }
 
-TEST(Fiches, ContientPlieCommePlierPuisChercher) {
+TEST(Pliage, ContientPlieCommePlierPuisChercher) {
   const QString long_ = QString(300, QLatin1Char('x')) + QStringLiteral("ÉCOLE");
   const struct { QString texte; const char* plie; } cas[] = {
       {QStringLiteral("Près de l'École"), "ecole"},
@@ -46,10 +46,10 @@ TEST(Fiches, ContientPlieCommePlierPuisChercher) {
   };
   for (const auto& c : cas) {
     const QString plie = QString::fromUtf8(c.plie);
-    EXPECT_EQ(fiches::contientPlie(c.texte, plie), fiches::plier(c.texte).contains(plie))
+    EXPECT_EQ(pliage::contientPlie(c.texte, plie), pliage::plier(c.texte).contains(plie))
         << c.texte.toStdString() << " / " << c.plie;
   }
-  EXPECT_TRUE(fiches::contientPlie(long_, QStringLiteral("xecole")));
+  EXPECT_TRUE(pliage::contientPlie(long_, QStringLiteral("xecole")));
 }
 
 }  // namespace
