@@ -129,12 +129,7 @@ QString ecrireNombre(double x) {
   if (x == 0) return QStringLiteral("0");
   // Only a number too long for a real is infinite: these digits read back as one.
   if (std::isinf(x)) return QLatin1Char('1') + QString(309, QLatin1Char('0'));
-  // The shortest fixed-form digits that read back the same value: 0.1 stays
-  // "0.1", 1e21 becomes its 22 digits, 5e-324 its 324 decimals.
-  char tampon[400];
-  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
-  if (ec != std::errc()) return QStringLiteral("0");
-  return QString::fromLatin1(tampon, static_cast<qsizetype>(fin - tampon));
+  return valeur_donnee::chiffresFixes(x);
 }
 
 namespace {

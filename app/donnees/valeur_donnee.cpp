@@ -1,48 +1,32 @@
 #include "donnees/valeur_donnee.h"
 
+#include "donnees/plan_export.h"
+
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace tessamuro {
-
-namespace {
-
-QString latin1(const char* debut, const char* fin) {
-  return QString::fromLatin1(debut, static_cast<qsizetype>(fin - debut));
-}
-
-}  // namespace
 
 namespace valeur_donnee {
 
 QString texteReel(double x) {
-  if (std::isnan(x)) return QStringLiteral("NaN");
-  if (std::isinf(x)) return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-  char tampon[64];
-  const double m = std::fabs(x);
-  if (m == 0 || (m >= 1e-6 && m < 1e21)) {
-    auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
-    QString t = latin1(tampon, fin);
-    if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-    return t;
-  }
-  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific);
-  std::string t(tampon, fin);
-  // "1e-07" from the library: the exponent without leading zeros, "+" kept.
-  const auto e = t.find('e');
-  std::size_t debut = e + 2;
-  while (debut + 1 < t.size() && t[debut] == '0') t.erase(debut, 1);
-  return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+  // The exported form, but a whole real keeps ".0": it is no integer.
+  if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15)
+    return (std::signbit(x) && x == 0 ? QStringLiteral("-0") : exportation::ecrireNombre(x)) + QStringLiteral(".0");
+  return exportation::ecrireNombre(x);
+}
+
+QString chiffresFixes(double x) {
+  // Enough for the 309 digits of the largest real or the 324 decimals of the smallest.
+  char tampon[400];
+  const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
+  return ec == std::errc() ? QString::fromLatin1(tampon, qsizetype(fin - tampon)) : QString();
 }
 
 QString codeReel(double x) {
   if (!std::isfinite(x) || x != std::trunc(x)) return texteReel(x);
   if (x == 0) return QStringLiteral("0");  // -0.0 too
-  // The shortest digits of a whole real in fixed form are the integer itself.
-  char tampon[400];
-  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
-  return latin1(tampon, fin);
+  return chiffresFixes(x);  // for a whole real, the integer itself
 }
 
 }  // namespace valeur_donnee

@@ -60,6 +60,9 @@ namespace valeur_donnee {
 QString texteReel(double x);
 // The code text of a real (see ValeurDonnee::code).
 QString codeReel(double x);
+// A finite real in fixed form, with the fewest digits that read back the
+// same value (a whole real as its integer), never in exponent form.
+QString chiffresFixes(double x);
 
 }  // namespace valeur_donnee
 
