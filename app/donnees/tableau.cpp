@@ -96,10 +96,11 @@ ContenuTableau::~ContenuTableau() {
   // thread that let the table go (nothing else reaches them any more).
   std::size_t cellules = 0;
   for (const auto& colonne : valeurs) cellules += colonne.size();
-  if (cellules < kCellulesLiberees) return;
+  QThreadPool* travailleurs = QThreadPool::globalInstance();  // none once the program is ending
+  if (cellules < kCellulesLiberees || !travailleurs) return;
   auto colonnes = std::make_shared<std::vector<std::vector<ValeurDonnee>>>(std::move(valeurs));
   auto rangees = std::make_shared<std::vector<Ligne>>(std::move(lignes));
-  QThreadPool::globalInstance()->start([colonnes, rangees] {
+  travailleurs->start([colonnes, rangees] {
     colonnes->clear();
     rangees->clear();
   });

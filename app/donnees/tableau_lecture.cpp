@@ -184,7 +184,7 @@ Tableau Tableau::lire(FichierProjet& f) {
     idsLus.append(v.id);
   }
   std::vector<std::vector<ValeurDonnee>> lu(lues.size());
-  for (auto& colonne : lu) colonne.resize(n);
+  tableau::enParallele(lu.size(), [&](std::size_t k) { lu[k].resize(n); });
   QList<Repondant> comptes;
   // A row is always written by one thread. The respondents' records are read
   // meanwhile, on the file's own connection.

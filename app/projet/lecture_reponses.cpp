@@ -32,7 +32,8 @@ std::vector<Cle> trier(const QStringList& ids) {
   std::vector<Cle> cles;
   cles.reserve(std::size_t(ids.size()));
   for (qsizetype i = 0; i < ids.size(); ++i) cles.push_back({ids.at(i).toStdString(), i});
-  std::sort(cles.begin(), cles.end(), [](const Cle& a, const Cle& b) { return a.utf8 < b.utf8; });
+  const auto avant = [](const Cle& a, const Cle& b) { return a.utf8 < b.utf8; };
+  if (!std::is_sorted(cles.begin(), cles.end(), avant)) std::sort(cles.begin(), cles.end(), avant);
   return cles;
 }
 
