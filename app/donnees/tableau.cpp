@@ -106,23 +106,31 @@ ContenuTableau::~ContenuTableau() {
   });
 }
 
-void ContenuTableau::ajouterLignes(QList<Repondant> repondants) {
+void ContenuTableau::ajouterLignes(QList<Repondant> repondants, const std::vector<qsizetype>& places) {
   lignes.reserve(std::size_t(repondants.size()));
-  for (qsizetype i = 0; i < repondants.size(); ++i) lignes.push_back(Ligne(std::move(repondants[i]), this, i));
-  for (auto& colonne : valeurs)
-    if (colonne.size() != lignes.size()) colonne.resize(lignes.size());
+  std::size_t taille = 0;
+  for (const auto& colonne : valeurs) taille = std::max(taille, colonne.size());
+  for (qsizetype i = 0; i < repondants.size(); ++i) {
+    const qsizetype place = places.empty() ? i : places[std::size_t(i)];
+    taille = std::max(taille, std::size_t(place) + 1);
+    lignes.push_back(Ligne(std::move(repondants[i]), this, i, place));
+  }
+  for (auto& colonne : valeurs) colonne.resize(taille);
 }
+
+std::size_t ContenuTableau::places() const { return valeurs.empty() ? 0 : valeurs.front().size(); }
 
 void ContenuTableau::deriver() {
   constexpr std::size_t kBloc = 8192;
-  const std::size_t blocs = (lignes.size() + kBloc - 1) / kBloc;
+  const std::size_t n = places();
+  const std::size_t blocs = (n + kBloc - 1) / kBloc;
   for (qsizetype k = 0; k < variables.size(); ++k) {
     const RecettePtr recette = recettes.value(variables.at(k).id);
     if (!recette) continue;
     auto& colonne = valeurs[std::size_t(k)];
     // Rows are independent: blocks of rows are computed at once.
     tableau::enParallele(blocs, [&](std::size_t b) {
-      for (std::size_t r = b * kBloc; r < std::min(lignes.size(), (b + 1) * kBloc); ++r) {
+      for (std::size_t r = b * kBloc; r < std::min(n, (b + 1) * kBloc); ++r) {
         // Only the columns before this one are placed in the row.
         const RechercheValeur recherche = [&, r](const QString& id) -> const ValeurDonnee& {
           const qsizetype c = colonnes.value(id, -1);
@@ -142,7 +150,7 @@ const ValeurDonnee& Ligne::valeur(const QString& variableId) const {
 
 const ValeurDonnee& Ligne::valeur(qsizetype colonne) const {
   if (colonne < 0 || std::size_t(colonne) >= contenu_->valeurs.size()) return aucune();
-  return contenu_->valeurs[std::size_t(colonne)][std::size_t(position_)];
+  return contenu_->valeurs[std::size_t(colonne)][std::size_t(place_)];
 }
 
 // --- Table -----------------------------------------------------------------

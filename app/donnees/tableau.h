@@ -51,13 +51,15 @@ class Ligne {
   qsizetype position() const { return position_; }
 
  private:
+  friend class Tableau;
   friend struct ContenuTableau;
-  Ligne(Repondant repondant, const ContenuTableau* contenu, qsizetype position)
-      : repondant_(std::move(repondant)), contenu_(contenu), position_(position) {}
+  Ligne(Repondant repondant, const ContenuTableau* contenu, qsizetype position, qsizetype place)
+      : repondant_(std::move(repondant)), contenu_(contenu), position_(position), place_(place) {}
 
   Repondant repondant_;
   const ContenuTableau* contenu_;
   qsizetype position_;
+  qsizetype place_;  // where the row's values stand in the columns
 };
 
 // The named arguments of Tableau::vue.
@@ -134,6 +136,7 @@ class Tableau {
   explicit Tableau(std::shared_ptr<const ContenuTableau> contenu) : contenu_(std::move(contenu)) {}
   // Makes, once, the folded copy of the free texts that searches scan.
   void preparerTextes() const;
+  static std::size_t place(const Ligne& ligne) { return std::size_t(ligne.place_); }
 
   std::shared_ptr<const ContenuTableau> contenu_;
 };

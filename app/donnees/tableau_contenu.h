@@ -15,7 +15,9 @@ namespace tessamuro {
 struct ContenuTableau {
   QList<Variable> variables;
   QHash<QString, qsizetype> colonnes;  // variable identifier to column (the first with it)
-  std::vector<std::vector<ValeurDonnee>> valeurs;  // by column, then by row
+  // By column, then by place: the rows' values stand in the order they were
+  // read in (Ligne::place_), which need not be table order.
+  std::vector<std::vector<ValeurDonnee>> valeurs;
   std::vector<QHash<QString, qsizetype>> codes;    // by column: category code to its place
   std::vector<Ligne> lignes;
   QHash<QString, RecettePtr> recettes;
@@ -28,7 +30,7 @@ struct ContenuTableau {
   struct TextesPlies {
     QString plie;
     std::vector<qsizetype> debuts;  // where each row's text begins in `plie`
-    std::vector<qsizetype> lignes;  // the row of each text
+    std::vector<qsizetype> places;  // the place of each text in the columns
   };
   mutable std::once_flag textesFaits;
   mutable std::vector<TextesPlies> textes;  // by column
@@ -38,9 +40,12 @@ struct ContenuTableau {
   ContenuTableau(const ContenuTableau&) = delete;
   // Frees the columns at once: a large table has millions of values.
   ~ContenuTableau();
-  // Adds the rows; columns not yet filled get one empty value per row.
-  void ajouterLignes(QList<Repondant> repondants);
-  // Computes each derived column from the columns before it, row by row.
+  // Adds the rows in table order, each with its place in the columns (none:
+  // the same order). Columns not yet filled get an empty value at each place.
+  void ajouterLignes(QList<Repondant> repondants, const std::vector<qsizetype>& places = {});
+  // The number of places in the columns.
+  std::size_t places() const;
+  // Computes each derived column from the columns before it, place by place.
   void deriver();
 };
 

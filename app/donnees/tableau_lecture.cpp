@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <numeric>
 #include <string>
 
 namespace tessamuro {
@@ -126,27 +125,22 @@ QHash<QString, QString> lireMesures(FichierProjet& f, QList<ElementIgnore>& igno
   return mesures;
 }
 
-// Gives the columns their rows. The records were read apart from the list of
-// identifiers the columns follow; should they differ (another program wrote
-// in between), each record takes its own values and a row without values.
-void placerLignes(ContenuTableau& contenu, const QStringList& ids, QList<Repondant> comptes) {
-  const bool memes = comptes.size() == ids.size() &&
-                     std::equal(comptes.cbegin(), comptes.cend(), ids.cbegin(),
-                                [](const Repondant& r, const QString& id) { return r.id == id; });
-  if (!memes) {
-    QHash<QString, qsizetype> position;
-    for (qsizetype i = 0; i < ids.size(); ++i) position.insert(ids.at(i), i);
-    for (auto& colonne : contenu.valeurs) {
-      if (colonne.empty()) continue;
-      std::vector<ValeurDonnee> rangee(std::size_t(comptes.size()));
-      for (qsizetype r = 0; r < comptes.size(); ++r) {
-        const qsizetype i = position.value(comptes.at(r).id, -1);
-        if (i >= 0) rangee[std::size_t(r)] = std::move(colonne[std::size_t(i)]);
-      }
-      colonne = std::move(rangee);
-    }
+// Gives the rows, in table order, the records of the respondents that count
+// and each its place in the columns, which follow `ids`. The records were
+// read apart from that list: it alone says who counts.
+void placerLignes(ContenuTableau& contenu, const QStringList& ids, const QList<Repondant>& repondants) {
+  QHash<QString, qsizetype> place;
+  place.reserve(ids.size());
+  for (qsizetype s = 0; s < ids.size(); ++s) place.insert(ids.at(s), s);
+  QList<Repondant> comptes;
+  std::vector<qsizetype> places;
+  for (const Repondant& r : repondants) {
+    const qsizetype p = place.value(r.id, -1);
+    if (p < 0) continue;
+    comptes.append(r);
+    places.push_back(p);
   }
-  contenu.ajouterLignes(std::move(comptes));
+  contenu.ajouterLignes(std::move(comptes), places);
 }
 
 }  // namespace
@@ -160,20 +154,11 @@ Tableau Tableau::lire(FichierProjet& f) {
   auto contenu = std::make_shared<ContenuTableau>(std::move(variables), std::move(mesures), std::move(recettes));
   contenu->ignores = std::move(ignores);
 
-  // The answers come by ranges of respondent identifiers: written in that
-  // order, each range fills the columns from front to back.
+  // The answers come by ranges of respondent identifiers: the columns keep
+  // that order, so that each range fills them from front to back and no
+  // value is moved afterwards.
   const QStringList ids = lecture_reponses::repondantsComptes(f);
   const std::size_t n = std::size_t(ids.size());
-  std::vector<qsizetype> ordre(n);
-  {
-    std::vector<std::string> cles(n);
-    for (std::size_t i = 0; i < n; ++i) cles[i] = ids.at(qsizetype(i)).toStdString();
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::sort(ordre.begin(), ordre.end(), [&](qsizetype a, qsizetype b) { return cles[std::size_t(a)] < cles[std::size_t(b)]; });
-  }
-  QStringList idsTries;
-  idsTries.reserve(qsizetype(n));
-  for (qsizetype i : ordre) idsTries.append(ids.at(i));
 
   std::vector<ColonneLue> lues;
   QStringList idsLus;
@@ -185,35 +170,18 @@ Tableau Tableau::lire(FichierProjet& f) {
   }
   std::vector<std::vector<ValeurDonnee>> lu(lues.size());
   tableau::enParallele(lu.size(), [&](std::size_t k) { lu[k].resize(n); });
-  QList<Repondant> comptes;
+  QList<Repondant> repondants;
   // A row is always written by one thread. The respondents' records are read
   // meanwhile, on the file's own connection.
   lecture_reponses::lire(
-      f, idsTries, idsLus, kParties,
+      f, ids, idsLus, kParties,
       [&](qsizetype repondant, qsizetype variable, std::span<const ValeurBrute> valeurs) {
         lu[std::size_t(variable)][std::size_t(repondant)] = normaliser(lues[std::size_t(variable)], valeurs);
       },
-      [&] {
-        for (Repondant& r : f.repondants())
-          if (!r.brouillon() && !(r.consentement && !*r.consentement)) comptes.append(std::move(r));
-      });
+      [&] { repondants = f.repondants(); });
 
-  // Then into table order, in place, cycle by cycle: a column at a time stays
-  // in the processor's caches, and rows are read in table order afterwards.
-  tableau::enParallele(lues.size(), [&](std::size_t k) {
-    std::vector<ValeurDonnee>& colonne = lu[k];
-    std::vector<bool> place(n);
-    for (std::size_t s = 0; s < n; ++s) {
-      if (place[s]) continue;
-      ValeurDonnee porte = std::move(colonne[s]);
-      for (std::size_t t = std::size_t(ordre[s]); !place[t]; t = std::size_t(ordre[t])) {
-        place[t] = true;
-        std::swap(porte, colonne[t]);
-      }
-    }
-    contenu->valeurs[std::size_t(lues[k].colonne)] = std::move(colonne);
-  });
-  placerLignes(*contenu, ids, std::move(comptes));
+  for (std::size_t k = 0; k < lues.size(); ++k) contenu->valeurs[std::size_t(lues[k].colonne)] = std::move(lu[k]);
+  placerLignes(*contenu, ids, repondants);
   contenu->deriver();
   return Tableau(std::move(contenu));
 }

@@ -47,6 +47,8 @@ class Recherche {
     }
   }
 
+  const std::optional<qint64>& numero() const { return numero_; }
+
   bool contient(const Ligne& ligne) const {
     if (numero_ && ligne.repondant().numero == *numero_) return true;
     for (std::size_t k = 0; k < colonnes_.size(); ++k) {
@@ -60,7 +62,7 @@ class Recherche {
     return false;
   }
 
-  // Marks the rows whose free texts or lists hold the search, column by
+  // Marks the places whose free texts or lists hold the search, column by
   // column, in the table's folded copy of them.
   void marquerTextes(const ContenuTableau& contenu, std::vector<char>& trouve) const {
     const qsizetype m = plie_.size();
@@ -73,7 +75,7 @@ class Recherche {
         const std::size_t e = std::size_t(suivant - textes.debuts.cbegin()) - 1;
         const qsizetype fin = suivant == textes.debuts.cend() ? textes.plie.size() : *suivant;
         if (p + m <= fin) {
-          trouve[std::size_t(textes.lignes[e])] = true;
+          trouve[std::size_t(textes.places[e])] = true;
           depart = fin;  // the next row's text
         } else {
           depart = p + 1;  // across two rows' texts: not a match
@@ -82,13 +84,9 @@ class Recherche {
     }
   }
 
-  // Marks the rows [debut, fin) whose number, code or other value matches,
+  // Marks the places [debut, fin) whose code, number or other value matches,
   // column after column so that each column is read from front to back.
   void marquer(const ContenuTableau& contenu, std::size_t debut, std::size_t fin, std::vector<char>& trouve) const {
-    if (numero_) {
-      for (std::size_t r = debut; r < fin; ++r)
-        if (contenu.lignes[r].repondant().numero == *numero_) trouve[r] = true;
-    }
     for (std::size_t k = 0; k < colonnes_.size(); ++k) {
       const std::vector<ValeurDonnee>& valeurs = contenu.valeurs[k];
       for (std::size_t r = debut; r < fin; ++r) {
@@ -189,7 +187,7 @@ void Tableau::preparerTextes() const {
         const ValeurDonnee& v = valeurs[r];
         if (!v.estListe() && !(v.estTexte() && !estCode(c, k, v))) continue;
         t.debuts.push_back(t.plie.size());
-        t.lignes.push_back(qsizetype(r));
+        t.places.push_back(qsizetype(r));
         t.plie += pliage::plier(texte(c.variables.at(qsizetype(k)), v));
       }
       t.plie.squeeze();
@@ -208,22 +206,28 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
   const QString plie = pliage::plier(options.recherche.trimmed());
   std::optional<Recherche> recherche;
   const std::vector<Ligne>& toutes = contenu_->lignes;
-  std::vector<char> trouve;
+  std::vector<char> trouve;  // by place in the columns
   if (!plie.isEmpty()) {
     recherche.emplace(*this, plie);
     preparerTextes();
-    trouve.assign(toutes.size(), false);
+    const std::size_t places = contenu_->places();
+    trouve.assign(places, false);
     recherche->marquerTextes(*contenu_, trouve);
+    tableau::enParallele((places + kBloc - 1) / kBloc, [&](std::size_t b) {
+      recherche->marquer(*contenu_, b * kBloc, std::min(places, (b + 1) * kBloc), trouve);
+    });
+    if (const auto numero = recherche->numero()) {
+      for (const Ligne& l : toutes)
+        if (l.repondant().numero == *numero) trouve[place(l)] = true;
+    }
   }
 
   const std::size_t blocs = (toutes.size() + kBloc - 1) / kBloc;
   std::vector<std::vector<const Ligne*>> gardees(blocs);
   tableau::enParallele(blocs, [&](std::size_t b) {
-    const std::size_t debut = b * kBloc, fin = std::min(toutes.size(), (b + 1) * kBloc);
-    if (recherche) recherche->marquer(*contenu_, debut, fin, trouve);
-    for (std::size_t i = debut; i < fin; ++i) {
-      if (recherche && !trouve[i]) continue;
+    for (std::size_t i = b * kBloc; i < std::min(toutes.size(), (b + 1) * kBloc); ++i) {
       const Ligne& l = toutes[i];
+      if (recherche && !trouve[place(l)]) continue;
       if (std::all_of(applicables.cbegin(), applicables.cend(), [&](const Filtre* f) { return f->accepte(*this, l); }))
         gardees[b].push_back(&l);
     }

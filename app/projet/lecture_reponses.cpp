@@ -42,10 +42,10 @@ std::string_view colonneTexte(sqlite3_stmt* s, int colonne) {
   return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(s, colonne))) : std::string_view();
 }
 
-// The respondents of one range of identifiers, [debut, fin) with no bound
-// where none is given.
+// The respondents of one range of identifiers, from `debut` (from the first
+// when none) to the last of `repondants`.
 struct Plage {
-  std::optional<std::string> debut, fin;
+  std::optional<std::string> debut;
   std::span<const Cle> repondants;
 };
 
@@ -85,14 +85,13 @@ class Groupe {
 // respondents and variables, as a merge: no lookup per row.
 void lirePlage(sqlite::Connexion& base, const Plage& plage, const std::vector<Cle>& variables,
                const Lecteur& lecteur) {
+  // No upper bound in the query: the walk stops after the range's last
+  // respondent, which spares SQLite a comparison per row.
   QString sql = QStringLiteral("SELECT repondant_id, variable_id, valeur FROM reponse");
-  if (plage.debut && plage.fin) sql += QStringLiteral(" WHERE repondant_id >= ?1 AND repondant_id < ?2");
-  else if (plage.debut) sql += QStringLiteral(" WHERE repondant_id >= ?1");
-  else if (plage.fin) sql += QStringLiteral(" WHERE repondant_id < ?2");
+  if (plage.debut) sql += QStringLiteral(" WHERE repondant_id >= ?1");
   sql += QStringLiteral(" ORDER BY repondant_id, variable_id, rang");
   sqlite::Requete requete = base.preparer(sql);
   if (plage.debut) requete.lier(1, QString::fromStdString(*plage.debut));
-  if (plage.fin) requete.lier(2, QString::fromStdString(*plage.fin));
   sqlite3_stmt* s = requete.brut();
 
   std::size_t j = 0, k = 0;
@@ -125,10 +124,19 @@ void lirePlage(sqlite::Connexion& base, const Plage& plage, const std::vector<Cl
 }  // namespace
 
 QStringList repondantsComptes(FichierProjet& fichier) {
-  QStringList ids;
+  // Read in the table's own order and sorted here: ordered by identifier,
+  // SQLite would fetch each row through the index, far slower.
+  std::vector<std::pair<std::string, QString>> cles;
   auto r = fichier.base().preparer(QStringLiteral("SELECT id FROM repondant WHERE ") +
-                                   QLatin1String(format::repondantCompte) + QStringLiteral(" ORDER BY numero"));
-  while (r.suivante()) ids.append(r.texte(0));
+                                   QLatin1String(format::repondantCompte));
+  while (r.suivante()) {
+    const QString id = r.texte(0);
+    cles.emplace_back(id.toStdString(), id);
+  }
+  std::sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QStringList ids;
+  ids.reserve(qsizetype(cles.size()));
+  for (auto& [utf8, id] : cles) ids.append(std::move(id));
   return ids;
 }
 
@@ -158,7 +166,7 @@ void lire(FichierProjet& fichier, const QStringList& repondants, const QStringLi
   }
   if (connexions.empty()) {
     if (pendant) pendant();
-    if (!cles.empty() && !colonnes.empty()) lirePlage(fichier.base(), {std::nullopt, std::nullopt, cles}, colonnes, lecteur);
+    if (!cles.empty() && !colonnes.empty()) lirePlage(fichier.base(), {std::nullopt, cles}, colonnes, lecteur);
     return;
   }
 
@@ -168,7 +176,6 @@ void lire(FichierProjet& fichier, const QStringList& repondants, const QStringLi
   for (std::size_t p = 0; p < nombre; ++p) {
     const std::size_t debut = n * p / nombre, fin = n * (p + 1) / nombre;
     if (p > 0) plages[p].debut = cles[debut].utf8;
-    if (p + 1 < nombre) plages[p].fin = cles[fin].utf8;
     plages[p].repondants = std::span<const Cle>(cles).subspan(debut, fin - debut);
   }
 

@@ -33,7 +33,8 @@ struct ValeurBrute {
 using Lecteur = std::function<void(qsizetype repondant, qsizetype variable, std::span<const ValeurBrute> valeurs)>;
 
 // The identifiers of the respondents that count (live, complete, consent not
-// refused), by number.
+// refused), in the order the file compares them: the order their answers
+// are read in.
 QStringList repondantsComptes(FichierProjet& fichier);
 
 // Reads the answers of `repondants` to `variables` (identifiers; other rows

@@ -3,8 +3,9 @@
 // variables). Beside the read, the floor it cannot beat: one bare scan of the
 // same answer rows on one connection. Then the search: one more letter typed
 // (no row matches, so every value of every row is looked at), after the first
-// search of the table has prepared its folded texts. Counters: the resident
-// memory the table keeps (kilobytes, after the file is closed).
+// search of the table has prepared its folded texts. Counters: the heap the
+// table keeps (kilobytes, after the file is closed) and the processor time of
+// all threads per read, beside the wall time.
 #include "donnees/filtres.h"
 #include "donnees/recettes.h"
 #include "donnees/tableau.h"
@@ -13,8 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 using namespace tessamuro;
 
@@ -94,8 +97,16 @@ const QString& projet() {
   return chemin;
 }
 
+// The processor time of the whole process (every thread), in milliseconds.
+double processeurMs() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 void BM_BalayageNu(benchmark::State& etat) {
   const QString chemin = projet();
+  const double debut = processeurMs();
   for (auto _ : etat) {
     auto base = sqlite::Connexion::ouvrir(chemin, sqlite::ModeOuverture::lecture);
     auto r = base.preparer(QStringLiteral("SELECT repondant_id, variable_id, valeur FROM reponse"));
@@ -106,6 +117,7 @@ void BM_BalayageNu(benchmark::State& etat) {
     }
     benchmark::DoNotOptimize(lues);
   }
+  etat.counters["processeur_ms"] = (processeurMs() - debut) / double(etat.iterations());
 }
 BENCHMARK(BM_BalayageNu)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -114,7 +126,9 @@ void BM_LireTableau(benchmark::State& etat) {
   // The first table's own memory: the tables read after it replace one
   // that is being freed meanwhile.
   static long memoire = -1;
+  double processeur = 0;
   for (auto _ : etat) {
+    const double debut = processeurMs();
     const long avant = memoireEnUsageKo();
     FichierProjet f = FichierProjet::ouvrir(chemin);
     Tableau t = Tableau::lire(f);
@@ -122,9 +136,17 @@ void BM_LireTableau(benchmark::State& etat) {
     if (t.lignes().size() != std::size_t(kRepondants) || t.variables().size() != 50)
       etat.SkipWithError("table incomplete");
     if (memoire < 0) memoire = memoireEnUsageKo() - avant;
+    processeur += processeurMs() - debut;
     benchmark::DoNotOptimize(t);
+    // The table is let go and freed by a worker before the next read, as a
+    // reread after a change of the data finds it.
+    etat.PauseTiming();
+    t = Tableau();
+    QThreadPool::globalInstance()->waitForDone();
+    etat.ResumeTiming();
   }
   etat.counters["memoire_ko"] = double(memoire);
+  etat.counters["processeur_ms"] = processeur / double(etat.iterations());
 }
 BENCHMARK(BM_LireTableau)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -85,8 +85,10 @@ TEST_F(LectureReponses, LesRepondantsQuiComptent) {
   f().terminerEntretien(sansConsentement.id);
   const QStringList apres = lecture_reponses::repondantsComptes(f());
   EXPECT_EQ(apres.size(), avant.size() - 1);
-  EXPECT_EQ(apres.first(), avant[2]);
-  EXPECT_EQ(apres.last(), sansConsentement.id);
+  EXPECT_TRUE(apres.contains(avant[2]));
+  EXPECT_FALSE(apres.contains(avant[0]) || apres.contains(avant[1]));
+  EXPECT_TRUE(apres.contains(sansConsentement.id));
+  EXPECT_TRUE(std::is_sorted(apres.cbegin(), apres.cend()));
   EXPECT_FALSE(apres.contains(brouillon.id));
   EXPECT_EQ(qint64(apres.size()), f().resume().nombreRepondants);
 }
