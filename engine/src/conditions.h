@@ -35,10 +35,11 @@ Resultat<Adequation> kmo_bartlett(std::span<const std::vector<double>> variables
 
 // One factor per variable, in input order; +∞ when the others explain it exactly.
 Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables);
-// The same from the decomposition of a fit already made on the constant and
-// these variables: inverse_normale is (XᵀX)⁻¹ of [1, x₁ … x_p] over the same
-// rows, as algebre::moindres_carres gives it.
-Resultat<std::vector<double>> vif(std::span<const std::vector<double>> variables, const Matrice& inverse_normale);
+// The same from a fit already made on the constant and the variables: plan
+// is its design [1, x₁ … x_p] (the variables are its columns after the
+// constant) and inverse_normale its (XᵀX)⁻¹, as algebre::moindres_carres
+// gives it.
+Resultat<std::vector<double>> vif(const Lignes& plan, const Matrice& inverse_normale);
 
 // individus: one list of coordinates per individual; groupes: the label of each.
 Resultat<double> silhouette(std::span<const std::vector<double>> individus,

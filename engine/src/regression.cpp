@@ -103,8 +103,17 @@ std::vector<std::string> noms_coefficients(std::span<const std::string> noms) {
   return textes;
 }
 
-Resultat<DonneesRegression> preparer(std::span<const std::optional<double>> reponse,
-                                     std::span<const Variable> explicatives) {
+namespace {
+
+// A value of a column as the caller holds it: an optional real, or a real
+// where NaN is missing.
+bool present(const std::optional<double>& x) { return x.has_value(); }
+double valeur(const std::optional<double>& x) { return *x; }
+bool present(double x) { return !std::isnan(x); }
+double valeur(double x) { return x; }
+
+template <typename Reponse, typename Explicatives>
+Resultat<DonneesRegression> preparer_colonnes(const Reponse& reponse, const Explicatives& explicatives) {
   const std::size_t k = explicatives.size();
   if (k == 0) return refus(texte_aucune_explicative);
   const std::size_t n = reponse.size();
@@ -116,21 +125,32 @@ Resultat<DonneesRegression> preparer(std::span<const std::optional<double>> repo
   donnees.lignes.cases.reserve(n * (k + 1));
   donnees.y.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const bool complete =
-        reponse[i].has_value() &&
-        std::ranges::all_of(explicatives, [i](const Variable& v) { return v[i].has_value(); });
+    const bool complete = present(reponse[i]) &&
+                          std::ranges::all_of(explicatives, [i](const auto& v) { return present(v[i]); });
     if (!complete) continue;
-    if (!std::isfinite(*reponse[i])) return std::unexpected(ErreurCalcul::valeurNonFinie());
+    if (!std::isfinite(valeur(reponse[i]))) return std::unexpected(ErreurCalcul::valeurNonFinie());
     donnees.lignes.cases.push_back(1.0);
     for (const auto& variable : explicatives) {
-      if (!std::isfinite(*variable[i])) return std::unexpected(ErreurCalcul::valeurNonFinie());
-      donnees.lignes.cases.push_back(*variable[i]);
+      if (!std::isfinite(valeur(variable[i]))) return std::unexpected(ErreurCalcul::valeurNonFinie());
+      donnees.lignes.cases.push_back(valeur(variable[i]));
     }
-    donnees.y.push_back(*reponse[i]);
+    donnees.y.push_back(valeur(reponse[i]));
   }
   if (donnees.y.size() <= k + 1)
     return std::unexpected(ErreurCalcul::effectifInsuffisant(k + 2, donnees.y.size()));
   return donnees;
+}
+
+}  // namespace
+
+Resultat<DonneesRegression> preparer(std::span<const std::optional<double>> reponse,
+                                     std::span<const Variable> explicatives) {
+  return preparer_colonnes(reponse, explicatives);
+}
+
+Resultat<DonneesRegression> preparer(std::span<const double> reponse,
+                                     std::span<const std::vector<double>> explicatives) {
+  return preparer_colonnes(reponse, explicatives);
 }
 
 Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> reponse,
@@ -138,17 +158,29 @@ Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> repon
                                     std::span<const std::string> noms) {
   auto donnees = preparer(reponse, explicatives);
   if (!donnees) return std::unexpected(donnees.error());
-  auto solution = algebre::moindres_carres_en_bloc(donnees->lignes, donnees->y);
+  return lineaire(*donnees, noms);
+}
+
+Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> reponse,
+                                        std::span<const Variable> explicatives,
+                                        std::span<const std::string> noms) {
+  auto donnees = preparer(reponse, explicatives);
+  if (!donnees) return std::unexpected(donnees.error());
+  return logistique(*donnees, noms);
+}
+
+Resultat<ResultatLineaire> lineaire(const DonneesRegression& donnees, std::span<const std::string> noms) {
+  auto solution = algebre::moindres_carres_en_bloc(donnees.lignes, donnees.y);
   if (!solution) return std::unexpected(solution.error());
   const auto& b = solution->beta;
-  const auto& y = donnees->y;
+  const auto& y = donnees.y;
   const std::size_t n = y.size();
   const std::size_t m = b.size();
   const double nr = static_cast<double>(n);
 
   double scr = 0.0, somme = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double residu = y[i] - produit(donnees->lignes[i], b);
+    const double residu = y[i] - produit(donnees.lignes[i], b);
     scr += residu * residu;
     somme += y[i];
   }
@@ -190,29 +222,25 @@ Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> repon
   return resultat;
 }
 
-Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> reponse,
-                                        std::span<const Variable> explicatives,
-                                        std::span<const std::string> noms) {
-  auto donnees = preparer(reponse, explicatives);
-  if (!donnees) return std::unexpected(donnees.error());
-  const auto& y = donnees->y;
+Resultat<ResultatLogistique> logistique(const DonneesRegression& donnees, std::span<const std::string> noms) {
+  const auto& y = donnees.y;
   if (!std::ranges::all_of(y, [](double v) { return v == 0.0 || v == 1.0; })) return refus(texte_reponse_non_binaire);
   const std::size_t n = y.size();
-  const std::size_t m = donnees->lignes.colonnes;
+  const std::size_t m = donnees.lignes.colonnes;
   std::size_t uns = 0;
   for (double v : y) uns += v == 1.0 ? 1 : 0;
   if (uns == 0 || uns == n) return refus(texte_reponse_une_valeur);
 
-  auto ajustement = newton(*donnees);
+  auto ajustement = newton(donnees);
   if (!ajustement) return std::unexpected(ajustement.error());
   const auto& b = ajustement->b;
 
   Matrice h(m, Vecteur(m, 0.0));
   std::size_t bien_classes = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double pi = probabilite(donnees->lignes[i], b);
+    const double pi = probabilite(donnees.lignes[i], b);
     if (std::isnan(pi) || pi < probabilite_extreme || pi > 1.0 - probabilite_extreme) return refus(texte_separation);
-    ajouter_information(h, donnees->lignes[i], pi * (1.0 - pi));
+    ajouter_information(h, donnees.lignes[i], pi * (1.0 - pi));
     if ((y[i] == 1.0) == (pi > 0.5)) ++bien_classes;
   }
   auto covariance = algebre::inverser(h);

@@ -79,6 +79,11 @@ struct ResultatLogistique {
 
 Resultat<DonneesRegression> preparer(std::span<const std::optional<double>> reponse,
                                      std::span<const Variable> explicatives);
+// The same from plain reals where NaN marks a missing value, as a request's
+// columns are read (a request's numbers are never NaN): no list of optional
+// values to hold.
+Resultat<DonneesRegression> preparer(std::span<const double> reponse,
+                                     std::span<const std::vector<double>> explicatives);
 
 Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> reponse,
                                     std::span<const Variable> explicatives,
@@ -87,6 +92,10 @@ Resultat<ResultatLineaire> lineaire(std::span<const std::optional<double>> repon
 Resultat<ResultatLogistique> logistique(std::span<const std::optional<double>> reponse,
                                         std::span<const Variable> explicatives,
                                         std::span<const std::string> noms);
+
+// The fits of data already prepared, whose design rows stay with the caller.
+Resultat<ResultatLineaire> lineaire(const DonneesRegression& donnees, std::span<const std::string> noms);
+Resultat<ResultatLogistique> logistique(const DonneesRegression& donnees, std::span<const std::string> noms);
 
 // "(Constante)" followed by copies of the names, in order.
 std::vector<std::string> noms_coefficients(std::span<const std::string> noms);

@@ -131,6 +131,16 @@ Resultat<std::vector<double>> vif_par_ajustements(const Variables& v) {
   return facteurs;
 }
 
+// The design [1, x₁ … x_p], row by row.
+Lignes plan_de(const Variables& v) {
+  Lignes plan(v.size() + 1);
+  for (std::size_t i = 0; i < v.front().size(); ++i) {
+    plan.cases.push_back(1.0);
+    for (const auto& x : v) plan.cases.push_back(x[i]);
+  }
+  return plan;
+}
+
 // Correlated normal variables with offsets and scales of survey data.
 Variables variables_correlees(std::size_t n, std::size_t p, double lien, std::uint64_t graine) {
   std::mt19937_64 alea(graine);
@@ -157,16 +167,12 @@ TEST(Vif, CommeLesAjustementsUnParUn) {
     auto attendu = vif_par_ajustements(v);
     ASSERT_TRUE(f.has_value() && attendu.has_value());
     for (std::size_t j = 0; j < c.p; ++j) EXPECT_NEAR((*f)[j], (*attendu)[j], 1e-12 * (*attendu)[j]) << j;
-    // From the decomposition of a fit of anything on the constant and the
-    // variables: the same bits.
-    Matrice lignes(c.n);
-    for (std::size_t i = 0; i < c.n; ++i) {
-      lignes[i].push_back(1.0);
-      for (const auto& x : v) lignes[i].push_back(x[i]);
-    }
-    const auto ajustement = algebre::moindres_carres(lignes, v.front());
+    // From the design and the decomposition of a fit of anything on the
+    // constant and the variables: the same bits.
+    const Lignes plan = plan_de(v);
+    const auto ajustement = algebre::moindres_carres_en_bloc(plan, v.front());
     ASSERT_TRUE(ajustement.has_value());
-    EXPECT_EQ(vif(v, ajustement->inverse_normale), f);
+    EXPECT_EQ(vif(plan, ajustement->inverse_normale), f);
   }
 }
 
@@ -198,7 +204,7 @@ TEST(Vif, IssuesDesCasDegeneres) {
     auto f = vif(c.v);
     auto attendu = vif_par_ajustements(c.v);
     // A decomposition that does not fit the variables is not used.
-    EXPECT_EQ(vif(c.v, Matrice{{1.0}}), f);
+    EXPECT_EQ(vif(plan_de(c.v), Matrice{{1.0}}), f);
     ASSERT_EQ(f.has_value(), attendu.has_value());
     if (!attendu) {
       EXPECT_EQ(f.error(), attendu.error());

@@ -91,6 +91,19 @@ TEST(RegressionLogistique, CommeGlmBinomialDeR) {
   }
 }
 
+// A column of optional reals as reals, NaN where a value is missing.
+std::vector<double> en_reels(const std::vector<std::optional<double>>& colonne) {
+  std::vector<double> reels;
+  for (const auto& v : colonne) reels.push_back(v.value_or(std::nan("")));
+  return reels;
+}
+
+std::vector<std::vector<double>> en_reels(const std::vector<Variable>& colonnes) {
+  std::vector<std::vector<double>> reels;
+  for (const auto& c : colonnes) reels.push_back(en_reels(c));
+  return reels;
+}
+
 TEST(Preparer, LignesIncompletesEcartees) {
   const std::vector<std::optional<double>> y = {1, std::nullopt, 3, 4, 5, 7};
   const std::vector<Variable> x = {{1, 2, std::nullopt, 4, 5, 6}};
@@ -124,11 +137,29 @@ TEST(Preparer, ErreursDansLOrdre) {
     auto d = preparer(c.y, c.x);
     ASSERT_FALSE(d.has_value());
     EXPECT_EQ(d.error(), c.erreur);
+    // The same columns as reals with NaN for the missing values.
+    auto par_nan = preparer(en_reels(c.y), en_reels(c.x));
+    ASSERT_FALSE(par_nan.has_value());
+    EXPECT_EQ(par_nan.error(), c.erreur);
   }
   // The values of an incomplete observation are never examined.
   EXPECT_TRUE(preparer(std::vector<std::optional<double>>{1, 2, manque, 4},
                        std::vector<Variable>{{1, 2, infini, 3}})
                   .has_value());
+  EXPECT_TRUE(preparer(std::vector<double>{1, 2, std::nan(""), 4}, std::vector<std::vector<double>>{{1, 2, infini, 3}})
+                  .has_value());
+}
+
+TEST(Preparer, ReelsAvecNanCommeOptionnels) {
+  const std::optional<double> manque;
+  const std::vector<std::optional<double>> y = {1, manque, 3, 4, 5, 7, -2.5, manque};
+  const std::vector<Variable> x = {{1, 2, manque, 4, 5, 6, 0.5, 1}, {0, 1, 1, manque, 2, 3, -1, 4}};
+  const auto attendu = preparer(y, x);
+  const auto lu = preparer(en_reels(y), en_reels(x));
+  ASSERT_TRUE(attendu.has_value() && lu.has_value());
+  EXPECT_EQ(lu->y, attendu->y);
+  EXPECT_EQ(lu->lignes.colonnes, attendu->lignes.colonnes);
+  EXPECT_EQ(lu->lignes.cases, attendu->lignes.cases);
 }
 
 TEST(RegressionLineaire, PlusPetitAjustementEtNoms) {

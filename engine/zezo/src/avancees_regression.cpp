@@ -9,14 +9,13 @@ namespace zezo::avancees {
 namespace {
 
 // What both regressions read, in their order: the response, the explanatory
-// variables, their lengths, the complete rows, then the names.
+// variables and their lengths, then the names. The columns are plain reals
+// with NaN for a missing value: the fit's preparation drops the incomplete
+// rows, and its rows are the complete ones.
 struct DemandeRegression {
-  VariableNumerique reponse;
-  std::vector<VariableNumerique> explicatives;
-  std::vector<std::size_t> lignes;
+  std::vector<double> reponse;
+  std::vector<std::vector<double>> explicatives;
   std::vector<std::string> noms;
-
-  std::size_t manquants() const { return reponse.size() - lignes.size(); }
 };
 
 ResultatZezo<std::vector<std::string>> lire_noms(Requete requete, std::size_t k) {
@@ -28,16 +27,15 @@ ResultatZezo<std::vector<std::string>> lire_noms(Requete requete, std::size_t k)
 
 ResultatZezo<DemandeRegression> lire_demande(Requete requete) {
   DemandeRegression demande;
-  auto reponse = champ_nombres(requete, "reponse");
+  auto reponse = champ_reels(requete, "reponse");
   if (!reponse) return std::unexpected(reponse.error());
   demande.reponse = std::move(*reponse);
-  auto explicatives = variables_numeriques(requete, "explicatives");
+  auto explicatives = variables_reelles(requete, "explicatives");
   if (!explicatives) return std::unexpected(explicatives.error());
   demande.explicatives = std::move(*explicatives);
   for (const auto& variable : demande.explicatives)
     if (auto meme = meme_longueur(variable.size(), demande.reponse.size()); !meme)
       return std::unexpected(meme.error());
-  demande.lignes = lignes_completes(colonnes_avec_reponse(demande.reponse, demande.explicatives));
   auto noms = lire_noms(requete, demande.explicatives.size());
   if (!noms) return std::unexpected(noms.error());
   demande.noms = std::move(*noms);
@@ -80,20 +78,41 @@ Json liste_rapports_cotes(std::span<const regression::RapportCotes> rapports) {
   return liste;
 }
 
+namespace {
+
+// The complete rows of the request, ready for a fit; the columns as read are
+// let go, and the count of incomplete rows kept for "manquants".
+struct Preparee {
+  regression::DonneesRegression donnees;
+  std::size_t manquants = 0;
+};
+
+ResultatZezo<Preparee> preparer(DemandeRegression& demande) {
+  auto donnees = regression::preparer(demande.reponse, demande.explicatives);
+  if (!donnees) return std::unexpected(donnees.error());
+  const std::size_t manquants = demande.reponse.size() - donnees->y.size();
+  demande.reponse = {};
+  demande.explicatives = {};
+  return Preparee{std::move(*donnees), manquants};
+}
+
+}  // namespace
+
 Reponse regression_lineaire(Requete requete) {
   auto demande = lire_demande(requete);
   if (!demande) return std::unexpected(demande.error());
-  auto resultat = regression::lineaire(demande->reponse, demande->explicatives, demande->noms);
+  auto preparee = preparer(*demande);
+  if (!preparee) return std::unexpected(preparee.error());
+  const auto& donnees = preparee->donnees;
+  auto resultat = regression::lineaire(donnees, demande->noms);
   if (!resultat) return std::unexpected(resultat.error());
 
   // The inflation factors are a side result: when they cannot be computed the
-  // fit is still answered, with "vif": null.
+  // fit is still answered, with "vif": null. The fit's own decomposition
+  // serves: its design is the constant and these variables.
   Json vif;
-  if (demande->explicatives.size() >= 2) {
-    // The fit's own decomposition serves: its design is the constant and
-    // these variables over the same rows.
-    auto facteurs =
-        conditions::vif(colonnes_aux_lignes(demande->explicatives, demande->lignes), resultat->inverse_normale);
+  if (donnees.lignes.colonnes >= 3) {
+    auto facteurs = conditions::vif(donnees.lignes, resultat->inverse_normale);
     if (facteurs) vif = nombres_json(*facteurs);
   }
   return Json::objet({
@@ -103,7 +122,7 @@ Reponse regression_lineaire(Requete requete) {
       {"ecart_type_residus", resultat->ecart_type_residus},
       {"effectif", resultat->effectif},
       {"f", resultat->f},
-      {"manquants", demande->manquants()},
+      {"manquants", preparee->manquants},
       {"p", resultat->p},
       {"r2", resultat->r2},
       {"r2_ajuste", resultat->r2_ajuste},
@@ -114,7 +133,9 @@ Reponse regression_lineaire(Requete requete) {
 Reponse regression_logistique(Requete requete) {
   auto demande = lire_demande(requete);
   if (!demande) return std::unexpected(demande.error());
-  auto resultat = regression::logistique(demande->reponse, demande->explicatives, demande->noms);
+  auto preparee = preparer(*demande);
+  if (!preparee) return std::unexpected(preparee.error());
+  auto resultat = regression::logistique(preparee->donnees, demande->noms);
   if (!resultat) return std::unexpected(resultat.error());
   return Json::objet({
       {"aic", resultat->aic},
@@ -125,7 +146,7 @@ Reponse regression_logistique(Requete requete) {
       {"effectif", resultat->effectif},
       {"evenements_par_variable", resultat->evenements_par_variable},
       {"iterations", resultat->iterations},
-      {"manquants", demande->manquants()},
+      {"manquants", preparee->manquants},
       {"pseudo_r2", resultat->pseudo_r2},
       {"rapports_cotes", liste_rapports_cotes(resultat->rapports_cotes)},
   });

@@ -4,13 +4,26 @@
 
 namespace zezo::avancees {
 
-ResultatZezo<std::vector<VariableNumerique>> variables_numeriques(Requete requete, std::string_view nom) {
-  auto variables = champ_listes_nombres(requete, nom);
-  if (!variables) return std::unexpected(variables.error());
+namespace {
+
+// The variables read, when all have the length of the first.
+template <typename Variables>
+ResultatZezo<Variables> de_meme_longueur(ResultatZezo<Variables> variables) {
+  if (!variables) return variables;
   for (const auto& variable : *variables)
     if (auto meme = meme_longueur(variable.size(), variables->front().size()); !meme)
       return std::unexpected(meme.error());
   return variables;
+}
+
+}  // namespace
+
+ResultatZezo<std::vector<VariableNumerique>> variables_numeriques(Requete requete, std::string_view nom) {
+  return de_meme_longueur(champ_listes_nombres(requete, nom));
+}
+
+ResultatZezo<std::vector<std::vector<double>>> variables_reelles(Requete requete, std::string_view nom) {
+  return de_meme_longueur(champ_listes_reels(requete, nom));
 }
 
 std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* const> colonnes) {

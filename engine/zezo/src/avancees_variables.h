@@ -23,6 +23,8 @@ using VariableNumerique = Colonne;
 // The field `nom` as a list of variables, each a list of numbers or nulls, all
 // of one length ("les variables n'ont pas le même nombre de personnes").
 ResultatZezo<std::vector<VariableNumerique>> variables_numeriques(Requete requete, std::string_view nom);
+// The same with each variable as reals, NaN for a missing value.
+ResultatZezo<std::vector<std::vector<double>>> variables_reelles(Requete requete, std::string_view nom);
 
 // The ascending indexes at which every column holds a present, finite value;
 // the columns have the length of the first.

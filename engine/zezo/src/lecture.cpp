@@ -1,6 +1,7 @@
 #include "lecture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zezo {
 
@@ -59,6 +60,21 @@ ResultatZezo<std::vector<std::optional<T>>> lire_liste(Elements elements, std::s
         return true;
       },
       [&] { liste.emplace_back(); });
+  if (!lu) return std::unexpected(lu.error());
+  return liste;
+}
+
+// A list of reals with NaN for each missing entry.
+ResultatZezo<std::vector<double>> lire_reels(Elements elements, std::string_view nom) {
+  std::vector<double> liste;
+  liste.reserve(elements.size());
+  auto lu = parcourir_nombres(
+      elements, nom,
+      [&](Parcours& p) {
+        liste.push_back(p.reel());
+        return true;
+      },
+      [&] { liste.push_back(std::numeric_limits<double>::quiet_NaN()); });
   if (!lu) return std::unexpected(lu.error());
   return liste;
 }
@@ -191,6 +207,16 @@ ResultatZezo<std::vector<std::vector<std::optional<double>>>> champ_listes_nombr
 ResultatZezo<std::vector<std::vector<std::optional<std::uint64_t>>>> champ_listes_codes(Requete requete,
                                                                                       std::string_view nom) {
   return listes<std::vector<std::optional<std::uint64_t>>>(requete, nom, liste_codes);
+}
+
+ResultatZezo<std::vector<double>> champ_reels(Requete requete, std::string_view nom) {
+  auto elements = tableau(requete, nom);
+  if (!elements) return std::unexpected(elements.error());
+  return lire_reels(*elements, nom);
+}
+
+ResultatZezo<std::vector<std::vector<double>>> champ_listes_reels(Requete requete, std::string_view nom) {
+  return listes<std::vector<double>>(requete, nom, lire_reels);
 }
 
 ResultatZezo<ReelsPresents> champ_reels_presents(Requete requete, std::string_view nom) {

@@ -69,6 +69,10 @@ using ReelsPresents = Presents<double>;
 using CodesPresents = Presents<std::uint64_t>;
 ResultatZezo<ReelsPresents> champ_reels_presents(Requete requete, std::string_view nom);
 ResultatZezo<CodesPresents> champ_codes_presents(Requete requete, std::string_view nom);
+// A list of numbers kept position by position, NaN for a missing entry (a
+// request's numbers are never NaN); and a list of such lists.
+ResultatZezo<std::vector<double>> champ_reels(Requete requete, std::string_view nom);
+ResultatZezo<std::vector<std::vector<double>>> champ_listes_reels(Requete requete, std::string_view nom);
 // A list of codes kept position by position: the code of each entry (0 for
 // a missing one) and whether it is present.
 struct CodesMarques {
