@@ -1,64 +1,114 @@
 #include "donnees/import_classeur.h"
 
 #include "donnees/plan_export.h"
+#include "systeme/lecteur_xml.h"
 #include "systeme/limites_import.h"
 
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace tessamuro::importation {
 
 namespace {
 
 using limites_import::ArchiveZip;
+using limites_import::FluxEntree;
+using Jeton = LecteurXml::Jeton;
 
-// The last column a worksheet can have (XFD). A reference past it would make
-// a row of thousands of empty cells for nothing.
+// The last column a worksheet can have (XFD).
 constexpr int derniereColonne = 16383;
-// Empty cells added to place cells after a gap, beyond the cells actually
-// read: a small file of far-apart references cannot grow into gigabytes.
-constexpr qint64 margeRemplissage = 1 << 20;
+// Cell values kept for sharing, and the longest stored text that is kept;
+// past the count the memory starts again empty.
+constexpr std::size_t valeursRetenues = 1 << 16;
+constexpr std::size_t valeurRetenueMax = 32;
 
 [[noreturn]] void illisible() { throw ErreurImport(RaisonImport::illisible); }
+[[noreturn]] void tropGros() { throw ErreurImport(RaisonImport::tropGros); }
 
-// The text of one part, or none when the archive has no entry of that name.
-std::optional<QString> lirePartie(ArchiveZip& archive, const QString& nom) {
+// What one reading may build from the decompressed parts, counted before it
+// is built, so that a small file that expands to much cannot cost more than
+// the bounds allow: cells (placed, padded or appended, and also rows, shared
+// strings, styles, sheets and relationships) and characters of text (texts
+// kept, and the one being read; a shared text counts once).
+class Budget {
+ public:
+  void cellules(qint64 n) {
+    cellules_ += n;
+    if (cellules_ > cellulesMax) tropGros();
+  }
+  void caracteres(qint64 n) {
+    caracteres_ += n;
+    if (caracteres_ > caracteresMax) tropGros();
+  }
+  // A text read and then dropped.
+  void rendre(qint64 n) { caracteres_ -= n; }
+
+ private:
+  qint64 cellules_ = 0;
+  qint64 caracteres_ = 0;
+};
+
+// Reads the part of that name with `lire`, which takes its tokens up to the
+// end; false when the archive has no entry of that name. Sizes past the
+// bounds give tropGros; damaged data, a wrong checksum or broken XML illisible.
+template <typename Lire>
+bool lirePartie(ArchiveZip& archive, const QString& nom, Lire&& lire) {
   const auto* entree = archive.trouver(nom);
-  if (!entree) return std::nullopt;
-  QByteArray octets;
+  if (!entree) return false;
   try {
-    octets = limites_import::contenuBorne(archive, *entree);
+    FluxEntree flux(archive, *entree);
+    LecteurXml xml([&flux] { return flux.suivant(); });
+    lire(xml);
+    // The end of the document and the checksum are checked at the end.
+    while (xml.suivant() != Jeton::finDocument) {}
   } catch (const ErreurTailleImport&) {
-    throw ErreurImport(RaisonImport::tropGros);
+    tropGros();
   } catch (const ErreurArchive&) {
     illisible();
+  } catch (const ErreurXml&) {
+    illisible();
   }
-  QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString texte = decodeur(octets);
-  if (decodeur.hasError()) illisible();
-  return texte;
+  return true;
 }
 
-void verifier(const QXmlStreamReader& xml) {
-  if (xml.hasError()) illisible();
+// Appends the text of the element just begun, its children's included, and
+// leaves the reader on its end.
+void texteElement(LecteurXml& xml, Budget& budget, std::string& texte) {
+  const int profondeur = xml.profondeur();
+  for (;;) {
+    const Jeton j = xml.suivant();
+    if (j == Jeton::texte) {
+      budget.caracteres(static_cast<qint64>(xml.octetsTexte().size()));
+      texte += xml.octetsTexte();
+    } else if ((j == Jeton::fin && xml.profondeur() == profondeur) || j == Jeton::finDocument) {
+      return;
+    }
+  }
 }
 
-QString texteElement(QXmlStreamReader& xml) {
-  return xml.readElementText(QXmlStreamReader::IncludeChildElements);
+QString texteDe(std::string_view octets) {
+  return QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size()));
 }
 
-int entier(QStringView texte, int siIllisible) {
+int entier(std::optional<std::string_view> texte, int siIllisible) {
+  if (!texte) return siIllisible;
   bool ok = false;
-  const int n = texte.toInt(&ok);
+  const int n = QByteArrayView(texte->data(), static_cast<qsizetype>(texte->size())).toInt(&ok);
   return ok ? n : siIllisible;
+}
+
+Cellule nonVide(const QString& texte) {
+  QString t = texte.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  return t;
 }
 
 struct Classeur {
@@ -70,104 +120,100 @@ struct Classeur {
   bool systeme1904 = false;
 };
 
-Classeur lireStructure(ArchiveZip& archive) {
-  const auto texte = lirePartie(archive, QStringLiteral("xl/workbook.xml"));
-  if (!texte) illisible();
+Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
+  const QString partieClasseur = QStringLiteral("xl/workbook.xml");
+  if (!archive.trouver(partieClasseur)) illisible();
 
   QHash<QString, QString> cibles;
-  if (const auto rels = lirePartie(archive, QStringLiteral("xl/_rels/workbook.xml.rels"))) {
-    QXmlStreamReader xml(*rels);
-    while (!xml.atEnd())
-      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
-        const auto a = xml.attributes();
-        cibles.insert(a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Target")).toString());
-      }
-    verifier(xml);
-  }
+  lirePartie(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), [&](LecteurXml& xml) {
+    for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
+      if (j != Jeton::debut || xml.nom() != "Relationship") continue;
+      const QString id = xml.attribut("Id").value_or(QString());
+      const QString cible = xml.attribut("Target").value_or(QString());
+      budget.cellules(1);
+      budget.caracteres(id.size() + cible.size());
+      cibles.insert(id, cible);
+    }
+  });
 
   Classeur c;
   bool prDejaVu = false;
-  QXmlStreamReader xml(*texte);
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    const auto a = xml.attributes();
-    if (xml.name() == u"sheet") {
-      QString id;
-      for (const auto& attribut : a)
-        if (attribut.name() == u"id") {
-          id = attribut.value().toString();
-          break;
-        }
-      const QString cible = cibles.value(id);
-      if (cible.isEmpty()) continue;
-      const QString partie =
-          cible.startsWith(u'/') ? cible.mid(1) : QStringLiteral("xl/") + cible;
-      c.feuilles.push_back({a.value(QLatin1String("name")).toString(), partie});
-    } else if (xml.name() == u"workbookPr" && !prDejaVu) {
-      prDejaVu = true;
-      // An XML boolean: "true" says the same as "1".
-      const auto v = a.value(QLatin1String("date1904"));
-      c.systeme1904 = v == u"1" || v == u"true";
+  lirePartie(archive, partieClasseur, [&](LecteurXml& xml) {
+    for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
+      if (j != Jeton::debut) continue;
+      if (xml.nom() == "sheet") {
+        const QString cible = cibles.value(xml.attribut("id", true).value_or(QString()));
+        if (cible.isEmpty()) continue;
+        const QString partie =
+            cible.startsWith(u'/') ? cible.mid(1) : QStringLiteral("xl/") + cible;
+        const QString nom = xml.attribut("name").value_or(QString());
+        budget.cellules(1);
+        budget.caracteres(nom.size() + partie.size());
+        c.feuilles.push_back({nom, partie});
+      } else if (xml.nom() == "workbookPr" && !prDejaVu) {
+        prDejaVu = true;
+        // An XML boolean: "true" says the same as "1".
+        const auto v = xml.valeur("date1904");
+        c.systeme1904 = v == "1" || v == "true";
+      }
     }
-  }
-  verifier(xml);
+  });
   if (c.feuilles.isEmpty())
     c.feuilles.push_back({QString(), QStringLiteral("xl/worksheets/sheet1.xml")});
   return c;
 }
 
-QStringList lireChaines(ArchiveZip& archive) {
-  QStringList chaines;
-  const auto texte = lirePartie(archive, QStringLiteral("xl/sharedStrings.xml"));
-  if (!texte) return chaines;
-  QXmlStreamReader xml(*texte);
-  std::optional<QString> courante;
-  while (!xml.atEnd()) {
-    const auto jeton = xml.readNext();
-    if (jeton == QXmlStreamReader::StartElement) {
-      if (xml.name() == u"si") courante = QString();
-      else if (xml.name() == u"t" && courante) *courante += texteElement(xml);
-    } else if (jeton == QXmlStreamReader::EndElement && xml.name() == u"si" && courante) {
-      chaines.push_back(std::move(*courante));
-      courante.reset();
+// The shared strings as the cells show them: trimmed, none when empty.
+QList<Cellule> lireChaines(ArchiveZip& archive, Budget& budget) {
+  QList<Cellule> chaines;
+  lirePartie(archive, QStringLiteral("xl/sharedStrings.xml"), [&](LecteurXml& xml) {
+    std::optional<std::string> courante;
+    for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
+      if (j == Jeton::debut) {
+        if (xml.nom() == "si") {
+          courante.emplace();
+        } else if (xml.nom() == "t" && courante) {
+          texteElement(xml, budget, *courante);
+        }
+      } else if (j == Jeton::fin && xml.nom() == "si" && courante) {
+        budget.cellules(1);
+        chaines.push_back(nonVide(texteDe(*courante)));
+        courante.reset();
+      }
     }
-  }
-  verifier(xml);
+  });
   return chaines;
 }
 
 bool identifiantDate(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
 
 // For each cell style, whether it shows a date.
-QList<bool> lireStylesDates(ArchiveZip& archive) {
-  QList<bool> marques;
-  const auto texte = lirePartie(archive, QStringLiteral("xl/styles.xml"));
-  if (!texte) return marques;
+QList<bool> lireStylesDates(ArchiveZip& archive, Budget& budget) {
   QHash<int, QString> formats;
   QList<int> identifiants;
-  QXmlStreamReader xml(*texte);
-  int profondeur = 0;
-  int profondeurXfs = -1;  // depth of the first cellXfs while inside it
-  bool xfsDejaVus = false;
-  while (!xml.atEnd()) {
-    const auto jeton = xml.readNext();
-    if (jeton == QXmlStreamReader::StartElement) {
-      ++profondeur;
-      const auto a = xml.attributes();
-      if (xml.name() == u"numFmt") {
-        formats.insert(entier(a.value(QLatin1String("numFmtId")), -1), a.value(QLatin1String("formatCode")).toString());
-      } else if (xml.name() == u"cellXfs" && !xfsDejaVus) {
-        xfsDejaVus = true;
-        profondeurXfs = profondeur;
-      } else if (xml.name() == u"xf" && profondeurXfs >= 0 && profondeur == profondeurXfs + 1) {
-        identifiants.push_back(entier(a.value(QLatin1String("numFmtId")), 0));
+  lirePartie(archive, QStringLiteral("xl/styles.xml"), [&](LecteurXml& xml) {
+    int profondeurXfs = -1;  // depth of the first cellXfs while inside it
+    bool xfsDejaVus = false;
+    for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
+      if (j == Jeton::debut) {
+        if (xml.nom() == "numFmt") {
+          const QString code = xml.attribut("formatCode").value_or(QString());
+          budget.cellules(1);
+          budget.caracteres(code.size());
+          formats.insert(entier(xml.valeur("numFmtId"), -1), code);
+        } else if (xml.nom() == "cellXfs" && !xfsDejaVus) {
+          xfsDejaVus = true;
+          profondeurXfs = xml.profondeur();
+        } else if (xml.nom() == "xf" && profondeurXfs >= 0 && xml.profondeur() == profondeurXfs + 1) {
+          budget.cellules(1);
+          identifiants.push_back(entier(xml.valeur("numFmtId"), 0));
+        }
+      } else if (j == Jeton::fin && xml.profondeur() == profondeurXfs) {
+        profondeurXfs = -1;
       }
-    } else if (jeton == QXmlStreamReader::EndElement) {
-      if (profondeur == profondeurXfs) profondeurXfs = -1;
-      --profondeur;
     }
-  }
-  verifier(xml);
+  });
+  QList<bool> marques;
   marques.reserve(identifiants.size());
   for (const int id : identifiants) {
     const auto format = formats.constFind(id);
@@ -185,58 +231,96 @@ std::optional<double> reel(const QString& texte) {
   return x;
 }
 
-struct Contexte {
-  const QStringList& chaines;
-  const QList<bool>& dates;
-  bool systeme1904;
-  qint64 cellulesLues = 0;
-  qint64 remplissage = 0;
+// The cell being read: its attributes, then its value's text.
+struct CelluleLue {
+  char type = 'n';  // 'n' number or other, 's' shared, 'i' inline, 'b' boolean, 'e' error, 't' str
+  int reference = 0;
+  int style = -1;
+  std::optional<std::string> v;
+  std::string enLigne;
+  qint64 lus = 0;  // characters read for it, dropped once it is placed
 };
 
-Cellule valeurCellule(const Contexte& ctx, QStringView type, const std::optional<QString>& v,
-                      const QString& texteEnLigne, int style) {
-  QString valeur;
-  if (type == u"s") {
-    if (!v) return std::nullopt;
-    bool ok = false;
-    const qsizetype position = v->toLongLong(&ok);
-    if (!ok || position < 0 || position >= ctx.chaines.size()) return std::nullopt;
-    valeur = ctx.chaines[position];
-  } else if (type == u"inlineStr") {
-    valeur = texteEnLigne;
-  } else if (type == u"b") {
-    valeur = v && *v == u"1" ? QStringLiteral("1") : QStringLiteral("0");
-  } else if (type == u"e") {
-    return std::nullopt;
-  } else if (type == u"str") {
-    if (!v) return std::nullopt;
-    valeur = *v;
-  } else {
-    if (!v) return std::nullopt;
-    if (const auto x = reel(*v)) {
-      const bool date = style >= 0 && style < ctx.dates.size() && ctx.dates[style];
-      valeur = date ? dateExcel(ctx.systeme1904, *x) : nombreExcel(*x);
-    } else {
-      valeur = *v;
-    }
+struct Contexte {
+  const QList<Cellule>& chaines;
+  const QList<bool>& dates;
+  bool systeme1904;
+  Budget& budget;
+  // The values of number and "str" cells already met, by type, date mark and
+  // stored text: a sheet repeats few codes, and a repeated value is shared
+  // rather than built again.
+  std::unordered_map<std::string, Cellule> valeurs;
+};
+
+char typeCellule(std::optional<std::string_view> t) {
+  if (!t) return 'n';
+  if (*t == "s") return 's';
+  if (*t == "inlineStr") return 'i';
+  if (*t == "b") return 'b';
+  if (*t == "e") return 'e';
+  if (*t == "str") return 't';
+  return 'n';
+}
+
+// The value of a number or "str" cell; a short one is built once per
+// distinct stored text.
+Cellule valeurPartagee(Contexte& ctx, const CelluleLue& c) {
+  const bool date = c.type == 'n' && c.style >= 0 && c.style < ctx.dates.size() && ctx.dates[c.style];
+  const bool retenue = c.v->size() <= valeurRetenueMax;
+  std::string cle;
+  if (retenue) {
+    cle += c.type;
+    cle += date ? 'd' : '-';
+    cle += *c.v;
+    if (const auto i = ctx.valeurs.find(cle); i != ctx.valeurs.end()) return i->second;
   }
-  valeur = valeur.trimmed();
-  if (valeur.isEmpty()) return std::nullopt;
+  const QString texte = texteDe(*c.v);
+  Cellule valeur;
+  if (c.type == 't') {
+    valeur = nonVide(texte);
+  } else if (const auto x = reel(texte)) {
+    valeur = nonVide(date ? dateExcel(ctx.systeme1904, *x) : nombreExcel(*x));
+  } else {
+    valeur = nonVide(texte);
+  }
+  if (valeur) ctx.budget.caracteres(valeur->size());
+  if (retenue) {
+    if (ctx.valeurs.size() >= valeursRetenues) ctx.valeurs.clear();
+    ctx.valeurs.emplace(std::move(cle), valeur);
+  }
   return valeur;
 }
 
-void placer(Contexte& ctx, LigneLue& ligne, int index, Cellule valeur) {
-  ++ctx.cellulesLues;
-  if (index > ligne.size()) {
-    ctx.remplissage += index - ligne.size();
-    if (ctx.remplissage > ctx.cellulesLues + margeRemplissage)
-      throw ErreurImport(RaisonImport::tropGros);
-    ligne.resize(index);
+Cellule valeurCellule(Contexte& ctx, const CelluleLue& c) {
+  switch (c.type) {
+    case 's': {
+      if (!c.v) return std::nullopt;
+      bool ok = false;
+      const qsizetype position =
+          QByteArrayView(c.v->data(), static_cast<qsizetype>(c.v->size())).toLongLong(&ok);
+      if (!ok || position < 0 || position >= ctx.chaines.size()) return std::nullopt;
+      return ctx.chaines[position];
+    }
+    case 'i': {
+      Cellule valeur = nonVide(texteDe(c.enLigne));
+      if (valeur) ctx.budget.caracteres(valeur->size());
+      return valeur;
+    }
+    case 'b': return c.v && *c.v == "1" ? QStringLiteral("1") : QStringLiteral("0");
+    case 'e': return std::nullopt;
+    default: return c.v ? valeurPartagee(ctx, c) : std::nullopt;
   }
+}
+
+void placer(Contexte& ctx, LigneLue& ligne, int index, Cellule valeur) {
+  // A reference far along the row pads it with empty cells, which count too.
+  const qsizetype ajoutees = std::max<qsizetype>(index - ligne.size(), 0) + 1;
+  ctx.budget.cellules(ajoutees);
+  if (ajoutees > 1) ligne.resize(index);
   ligne.push_back(std::move(valeur));
 }
 
-QList<LigneLue> lireLignes(Contexte& ctx, const QString& texte) {
+QList<LigneLue> lireLignes(Contexte& ctx, LecteurXml& xml) {
   QList<LigneLue> lignes;
   struct Ouverte {
     qsizetype index;
@@ -244,56 +328,79 @@ QList<LigneLue> lireLignes(Contexte& ctx, const QString& texte) {
     int colonne;
   };
   QList<Ouverte> ouvertes;  // rows being read (a row inside a row stays apart)
-  QXmlStreamReader xml(texte);
-  int profondeur = 0;
   int profondeurCellule = -1;
-  QString type;
-  int reference = 0, style = -1;
-  std::optional<QString> v;
-  QString texteEnLigne;
-  while (!xml.atEnd()) {
-    const auto jeton = xml.readNext();
-    if (jeton == QXmlStreamReader::StartElement) {
-      ++profondeur;
-      const auto nom = xml.name();
-      if (nom == u"row") {
+  CelluleLue c;
+  for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
+    if (j == Jeton::debut) {
+      const auto nom = xml.nom();
+      if (nom == "row") {
+        ctx.budget.cellules(1);
         lignes.push_back({});
-        ouvertes.push_back({lignes.size() - 1, profondeur, 0});
-      } else if (nom == u"c" && profondeurCellule < 0 && !ouvertes.isEmpty() &&
-                 profondeur == ouvertes.back().profondeur + 1) {
-        const auto a = xml.attributes();
-        profondeurCellule = profondeur;
-        type = a.value(QLatin1String("t")).toString();
-        reference = a.hasAttribute(QLatin1String("r")) ? colonne(a.value(QLatin1String("r")).toString())
-                                         : ouvertes.back().colonne;
-        style = entier(a.value(QLatin1String("s")), -1);
-        v.reset();
-        texteEnLigne.clear();
-      } else if (profondeurCellule >= 0 && nom == u"v" && profondeur == profondeurCellule + 1) {
-        const QString t = texteElement(xml);
-        --profondeur;
-        if (!v) v = t;
-      } else if (profondeurCellule >= 0 && nom == u"t") {
-        texteEnLigne += texteElement(xml);
-        --profondeur;
+        ouvertes.push_back({lignes.size() - 1, xml.profondeur(), 0});
+      } else if (nom == "c" && profondeurCellule < 0 && !ouvertes.isEmpty() &&
+                 xml.profondeur() == ouvertes.back().profondeur + 1) {
+        profondeurCellule = xml.profondeur();
+        c.type = typeCellule(xml.valeur("t"));
+        const auto r = xml.valeur("r");
+        c.reference = r ? colonne(*r) : ouvertes.back().colonne;
+        c.style = entier(xml.valeur("s"), -1);
+        c.v.reset();
+        c.enLigne.clear();
+        c.lus = 0;
+      } else if (profondeurCellule >= 0 && nom == "v" && xml.profondeur() == profondeurCellule + 1) {
+        std::string t;
+        texteElement(xml, ctx.budget, t);
+        c.lus += static_cast<qint64>(t.size());
+        if (!c.v) c.v = std::move(t);
+      } else if (profondeurCellule >= 0 && nom == "t") {
+        const std::size_t avant = c.enLigne.size();
+        texteElement(xml, ctx.budget, c.enLigne);
+        c.lus += static_cast<qint64>(c.enLigne.size() - avant);
       }
-    } else if (jeton == QXmlStreamReader::EndElement) {
-      if (profondeur == profondeurCellule) {
+    } else if (j == Jeton::fin) {
+      if (xml.profondeur() == profondeurCellule) {
         auto& ouverte = ouvertes.back();
         auto& ligne = lignes[ouverte.index];
-        Cellule valeur = valeurCellule(ctx, type, v, texteEnLigne, style);
-        placer(ctx, ligne, reference < 0 ? static_cast<int>(ligne.size()) : reference,
+        ctx.budget.rendre(c.lus);
+        Cellule valeur = valeurCellule(ctx, c);
+        placer(ctx, ligne, c.reference < 0 ? static_cast<int>(ligne.size()) : c.reference,
                std::move(valeur));
-        ouverte.colonne = reference + 1;
+        ouverte.colonne = c.reference + 1;
         profondeurCellule = -1;
-      } else if (!ouvertes.isEmpty() && profondeur == ouvertes.back().profondeur) {
+      } else if (!ouvertes.isEmpty() && xml.profondeur() == ouvertes.back().profondeur) {
+        lignes[ouvertes.back().index].squeeze();
         ouvertes.pop_back();
       }
-      --profondeur;
     }
   }
-  verifier(xml);
   return lignes;
+}
+
+// What `lire` returns; memory that runs out before a bound is reached makes
+// the file too large as well.
+template <typename Lire>
+auto sansEpuiser(Lire&& lire) {
+  try {
+    return lire();
+  } catch (const std::bad_alloc&) {
+    tropGros();
+  }
+}
+
+// The 0-based column of a reference, over any text of 16-bit or 8-bit units.
+template <typename Texte>
+int colonneDe(const Texte& reference) {
+  int n = 0;
+  for (const auto unite : reference) {
+    const char16_t c = QChar(unite).unicode();
+    int chiffre;
+    if (c >= 'A' && c <= 'Z') chiffre = c - 'A' + 1;
+    else if (c >= 'a' && c <= 'z') chiffre = c - 'a' + 1;
+    else break;
+    n = n * 26 + chiffre;
+    if (n > derniereColonne + 1) return -1;
+  }
+  return n - 1;
 }
 
 }  // namespace
@@ -340,20 +447,8 @@ QString dateExcel(bool systeme1904, double x) {
   return jours == 0 ? heure : texteDate + u' ' + heure;
 }
 
-int colonne(const QString& reference) {
-  int n = 0;
-  qsizetype i = 0;
-  for (; i < reference.size(); ++i) {
-    const char16_t c = reference[i].unicode();
-    int chiffre;
-    if (c >= 'A' && c <= 'Z') chiffre = c - 'A' + 1;
-    else if (c >= 'a' && c <= 'z') chiffre = c - 'a' + 1;
-    else break;
-    n = n * 26 + chiffre;
-    if (n > derniereColonne + 1) return -1;
-  }
-  return n - 1;
-}
+int colonne(const QString& reference) { return colonneDe(reference); }
+int colonne(std::string_view reference) { return colonneDe(reference); }
 
 bool formatDeDate(const QString& code) {
   // Quoted texts, [colours] and [conditions], escaped characters (\d, _d, *d)
@@ -369,45 +464,50 @@ bool formatDeDate(const QString& code) {
 }
 
 QList<FeuilleLue> lireClasseur(const QByteArray& octets, bool premiereSeulement) {
-  std::optional<ArchiveZip> archive;
-  try {
-    archive.emplace(limites_import::lireZipBorne(octets));
-  } catch (const ErreurTailleImport&) {
-    throw ErreurImport(RaisonImport::tropGros);
-  } catch (const ErreurArchive&) {
-    illisible();
-  }
-  const Classeur structure = lireStructure(*archive);
-  const QStringList chaines = lireChaines(*archive);
-  const QList<bool> dates = lireStylesDates(*archive);
-  Contexte ctx{chaines, dates, structure.systeme1904};
-
-  QList<FeuilleLue> feuilles;
-  for (const auto& f : structure.feuilles) {
-    const auto texte = lirePartie(*archive, f.partie);
-    if (!texte) {
-      if (premiereSeulement && feuilles.isEmpty()) illisible();
-      continue;
+  return sansEpuiser([&] {
+    std::optional<ArchiveZip> archive;
+    try {
+      archive.emplace(limites_import::lireZipBorne(octets));
+    } catch (const ErreurTailleImport&) {
+      tropGros();
+    } catch (const ErreurArchive&) {
+      illisible();
     }
-    feuilles.push_back({f.nom, lireLignes(ctx, *texte)});
-    if (premiereSeulement) return feuilles;
-  }
-  if (feuilles.isEmpty()) illisible();
-  return feuilles;
+    Budget budget;
+    const Classeur structure = lireStructure(*archive, budget);
+    const QList<Cellule> chaines = lireChaines(*archive, budget);
+    const QList<bool> dates = lireStylesDates(*archive, budget);
+    Contexte ctx{chaines, dates, structure.systeme1904, budget, {}};
+
+    QList<FeuilleLue> feuilles;
+    for (const auto& f : structure.feuilles) {
+      QList<LigneLue> lignes;
+      if (!lirePartie(*archive, f.partie, [&](LecteurXml& xml) { lignes = lireLignes(ctx, xml); })) {
+        if (premiereSeulement && feuilles.isEmpty()) illisible();
+        continue;
+      }
+      feuilles.push_back({f.nom, std::move(lignes)});
+      if (premiereSeulement) return feuilles;
+    }
+    if (feuilles.isEmpty()) illisible();
+    return feuilles;
+  });
 }
 
 FichierLu lireXlsx(const QByteArray& octets) {
   auto feuilles = lireClasseur(octets, true);
-  auto& lignes = feuilles.front().lignes;
-  const auto pleine = [](const LigneLue& l) {
-    return std::any_of(l.begin(), l.end(), [](const Cellule& c) { return c.has_value(); });
-  };
-  const auto entete = std::find_if(lignes.begin(), lignes.end(), pleine);
-  if (entete == lignes.end()) throw ErreurImport(RaisonImport::vide);
-  FichierLu lu;
-  for (const auto& c : *entete) lu.entetes.push_back(c.value_or(QString()));
-  lu.lignes = QList<LigneLue>(entete + 1, lignes.end());
-  return lu;
+  return sansEpuiser([&] {
+    auto& lignes = feuilles.front().lignes;
+    const auto pleine = [](const LigneLue& l) {
+      return std::any_of(l.begin(), l.end(), [](const Cellule& c) { return c.has_value(); });
+    };
+    const auto entete = std::find_if(lignes.begin(), lignes.end(), pleine);
+    if (entete == lignes.end()) throw ErreurImport(RaisonImport::vide);
+    FichierLu lu;
+    for (const auto& c : *entete) lu.entetes.push_back(c.value_or(QString()));
+    lu.lignes = QList<LigneLue>(entete + 1, lignes.end());
+    return lu;
+  });
 }
 
 }  // namespace tessamuro::importation

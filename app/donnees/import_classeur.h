@@ -1,9 +1,12 @@
 // The XLSX workbook reader: the sheets of an Office Open XML workbook as rows
 // of trimmed cell texts, for the data import and the XLSForm import. It reads
 // only what a table needs (sheets, shared strings, the number formats that
-// make a number a date, cells); formulas give their stored value. The archive
-// goes through the bounded ZIP reader, so a hostile file fails with tropGros
-// instead of exhausting memory.
+// make a number a date, cells); formulas give their stored value. A hostile
+// file fails with tropGros instead of exhausting memory or time: the archive
+// goes through the bounded ZIP reader, each part is parsed as it inflates
+// (never held whole), and what is built from the parts is counted against
+// two bounds before it is built; memory that runs out all the same gives
+// tropGros too.
 #pragma once
 
 #include "donnees/erreur_import.h"
@@ -13,6 +16,8 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+
 namespace tessamuro {
 
 struct FeuilleLue {
@@ -21,6 +26,14 @@ struct FeuilleLue {
 };
 
 namespace importation {
+
+// What one reading may build: cells (rows, shared strings, styles and sheets
+// count as cells too, and so do the empty cells a distant reference puts
+// before it), and characters of text (each distinct text kept, and the one
+// being read). With the sizes of the bounded ZIP reader, they keep a workbook
+// of any content within some 300 MB of memory.
+inline constexpr qint64 cellulesMax = 2'000'000;
+inline constexpr qint64 caracteresMax = 32'000'000;
 
 // Every sheet in workbook order, or only the first. Throws ErreurImport
 // (tropGros, illisible).
@@ -39,6 +52,7 @@ QString dateExcel(bool systeme1904, double x);
 // The 0-based column of a cell reference ("AB12" gives 27); -1 without letters
 // and for columns past the last one a sheet can have (XFD).
 int colonne(const QString& reference);
+int colonne(std::string_view reference);
 // Whether a custom number format shows a date.
 bool formatDeDate(const QString& code);
 

@@ -1,5 +1,6 @@
 #include "systeme/limites_import.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace tessamuro {
 
@@ -21,8 +23,10 @@ namespace {
 
 constexpr std::size_t tailleMorceau = 64 * 1024;
 
-// zlib's inflater with a ceiling on its output: it never holds more than the
-// ceiling plus one byte, and throws as soon as the output would pass it.
+// zlib's inflater with a ceiling on its output, driven by its caller: give it
+// input, then take output piece by piece into the caller's buffer. It throws
+// as soon as the output would pass the ceiling, so it never produces more
+// than the ceiling plus the one byte that shows it is passed.
 class Inflateur {
  public:
   // fenetre: 15 for a zlib stream, -15 for the raw deflate data of a ZIP entry.
@@ -38,53 +42,48 @@ class Inflateur {
   Inflateur(const Inflateur&) = delete;
   Inflateur& operator=(const Inflateur&) = delete;
 
-  // Feeds the next compressed bytes; true once the stream has ended (what
-  // follows its end is ignored).
-  bool ajouter(QByteArrayView entree) {
-    std::array<unsigned char, tailleMorceau> tampon;
-    while (!fini_) {
-      if (flux_.avail_in == 0 && !entree.isEmpty()) {
-        const auto n = std::min<qsizetype>(entree.size(), 1 << 30);
-        flux_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entree.data()));
-        flux_.avail_in = static_cast<uInt>(n);
-        entree = entree.sliced(n);
-      }
-      // One byte past the ceiling is enough to know it is passed.
-      const std::int64_t place = plafond_ - sortie_.size() + 1;
-      flux_.next_out = tampon.data();
-      flux_.avail_out = static_cast<uInt>(std::min<std::int64_t>(tampon.size(), place));
-      const int code = inflate(&flux_, Z_NO_FLUSH);
-      const auto produits = static_cast<qsizetype>(flux_.next_out - tampon.data());
-      if (sortie_.size() + produits > plafond_) throw ErreurTailleImport(true);
-      sortie_.append(reinterpret_cast<const char*>(tampon.data()), produits);
-      if (code == Z_STREAM_END) {
-        fini_ = true;
-      } else if (code == Z_MEM_ERROR) {
-        throw std::bad_alloc();
-      } else if (code == Z_OK || (code == Z_BUF_ERROR && flux_.avail_in == 0)) {
-        // Out of input with room left in the output: all given has been used.
-        if (flux_.avail_in == 0 && entree.isEmpty() && flux_.avail_out != 0) break;
-      } else {
-        throw ErreurArchive(RaisonErreurArchive::abimee,
-                            std::string("données compressées illisibles : ") +
-                                (flux_.msg ? flux_.msg : "erreur de zlib"));
-      }
+  // Whether all the input given has been used; only then may more be given.
+  bool affame() const { return flux_.avail_in == 0; }
+  // The next compressed bytes (at most 1 GiB); they must outlive their use.
+  void donner(QByteArrayView entree) {
+    flux_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entree.data()));
+    flux_.avail_in = static_cast<uInt>(entree.size());
+  }
+  // Inflates into `sortie`; the number of bytes written, 0 when the stream has
+  // ended or more input is needed. What follows the stream's end is ignored.
+  qsizetype produire(char* sortie, qsizetype taille) {
+    if (fini_) return 0;
+    // One byte past the ceiling is enough to know it is passed.
+    const std::int64_t place = plafond_ - produits_ + 1;
+    flux_.next_out = reinterpret_cast<Bytef*>(sortie);
+    flux_.avail_out = static_cast<uInt>(std::min<std::int64_t>(taille, place));
+    const int code = inflate(&flux_, Z_NO_FLUSH);
+    const auto n = static_cast<qsizetype>(reinterpret_cast<char*>(flux_.next_out) - sortie);
+    produits_ += n;
+    if (produits_ > plafond_) throw ErreurTailleImport(true);
+    if (code == Z_STREAM_END) {
+      fini_ = true;
+    } else if (code == Z_MEM_ERROR) {
+      throw std::bad_alloc();
+    } else if (code != Z_OK && !(code == Z_BUF_ERROR && flux_.avail_in == 0)) {
+      throw ErreurArchive(RaisonErreurArchive::abimee,
+                          std::string("données compressées illisibles : ") +
+                              (flux_.msg ? flux_.msg : "erreur de zlib"));
     }
-    return fini_;
+    return n;
   }
-
-  QByteArray resultat() {
-    if (!fini_)
-      throw ErreurArchive(RaisonErreurArchive::abimee, "données compressées tronquées");
-    return std::move(sortie_);
-  }
+  bool fini() const { return fini_; }
 
  private:
   z_stream flux_{};
   std::int64_t plafond_;
-  QByteArray sortie_;
+  std::int64_t produits_ = 0;
   bool fini_ = false;
 };
+
+[[noreturn]] void tronquees() {
+  throw ErreurArchive(RaisonErreurArchive::abimee, "données compressées tronquées");
+}
 
 std::string messageZip(zip_error_t* erreur) { return zip_error_strerror(erreur); }
 
@@ -102,6 +101,9 @@ struct ArchiveZip::Etat {
   QByteArray octets;  // libzip reads them in place
   zip_t* zip = nullptr;
   std::vector<EntreeZip> entrees;
+  // Name to the position of its first entry: a workbook looks parts up by
+  // name for each of its sheets, which may be many.
+  QHash<QString, std::size_t> parNom;
   std::int64_t budget = budgetArchive;
 
   ~Etat() {
@@ -117,9 +119,8 @@ ArchiveZip::~ArchiveZip() = default;
 const std::vector<EntreeZip>& ArchiveZip::entrees() const { return etat_->entrees; }
 
 const EntreeZip* ArchiveZip::trouver(const QString& nom) const {
-  for (const EntreeZip& e : etat_->entrees)
-    if (e.nom == nom) return &e;
-  return nullptr;
+  const auto i = etat_->parNom.constFind(nom);
+  return i == etat_->parNom.constEnd() ? nullptr : &etat_->entrees[*i];
 }
 
 std::int64_t ArchiveZip::budgetRestant() const { return etat_->budget; }
@@ -159,87 +160,133 @@ ArchiveZip lireZipBorne(QByteArray octets) {
     entree.tailleDeclaree = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
     entree.tailleCompressee = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
     entree.dossier = entree.nom.endsWith(QLatin1Char('/'));
+    if (!etat->parNom.contains(entree.nom)) etat->parNom.insert(entree.nom, etat->entrees.size());
     etat->entrees.push_back(std::move(entree));
   }
   return ArchiveZip(std::move(etat));
 }
 
-namespace {
+struct FluxEntree::Etat {
+  ArchiveZip::Etat& archive;
+  FichierZip fichier{nullptr};
+  std::optional<Inflateur> inflateur;  // deflated data, inflated here
+  std::int64_t plafond = 0;
+  std::int64_t produits = 0;
+  std::optional<std::uint32_t> crcAttendu;  // checked here for what is inflated or stored
+  uLong crc = crc32(0L, Z_NULL, 0);
+  bool entreeEpuisee = false;
+  bool fini = false;
+  std::array<char, tailleMorceau> lus;
+  std::array<char, tailleMorceau> sortie;
 
-// Reads the entry's stored bytes (still compressed unless `brut` is false),
-// handing each piece to `recevoir`.
-template <typename Recevoir>
-void lireEntree(zip_t* zip, std::int64_t index, bool brut, Recevoir&& recevoir) {
-  FichierZip fichier{zip_fopen_index(zip, static_cast<zip_uint64_t>(index),
-                                     brut ? ZIP_FL_COMPRESSED : 0)};
-  if (!fichier.f)
-    throw ErreurArchive(RaisonErreurArchive::abimee,
-                        "entrée ZIP illisible : " + std::string(zip_strerror(zip)));
-  std::array<char, tailleMorceau> tampon;
-  for (;;) {
-    const zip_int64_t lus = zip_fread(fichier.f, tampon.data(), tampon.size());
-    if (lus < 0)
+  explicit Etat(ArchiveZip::Etat& a) : archive(a) {}
+
+  // The next stored bytes of the entry; empty at their end.
+  QByteArrayView lire() {
+    const zip_int64_t n = zip_fread(fichier.f, lus.data(), lus.size());
+    if (n < 0)
       throw ErreurArchive(RaisonErreurArchive::abimee,
                           "entrée ZIP illisible : " + std::string(zip_file_strerror(fichier.f)));
-    if (lus == 0) break;
-    recevoir(QByteArrayView(tampon.data(), static_cast<qsizetype>(lus)));
+    return QByteArrayView(lus.data(), static_cast<qsizetype>(n));
   }
-}
 
-}  // namespace
+  QByteArrayView compter(QByteArrayView morceau) {
+    produits += morceau.size();
+    if (produits > plafond) throw ErreurTailleImport(true);
+    archive.budget -= morceau.size();
+    if (crcAttendu)
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(morceau.data()),
+                    static_cast<z_size_t>(morceau.size()));
+    return morceau;
+  }
 
-QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree) {
-  ArchiveZip::Etat& etat = *archive.etat_;
+  QByteArrayView terminer() {
+    if (crcAttendu && crc != *crcAttendu)
+      throw ErreurArchive(RaisonErreurArchive::abimee, "entrée ZIP abîmée (somme de contrôle)");
+    fini = true;
+    return {};
+  }
+};
+
+FluxEntree::FluxEntree(ArchiveZip& archive, const EntreeZip& entree)
+    : etat_(std::make_unique<Etat>(*archive.etat_)) {
+  ArchiveZip::Etat& a = *archive.etat_;
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(etat.zip, static_cast<zip_uint64_t>(entree.index), 0, &stat) != 0)
+  if (zip_stat_index(a.zip, static_cast<zip_uint64_t>(entree.index), 0, &stat) != 0)
     throw ErreurArchive(RaisonErreurArchive::illisible,
-                        "entrée ZIP introuvable : " + std::string(zip_strerror(etat.zip)));
+                        "entrée ZIP introuvable : " + std::string(zip_strerror(a.zip)));
   // The ceiling for this entry: the per-entry one, or what the archive has left.
-  const std::int64_t plafond = std::min(limiteDecompresse, etat.budget);
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<std::uint64_t>(plafond))
+  etat_->plafond = std::min(limiteDecompresse, a.budget);
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<std::uint64_t>(etat_->plafond))
     throw ErreurTailleImport(true);
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
     throw ErreurArchive(RaisonErreurArchive::chiffree, "entrée ZIP protégée par un mot de passe");
 
-  QByteArray contenu;
   const auto methode = (stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : ZIP_CM_STORE;
-  if (methode == ZIP_CM_DEFLATE || methode == ZIP_CM_STORE) {
-    // Inflated here rather than by libzip, so that the ceiling stops the
-    // output as it grows, whatever size the header claims.
-    if (methode == ZIP_CM_DEFLATE) {
-      Inflateur inflateur(-MAX_WBITS, plafond);
-      lireEntree(etat.zip, entree.index, true, [&](QByteArrayView p) { inflateur.ajouter(p); });
-      contenu = inflateur.resultat();
-    } else {
-      lireEntree(etat.zip, entree.index, true, [&](QByteArrayView p) {
-        if (contenu.size() + p.size() > plafond) throw ErreurTailleImport(true);
-        contenu.append(p);
-      });
-    }
-    const uLong crc = crc32_z(crc32(0L, Z_NULL, 0),
-                              reinterpret_cast<const Bytef*>(contenu.constData()),
-                              static_cast<z_size_t>(contenu.size()));
-    if ((stat.valid & ZIP_STAT_CRC) && crc != stat.crc)
-      throw ErreurArchive(RaisonErreurArchive::abimee, "entrée ZIP abîmée (somme de contrôle)");
-  } else {
-    if (!zip_compression_method_supported(methode, 0))
-      throw ErreurArchive(RaisonErreurArchive::methodeInconnue,
-                          "méthode de compression ZIP inconnue : " + std::to_string(methode));
-    // Other methods go through libzip, which checks the checksum itself.
-    lireEntree(etat.zip, entree.index, false, [&](QByteArrayView p) {
-      if (contenu.size() + p.size() > plafond) throw ErreurTailleImport(true);
-      contenu.append(p);
-    });
+  // Deflated and stored data are read raw and inflated here rather than by
+  // libzip, so that the ceiling stops the output as it grows, whatever size
+  // the header claims; other methods go through libzip, which checks the
+  // checksum itself.
+  const bool brut = methode == ZIP_CM_DEFLATE || methode == ZIP_CM_STORE;
+  if (!brut && !zip_compression_method_supported(methode, 0))
+    throw ErreurArchive(RaisonErreurArchive::methodeInconnue,
+                        "méthode de compression ZIP inconnue : " + std::to_string(methode));
+  if (methode == ZIP_CM_DEFLATE) etat_->inflateur.emplace(-MAX_WBITS, etat_->plafond);
+  if (brut && (stat.valid & ZIP_STAT_CRC)) etat_->crcAttendu = stat.crc;
+  etat_->fichier.f = zip_fopen_index(a.zip, static_cast<zip_uint64_t>(entree.index),
+                                     brut ? ZIP_FL_COMPRESSED : 0);
+  if (!etat_->fichier.f)
+    throw ErreurArchive(RaisonErreurArchive::abimee,
+                        "entrée ZIP illisible : " + std::string(zip_strerror(a.zip)));
+}
+
+FluxEntree::FluxEntree(FluxEntree&&) noexcept = default;
+FluxEntree::~FluxEntree() = default;
+
+QByteArrayView FluxEntree::suivant() {
+  Etat& e = *etat_;
+  if (e.fini) return {};
+  if (!e.inflateur) {
+    const QByteArrayView morceau = e.lire();
+    return morceau.isEmpty() ? e.terminer() : e.compter(morceau);
   }
-  etat.budget -= contenu.size();
+  for (;;) {
+    if (e.inflateur->affame() && !e.entreeEpuisee) {
+      const QByteArrayView morceau = e.lire();
+      if (morceau.isEmpty()) e.entreeEpuisee = true;
+      else e.inflateur->donner(morceau);
+    }
+    const qsizetype n = e.inflateur->produire(e.sortie.data(), e.sortie.size());
+    if (n > 0) return e.compter(QByteArrayView(e.sortie.data(), n));
+    if (e.inflateur->fini()) return e.terminer();
+    if (e.entreeEpuisee && e.inflateur->affame()) tronquees();
+  }
+}
+
+QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree) {
+  FluxEntree flux(archive, entree);
+  QByteArray contenu;
+  for (QByteArrayView morceau = flux.suivant(); !morceau.isEmpty(); morceau = flux.suivant())
+    contenu.append(morceau);
   return contenu;
 }
 
 QByteArray inflerBorne(QByteArrayView compresse, std::int64_t limite) {
   Inflateur inflateur(MAX_WBITS, limite);
-  inflateur.ajouter(compresse);
-  return inflateur.resultat();
+  QByteArray sortie;
+  std::array<char, tailleMorceau> tampon;
+  for (;;) {
+    if (inflateur.affame() && !compresse.isEmpty()) {
+      const auto n = std::min<qsizetype>(compresse.size(), 1 << 30);
+      inflateur.donner(compresse.first(n));
+      compresse = compresse.sliced(n);
+    }
+    const qsizetype n = inflateur.produire(tampon.data(), tampon.size());
+    sortie.append(tampon.data(), n);
+    if (inflateur.fini()) return sortie;
+    if (n == 0 && inflateur.affame() && compresse.isEmpty()) tronquees();
+  }
 }
 
 QString cheminDansDossier(const QString& dossier, const QString& nom) {

@@ -88,13 +88,32 @@ class ArchiveZip {
   std::unique_ptr<Etat> etat_;
 
   friend ArchiveZip lireZipBorne(QByteArray octets);
-  friend QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree);
+  friend class FluxEntree;
 };
 
 // Decodes the directory of the archive held in `octets`; throws
 // ErreurTailleImport (file) above 100 MiB without looking at the bytes, and
 // ErreurArchive (illisible) for a malformed archive.
 ArchiveZip lireZipBorne(QByteArray octets);
+
+// The decompressed bytes of one entry, piece by piece, under the ceilings of
+// contenuBorne, for a reader that builds as it goes rather than holding the
+// whole entry. The constructor throws what contenuBorne throws before
+// decompressing anything; suivant() what it throws while decompressing. The
+// checksum is checked at the end: what a caller built from the pieces holds
+// only once suivant() has returned the empty end without throwing.
+class FluxEntree {
+ public:
+  FluxEntree(ArchiveZip& archive, const EntreeZip& entree);
+  FluxEntree(FluxEntree&&) noexcept;
+  ~FluxEntree();
+  // The next piece (valid until the next call), or an empty view at the end.
+  QByteArrayView suivant();
+
+ private:
+  struct Etat;
+  std::unique_ptr<Etat> etat_;
+};
 
 // The decompressed bytes of one entry of `archive`; throws ErreurTailleImport
 // (decompressed) when its declared size is above 200 MiB or above what the

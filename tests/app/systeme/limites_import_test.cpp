@@ -147,6 +147,37 @@ TEST(ContenuBorne, DonneesChiffreesOuAbimeesSontRefusees) {
   }
 }
 
+// A reader that builds as it inflates holds one piece at a time; the
+// checksum, known only at the end, fails the read after the last piece.
+TEST(FluxEntree, DonneLeContenuEnMorceauxEtVerifieLaSommeALaFin) {
+  QByteArray motif;
+  for (int i = 0; motif.size() < 5 * Mio; ++i) motif += QByteArray::number(i) + ';';
+  for (const bool deflee : {true, false}) {
+    ArchiveZip archive = lireZipBorne(fabriquerZip({{.nom = "a", .donnees = motif, .deflee = deflee}}));
+    FluxEntree flux(archive, archive.entrees()[0]);
+    QByteArray lu;
+    qsizetype plusGrand = 0;
+    for (QByteArrayView m = flux.suivant(); !m.isEmpty(); m = flux.suivant()) {
+      lu += m;
+      plusGrand = std::max(plusGrand, m.size());
+    }
+    EXPECT_EQ(lu, motif) << deflee;
+    EXPECT_LE(plusGrand, 64 * 1024) << deflee;
+    EXPECT_EQ(archive.budgetRestant(), budgetArchive - motif.size()) << deflee;
+  }
+  QByteArray octets = fabriquerZip({{.nom = "a", .donnees = "abc", .deflee = false}});
+  octets.replace("abc", "abd");
+  ArchiveZip archive = lireZipBorne(octets);
+  FluxEntree flux(archive, archive.entrees()[0]);
+  EXPECT_EQ(flux.suivant(), "abd");
+  EXPECT_EQ(archiveRefusee([&] { flux.suivant(); }), RaisonErreurArchive::abimee);
+}
+
+TEST(LireZipBorne, UnNomRepeteDesigneSaPremiereEntree) {
+  ArchiveZip archive = lireZipBorne(fabriquerZip({{.nom = "a", .donnees = "1"}, {.nom = "a", .donnees = "2"}}));
+  EXPECT_EQ(contenuBorne(archive, *archive.trouver("a")), "1");
+}
+
 TEST(InflerBorne, LaLimiteExacteEstAccepteeUnOctetDePlusEstRefuse) {
   EXPECT_EQ(inflerBorne(essais::compresserZlib("0123456789"), 10), "0123456789");
   EXPECT_EQ(tailleRefusee([] { inflerBorne(essais::compresserZlib("0123456789a"), 10); }), true);
