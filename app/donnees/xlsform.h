@@ -57,6 +57,13 @@ class ErreurXlsform : public std::exception {
 
 namespace xlsform {
 
+// Each question keeps its own copy of its answer list, so a small file of
+// long lists used by many questions could propose answers by the million:
+// the answers proposed over all questions (each counted once per language of
+// its label) are counted before they are copied, and past this bound the
+// reading fails with tropGros, as it does when memory runs out.
+inline constexpr qint64 reponsesMax = 1'000'000;
+
 // Throws ErreurXlsform. `titreParDefaut` is the title when the settings have
 // none. Every section and question gets a new identifier.
 XlsformLu lireXlsform(const QByteArray& octets, const QString& titreParDefaut);

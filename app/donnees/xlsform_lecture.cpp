@@ -9,9 +9,11 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace tessamuro {
 
@@ -85,9 +87,10 @@ class Feuille {
   // Language code to column, in column order; the first column of a language counts.
   std::vector<std::pair<QString, int>> parLangue(const QString& base, const QString& langueParDefaut) const {
     std::vector<std::pair<QString, int>> r;
+    QSet<QString> vues;
     const auto ajouter = [&](const QString& langue, int colonne) {
-      for (const auto& [l, c] : r)
-        if (l == langue) return;
+      if (vues.contains(langue)) return;
+      vues.insert(langue);
       r.push_back({langue, colonne});
     };
     for (const auto& [colonne, texte] : entetes_) {
@@ -111,14 +114,17 @@ class Feuille {
 
 using Colonnes = std::vector<std::pair<QString, int>>;
 
+// The columns come in column order, one per language: the walk stops at the
+// row's last cell and appends without looking languages up.
 CarteLangues lireTextes(const LigneLue& cellules, const Colonnes& colonnes) {
-  CarteLangues r;
+  std::vector<CarteLangues::Entree> r;
   for (const auto& [langue, colonne] : colonnes) {
-    if (colonne >= cellules.size() || !cellules[colonne]) continue;
+    if (colonne >= cellules.size()) break;
+    if (!cellules[colonne]) continue;
     const QString t = cellules[colonne]->trimmed();
-    if (!t.isEmpty()) r.definir(langue, t);
+    if (!t.isEmpty()) r.emplace_back(langue, t);
   }
-  return r;
+  return CarteLangues(std::move(r));
 }
 
 bool aUnTexte(const CarteLangues& c) {
@@ -139,6 +145,30 @@ QString typeCompare(const QString& type) {
 
 QStringList jetons(const QString& texte) { return morceaux(texte); }
 
+// The answers a list proposes, counted once per language of their labels.
+qint64 poids(const ReponseProposee& r) { return std::max<qint64>(1, r.libelle.taille()); }
+
+// For each row, the index of the row that closes the group (or repeat) that
+// would open there: scanning on from the row with a depth counter, each begin
+// adds one, and an end returns when the depth is 1 and subtracts one
+// otherwise. The depth before row j is then P(j) − P(i), P being the running
+// sum of +1 per begin and −1 per end; the end sought is the first end row j
+// at or after i with P(j) = P(i) + 1, which one walk from the last row finds
+// for every row at once. The last row when there is none.
+std::vector<std::size_t> fins(const std::vector<QString>& types, const QString& debut, const QString& finType) {
+  const std::size_t n = types.size();
+  std::vector<qint64> p(n + 1, 0);
+  for (std::size_t j = 0; j < n; ++j)
+    p[j + 1] = p[j] + (types[j] == debut ? 1 : types[j] == finType ? -1 : 0);
+  std::vector<std::size_t> r(n, n == 0 ? 0 : n - 1);
+  std::unordered_map<qint64, std::size_t> premiereFin;  // running sum before an end row → that row
+  for (std::size_t j = n; j-- > 0;) {
+    if (types[j] == finType) premiereFin[p[j]] = j;
+    if (const auto f = premiereFin.find(p[j] + 1); f != premiereFin.end()) r[j] = f->second;
+  }
+  return r;
+}
+
 class Lecteur {
  public:
   Lecteur(const Feuille& survey, const Feuille& choix, const QString& langueParDefaut,
@@ -152,12 +182,19 @@ class Lecteur {
       const QString liste = choix.lire(l.cellules, QStringLiteral("list_name"), QStringLiteral("list name"));
       const QString code = choix.lire(l.cellules, QStringLiteral("name"), QStringLiteral("value"));
       if (liste.isEmpty() || code.isEmpty()) continue;
-      listes_[liste].push_back(ReponseProposee{
+      auto& reponses = listes_[liste];
+      reponses.push_back(ReponseProposee{
           .code = code,
           .libelle = lireTextes(l.cellules, colChoix),
           .autre = estOui(choix.lire(l.cellules, QStringLiteral("tessamuro_autre"))),
           .nonReponse = estOui(choix.lire(l.cellules, QStringLiteral("tessamuro_non_reponse")))});
+      poids_[liste] += poids(reponses.back());
     }
+    std::vector<QString> types;
+    types.reserve(survey.lignes().size());
+    for (const auto& l : survey.lignes()) types.push_back(typeCompare(survey.lire(l.cellules, QStringLiteral("type"))));
+    finsGroupes_ = fins(types, QStringLiteral("begin_group"), QStringLiteral("end_group"));
+    finsRepetitions_ = fins(types, QStringLiteral("begin_repeat"), QStringLiteral("end_repeat"));
     q_.langues = langues;
     q_.titre = {};
     q_.sections.clear();
@@ -186,6 +223,11 @@ class Lecteur {
     QString pertinence;
     int numero;
     bool section;
+    // Over this group and the ones around it: how many have a relevant
+    // expression, and the innermost one, so that a question inside thousands
+    // of open groups finds its conditions at once.
+    int pertinences = 0;
+    QString pertinenceInterne;
   };
   struct Place {
     std::size_t section, question;
@@ -219,23 +261,6 @@ class Lecteur {
     remarques_.push_back({g, ligne, texte});
   }
 
-  // The index of the row that closes the group or repeat opening at `i`; the
-  // last row when it is never closed.
-  std::size_t fin(std::size_t i, const QString& debut, const QString& finType) const {
-    const auto& lignes = survey_.lignes();
-    int profondeur = 0;
-    for (std::size_t j = i; j < lignes.size(); ++j) {
-      const QString t = typeCompare(survey_.lire(lignes[j].cellules, QStringLiteral("type")));
-      if (t == debut) {
-        ++profondeur;
-      } else if (t == finType) {
-        if (profondeur == 1) return j;
-        --profondeur;
-      }
-    }
-    return lignes.size() - 1;
-  }
-
   Question base(const Lue& l, const QString& type) const {
     return Question{.type = type, .texte = l.texte, .consigne = l.consigne, .note = l.note,
                     .obligatoire = l.obligatoire};
@@ -247,7 +272,7 @@ class Lecteur {
     if (t.isEmpty()) return i + 1;
     if (t == u"begin_repeat") {
       remarque(GenreRemarque::repetitionIgnoree, l.numero, l.nom);
-      return fin(i, QStringLiteral("begin_repeat"), QStringLiteral("end_repeat")) + 1;
+      return finsRepetitions_[i] + 1;
     }
     if (t == u"end_repeat") return i + 1;
     if (t == u"begin_group") return groupe(i, l);
@@ -284,10 +309,19 @@ class Lecteur {
   }
 
   std::size_t groupe(std::size_t i, const Lue& l) {
-    const std::size_t f = fin(i, QStringLiteral("begin_group"), QStringLiteral("end_group"));
+    const std::size_t f = finsGroupes_[i];
     if (l.apparence.contains(u"field-list") && f > i + 1 && grille(i, f, l)) return f + 1;
     const bool ouvreSection = groupes_.empty();
-    groupes_.push_back({l.pertinence, l.numero, ouvreSection});
+    Groupe g{l.pertinence, l.numero, ouvreSection};
+    if (!groupes_.empty()) {
+      g.pertinences = groupes_.back().pertinences;
+      g.pertinenceInterne = groupes_.back().pertinenceInterne;
+    }
+    if (!l.pertinence.isEmpty()) {
+      ++g.pertinences;
+      g.pertinenceInterne = l.pertinence;
+    }
+    groupes_.push_back(std::move(g));
     if (ouvreSection) {
       q_.sections.push_back(Section{.titre = l.texte});
       section_ = q_.sections.size() - 1;
@@ -320,43 +354,49 @@ class Lecteur {
     }
     const auto it = listes_.find(liste);
     if (lignes.empty() || it == listes_.end()) return false;
+    qint64 poidsLignes = 0;
+    for (const auto& r : lignes) poidsLignes += poids(r);
+    compter(poids_[liste] + poidsLignes);
     Question q{.type = QStringLiteral("tableau"),
                .texte = g.texte,
                .consigne = g.consigne.estVide() ? consigneEntete : g.consigne,
                .note = g.note.estVide() ? noteEntete : g.note,
-               .reponses = copie(it->second),
+               .reponses = it->second,
                .lignes = std::move(lignes),
                .obligatoire = obligatoire};
     ajouter(std::move(q), g);
     return true;
   }
 
-  // Each question gets its own answers, copied through their JSON form.
-  static std::vector<ReponseProposee> copie(const std::vector<ReponseProposee>& reponses) {
-    std::vector<ReponseProposee> r;
-    r.reserve(reponses.size());
-    for (const auto& x : reponses) r.push_back(ReponseProposee::depuisJson(x.versJson()));
-    return r;
+  // The answers about to be proposed, against the bound of the reading.
+  void compter(qint64 n) {
+    reponses_ += n;
+    if (reponses_ > xlsform::reponsesMax) throw ErreurXlsform(RaisonXlsform::tropGros);
   }
 
+  // Each question gets its own answers: a copy of the list (its texts are
+  // shared until one side changes them, which leaves the other as it was).
   void choix(const Lue& l) {
     const auto it = l.arguments.isEmpty() ? listes_.end() : listes_.find(l.arguments[0]);
     if (it == listes_.end()) {
       remarque(GenreRemarque::listeIntrouvable, l.numero, l.nom);
       return;
     }
-    std::vector<ReponseProposee> reponses = copie(it->second);
     if (l.type == u"select_one" && jetons(l.apparence).contains(QStringLiteral("likert")))
-      if (auto echelle = echelleLikert(l, reponses)) {
+      if (auto echelle = echelleLikert(l, it->second)) {
         ajouter(std::move(*echelle), l);
         return;
       }
-    if (l.arguments.size() >= 2 && l.arguments[1].toLower() == u"or_other" &&
-        std::none_of(reponses.begin(), reponses.end(), [](const auto& r) { return r.autre; })) {
-      ReponseProposee autre{.code = QStringLiteral("other"), .autre = true};
+    const bool ajouterAutre =
+        l.arguments.size() >= 2 && l.arguments[1].toLower() == u"or_other" &&
+        std::none_of(it->second.begin(), it->second.end(), [](const auto& r) { return r.autre; });
+    compter(poids_[it->first] + (ajouterAutre ? std::max<qint64>(1, langues_.size()) : 0));
+    std::vector<ReponseProposee> reponses = it->second;
+    if (ajouterAutre) {
+      std::vector<CarteLangues::Entree> libelles;
       for (const auto& langue : langues_)
-        autre.libelle.definir(langue, langue == u"fr" ? QStringLiteral("Autre") : QStringLiteral("Other"));
-      reponses.push_back(std::move(autre));
+        libelles.emplace_back(langue, langue == u"fr" ? QStringLiteral("Autre") : QStringLiteral("Other"));
+      reponses.push_back(ReponseProposee{.code = QStringLiteral("other"), .libelle = CarteLangues(std::move(libelles)), .autre = true});
     }
     Question q = base(l, l.type == u"select_one"        ? QStringLiteral("choix_unique")
                          : l.type == u"select_multiple" ? QStringLiteral("choix_multiple")
@@ -441,15 +481,34 @@ class Lecteur {
     ajouter(std::move(q), l);
   }
 
+  // What the "_autre" rows of a question need of its answers, found once:
+  // whether one is marked "other", and where each code is.
+  struct Autres {
+    bool marquee = false;
+    QHash<QString, QList<qsizetype>> parCode;
+  };
+
+  Autres& autres(const Place& p) {
+    const auto cle = std::pair(p.section, p.question);
+    auto it = autres_.find(cle);
+    if (it != autres_.end()) return it->second;
+    const Question& q = q_.sections[p.section].questions[p.question];
+    Autres a{.marquee = q.reponseAutre().has_value()};
+    for (qsizetype i = 0; i < static_cast<qsizetype>(q.reponses.size()); ++i)
+      a.parCode[q.reponses[i].code].push_back(i);
+    return autres_.emplace(cle, std::move(a)).first->second;
+  }
+
   void texte(const Lue& l) {
     if (l.nom.endsWith(u"_autre")) {
       const auto it = parNom_.find(l.nom.chopped(6));
       if (it != parNom_.end()) {
         Question& q = q_.sections[it->second.section].questions[it->second.question];
-        if (q.reponseAutre()) return;
+        Autres& a = autres(it->second);
+        if (a.marquee) return;
         if (const auto c = lireCondition(l.pertinence); c && c->question == q.id) {
-          for (auto& r : q.reponses)
-            if (r.code == c->code) r.autre = true;
+          for (const qsizetype i : a.parCode.value(c->code)) q.reponses[i].autre = true;
+          a.marquee = a.parCode.contains(c->code);
           return;
         }
       }
@@ -482,15 +541,15 @@ class Lecteur {
     return p;
   }
 
+  // The expressions that apply: the question's own, then its groups' from
+  // the innermost out; the first is translated, and more than one is a remark.
   void poserCondition(Question& q, const Lue& l) {
-    QStringList expressions;
-    if (!l.pertinence.isEmpty()) expressions << l.pertinence;
-    for (auto it = groupes_.rbegin(); it != groupes_.rend(); ++it)
-      if (!it->pertinence.isEmpty()) expressions << it->pertinence;
-    if (expressions.isEmpty()) return;
-    const auto c = lireCondition(expressions.front());
+    const int desGroupes = groupes_.empty() ? 0 : groupes_.back().pertinences;
+    const int nombre = desGroupes + (l.pertinence.isEmpty() ? 0 : 1);
+    if (nombre == 0) return;
+    const auto c = lireCondition(l.pertinence.isEmpty() ? groupes_.back().pertinenceInterne : l.pertinence);
     if (c) q.condition = c;
-    if (!c || expressions.size() > 1) remarque(GenreRemarque::conditionIgnoree, l.numero, l.nom);
+    if (!c || nombre > 1) remarque(GenreRemarque::conditionIgnoree, l.numero, l.nom);
   }
 
   std::optional<Condition> lireCondition(const QString& expression) const {
@@ -524,7 +583,11 @@ class Lecteur {
   QStringList langues_;
   Colonnes colLabel_, colHint_, colNote_;
   std::map<QString, std::vector<ReponseProposee>> listes_;
+  std::map<QString, qint64> poids_;  // of each list, as compter counts it
+  std::vector<std::size_t> finsGroupes_, finsRepetitions_;
+  qint64 reponses_ = 0;
   std::map<QString, Place> parNom_;
+  std::map<std::pair<std::size_t, std::size_t>, Autres> autres_;
   std::optional<std::size_t> section_;
   std::vector<Groupe> groupes_;
   bool questionAjoutee_ = false;
@@ -536,6 +599,56 @@ const FeuilleLue* trouver(const QList<FeuilleLue>& feuilles, QStringView nom) {
   for (const auto& f : feuilles)
     if (f.nom.trimmed().toLower() == nom) return &f;
   return nullptr;
+}
+
+// The reading itself, whose memory may run out.
+XlsformLu lire(const QByteArray& octets, const QString& titreParDefaut) {
+  QList<FeuilleLue> feuilles;
+  try {
+    feuilles = importation::lireClasseur(octets);
+  } catch (const ErreurImport& e) {
+    throw ErreurXlsform(e.raison() == RaisonImport::tropGros ? RaisonXlsform::tropGros
+                                                             : RaisonXlsform::illisible);
+  }
+  const FeuilleLue* lueSurvey = trouver(feuilles, u"survey");
+  if (!lueSurvey) throw ErreurXlsform(RaisonXlsform::pasUnXlsform);
+  const Feuille survey(lueSurvey->lignes);
+  if (!survey.aColonne(QStringLiteral("type")) || !survey.aColonne(QStringLiteral("name")))
+    throw ErreurXlsform(RaisonXlsform::pasUnXlsform);
+  const FeuilleLue* lueChoix = trouver(feuilles, u"choices");
+  const Feuille choix = lueChoix ? Feuille(lueChoix->lignes) : Feuille();
+
+  std::optional<QString> langueDefaut;
+  QString titre;
+  if (const FeuilleLue* lueReglages = trouver(feuilles, u"settings")) {
+    const Feuille reglages(lueReglages->lignes);
+    if (!reglages.lignes().empty()) {
+      const auto& l = reglages.lignes().front().cellules;
+      const QString langue = reglages.lire(l, QStringLiteral("default_language"));
+      if (!langue.isEmpty()) langueDefaut = xlsform::codeLangue(langue);
+      titre = reglages.lire(l, QStringLiteral("form_title"));
+    }
+  }
+  const QString langueParDefaut = langueDefaut.value_or(QStringLiteral("fr"));
+
+  // The label columns name each language once.
+  QStringList langues;
+  const auto colonnesLabel = survey.parLangue(QStringLiteral("label"), langueParDefaut);
+  if (langueDefaut)
+    for (const auto& [l, c] : colonnesLabel)
+      if (l == *langueDefaut) langues << l;
+  for (const auto& [l, c] : colonnesLabel)
+    if (!langueDefaut || l != *langueDefaut) langues << l;
+  if (langues.isEmpty()) langues << langueParDefaut;
+
+  Lecteur lecteur(survey, choix, langueParDefaut, langues);
+  lecteur.parcourir();
+  Questionnaire& q = lecteur.questionnaire();
+  std::erase_if(q.sections, [](const Section& s) { return s.questions.empty(); });
+  if (q.sections.empty()) throw ErreurXlsform(RaisonXlsform::vide);
+  if (titre.isEmpty()) titre = titreParDefaut.trimmed();
+  if (!titre.isEmpty()) q.titre.definir(langues.front(), titre);
+  return {std::move(q), std::move(lecteur.remarques())};
 }
 
 }  // namespace
@@ -567,51 +680,12 @@ QString codeLangue(const QString& texte) {
 }
 
 XlsformLu lireXlsform(const QByteArray& octets, const QString& titreParDefaut) {
-  QList<FeuilleLue> feuilles;
   try {
-    feuilles = importation::lireClasseur(octets);
-  } catch (const ErreurImport& e) {
-    throw ErreurXlsform(e.raison() == RaisonImport::tropGros ? RaisonXlsform::tropGros
-                                                             : RaisonXlsform::illisible);
+    return lire(octets, titreParDefaut);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before a bound was reached: as large as a file can be.
+    throw ErreurXlsform(RaisonXlsform::tropGros);
   }
-  const FeuilleLue* lueSurvey = trouver(feuilles, u"survey");
-  if (!lueSurvey) throw ErreurXlsform(RaisonXlsform::pasUnXlsform);
-  const Feuille survey(lueSurvey->lignes);
-  if (!survey.aColonne(QStringLiteral("type")) || !survey.aColonne(QStringLiteral("name")))
-    throw ErreurXlsform(RaisonXlsform::pasUnXlsform);
-  const FeuilleLue* lueChoix = trouver(feuilles, u"choices");
-  const Feuille choix = lueChoix ? Feuille(lueChoix->lignes) : Feuille();
-
-  std::optional<QString> langueDefaut;
-  QString titre;
-  if (const FeuilleLue* lueReglages = trouver(feuilles, u"settings")) {
-    const Feuille reglages(lueReglages->lignes);
-    if (!reglages.lignes().empty()) {
-      const auto& l = reglages.lignes().front().cellules;
-      const QString langue = reglages.lire(l, QStringLiteral("default_language"));
-      if (!langue.isEmpty()) langueDefaut = codeLangue(langue);
-      titre = reglages.lire(l, QStringLiteral("form_title"));
-    }
-  }
-  const QString langueParDefaut = langueDefaut.value_or(QStringLiteral("fr"));
-
-  QStringList langues;
-  const auto colonnesLabel = survey.parLangue(QStringLiteral("label"), langueParDefaut);
-  if (langueDefaut)
-    for (const auto& [l, c] : colonnesLabel)
-      if (l == *langueDefaut) langues << l;
-  for (const auto& [l, c] : colonnesLabel)
-    if (!langues.contains(l)) langues << l;
-  if (langues.isEmpty()) langues << langueParDefaut;
-
-  Lecteur lecteur(survey, choix, langueParDefaut, langues);
-  lecteur.parcourir();
-  Questionnaire& q = lecteur.questionnaire();
-  std::erase_if(q.sections, [](const Section& s) { return s.questions.empty(); });
-  if (q.sections.empty()) throw ErreurXlsform(RaisonXlsform::vide);
-  if (titre.isEmpty()) titre = titreParDefaut.trimmed();
-  if (!titre.isEmpty()) q.titre.definir(langues.front(), titre);
-  return {std::move(q), std::move(lecteur.remarques())};
 }
 
 }  // namespace xlsform

@@ -39,6 +39,9 @@ class CarteLangues {
 
   CarteLangues() = default;
   CarteLangues(std::initializer_list<Entree> entrees);
+  // Entries whose languages are all different, kept in their order; built in
+  // one pass, where definir looks each language up.
+  explicit CarteLangues(std::vector<Entree> entrees) : entrees_(std::move(entrees)) {}
 
   // The text stored for `langue`, "" when there is none (no fall-back: see
   // modele::lireTexte).

@@ -1,6 +1,7 @@
 #include "systeme/lecteur_xml.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace tessamuro {
@@ -16,11 +17,21 @@ bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Where a name ends; other bytes, UTF-8 ones included, are taken as name
 // characters.
-bool finDeNom(char c) {
-  return blanc(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
-}
+constexpr auto finsDeNom = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view(" \t\n\r/>=<\"'")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+bool finDeNom(char c) { return finsDeNom[static_cast<unsigned char>(c)]; }
 
 [[noreturn]] void refuser(const char* message) { throw ErreurXml(message); }
+
+// Whether `texte` holds one of `octets`; one vectorised search per byte
+// sought, where find_first_of would search the set once per character.
+bool contient(std::string_view texte, std::string_view octets) {
+  return std::any_of(octets.begin(), octets.end(),
+                     [texte](char o) { return texte.find(o) != std::string_view::npos; });
+}
 
 bool caractereXml(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -104,7 +115,7 @@ std::string_view LecteurXml::local(std::string_view nom) {
 std::optional<std::string_view> LecteurXml::valeur(std::string_view nom, bool parLocal) const {
   for (const Attribut& a : attributs_)
     if ((parLocal ? local(a.nom) : a.nom) == nom)
-      return a.aReferences ? std::string_view(a.decode) : a.brut;
+      return a.decode ? std::string_view(decodes_).substr(a.debut, a.taille) : a.brut;
   return std::nullopt;
 }
 
@@ -190,6 +201,7 @@ bool LecteurXml::debutBalise() {
   if (p == pos_ + 1) refuser("nom d'élément vide");
   nom_ = std::string_view(d + pos_ + 1, p - pos_ - 1);
   attributs_.clear();
+  decodes_.clear();
   bool vide = false;
   for (;;) {
     std::size_t q = p;
@@ -224,19 +236,24 @@ bool LecteurXml::debutBalise() {
     if (!fin) return false;
     const std::string_view brut(d + q + 1, static_cast<std::size_t>(fin - d) - q - 1);
     if (brut.find('<') != std::string_view::npos) refuser("« < » dans une valeur d'attribut");
-    Attribut& a = attributs_.emplace_back();
-    a.nom = nom;
-    a.brut = brut;
-    a.aReferences = brut.find_first_of("&\r\n\t") != std::string_view::npos;
-    if (a.aReferences) decoder(brut, true, true, a.decode);
+    Attribut& a = attributs_.emplace_back(Attribut{.nom = nom, .brut = brut});
+    if (contient(brut, "&\r\n\t")) {
+      std::string valeur;
+      decoder(brut, true, true, valeur);
+      a.decode = true;
+      a.debut = decodes_.size();
+      a.taille = valeur.size();
+      decodes_ += valeur;
+    }
     p = static_cast<std::size_t>(fin - d) + 1;
   }
-  verifierAttributs();
+  if (attributs_.size() > 1) verifierAttributs();
   if (mode_ == Mode::epilogue) refuser("second élément racine");
   if (pile_.size() >= profondeurMax) refuser("éléments imbriqués trop profondément");
-  pile_.emplace_back(nom_);
+  if (vide) finEnAttente_ = videOuvert_ = true;
+  else pile_.emplace_back(nom_);
+  nomLocal_ = local(nom_);
   mode_ = Mode::contenu;
-  finEnAttente_ = vide;
   pos_ = p;
   return true;
 }
@@ -271,6 +288,7 @@ bool LecteurXml::finBalise() {
   if (d[p] != '>') refuser("balise fermante mal formée");
   if (pile_.empty() || nom != pile_.back()) refuser("balise fermante sans son ouvrante");
   nom_ = pile_.back();
+  nomLocal_ = local(nom_);
   depiler_ = true;
   pos_ = p + 1;
   return true;
@@ -322,14 +340,13 @@ std::optional<LecteurXml::Jeton> LecteurXml::texteBrut() {
   std::size_t fin = chevron ? static_cast<std::size_t>(chevron - d) : n;
   if (!chevron) {
     fin = coupure(tampon_, pos_, fin);
-    // A reference cut by the end of the buffer waits for the next piece.
-    const std::string_view morceau(d + pos_, fin - pos_);
-    const std::size_t esperluette = morceau.rfind('&');
-    if (esperluette != std::string_view::npos &&
-        morceau.find(';', esperluette) == std::string_view::npos) {
-      if (morceau.size() - esperluette > referenceMax) refuser("référence mal formée");
-      fin = pos_ + esperluette;
-    }
+    // A reference cut by the end of the buffer waits for the next piece; it
+    // can only begin among the last bytes.
+    const std::size_t queue = fin - std::min(fin - pos_, referenceMax);
+    const std::string_view fin_(d + queue, fin - queue);
+    const std::size_t esperluette = fin_.rfind('&');
+    if (esperluette != std::string_view::npos && fin_.find(';', esperluette) == std::string_view::npos)
+      fin = queue + esperluette;
     if (fin == pos_) {
       if (!agrandir(pos_)) refuser("document inachevé");
       return std::nullopt;
@@ -337,7 +354,7 @@ std::optional<LecteurXml::Jeton> LecteurXml::texteBrut() {
   }
   const std::string_view brut(d + pos_, fin - pos_);
   pos_ = fin;
-  if (brut.find_first_of("&\r") != std::string_view::npos) {
+  if (contient(brut, "&\r")) {
     decoder(brut, false, true, texteDecode_);
     texte_ = texteDecode_;
   } else {
@@ -377,12 +394,11 @@ LecteurXml::Jeton LecteurXml::suivant() {
   if (fini_) return Jeton::finDocument;
   if (finEnAttente_) {
     finEnAttente_ = false;
-    depiler_ = true;
     return Jeton::fin;
   }
-  if (depiler_) {
-    depiler_ = false;
-    pile_.pop_back();
+  if (videOuvert_ || depiler_) {
+    if (depiler_) pile_.pop_back();
+    videOuvert_ = depiler_ = false;
     if (pile_.empty()) mode_ = Mode::epilogue;
   }
   attributs_.clear();

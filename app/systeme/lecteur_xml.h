@@ -46,10 +46,10 @@ class LecteurXml {
   Jeton suivant();
 
   // On debut and fin: the element's name without its prefix, in UTF-8.
-  std::string_view nom() const { return local(nom_); }
+  std::string_view nom() const { return nomLocal_; }
   // On debut and fin: how many elements are open, this one included (1 for
   // the root).
-  int profondeur() const { return static_cast<int>(pile_.size()); }
+  int profondeur() const { return static_cast<int>(pile_.size()) + (videOuvert_ ? 1 : 0); }
 
   // On debut: the value of the attribute of that name as written ("r:id"),
   // or, with parLocal, of the first whose name without prefix is `nom`;
@@ -66,8 +66,11 @@ class LecteurXml {
   struct Attribut {
     std::string_view nom;
     std::string_view brut;
-    mutable std::string decode;  // the value once references are replaced
-    bool aReferences = false;
+    // With references or white space to normalise: where its value, once
+    // decoded, lies in decodes_.
+    bool decode = false;
+    std::size_t debut = 0;
+    std::size_t taille = 0;
   };
   enum class Mode { prologue, contenu, epilogue };
   enum class Section { aucune, commentaire, instruction, cdata };
@@ -89,12 +92,15 @@ class LecteurXml {
   bool debutDocument_ = true;
   Mode mode_ = Mode::prologue;
   Section section_ = Section::aucune;
-  // Per open element, its name as written.
+  // Per open element, its name as written; an empty element is not pushed.
   std::vector<std::string> pile_;
   bool finEnAttente_ = false;  // an empty element's fin follows its debut
+  bool videOuvert_ = false;    // an empty element's debut has been given
   bool depiler_ = false;       // the element of the last fin is to be closed
   std::string_view nom_;
+  std::string_view nomLocal_;
   std::vector<Attribut> attributs_;
+  std::string decodes_;
   std::string_view texte_;
   std::string texteDecode_;
   // UTF-8 validation across pieces: continuation bytes still expected, the

@@ -6,8 +6,10 @@
 #include "design/bouton.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "donnees/import_classeur.h"
 #include "l10n/app_localizations.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -64,7 +66,12 @@ QString messageRefus(const AppLocalizations& m, RaisonXlsform raison) {
     case RaisonXlsform::illisible: return m.xlsformIllisible();
     case RaisonXlsform::pasUnXlsform: return m.xlsformPasUnXlsform();
     case RaisonXlsform::vide: return m.xlsformVide();
-    case RaisonXlsform::tropGros: return m.xlsformTropGros();
+    case RaisonXlsform::tropGros: {
+      const QLocale langue(m.localeName());
+      return m.xlsformTropGros(langue.toString(importation::cellulesMax),
+                               langue.toString(importation::caracteresMax),
+                               langue.toString(xlsform::reponsesMax));
+    }
   }
   return m.xlsformIllisible();
 }

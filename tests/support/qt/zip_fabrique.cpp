@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessamuro::essais {
@@ -28,6 +29,27 @@ struct Compresse {
   std::int64_t taille = 0;
 };
 
+// Hands the content of an entry to `recevoir` in pieces of about 1 MiB:
+// its data, its zeros, its repeated motif and what follows it.
+template <typename Recevoir>
+void parcourir(const EntreeFabriquee& e, Recevoir&& recevoirTout) {
+  // zlib reads a null buffer as a request for the initial checksum.
+  const auto recevoir = [&](QByteArrayView m) {
+    if (!m.isEmpty()) recevoirTout(m);
+  };
+  recevoir(QByteArrayView(e.donnees));
+  const QByteArray zeros(std::min<std::int64_t>(e.zeros, 1 << 20), '\0');
+  for (std::int64_t reste = e.zeros; reste > 0; reste -= zeros.size())
+    recevoir(QByteArrayView(zeros).first(std::min<std::int64_t>(reste, zeros.size())));
+  if (e.repetitions > 0 && !e.motif.isEmpty()) {
+    const std::int64_t parBloc = std::max<std::int64_t>(1, (1 << 20) / e.motif.size());
+    const QByteArray bloc = e.motif.repeated(std::min(parBloc, e.repetitions));
+    for (std::int64_t reste = e.repetitions; reste > 0; reste -= parBloc)
+      recevoir(QByteArrayView(bloc).first(std::min(reste, parBloc) * e.motif.size()));
+  }
+  recevoir(QByteArrayView(e.suite));
+}
+
 // Deflates (raw for ZIP, or with the zlib wrapper) the content of one entry.
 Compresse compresser(const EntreeFabriquee& e, int fenetre) {
   Compresse c;
@@ -35,34 +57,25 @@ Compresse compresser(const EntreeFabriquee& e, int fenetre) {
   z_stream flux{};
   if (deflateInit2(&flux, Z_BEST_SPEED, Z_DEFLATED, fenetre, 9, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflateInit2");
-  const QByteArray zeros(1 << 20, '\0');
-  std::int64_t reste = e.zeros;
   QByteArray sortie(1 << 20, '\0');
-  bool donneesFaites = false;
-  for (;;) {
-    QByteArrayView morceau;
-    if (!donneesFaites) {
-      morceau = e.donnees;
-      donneesFaites = true;
-    } else if (reste > 0) {
-      morceau = QByteArrayView(zeros).first(std::min<std::int64_t>(reste, zeros.size()));
-      reste -= morceau.size();
-    }
-    const bool dernier = donneesFaites && reste == 0;
-    c.crc = static_cast<std::uint32_t>(
-        crc32_z(c.crc, reinterpret_cast<const Bytef*>(morceau.data()), morceau.size()));
-    c.taille += morceau.size();
+  const auto deflater = [&](QByteArrayView morceau, int mode) {
     flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(morceau.data()));
     flux.avail_in = static_cast<uInt>(morceau.size());
     int code;
     do {
       flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
       flux.avail_out = static_cast<uInt>(sortie.size());
-      code = deflate(&flux, dernier ? Z_FINISH : Z_NO_FLUSH);
+      code = deflate(&flux, mode);
       c.octets.append(sortie.constData(), sortie.size() - flux.avail_out);
-    } while (flux.avail_out == 0 || (dernier && code != Z_STREAM_END));
-    if (dernier) break;
-  }
+    } while (flux.avail_out == 0 || (mode == Z_FINISH && code != Z_STREAM_END));
+  };
+  parcourir(e, [&](QByteArrayView morceau) {
+    c.crc = static_cast<std::uint32_t>(
+        crc32_z(c.crc, reinterpret_cast<const Bytef*>(morceau.data()), morceau.size()));
+    c.taille += morceau.size();
+    deflater(morceau, Z_NO_FLUSH);
+  });
+  deflater({}, Z_FINISH);
   deflateEnd(&flux);
   return c;
 }
@@ -76,7 +89,7 @@ QByteArray fabriquerZip(const std::vector<EntreeFabriquee>& entrees) {
     if (e.deflee) {
       c = compresser(e, -MAX_WBITS);
     } else {
-      c.octets = e.donnees + QByteArray(e.zeros, '\0');
+      parcourir(e, [&](QByteArrayView morceau) { c.octets += morceau; });
       c.taille = c.octets.size();
       c.crc = static_cast<std::uint32_t>(crc32_z(
           crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(c.octets.constData()), c.octets.size()));

@@ -19,6 +19,11 @@ struct EntreeFabriquee {
   // The uncompressed size written in both headers; the true size when absent.
   std::optional<std::uint32_t> tailleDeclaree{};
   bool chiffree = false;  // sets the "encrypted" flag (the data is not encrypted)
+  // After the content: `motif` repeated `repetitions` times, then `suite`, all
+  // compressed as they go (a small archive of a huge, repetitive part).
+  QByteArray motif{};
+  std::int64_t repetitions = 0;
+  QByteArray suite{};
 };
 
 // An archive of the entries, in order (APPNOTE 6.3: local headers, central
