@@ -5,7 +5,6 @@
 #include "systeme/limites_import.h"
 
 #include <QDate>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -124,7 +123,7 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
   const QString partieClasseur = QStringLiteral("xl/workbook.xml");
   if (!archive.trouver(partieClasseur)) illisible();
 
-  QHash<QString, QString> cibles;
+  std::unordered_map<QString, QString> cibles;
   lirePartie(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), [&](LecteurXml& xml) {
     for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
       if (j != Jeton::debut || xml.nom() != "Relationship") continue;
@@ -132,7 +131,7 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
       const QString cible = xml.attribut("Target").value_or(QString());
       budget.cellules(1);
       budget.caracteres(id.size() + cible.size());
-      cibles.insert(id, cible);
+      cibles.insert_or_assign(id, cible);
     }
   });
 
@@ -142,8 +141,9 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
     for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
       if (j != Jeton::debut) continue;
       if (xml.nom() == "sheet") {
-        const QString cible = cibles.value(xml.attribut("id", true).value_or(QString()));
-        if (cible.isEmpty()) continue;
+        const auto trouvee = cibles.find(xml.attribut("id", true).value_or(QString()));
+        if (trouvee == cibles.end() || trouvee->second.isEmpty()) continue;
+        const QString& cible = trouvee->second;
         const QString partie =
             cible.startsWith(u'/') ? cible.mid(1) : QStringLiteral("xl/") + cible;
         const QString nom = xml.attribut("name").value_or(QString());
@@ -189,7 +189,7 @@ bool identifiantDate(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id 
 
 // For each cell style, whether it shows a date.
 QList<bool> lireStylesDates(ArchiveZip& archive, Budget& budget) {
-  QHash<int, QString> formats;
+  std::unordered_map<int, QString> formats;
   QList<int> identifiants;
   lirePartie(archive, QStringLiteral("xl/styles.xml"), [&](LecteurXml& xml) {
     int profondeurXfs = -1;  // depth of the first cellXfs while inside it
@@ -200,7 +200,7 @@ QList<bool> lireStylesDates(ArchiveZip& archive, Budget& budget) {
           const QString code = xml.attribut("formatCode").value_or(QString());
           budget.cellules(1);
           budget.caracteres(code.size());
-          formats.insert(entier(xml.valeur("numFmtId"), -1), code);
+          formats.insert_or_assign(entier(xml.valeur("numFmtId"), -1), code);
         } else if (xml.nom() == "cellXfs" && !xfsDejaVus) {
           xfsDejaVus = true;
           profondeurXfs = xml.profondeur();
@@ -216,9 +216,8 @@ QList<bool> lireStylesDates(ArchiveZip& archive, Budget& budget) {
   QList<bool> marques;
   marques.reserve(identifiants.size());
   for (const int id : identifiants) {
-    const auto format = formats.constFind(id);
-    marques.push_back(identifiantDate(id) ||
-                      (format != formats.constEnd() && formatDeDate(*format)));
+    const auto format = formats.find(id);
+    marques.push_back(identifiantDate(id) || (format != formats.end() && formatDeDate(format->second)));
   }
   return marques;
 }

@@ -7,13 +7,12 @@
 #include "donnees/import_classeur.h"
 #include "donnees/lecture_nombre.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tessamuro {
 
@@ -67,8 +66,7 @@ class Feuille {
       if (!entete[j]) continue;
       const QString texte = entete[j]->trimmed();
       entetes_[static_cast<int>(j)] = texte;
-      if (!texte.isEmpty() && !colonnes_.contains(texte.toLower()))
-        colonnes_.insert(texte.toLower(), static_cast<int>(j));
+      if (!texte.isEmpty()) colonnes_.emplace(texte.toLower(), static_cast<int>(j));  // keeps the first
     }
     for (++i; i < lignes.size(); ++i)
       if (pleine(lignes[i])) lignesLues_.push_back({static_cast<int>(i + 1), lignes[i]});
@@ -78,20 +76,18 @@ class Feuille {
   const std::vector<Ligne>& lignes() const { return lignesLues_; }
 
   QString lire(const LigneLue& cellules, const QString& colonne, const QString& autreNom = {}) const {
-    auto it = colonnes_.constFind(colonne);
-    if (it == colonnes_.constEnd() && !autreNom.isEmpty()) it = colonnes_.constFind(autreNom);
-    if (it == colonnes_.constEnd() || *it >= cellules.size() || !cellules[*it]) return {};
-    return cellules[*it]->trimmed();
+    auto it = colonnes_.find(colonne);
+    if (it == colonnes_.end() && !autreNom.isEmpty()) it = colonnes_.find(autreNom);
+    if (it == colonnes_.end() || it->second >= cellules.size() || !cellules[it->second]) return {};
+    return cellules[it->second]->trimmed();
   }
 
   // Language code to column, in column order; the first column of a language counts.
   std::vector<std::pair<QString, int>> parLangue(const QString& base, const QString& langueParDefaut) const {
     std::vector<std::pair<QString, int>> r;
-    QSet<QString> vues;
+    std::unordered_set<QString> vues;
     const auto ajouter = [&](const QString& langue, int colonne) {
-      if (vues.contains(langue)) return;
-      vues.insert(langue);
-      r.push_back({langue, colonne});
+      if (vues.insert(langue).second) r.push_back({langue, colonne});
     };
     for (const auto& [colonne, texte] : entetes_) {
       const QString bas = texte.toLower();
@@ -107,7 +103,7 @@ class Feuille {
   }
 
  private:
-  QHash<QString, int> colonnes_;
+  std::unordered_map<QString, int> colonnes_;
   std::map<int, QString> entetes_;
   std::vector<Ligne> lignesLues_;
 };
@@ -485,7 +481,7 @@ class Lecteur {
   // whether one is marked "other", and where each code is.
   struct Autres {
     bool marquee = false;
-    QHash<QString, QList<qsizetype>> parCode;
+    std::unordered_map<QString, std::vector<qsizetype>> parCode;
   };
 
   Autres& autres(const Place& p) {
@@ -507,8 +503,10 @@ class Lecteur {
         Autres& a = autres(it->second);
         if (a.marquee) return;
         if (const auto c = lireCondition(l.pertinence); c && c->question == q.id) {
-          for (const qsizetype i : a.parCode.value(c->code)) q.reponses[i].autre = true;
-          a.marquee = a.parCode.contains(c->code);
+          if (const auto i = a.parCode.find(c->code); i != a.parCode.end()) {
+            for (const qsizetype k : i->second) q.reponses[k].autre = true;
+            a.marquee = true;
+          }
           return;
         }
       }

@@ -1,6 +1,5 @@
 #include "systeme/limites_import.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 namespace tessamuro {
 
@@ -102,8 +102,10 @@ struct ArchiveZip::Etat {
   zip_t* zip = nullptr;
   std::vector<EntreeZip> entrees;
   // Name to the position of its first entry: a workbook looks parts up by
-  // name for each of its sheets, which may be many.
-  QHash<QString, std::size_t> parNom;
+  // name for each of its sheets, which may be many. (The standard containers
+  // here and in the readers above: memory that runs out in them throws, where
+  // Qt's hashes end the program.)
+  std::unordered_map<QString, std::size_t> parNom;
   std::int64_t budget = budgetArchive;
 
   ~Etat() {
@@ -119,8 +121,8 @@ ArchiveZip::~ArchiveZip() = default;
 const std::vector<EntreeZip>& ArchiveZip::entrees() const { return etat_->entrees; }
 
 const EntreeZip* ArchiveZip::trouver(const QString& nom) const {
-  const auto i = etat_->parNom.constFind(nom);
-  return i == etat_->parNom.constEnd() ? nullptr : &etat_->entrees[*i];
+  const auto i = etat_->parNom.find(nom);
+  return i == etat_->parNom.end() ? nullptr : &etat_->entrees[i->second];
 }
 
 std::int64_t ArchiveZip::budgetRestant() const { return etat_->budget; }
@@ -160,7 +162,7 @@ ArchiveZip lireZipBorne(QByteArray octets) {
     entree.tailleDeclaree = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
     entree.tailleCompressee = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
     entree.dossier = entree.nom.endsWith(QLatin1Char('/'));
-    if (!etat->parNom.contains(entree.nom)) etat->parNom.insert(entree.nom, etat->entrees.size());
+    etat->parNom.emplace(entree.nom, etat->entrees.size());  // keeps the first
     etat->entrees.push_back(std::move(entree));
   }
   return ArchiveZip(std::move(etat));

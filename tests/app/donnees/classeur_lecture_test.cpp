@@ -2,6 +2,7 @@
 // other programs, and hostile archives.
 #include "donnees/import_classeur.h"
 
+#include "qt/echec_allocation.h"
 #include "qt/zip_fabrique.h"
 
 #include <QFile>
@@ -197,6 +198,98 @@ TEST(LectureClasseur, ReferencesLointainesBornees) {
   const auto l = lignesDe(classeur(creuse));
   ASSERT_EQ(l.size(), 200);
   EXPECT_EQ(l[199].size(), 100);
+}
+
+// A workbook of one sheet whose rows are `motif` repeated `n` times between
+// `debut` and `fin`, compressed as it goes, with optional other parts.
+QByteArray classeurRepete(const QByteArray& debut, const QByteArray& motif, std::int64_t n,
+                          const QByteArray& fin, std::vector<EntreeFabriquee> autres = {}) {
+  std::vector<EntreeFabriquee> e = {{"xl/workbook.xml", classeurXml()},
+                                    {"xl/_rels/workbook.xml.rels", relations()},
+                                    {.nom = "xl/worksheets/sheet1.xml",
+                                     .donnees = "<worksheet " + ns + "><sheetData>" + debut,
+                                     .motif = motif,
+                                     .repetitions = n,
+                                     .suite = fin + "</sheetData></worksheet>"}};
+  for (auto& a : autres) e.push_back(std::move(a));
+  return fabriquerZip(e);
+}
+
+// What a small file may build is bounded: cells (rows, shared strings and
+// styles, the empty cells a distant reference puts before it, and those past
+// the last column all count) and characters of text. Just under a bound is
+// read (the workbook's sheets and relationships count too); past it the file
+// is too large.
+TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
+  using importation::caracteresMax;
+  using importation::cellulesMax;
+  const auto chaines = [](const QByteArray& motif, std::int64_t n, const QByteArray& debut = {},
+                          const QByteArray& fin = {}) {
+    return EntreeFabriquee{.nom = "xl/sharedStrings.xml", .donnees = "<sst>" + debut, .motif = motif,
+                           .repetitions = n, .suite = fin + "</sst>"};
+  };
+  const QByteArray uneCellule = "<row><c t=\"s\"><v>0</v></c></row>";
+  const struct {
+    const char* cas;
+    QByteArray zip;
+    qint64 cellules;  // cells read, or -1 for tropGros
+  } cas[] = {
+      {"cellules vides sous la borne", classeurRepete("<row>", "<c/>", cellulesMax - 10, "</row>"), cellulesMax - 10},
+      {"une cellule de plus", classeurRepete("<row>", "<c/>", cellulesMax, "</row>"), -1},
+      {"lignes vides", classeurRepete({}, "<row/>", cellulesMax + 1, {}), -1},
+      {"références à la dernière colonne",
+       classeurRepete({}, "<row><c r=\"XFD1\"/></row>", cellulesMax / 16385 + 1, {}), -1},
+      {"références au-delà de la dernière colonne",
+       classeurRepete("<row>", "<c r=\"XFE1\"/>", cellulesMax, "</row>"), -1},
+      {"chaînes partagées", classeurRepete({}, uneCellule, 1, {}, {chaines("<si><t>a</t></si>", cellulesMax)}), -1},
+      {"styles",
+       classeurRepete({}, uneCellule, 1, {},
+                      {{.nom = "xl/styles.xml", .donnees = "<styleSheet><cellXfs>", .motif = "<xf numFmtId=\"14\"/>",
+                        .repetitions = cellulesMax, .suite = "</cellXfs></styleSheet>"}}),
+       -1},
+      {"texte en ligne sous la borne",
+       classeurRepete("<row><c t=\"inlineStr\"><is><t>", "a", caracteresMax - 100, "</t></is></c></row>"), 1},
+      {"texte en ligne d'un caractère de plus",
+       classeurRepete("<row><c t=\"inlineStr\"><is><t>", "a", caracteresMax + 1, "</t></is></c></row>"), -1},
+      {"chaîne partagée trop longue",
+       classeurRepete({}, uneCellule, 1, {}, {chaines("a", caracteresMax + 1, "<si><t>", "</t></si>")}), -1},
+      {"valeur trop longue", classeurRepete("<row><c><v>", "7", caracteresMax + 1, "</v></c></row>"), -1},
+      // 1.23456789012346e+19 twenty characters a cell: more than the bound
+      // if each were counted, read because a repeated value is shared.
+      {"un nombre répété", classeurRepete("<row>", "<c><v>12345678901234567890</v></c>", 1'900'000, "</row>"),
+       1'900'000},
+  };
+  for (const auto& c : cas) {
+    try {
+      qint64 n = 0;
+      for (const auto& l : lireClasseur(c.zip).front().lignes) n += l.size();
+      EXPECT_EQ(n, c.cellules) << c.cas;
+    } catch (const ErreurImport& e) {
+      EXPECT_EQ(c.cellules, -1) << c.cas;
+      EXPECT_EQ(e.raison(), RaisonImport::tropGros) << c.cas;
+    }
+  }
+}
+
+// Memory that runs out anywhere in the reading gives tropGros.
+TEST(LectureClasseur, LaMemoireQuiManqueDonneTropGros) {
+  const QByteArray zip = classeur(
+      R"(<row><c t="s"><v>0</v></c><c r="C1" s="1"><v>45292.5</v></c><c t="inlineStr"><is><t>en ligne</t></is></c></row>)"
+      R"(<row><c t="str"><v>calcul</v></c><c t="b"><v>1</v></c><c><v>0.30000000000000004</v></c></row>)",
+      stylesDates, "<sst><si><t>nom</t></si></sst>");
+  const long avant = essais::allocationsComptees();
+  importation::lireXlsx(zip);
+  const long total = essais::allocationsComptees() - avant;
+  ASSERT_GT(total, 20);
+  for (long n = 1; n <= total; ++n) {
+    essais::EchecAllocation echec(n);
+    try {
+      importation::lireXlsx(zip);
+      EXPECT_FALSE(echec.survenu()) << n;
+    } catch (const ErreurImport& e) {
+      EXPECT_EQ(e.raison(), RaisonImport::tropGros) << n;
+    }
+  }
 }
 
 TEST(LectureClasseur, TableauDeDonnees) {

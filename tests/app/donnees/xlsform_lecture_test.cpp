@@ -3,6 +3,7 @@
 #include "donnees/xlsform.h"
 
 #include "donnees/export_classeur.h"
+#include "qt/echec_allocation.h"
 
 #include <QFile>
 
@@ -339,6 +340,154 @@ TEST(LectureXlsform, FormulairesReels) {
                           "or_other.xlsx", "case_insensitivity.xlsx",
                           "philsa-disaster-incidence-v20240917.xlsx", "image-description_translated.xlsx"})
     EXPECT_GT(xlsform::lireXlsform(corpus(nom), "x").questionnaire.nombreQuestions(), 0) << nom;
+}
+
+// The text of each question, in order, in the questionnaire's first language.
+QStringList textes(const Questionnaire& q) {
+  QStringList r;
+  for (const auto* x : questions(q)) r << x->texte.texte(q.langues.front());
+  return r;
+}
+
+// The end of a group or repeat is the row where the depth counted from its
+// begin row comes back to it, even when the counting goes below zero; never
+// closed, it is the last row.
+TEST(LectureXlsform, FinsDesGroupesEtDesRepetitions) {
+  const auto lignes = [](std::initializer_list<std::pair<const char*, const char*>> types) {
+    Lignes r{L({"type", "name", "label", "appearance"})};
+    for (const auto& [type, nom] : types) r.push_back(L({type, nom, nom, nullptr}));
+    return r;
+  };
+  const struct {
+    const char* cas;
+    Lignes survey;
+    QStringList attendues;
+  } cas[] = {
+      {"répétition jamais fermée", lignes({{"text", "a"}, {"begin_repeat", "r"}, {"text", "b"}}), {"a"}},
+      {"répétitions imbriquées",
+       lignes({{"begin_repeat", "r1"}, {"text", "a"}, {"begin repeat", "r2"}, {"end_repeat", nullptr},
+               {"text", "b"}, {"end repeat", nullptr}, {"text", "c"}}),
+       {"c"}},
+      // A begin row with one word more is not counted as a begin: the depth
+      // starts at zero and never comes back to one.
+      {"début suivi d'un mot",
+       lignes({{"text", "z"}, {"begin repeat x", "r"}, {"text", "a"}, {"end_repeat", nullptr}, {"text", "b"},
+               {"end_repeat", nullptr}, {"text", "c"}}),
+       {"z"}},
+      {"fin isolée avant", lignes({{"end_repeat", nullptr}, {"begin_repeat", "r"}, {"text", "a"},
+                                   {"end_repeat", nullptr}, {"text", "b"}}),
+       {"b"}},
+      {"groupes ouverts par milliers", [&] {
+         Lignes r = lignes({});
+         for (int i = 0; i < 16000; ++i) r.push_back(L({"begin group", "g", "G", nullptr}));
+         r.push_back(L({"text", "q", "q", nullptr}));
+         return r;
+       }(), {"q"}},
+  };
+  for (const auto& c : cas) EXPECT_EQ(textes(lire(c.survey).questionnaire), c.attendues) << c.cas;
+
+  // A grid group never closed ends on the last row, which it swallows.
+  const Lignes choix = {L({"list_name", "name", "label"}), L({"f", "1", "Un"})};
+  const auto grille = lire({L({"type", "name", "label", "appearance"}), L({"begin group", "t", "T", "field-list"}),
+                            L({"select_one f", "t_a", "A", nullptr}), L({"select_one f", "t_b", "B", nullptr})},
+                           choix);
+  const auto q = questions(grille.questionnaire);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0]->type, "tableau");
+  EXPECT_EQ(q[0]->lignes.size(), 1u);
+}
+
+// The "_autre" rows of one question find its answers by code: a code that
+// matches none marks nothing, the first that matches marks every answer of
+// that code, and later rows add nothing.
+TEST(LectureXlsform, TexteDUneReponseAutre) {
+  const Lignes choix = {L({"list_name", "name", "label"}), L({"l", "a", "A"}), L({"l", "b", "B"}),
+                        L({"l", "b", "B bis"}), L({"l", "c", "C"})};
+  const auto lu = lire({L({"type", "name", "label", "relevant"}), L({"select_one l", "q", "Q", nullptr}),
+                        L({"text", "q_autre", "Précisez", "${q} = 'z'"}),
+                        L({"text", "q_autre", "Précisez", "${q} = 'b'"}),
+                        L({"text", "q_autre", "Précisez", "${q} = 'c'"}),
+                        L({"text", "q_autre", "Précisez", nullptr})},
+                       choix);
+  const auto q = questions(lu.questionnaire);
+  ASSERT_EQ(q.size(), 1u);
+  std::vector<bool> autres;
+  for (const auto& r : q[0]->reponses) autres.push_back(r.autre);
+  EXPECT_EQ(autres, (std::vector<bool>{false, true, true, false}));
+}
+
+// Every question keeps its own copy of its list: the answers proposed over all
+// questions, each counted once per language of its label, are bounded.
+TEST(LectureXlsform, LesReponsesProposeesSontBornees) {
+  const auto formulaire = [](int tailleListe, bool deuxLangues, int questions, const char* type,
+                             const char* apparence, int lignesDeGrille = 0) {
+    Lignes choix{deuxLangues ? L({"list_name", "name", "label::fr", "label::en"}) : L({"list_name", "name", "label"})};
+    for (int i = 1; i <= tailleListe; ++i) {
+      const QByteArray code = QByteArray::number(i);
+      choix.push_back(L({"l", code.constData(), "R", "A"}));
+    }
+    Lignes survey{L({"type", "name", "label", "appearance"})};
+    for (int i = 0; i < questions; ++i) {
+      if (lignesDeGrille == 0) {
+        survey.push_back(L({type, "q", "Q", apparence}));
+        continue;
+      }
+      survey.push_back(L({"begin group", "g", "G", "field-list"}));
+      for (int k = 0; k < lignesDeGrille; ++k) survey.push_back(L({"select_one l", "g_a", "A", nullptr}));
+      survey.push_back(L({"end group", nullptr, nullptr, nullptr}));
+    }
+    return classeur(survey, choix);
+  };
+  const struct {
+    const char* cas;
+    QByteArray classeur;
+    qint64 reponses;  // proposed in all, or -1 for a refusal
+  } cas[] = {
+      {"à la borne", formulaire(1000, false, 1000, "select_one l", nullptr), 1'000'000},
+      {"une question de plus", formulaire(1000, false, 1001, "select_one l", nullptr), -1},
+      {"deux langues comptent deux fois", formulaire(500, true, 1001, "select_multiple l", nullptr), -1},
+      {"la réponse « autre » compte", formulaire(999, false, 1001, "select_one l or_other", nullptr), -1},
+      {"les lignes d'une grille comptent", formulaire(999, false, 1000, nullptr, nullptr, 2), -1},
+      {"une échelle ne propose rien", formulaire(1000, false, 1001, "select_one l", "likert"), 0},
+  };
+  for (const auto& c : cas) {
+    try {
+      const auto lu = xlsform::lireXlsform(c.classeur, "x");
+      qint64 n = 0;
+      for (const auto* q : questions(lu.questionnaire)) n += static_cast<qint64>(q->reponses.size());
+      EXPECT_EQ(n, c.reponses) << c.cas;
+    } catch (const ErreurXlsform& e) {
+      EXPECT_EQ(c.reponses, -1) << c.cas;
+      EXPECT_EQ(e.raison(), RaisonXlsform::tropGros) << c.cas;
+    }
+  }
+}
+
+// Memory that runs out anywhere in the reading gives tropGros, never an
+// exception the screens do not expect.
+TEST(LectureXlsform, LaMemoireQuiManqueDonneTropGros) {
+  const Lignes choix = {L({"list_name", "name", "label::fr", "label::en"}), L({"l", "1", "Un", "One"}),
+                        L({"l", "2", "Deux", "Two"})};
+  const QByteArray octets = classeur(
+      {L({"type", "name", "label::fr", "label::en", "relevant", "appearance"}),
+       L({"begin group", "g", "G", "G", "${a} = '1'", nullptr}), L({"select_one l or_other", "a", "A", "A", nullptr, nullptr}),
+       L({"text", "a_autre", "Autre", "Other", "${a} = 'other'", nullptr}), L({"end group"}),
+       L({"begin group", "t", "T", "T", nullptr, "field-list"}), L({"select_one l", "t_x", "X", "X", nullptr, nullptr}),
+       L({"end group"}), L({"integer", "n", "N", "N", nullptr, nullptr})},
+      choix, {L({"form_title"}), L({"Enquête"})});
+  const long avant = essais::allocationsComptees();
+  xlsform::lireXlsform(octets, "x");
+  const long total = essais::allocationsComptees() - avant;
+  ASSERT_GT(total, 100);
+  for (long n = 1; n <= total; ++n) {
+    essais::EchecAllocation echec(n);
+    try {
+      xlsform::lireXlsform(octets, "x");
+      EXPECT_FALSE(echec.survenu()) << n;
+    } catch (const ErreurXlsform& e) {
+      EXPECT_EQ(e.raison(), RaisonXlsform::tropGros) << n;
+    }
+  }
 }
 
 }  // namespace
