@@ -35,13 +35,25 @@ constexpr std::size_t valeurRetenueMax = 32;
 // What one reading may build from the decompressed parts, counted before it
 // is built, so that a small file that expands to much cannot cost more than
 // the bounds allow: cells (placed, padded or appended, and also rows, shared
-// strings, styles, sheets and relationships) and characters of text (texts
-// kept, and the one being read; a shared text counts once).
+// strings and styles; a sheet or a relationship, which hold names and more,
+// count as four) and characters of text (texts kept, and the one being read;
+// a shared text counts once). Elements parsed count too, sixteen to a cell,
+// so that a part of elements the reader does not use costs time in
+// proportion: no workbook a spreadsheet writes comes near that.
 class Budget {
  public:
+  static constexpr qint64 parFeuille = 4;
+  static constexpr qint64 elementsParCellule = 16;
+
   void cellules(qint64 n) {
     cellules_ += n;
     if (cellules_ > cellulesMax) tropGros();
+  }
+  void element() {
+    if (++elements_ == elementsParCellule) {
+      elements_ = 0;
+      cellules(1);
+    }
   }
   void caracteres(qint64 n) {
     caracteres_ += n;
@@ -53,18 +65,19 @@ class Budget {
  private:
   qint64 cellules_ = 0;
   qint64 caracteres_ = 0;
+  qint64 elements_ = 0;
 };
 
 // Reads the part of that name with `lire`, which takes its tokens up to the
 // end; false when the archive has no entry of that name. Sizes past the
 // bounds give tropGros; damaged data, a wrong checksum or broken XML illisible.
 template <typename Lire>
-bool lirePartie(ArchiveZip& archive, const QString& nom, Lire&& lire) {
+bool lirePartie(ArchiveZip& archive, const QString& nom, Budget& budget, Lire&& lire) {
   const auto* entree = archive.trouver(nom);
   if (!entree) return false;
   try {
     FluxEntree flux(archive, *entree);
-    LecteurXml xml([&flux] { return flux.suivant(); });
+    LecteurXml xml([&flux] { return flux.suivant(); }, [&budget] { budget.element(); });
     lire(xml);
     // The end of the document and the checksum are checked at the end.
     while (xml.suivant() != Jeton::finDocument) {}
@@ -123,33 +136,34 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
   const QString partieClasseur = QStringLiteral("xl/workbook.xml");
   if (!archive.trouver(partieClasseur)) illisible();
 
-  std::unordered_map<QString, QString> cibles;
-  lirePartie(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), [&](LecteurXml& xml) {
+  // Relationship to the part it names ("xl/" + a relative target), made once
+  // and shared by the sheets that name it; empty for an empty target.
+  std::unordered_map<QString, QString> parties;
+  lirePartie(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), budget, [&](LecteurXml& xml) {
     for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
       if (j != Jeton::debut || xml.nom() != "Relationship") continue;
       const QString id = xml.attribut("Id").value_or(QString());
       const QString cible = xml.attribut("Target").value_or(QString());
-      budget.cellules(1);
-      budget.caracteres(id.size() + cible.size());
-      cibles.insert_or_assign(id, cible);
+      budget.cellules(Budget::parFeuille);
+      budget.caracteres(id.size() + cible.size() + 3);
+      parties.insert_or_assign(id, cible.isEmpty()       ? QString()
+                                   : cible.startsWith(u'/') ? cible.mid(1)
+                                                          : QStringLiteral("xl/") + cible);
     }
   });
 
   Classeur c;
   bool prDejaVu = false;
-  lirePartie(archive, partieClasseur, [&](LecteurXml& xml) {
+  lirePartie(archive, partieClasseur, budget, [&](LecteurXml& xml) {
     for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
       if (j != Jeton::debut) continue;
       if (xml.nom() == "sheet") {
-        const auto trouvee = cibles.find(xml.attribut("id", true).value_or(QString()));
-        if (trouvee == cibles.end() || trouvee->second.isEmpty()) continue;
-        const QString& cible = trouvee->second;
-        const QString partie =
-            cible.startsWith(u'/') ? cible.mid(1) : QStringLiteral("xl/") + cible;
+        const auto partie = parties.find(xml.attribut("id", true).value_or(QString()));
+        if (partie == parties.end() || partie->second.isEmpty()) continue;
         const QString nom = xml.attribut("name").value_or(QString());
-        budget.cellules(1);
-        budget.caracteres(nom.size() + partie.size());
-        c.feuilles.push_back({nom, partie});
+        budget.cellules(Budget::parFeuille);
+        budget.caracteres(nom.size());
+        c.feuilles.push_back({nom, partie->second});
       } else if (xml.nom() == "workbookPr" && !prDejaVu) {
         prDejaVu = true;
         // An XML boolean: "true" says the same as "1".
@@ -166,7 +180,7 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
 // The shared strings as the cells show them: trimmed, none when empty.
 QList<Cellule> lireChaines(ArchiveZip& archive, Budget& budget) {
   QList<Cellule> chaines;
-  lirePartie(archive, QStringLiteral("xl/sharedStrings.xml"), [&](LecteurXml& xml) {
+  lirePartie(archive, QStringLiteral("xl/sharedStrings.xml"), budget, [&](LecteurXml& xml) {
     std::optional<std::string> courante;
     for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
       if (j == Jeton::debut) {
@@ -191,7 +205,7 @@ bool identifiantDate(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id 
 QList<bool> lireStylesDates(ArchiveZip& archive, Budget& budget) {
   std::unordered_map<int, QString> formats;
   QList<int> identifiants;
-  lirePartie(archive, QStringLiteral("xl/styles.xml"), [&](LecteurXml& xml) {
+  lirePartie(archive, QStringLiteral("xl/styles.xml"), budget, [&](LecteurXml& xml) {
     int profondeurXfs = -1;  // depth of the first cellXfs while inside it
     bool xfsDejaVus = false;
     for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
@@ -227,6 +241,35 @@ std::optional<double> reel(const QString& texte) {
   bool ok = false;
   const double x = texte.toDouble(&ok);
   if (!ok || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
+// The same for the usual form of a stored number (an optional sign, digits
+// with at most one point, an optional exponent, nothing else), read from its
+// bytes without making a text first; none for any other form.
+std::optional<double> reelSimple(std::string_view texte) {
+  const char* debut = texte.data();
+  const char* fin = debut + texte.size();
+  if (debut != fin && *debut == '+') ++debut;
+  const char* p = debut;
+  if (p != fin && *p == '-') ++p;
+  std::size_t chiffres = 0;
+  for (bool point = false; p != fin; ++p) {
+    if (*p >= '0' && *p <= '9') ++chiffres;
+    else if (*p == '.' && !point) point = true;
+    else break;
+  }
+  if (chiffres == 0) return std::nullopt;
+  if (p != fin && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != fin && (*p == '+' || *p == '-')) ++p;
+    const char* exposant = p;
+    while (p != fin && *p >= '0' && *p <= '9') ++p;
+    if (p == exposant) return std::nullopt;
+  }
+  if (p != fin) return std::nullopt;
+  double x = 0;
+  if (std::from_chars(debut, fin, x).ec != std::errc() || !std::isfinite(x)) return std::nullopt;
   return x;
 }
 
@@ -273,15 +316,14 @@ Cellule valeurPartagee(Contexte& ctx, const CelluleLue& c) {
     cle += *c.v;
     if (const auto i = ctx.valeurs.find(cle); i != ctx.valeurs.end()) return i->second;
   }
-  const QString texte = texteDe(*c.v);
   Cellule valeur;
-  if (c.type == 't') {
-    valeur = nonVide(texte);
-  } else if (const auto x = reel(texte)) {
-    valeur = nonVide(date ? dateExcel(ctx.systeme1904, *x) : nombreExcel(*x));
-  } else {
-    valeur = nonVide(texte);
+  std::optional<double> x;
+  if (c.type != 't') {
+    x = reelSimple(*c.v);
+    if (!x && !c.v->empty()) x = reel(texteDe(*c.v));
   }
+  if (x) valeur = nonVide(date ? dateExcel(ctx.systeme1904, *x) : nombreExcel(*x));
+  else valeur = nonVide(texteDe(*c.v));
   if (valeur) ctx.budget.caracteres(valeur->size());
   if (retenue) {
     if (ctx.valeurs.size() >= valeursRetenues) ctx.valeurs.clear();
@@ -479,13 +521,19 @@ QList<FeuilleLue> lireClasseur(const QByteArray& octets, bool premiereSeulement)
     Contexte ctx{chaines, dates, structure.systeme1904, budget, {}};
 
     QList<FeuilleLue> feuilles;
+    // Sheets that name one part share its rows: it is read once.
+    std::unordered_map<QString, QList<LigneLue>> lues;
     for (const auto& f : structure.feuilles) {
-      QList<LigneLue> lignes;
-      if (!lirePartie(*archive, f.partie, [&](LecteurXml& xml) { lignes = lireLignes(ctx, xml); })) {
-        if (premiereSeulement && feuilles.isEmpty()) illisible();
-        continue;
+      auto deja = lues.find(f.partie);
+      if (deja == lues.end()) {
+        QList<LigneLue> lignes;
+        if (!lirePartie(*archive, f.partie, budget, [&](LecteurXml& xml) { lignes = lireLignes(ctx, xml); })) {
+          if (premiereSeulement && feuilles.isEmpty()) illisible();
+          continue;
+        }
+        deja = lues.emplace(f.partie, std::move(lignes)).first;
       }
-      feuilles.push_back({f.nom, std::move(lignes)});
+      feuilles.push_back({f.nom, deja->second});
       if (premiereSeulement) return feuilles;
     }
     if (feuilles.isEmpty()) illisible();

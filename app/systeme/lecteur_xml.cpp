@@ -105,7 +105,8 @@ void decoder(std::string_view brut, bool attribut, bool references, std::string&
 
 }  // namespace
 
-LecteurXml::LecteurXml(Source source) : source_(std::move(source)) {}
+LecteurXml::LecteurXml(Source source, std::function<void()> surDebut)
+    : source_(std::move(source)), surDebut_(std::move(surDebut)) {}
 
 std::string_view LecteurXml::local(std::string_view nom) {
   const std::size_t deuxPoints = nom.rfind(':');
@@ -294,12 +295,30 @@ bool LecteurXml::finBalise() {
   return true;
 }
 
+namespace {
+
+// Where `marque` ("-->", "?>", "]]>") begins in `texte`, found by its last
+// byte: a search of the whole marker would compare at every byte of a run of
+// its first one ("-----").
+std::size_t chercherFin(std::string_view texte, std::string_view marque) {
+  const char dernier = marque.back();
+  for (std::size_t k = marque.size() - 1; k < texte.size(); ++k) {
+    const auto* p = static_cast<const char*>(std::memchr(texte.data() + k, dernier, texte.size() - k));
+    if (!p) break;
+    k = static_cast<std::size_t>(p - texte.data());
+    if (texte.substr(k + 1 - marque.size(), marque.size()) == marque) return k + 1 - marque.size();
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 // Skips a comment or processing instruction up to its end; false when the
 // end is not in the buffer yet (what is skipped is dropped as it goes).
 bool LecteurXml::sauterSection() {
   const std::string_view fin = section_ == Section::commentaire ? "-->" : "?>";
   const std::string_view reste(tampon_.data() + pos_, tampon_.size() - pos_);
-  const std::size_t k = reste.find(fin);
+  const std::size_t k = chercherFin(reste, fin);
   if (k != std::string_view::npos) {
     pos_ += k + fin.size();
     section_ = Section::aucune;
@@ -366,7 +385,7 @@ std::optional<LecteurXml::Jeton> LecteurXml::texteBrut() {
 // The content of a CDATA section, in pieces as it comes.
 std::optional<LecteurXml::Jeton> LecteurXml::texteCdata() {
   const std::string_view reste(tampon_.data() + pos_, tampon_.size() - pos_);
-  const std::size_t k = reste.find("]]>");
+  const std::size_t k = chercherFin(reste, "]]>");
   std::size_t fin;
   if (k != std::string_view::npos) {
     fin = pos_ + k;
@@ -468,7 +487,10 @@ LecteurXml::Jeton LecteurXml::suivant() {
       besoin();
       continue;
     }
-    if (debutBalise()) return Jeton::debut;
+    if (debutBalise()) {
+      if (surDebut_) surDebut_();
+      return Jeton::debut;
+    }
     besoin();
   }
 }

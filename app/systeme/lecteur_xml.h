@@ -39,7 +39,9 @@ class LecteurXml {
   using Source = std::function<QByteArrayView()>;
   enum class Jeton { debut, fin, texte, finDocument };
 
-  explicit LecteurXml(Source source);
+  // `surDebut`, when given, is called at each start tag, before its token is
+  // returned: a caller may count elements and stop the reading by throwing.
+  explicit LecteurXml(Source source, std::function<void()> surDebut = {});
 
   // The next token; an empty element gives debut then fin. After finDocument
   // it keeps returning finDocument.
@@ -86,6 +88,7 @@ class LecteurXml {
   void verifierAttributs();
 
   Source source_;
+  std::function<void()> surDebut_;
   std::string tampon_;
   std::size_t pos_ = 0;
   bool sourceEpuisee_ = false;

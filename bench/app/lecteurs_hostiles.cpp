@@ -63,6 +63,7 @@ QByteArray classeur(std::vector<std::pair<QByteArray, EntreeFabriquee>> feuilles
   parties.push_back({.nom = "xl/workbook.xml", .donnees = "<workbook " + ns + "><sheets>" + liste + "</sheets></workbook>"});
   parties.push_back({.nom = "xl/_rels/workbook.xml.rels", .donnees = "<Relationships>" + rels + "</Relationships>"});
   for (auto& a : autres) parties.push_back(std::move(a));
+  for (auto& p : parties) p.niveau = 9;
   return fabriquerZip(parties);
 }
 
@@ -154,8 +155,8 @@ std::vector<Cas> lesCas() {
        [] { return unClasseur(feuille("a", 209000000, "<row><c t=\"inlineStr\"><is><t>", "</t></is></c></row>")); }},
       {"un nombre de 200 Mo", donnees,
        [] { return unClasseur(feuille("1", 209000000, "<row><c><v>", "</v></c></row>")); }},
-      {"2 000 000 textes en ligne de 100 caractères", donnees,
-       [] { return unClasseur(feuille("<row>" + texte(QByteArray(100, 'b')) + "</row>", 2000000)); }},
+      {"1 000 000 de textes en ligne de 100 caractères", donnees,
+       [] { return unClasseur(feuille("<row>" + texte(QByteArray(100, 'b')) + "</row>", 1000000)); }},
       {"10 000 000 styles", donnees,
        [] {
          return unClasseur(feuille("<row><c s=\"1\"><v>45292</v></c></row>", 1),
@@ -177,17 +178,22 @@ std::vector<Cas> lesCas() {
        [] {
          return unClasseur({.donnees = "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&c;</t></is></c></row></sheetData></worksheet>"});
        }},
-      {"200 000 feuilles d'une cellule", xlsform,
+      {"1 000 000 de feuilles d'une même partie", xlsform,
        [] {
-         QByteArray liste, rels;
-         for (int i = 0; i < 200000; ++i) {
-           const QByteArray n = QByteArray::number(i);
-           liste += "<sheet name=\"f" + n + "\" r:id=\"rId1\"/>";
-         }
-         rels = "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>";
-         return fabriquerZip({{.nom = "xl/workbook.xml", .donnees = "<workbook " + ns + "><sheets>" + liste + "</sheets></workbook>"},
-                              {.nom = "xl/_rels/workbook.xml.rels", .donnees = "<Relationships>" + rels + "</Relationships>"},
-                              {.nom = "xl/worksheets/sheet1.xml", .donnees = "<worksheet><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>"}});
+         return fabriquerZip({{.nom = "xl/workbook.xml", .donnees = "<workbook " + ns + "><sheets>",
+                               .motif = "<sheet name=\"f\" r:id=\"rId1\"/>", .repetitions = 1000000,
+                               .suite = "</sheets></workbook>", .niveau = 9},
+                              {.nom = "xl/_rels/workbook.xml.rels",
+                               .donnees = "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                              {.nom = "xl/worksheets/sheet1.xml",
+                               .donnees = "<worksheet><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>"}});
+       }},
+      {"5 000 feuilles de parties différentes", xlsform,
+       [] {
+         std::vector<std::pair<QByteArray, EntreeFabriquee>> feuilles;
+         for (int i = 0; i < 5000; ++i)
+           feuilles.push_back({"f", {.donnees = "<worksheet><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>"}});
+         return classeur(std::move(feuilles));
        }},
       {"deux feuilles de 200 Mo d'espaces", xlsform,
        [] {

@@ -55,7 +55,7 @@ Compresse compresser(const EntreeFabriquee& e, int fenetre) {
   Compresse c;
   c.crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
   z_stream flux{};
-  if (deflateInit2(&flux, Z_BEST_SPEED, Z_DEFLATED, fenetre, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&flux, e.niveau, Z_DEFLATED, fenetre, 9, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflateInit2");
   QByteArray sortie(1 << 20, '\0');
   const auto deflater = [&](QByteArrayView morceau, int mode) {

@@ -24,6 +24,7 @@ struct EntreeFabriquee {
   QByteArray motif{};
   std::int64_t repetitions = 0;
   QByteArray suite{};
+  int niveau = 1;  // of deflate: 1 is the fastest, 9 gives the smallest archive
 };
 
 // An archive of the entries, in order (APPNOTE 6.3: local headers, central
