@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tessamuro::importation {
 
@@ -24,9 +26,9 @@ using Jeton = LecteurXml::Jeton;
 
 // The last column a worksheet can have (XFD).
 constexpr int derniereColonne = 16383;
-// Cell values kept for sharing, and the longest stored text that is kept;
-// past the count the memory starts again empty.
-constexpr std::size_t valeursRetenues = 1 << 16;
+// Cell values kept for sharing (slots of a direct-mapped memory), and the
+// longest stored text that is kept.
+constexpr std::size_t valeursRetenues = 1 << 12;
 constexpr std::size_t valeurRetenueMax = 32;
 
 [[noreturn]] void illisible() { throw ErreurImport(RaisonImport::illisible); }
@@ -283,6 +285,31 @@ struct CelluleLue {
   qint64 lus = 0;  // characters read for it, dropped once it is placed
 };
 
+// A value per slot, found by the hash of its key (type, date mark and stored
+// text); a new key takes the slot of the old. No allocation, no clearing.
+class ValeursRetenues {
+ public:
+  const Cellule* trouver(std::string_view cle) const {
+    const Case& c = cases_[indice(cle)];
+    return c.taille == cle.size() && std::string_view(c.cle, c.taille) == cle ? &c.valeur : nullptr;
+  }
+  void retenir(std::string_view cle, const Cellule& valeur) {
+    Case& c = cases_[indice(cle)];
+    c.taille = cle.size();
+    std::memcpy(c.cle, cle.data(), cle.size());
+    c.valeur = valeur;
+  }
+
+ private:
+  struct Case {
+    std::size_t taille = 0;  // 0: empty (a key is never empty)
+    char cle[valeurRetenueMax + 2];
+    Cellule valeur;
+  };
+  static std::size_t indice(std::string_view cle) { return std::hash<std::string_view>{}(cle) % valeursRetenues; }
+  std::vector<Case> cases_ = std::vector<Case>(valeursRetenues);
+};
+
 struct Contexte {
   const QList<Cellule>& chaines;
   const QList<bool>& dates;
@@ -291,7 +318,7 @@ struct Contexte {
   // The values of number and "str" cells already met, by type, date mark and
   // stored text: a sheet repeats few codes, and a repeated value is shared
   // rather than built again.
-  std::unordered_map<std::string, Cellule> valeurs;
+  ValeursRetenues valeurs;
 };
 
 char typeCellule(std::optional<std::string_view> t) {
@@ -309,12 +336,14 @@ char typeCellule(std::optional<std::string_view> t) {
 Cellule valeurPartagee(Contexte& ctx, const CelluleLue& c) {
   const bool date = c.type == 'n' && c.style >= 0 && c.style < ctx.dates.size() && ctx.dates[c.style];
   const bool retenue = c.v->size() <= valeurRetenueMax;
-  std::string cle;
+  char octets[valeurRetenueMax + 2];
+  std::string_view cle;
   if (retenue) {
-    cle += c.type;
-    cle += date ? 'd' : '-';
-    cle += *c.v;
-    if (const auto i = ctx.valeurs.find(cle); i != ctx.valeurs.end()) return i->second;
+    octets[0] = c.type;
+    octets[1] = date ? 'd' : '-';
+    std::memcpy(octets + 2, c.v->data(), c.v->size());
+    cle = std::string_view(octets, c.v->size() + 2);
+    if (const Cellule* deja = ctx.valeurs.trouver(cle)) return *deja;
   }
   Cellule valeur;
   std::optional<double> x;
@@ -325,10 +354,7 @@ Cellule valeurPartagee(Contexte& ctx, const CelluleLue& c) {
   if (x) valeur = nonVide(date ? dateExcel(ctx.systeme1904, *x) : nombreExcel(*x));
   else valeur = nonVide(texteDe(*c.v));
   if (valeur) ctx.budget.caracteres(valeur->size());
-  if (retenue) {
-    if (ctx.valeurs.size() >= valeursRetenues) ctx.valeurs.clear();
-    ctx.valeurs.emplace(std::move(cle), valeur);
-  }
+  if (retenue) ctx.valeurs.retenir(cle, valeur);
   return valeur;
 }
 

@@ -65,7 +65,7 @@ class Feuille {
     for (qsizetype j = 0; j < entete.size(); ++j) {
       if (!entete[j]) continue;
       const QString texte = entete[j]->trimmed();
-      entetes_[static_cast<int>(j)] = texte;
+      entetes_.emplace_back(static_cast<int>(j), texte);
       if (!texte.isEmpty()) colonnes_.emplace(texte.toLower(), static_cast<int>(j));  // keeps the first
     }
     for (++i; i < lignes.size(); ++i)
@@ -104,7 +104,7 @@ class Feuille {
 
  private:
   std::unordered_map<QString, int> colonnes_;
-  std::map<int, QString> entetes_;
+  std::vector<std::pair<int, QString>> entetes_;  // in column order
   std::vector<Ligne> lignesLues_;
 };
 

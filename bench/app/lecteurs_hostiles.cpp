@@ -203,6 +203,11 @@ std::vector<Cas> lesCas() {
       {"XLSForm 6 000 choix × 6 000 select_one", xlsform, [] { return xlsformChoix(6000, 6000); }},
       {"XLSForm 100 choix × 2 000 select_one", xlsform, [] { return xlsformChoix(2000, 100); }},
       {"XLSForm 16 000 begin group non fermés", xlsform, [] { return xlsformGroupes(16000, 1); }},
+      {"XLSForm d'un en-tête de 1 000 000 de colonnes", xlsform,
+       [] {
+         return classeur({{"survey", feuille(texte("label"), 1000000, "<row>" + texte("type") + texte("name"),
+                                             "</row>" + ligne({"text", "q", "Q"}))}});
+       }},
       {"XLSForm 8 000 begin group puis 8 000 questions", xlsform, [] { return xlsformGroupes(8000, 8000); }},
       {"XLSForm 16 000 groupes field-list non fermés", xlsform,
        [] { return xlsformGroupes(16000, 1, "field-list"); }},
