@@ -39,23 +39,19 @@ constexpr std::size_t valeurRetenueMax = 32;
 // the bounds allow: cells (placed, padded or appended, and also rows, shared
 // strings and styles; a sheet or a relationship, which hold names and more,
 // count as four) and characters of text (texts kept, and the one being read;
-// a shared text counts once). Elements parsed count too, sixteen to a cell,
-// so that a part of elements the reader does not use costs time in
-// proportion: no workbook a spreadsheet writes comes near that.
+// a shared text counts once); and the elements and attributes parsed, so
+// that a part of markup the reader has no use for costs time in proportion.
 class Budget {
  public:
   static constexpr qint64 parFeuille = 4;
-  static constexpr qint64 elementsParCellule = 16;
 
   void cellules(qint64 n) {
     cellules_ += n;
     if (cellules_ > cellulesMax) tropGros();
   }
-  void element() {
-    if (++elements_ == elementsParCellule) {
-      elements_ = 0;
-      cellules(1);
-    }
+  void balises(qint64 n) {
+    balises_ += n;
+    if (balises_ > balisesMax) tropGros();
   }
   void caracteres(qint64 n) {
     caracteres_ += n;
@@ -67,7 +63,7 @@ class Budget {
  private:
   qint64 cellules_ = 0;
   qint64 caracteres_ = 0;
-  qint64 elements_ = 0;
+  qint64 balises_ = 0;
 };
 
 // Reads the part of that name with `lire`, which takes its tokens up to the
@@ -79,7 +75,8 @@ bool lirePartie(ArchiveZip& archive, const QString& nom, Budget& budget, Lire&& 
   if (!entree) return false;
   try {
     FluxEntree flux(archive, *entree);
-    LecteurXml xml([&flux] { return flux.suivant(); }, [&budget] { budget.element(); });
+    LecteurXml xml([&flux] { return flux.suivant(); },
+                   [&budget](std::size_t attributs) { budget.balises(1 + static_cast<qint64>(attributs)); });
     lire(xml);
     // The end of the document and the checksum are checked at the end.
     while (xml.suivant() != Jeton::finDocument) {}

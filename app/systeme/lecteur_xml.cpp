@@ -26,9 +26,13 @@ bool finDeNom(char c) { return finsDeNom[static_cast<unsigned char>(c)]; }
 
 [[noreturn]] void refuser(const char* message) { throw ErreurXml(message); }
 
-// Whether `texte` holds one of `octets`; one vectorised search per byte
-// sought, where find_first_of would search the set once per character.
+// Whether `texte` holds one of `octets`: a short text byte by byte, a long
+// one by a vectorised search per byte sought (find_first_of would search the
+// set once per character).
 bool contient(std::string_view texte, std::string_view octets) {
+  if (texte.size() <= 32)
+    return std::any_of(texte.begin(), texte.end(),
+                       [octets](char c) { return octets.find(c) != std::string_view::npos; });
   return std::any_of(octets.begin(), octets.end(),
                      [texte](char o) { return texte.find(o) != std::string_view::npos; });
 }
@@ -105,7 +109,7 @@ void decoder(std::string_view brut, bool attribut, bool references, std::string&
 
 }  // namespace
 
-LecteurXml::LecteurXml(Source source, std::function<void()> surDebut)
+LecteurXml::LecteurXml(Source source, std::function<void(std::size_t)> surDebut)
     : source_(std::move(source)), surDebut_(std::move(surDebut)) {}
 
 std::string_view LecteurXml::local(std::string_view nom) {
@@ -259,21 +263,26 @@ bool LecteurXml::debutBalise() {
   return true;
 }
 
-// Two attributes of one name make a document ill-formed. Sorting keeps the
-// check linear-logarithmic: comparing every pair is quadratic in a tag.
+// Two attributes of one name make a document ill-formed. Past a few, they
+// are found through a small hash table: comparing every pair is quadratic in
+// a tag, and even sorting costs a logarithm per attribute.
 void LecteurXml::verifierAttributs() {
   const std::size_t n = attributs_.size();
-  if (n <= 8) {
+  if (n <= 16) {
     for (std::size_t i = 1; i < n; ++i)
       for (std::size_t j = 0; j < i; ++j)
         if (attributs_[i].nom == attributs_[j].nom) refuser("attribut répété");
     return;
   }
-  std::vector<std::string_view> noms;
-  noms.reserve(n);
-  for (const Attribut& a : attributs_) noms.push_back(a.nom);
-  std::sort(noms.begin(), noms.end());
-  if (std::adjacent_find(noms.begin(), noms.end()) != noms.end()) refuser("attribut répété");
+  std::size_t taille = 16;
+  while (taille < 2 * n) taille <<= 1;
+  cases_.assign(taille, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t h = std::hash<std::string_view>{}(attributs_[i].nom) & (taille - 1);
+    for (; cases_[h] != 0; h = (h + 1) & (taille - 1))
+      if (attributs_[cases_[h] - 1].nom == attributs_[i].nom) refuser("attribut répété");
+    cases_[h] = static_cast<std::uint32_t>(i + 1);
+  }
 }
 
 // The end tag at pos_; false when it is not all in the buffer yet.
@@ -488,7 +497,7 @@ LecteurXml::Jeton LecteurXml::suivant() {
       continue;
     }
     if (debutBalise()) {
-      if (surDebut_) surDebut_();
+      if (surDebut_) surDebut_(attributs_.size());
       return Jeton::debut;
     }
     besoin();

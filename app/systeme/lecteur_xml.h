@@ -5,7 +5,7 @@
 // What it accepts is bounded so that no input costs more than linear time and
 // a small, fixed memory: no document type declaration (so no entity can
 // expand: OOXML parts never carry one), at most 256 nested elements, at most
-// 1 MiB in one tag, unique attributes found by sorting rather than by pairs.
+// 1 MiB in one tag, unique attributes found by hashing rather than by pairs.
 // It checks what makes a document well-formed (strict UTF-8 with only the
 // characters XML allows, matching tags, quoted attributes, the five named
 // entities and character references, one root) and throws ErreurXml
@@ -16,6 +16,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -39,9 +40,10 @@ class LecteurXml {
   using Source = std::function<QByteArrayView()>;
   enum class Jeton { debut, fin, texte, finDocument };
 
-  // `surDebut`, when given, is called at each start tag, before its token is
-  // returned: a caller may count elements and stop the reading by throwing.
-  explicit LecteurXml(Source source, std::function<void()> surDebut = {});
+  // `surDebut`, when given, is called at each start tag with its number of
+  // attributes, before its token is returned: a caller may count what the
+  // reading builds and stop it by throwing.
+  explicit LecteurXml(Source source, std::function<void(std::size_t)> surDebut = {});
 
   // The next token; an empty element gives debut then fin. After finDocument
   // it keeps returning finDocument.
@@ -88,7 +90,7 @@ class LecteurXml {
   void verifierAttributs();
 
   Source source_;
-  std::function<void()> surDebut_;
+  std::function<void(std::size_t)> surDebut_;
   std::string tampon_;
   std::size_t pos_ = 0;
   bool sourceEpuisee_ = false;
@@ -104,6 +106,7 @@ class LecteurXml {
   std::string_view nomLocal_;
   std::vector<Attribut> attributs_;
   std::string decodes_;
+  std::vector<std::uint32_t> cases_;  // of the table that finds a repeated attribute
   std::string_view texte_;
   std::string texteDecode_;
   // UTF-8 validation across pieces: continuation bytes still expected, the

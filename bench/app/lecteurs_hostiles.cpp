@@ -1,11 +1,12 @@
 // Hostile and unusual workbooks and XLSForms against the workbook reader (as
 // the data import reads them: first sheet) and the XLSForm reader. Each file
 // is read in a child process of its own, and the table gives what came out
-// (read, or the reason of the refusal), the time, and the peak of resident
-// memory above what the child held before reading. The aim: every file under
-// 1 MB read or refused within 2 s and 300 MB; a line that misses it ends with
-// "!" (larger files, real ones, are there for comparison). A child is stopped
-// after 120 s or 6 GB of address space.
+// (read, or the reason of the refusal), the time (elapsed, and the processor
+// time of the child, which a loaded machine does not stretch), and the peak
+// of resident memory above what the child held before reading. The aim: every
+// file under 1 MB read or refused within 2 s and 300 MB; a line that misses it
+// ends with "!" (larger files, real ones, are there for comparison). A child
+// is stopped after 120 s or 6 GB of address space.
 //   bench_app_lecteurs_hostiles [filter]   runs the cases whose name holds filter
 #include "donnees/import_classeur.h"
 #include "donnees/xlsform.h"
@@ -174,6 +175,14 @@ std::vector<Cas> lesCas() {
          for (int i = 0; i < 100000; ++i) c += " a" + QByteArray::number(i) + "=\"\"";
          return unClasseur({.donnees = "<worksheet><sheetData>" + c + "/></row></sheetData></worksheet>"});
        }},
+      {"200 Mo d'éléments de 256 attributs", donnees,
+       [] {
+         QByteArray balise = "<x";
+         for (int i = 0; i < 256; ++i) balise += " a" + QByteArray::number(i) + "=\"\"";
+         return unClasseur(feuille(balise + "/>", 209000000 / (balise.size() + 2)));
+       }},
+      {"200 Mo d'éléments de 9 attributs", donnees,
+       [] { return unClasseur(feuille("<x a=\"\" b=\"\" c=\"\" d=\"\" e=\"\" f=\"\" g=\"\" h=\"\" i=\"\"/>", 209000000 / 49)); }},
       {"entités en cascade", donnees,
        [] {
          return unClasseur({.donnees = "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&c;</t></is></c></row></sheetData></worksheet>"});
@@ -219,6 +228,13 @@ std::vector<Cas> lesCas() {
   };
 }
 
+// Processor time of this process so far, in seconds.
+double processeur() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long statutKo(const char* champ) {
   FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return 0;
@@ -259,6 +275,7 @@ std::string lire(Lecteur lecteur, const QByteArray& octets) {
 struct Mesure {
   std::string issue;
   double secondes = 0;
+  double processeur = 0;
   long picMo = 0;
 };
 
@@ -279,10 +296,13 @@ Mesure mesurer(const Cas& c, const QByteArray& octets) {
     const long base = statutKo("VmRSS:");
     QElapsedTimer t;
     t.start();
+    const double avant = processeur();
     const std::string issue = lire(c.lecteur, octets);
     const double s = t.nsecsElapsed() / 1e9;
+    const double cpu = processeur() - avant;
     const long pic = (statutKo("VmHWM:") - base) / 1024;
-    const std::string ligneSortie = issue + "\t" + std::to_string(s) + "\t" + std::to_string(pic) + "\n";
+    const std::string ligneSortie = issue + "\t" + std::to_string(s) + "\t" + std::to_string(cpu) + "\t" +
+                                    std::to_string(pic) + "\n";
     [[maybe_unused]] const auto n = write(tube[1], ligneSortie.data(), ligneSortie.size());
     _exit(0);
   }
@@ -300,10 +320,11 @@ Mesure mesurer(const Cas& c, const QByteArray& octets) {
     m.picMo = usage.ru_maxrss / 1024;
     return m;
   }
-  const auto tab1 = recu.find('\t'), tab2 = recu.find('\t', tab1 + 1);
+  const auto tab1 = recu.find('\t'), tab2 = recu.find('\t', tab1 + 1), tab3 = recu.find('\t', tab2 + 1);
   m.issue = recu.substr(0, tab1);
   m.secondes = std::stod(recu.substr(tab1 + 1, tab2 - tab1 - 1));
-  m.picMo = std::stol(recu.substr(tab2 + 1));
+  m.processeur = std::stod(recu.substr(tab2 + 1, tab3 - tab2 - 1));
+  m.picMo = std::stol(recu.substr(tab3 + 1));
   return m;
 }
 
@@ -311,7 +332,7 @@ Mesure mesurer(const Cas& c, const QByteArray& octets) {
 
 int main(int argc, char** argv) {
   const std::string filtre = argc > 1 ? argv[1] : "";
-  std::printf("| cas | lecteur | fichier | issue | temps | pic de mémoire |\n|---|---|---|---|---|---|\n");
+  std::printf("| cas | lecteur | fichier | issue | temps | processeur | pic de mémoire |\n|---|---|---|---|---|---|---|\n");
   int manques = 0;
   for (const Cas& c : lesCas()) {
     if (!filtre.empty() && std::string(c.nom).find(filtre) == std::string::npos) continue;
@@ -322,9 +343,9 @@ int main(int argc, char** argv) {
     const bool manque = petit && (m.secondes > aimSecondes || m.picMo > aimMo || m.issue.starts_with("ARR") ||
                                   m.issue.starts_with("EXC"));
     manques += manque;
-    std::printf("| %s | %s | %.1f Ko | %s | %.2f s | %ld Mo |%s\n", c.nom,
+    std::printf("| %s | %s | %.1f Ko | %s | %.2f s | %.2f s | %ld Mo |%s\n", c.nom,
                 c.lecteur == Lecteur::donnees ? "classeur" : "XLSForm", octets.size() / 1000.0,
-                m.issue.c_str(), m.secondes, m.picMo, manque ? " !" : "");
+                m.issue.c_str(), m.secondes, m.processeur, m.picMo, manque ? " !" : "");
     std::fflush(stdout);
   }
   return manques == 0 ? 0 : 1;

@@ -217,9 +217,10 @@ QByteArray classeurRepete(const QByteArray& debut, const QByteArray& motif, std:
 
 // What a small file may build is bounded: cells (rows, shared strings and
 // styles, the empty cells a distant reference puts before it, and those past
-// the last column all count, and so do elements, sixteen to a cell) and
-// characters of text. Under a bound is read; past it the file is too large.
+// the last column all count), characters of text, and elements and
+// attributes. Under a bound is read; past it the file is too large.
 TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
+  using importation::balisesMax;
   using importation::caracteresMax;
   using importation::cellulesMax;
   const auto chaines = [](const QByteArray& motif, std::int64_t n, const QByteArray& debut = {},
@@ -233,10 +234,11 @@ TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
     QByteArray zip;
     qint64 cellules;  // cells read, or -1 for tropGros
   } cas[] = {
-      {"cellules vides sous la borne", classeurRepete("<row>", "<c/>", 1'800'000, "</row>"), 1'800'000},
+      {"cellules vides sous la borne", classeurRepete("<row>", "<c/>", cellulesMax - 10, "</row>"), cellulesMax - 10},
       {"une cellule de plus", classeurRepete("<row>", "<c/>", cellulesMax, "</row>"), -1},
       {"lignes vides", classeurRepete({}, "<row/>", cellulesMax + 1, {}), -1},
-      {"éléments inconnus", classeurRepete({}, "<x/>", 16 * cellulesMax + 16, {}), -1},
+      {"éléments inconnus", classeurRepete({}, "<x/>", balisesMax, {}), -1},
+      {"attributs inconnus", classeurRepete({}, "<x a='' b='' c=''/>", balisesMax / 4, {}), -1},
       {"références à la dernière colonne",
        classeurRepete({}, "<row><c r=\"XFD1\"/></row>", cellulesMax / 16385 + 1, {}), -1},
       {"références au-delà de la dernière colonne",
@@ -256,8 +258,8 @@ TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
       {"valeur trop longue", classeurRepete("<row><c><v>", "7", caracteresMax + 1, "</v></c></row>"), -1},
       // 1.23456789012346e+19 twenty characters a cell: more than the bound
       // if each were counted, read because a repeated value is shared.
-      {"un nombre répété", classeurRepete("<row>", "<c><v>12345678901234567890</v></c>", 1'700'000, "</row>"),
-       1'700'000},
+      {"un nombre répété", classeurRepete("<row>", "<c><v>12345678901234567890</v></c>", 1'900'000, "</row>"),
+       1'900'000},
   };
   for (const auto& c : cas) {
     try {
