@@ -24,6 +24,7 @@ add_executable(fuzz_lecteurs_statistiques
   ${tm_app}/donnees/lecture_spss.cpp
   ${tm_app}/donnees/lecture_stata.cpp
   ${tm_app}/donnees/plan_export.cpp
+  ${tm_app}/systeme/lecteur_xml.cpp
   ${tm_app}/systeme/limites_import.cpp)
 target_include_directories(fuzz_lecteurs_statistiques PRIVATE ${tm_app})
 target_link_libraries(fuzz_lecteurs_statistiques PRIVATE Qt6::Core PkgConfig::LIBZIP ZLIB::ZLIB)
