@@ -1,22 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the workbook and XLSForm readers with clang,
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs it for the given
+# Runs the fuzz target of the workbook and XLSForm readers for the given
 # number of seconds (default 300) on JOBS workers (default 4), seeded with the
-# workbooks of the corpus folder and with a few parts written here (the
-# target reads bytes that are no ZIP archive as parts separated by NUL bytes:
-# the sheets "survey" and "choices", the shared strings, the styles). Logs,
-# corpus and crash inputs stay in build/fuzz. Needs clang-19 and
-# libclang-rt-19-dev (apt).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-source=$PWD
-duree=${1:-300}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 8 --target fuzz_classeurs
-corpus=$(sed -n 's/^TESSAMURO_CORPUS:PATH=//p' build/fuzz/CMakeCache.txt)
-cd build/fuzz
+# workbooks of the corpus folder and with a few parts written here: the target
+# reads bytes that are no ZIP archive as parts separated by NUL bytes (the
+# sheets "survey" and "choices", the shared strings, the styles). See commun.sh.
+source "$(dirname "$0")/commun.sh" fuzz_classeurs "$@"
 mkdir -p corpus_classeurs
-find "$corpus/xlsform" -name '*.xlsx' -size -200k -exec cp {} corpus_classeurs/ \;
+find "$echantillons/xlsform" -name '*.xlsx' -size -200k -exec cp {} corpus_classeurs/ \;
 texte() { printf '<c t="inlineStr"><is><t>%s</t></is></c>' "$@"; }
 printf '%s\0%s' \
   "<worksheet><sheetData><row>$(texte type name label)</row><row>$(texte 'select_one l' q Q)</row></sheetData></worksheet>" \

@@ -1,0 +1,15 @@
+# Shared by the fuzz scripts, sourced first with the target and the script's
+# own arguments:  source "$(dirname "$0")/commun.sh" fuzz_<target> "$@"
+# Builds the target with the "fuzz" preset (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and leaves the shell in build/fuzz, where logs,
+# corpus and crash inputs stay, with $source (the checkout), $duree (the
+# seconds asked, default 300) and $echantillons (the folder of outside sample
+# files). Needs clang-19 and libclang-rt-19-dev (apt).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source=$PWD
+duree=${2:-300}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j 8 --target "$1"
+echantillons=$(sed -n 's/^TESSAMURO_CORPUS:PATH=//p' build/fuzz/CMakeCache.txt)
+cd build/fuzz
