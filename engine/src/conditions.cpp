@@ -118,35 +118,12 @@ double facteur(double residus, double total) {
   return r2 >= 1.0 ? std::numeric_limits<double>::infinity() : 1.0 / (1.0 - r2);
 }
 
-// A variable's values: its own list, or a column of a design held row by row.
-class Valeurs {
- public:
-  Valeurs(const std::vector<double>& liste) : debut_(liste.data()), n_(liste.size()), pas_(1) {}
-  Valeurs(const Lignes& plan, std::size_t j) : debut_(plan.cases.data() + j), n_(plan.size()), pas_(plan.colonnes) {}
-  std::size_t size() const { return n_; }
-  double operator[](std::size_t i) const { return debut_[i * pas_]; }
-
- private:
-  const double* debut_;
-  std::size_t n_;
-  std::size_t pas_;
-};
-
 // Σ (x − mean)² in list order, the mean being the sum divided by n.
-double somme_des_ecarts(Valeurs x) {
+double somme_des_ecarts(std::span<const double> valeurs) {
+  const double moyenne = somme(valeurs) / static_cast<double>(valeurs.size());
   double total = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) total += x[i];
-  const double moyenne = total / static_cast<double>(x.size());
-  double ecarts = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) ecarts += (x[i] - moyenne) * (x[i] - moyenne);
-  return ecarts;
-}
-
-// The norm of a column, its squares summed in list order as the decomposition sums them.
-double norme(Valeurs x) {
-  double carres = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) carres += x[i] * x[i];
-  return std::sqrt(carres);
+  for (double x : valeurs) total += (x - moyenne) * (x - moyenne);
+  return total;
 }
 
 // Each variable regressed on the others and the constant, one least-squares
@@ -190,9 +167,9 @@ constexpr double singularite_plancher = 1e-6;
 // the residual sum of variable j regressed on the constant and the others is
 // 1 / N_jj. Nothing when the variables are too close to dependence for the
 // outcomes of the fits one by one to be sure.
-template <typename Variable>
-std::optional<std::vector<double>> vif_de_la_normale(std::size_t p, Variable variable, const Matrice& inverse,
-                                                    std::span<const double> echelles) {
+std::optional<std::vector<double>> vif_de_la_normale(const Matrice& inverse, std::span<const double> echelles,
+                                                    std::span<const double> totaux) {
+  const std::size_t p = totaux.size();
   if (inverse.size() != p + 1 || echelles.size() != p + 1) return std::nullopt;
   // ‖R⁻¹‖_F² of the scaled design = Σ N_aa s_a², and 1 / ‖R⁻¹‖_F bounds its
   // smallest singular value from below.
@@ -205,8 +182,7 @@ std::optional<std::vector<double>> vif_de_la_normale(std::size_t p, Variable var
 
   std::vector<double> facteurs;
   facteurs.reserve(p);
-  for (std::size_t j = 0; j < p; ++j)
-    facteurs.push_back(facteur(1.0 / inverse[j + 1][j + 1], somme_des_ecarts(variable(j))));
+  for (std::size_t j = 0; j < p; ++j) facteurs.push_back(facteur(1.0 / inverse[j + 1][j + 1], totaux[j]));
   return facteurs;
 }
 
@@ -222,8 +198,9 @@ std::optional<std::vector<double>> vif_en_une_decomposition(std::span<const std:
   }
   auto normale = algebre::inverse_normale(Lignes(p + 1, std::move(cases)));
   if (!normale) return std::nullopt;
-  return vif_de_la_normale(
-      p, [&](std::size_t j) { return Valeurs(variables[j]); }, normale->inverse, normale->echelles);
+  std::vector<double> totaux;
+  for (const auto& variable : variables) totaux.push_back(somme_des_ecarts(variable));
+  return vif_de_la_normale(normale->inverse, normale->echelles, totaux);
 }
 
 }  // namespace
@@ -245,13 +222,28 @@ Resultat<std::vector<double>> vif(const Lignes& plan, const Matrice& inverse_nor
       if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::valeurNonFinie());
   if (n < p + 2) return std::unexpected(ErreurCalcul::effectifInsuffisant(p + 2, n));
 
-  std::vector<double> echelles;
-  for (std::size_t a = 0; a <= p; ++a) echelles.push_back(norme(Valeurs(plan, a)));
-  const auto variable = [&](std::size_t j) { return Valeurs(plan, j + 1); };
-  if (auto facteurs = vif_de_la_normale(p, variable, inverse_normale, echelles)) return *facteurs;
+  // The norms of the design's columns and the variables' sums of squared
+  // deviations, every column summed in row order as its own loop would, in
+  // two walks of the rows.
+  std::vector<double> sommes(p + 1, 0.0), carres(p + 1, 0.0), totaux(p, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ligne = plan[i];
+    for (std::size_t a = 0; a <= p; ++a) {
+      sommes[a] += ligne[a];
+      carres[a] += ligne[a] * ligne[a];
+    }
+  }
+  std::vector<double> echelles(p + 1), moyennes(p);
+  for (std::size_t a = 0; a <= p; ++a) echelles[a] = std::sqrt(carres[a]);
+  for (std::size_t j = 0; j < p; ++j) moyennes[j] = sommes[j + 1] / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ligne = plan[i];
+    for (std::size_t j = 0; j < p; ++j) totaux[j] += (ligne[j + 1] - moyennes[j]) * (ligne[j + 1] - moyennes[j]);
+  }
+  if (auto facteurs = vif_de_la_normale(inverse_normale, echelles, totaux)) return *facteurs;
   std::vector<std::vector<double>> variables(p, std::vector<double>(n));
-  for (std::size_t j = 0; j < p; ++j)
-    for (std::size_t i = 0; i < n; ++i) variables[j][i] = variable(j)[i];
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j) variables[j][i] = plan[i][j + 1];
   return vif_variable_par_variable(variables);
 }
 
