@@ -1,0 +1,207 @@
+#include "moteur/requete.h"
+
+#include "moteur/moteur_natif.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tessamuro {
+
+namespace {
+
+// The longest shortest form of a double, "-2.2250738585072014e-308", and a comma.
+constexpr std::size_t largeurReel = 25;
+// "-2147483648" and a comma.
+constexpr std::size_t largeurEntier = 12;
+
+[[noreturn]] void refuserNonFini() {
+  throw ErreurMoteur(QStringLiteral("requete_invalide"),
+                     QStringLiteral("la demande contient un nombre qui n'est pas fini"));
+}
+
+void verifierFini(double x) {
+  if (!std::isfinite(x)) refuserNonFini();
+}
+
+void verifierFinis(std::span<const double> valeurs) {
+  if (!std::all_of(valeurs.begin(), valeurs.end(), [](double x) { return std::isfinite(x); })) refuserNonFini();
+}
+
+void verifierFinis(std::span<const std::optional<double>> valeurs) {
+  if (!std::all_of(valeurs.begin(), valeurs.end(), [](const auto& x) { return !x || std::isfinite(*x); }))
+    refuserNonFini();
+}
+
+// A finite real. Whole values are written as integers: the same number, read
+// back exactly, and far quicker to write than the general shortest form.
+char* ecrireReel(char* p, double x) noexcept {
+  if (x == std::trunc(x) && std::fabs(x) < 0x1p53 && !(x == 0 && std::signbit(x)))
+    return std::to_chars(p, p + largeurReel, static_cast<long long>(x)).ptr;
+  return std::to_chars(p, p + largeurReel, x).ptr;
+}
+
+char* ecrireNull(char* p) noexcept {
+  std::memcpy(p, "null", 4);
+  return p + 4;
+}
+
+char* ecrireNombre(char* p, const std::optional<double>& x) noexcept { return x ? ecrireReel(p, *x) : ecrireNull(p); }
+
+char* ecrireCode(char* p, const std::optional<int>& code) noexcept {
+  return code ? std::to_chars(p, p + largeurEntier, *code).ptr : ecrireNull(p);
+}
+
+// Appends "[e0,e1,…]" by writing each element in place, at most `largeur`
+// characters each; the string is sized once for the worst case and cut back.
+template <typename T, typename Ecrire>
+void ajouterListe(std::string& t, std::span<const T> elements, std::size_t largeur, Ecrire ecrire) {
+  const std::size_t debut = t.size();
+  const std::size_t maximum = debut + 2 + elements.size() * largeur;
+  if (t.capacity() < maximum) t.reserve(std::max(maximum, t.capacity() * 2));
+  t.resize_and_overwrite(maximum, [&](char* d, std::size_t) noexcept {
+    char* p = d + debut;
+    *p++ = '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (i > 0) *p++ = ',';
+      p = ecrire(p, elements[i]);
+    }
+    *p++ = ']';
+    return static_cast<std::size_t>(p - d);
+  });
+}
+
+void ajouterTexte(std::string& t, std::string_view s) {
+  static constexpr char hexa[] = "0123456789abcdef";
+  t += '"';
+  for (const char c : s) {
+    switch (c) {
+      case '"': t += "\\\""; break;
+      case '\\': t += "\\\\"; break;
+      case '\n': t += "\\n"; break;
+      case '\r': t += "\\r"; break;
+      case '\t': t += "\\t"; break;
+      case '\b': t += "\\b"; break;
+      case '\f': t += "\\f"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          t += "\\u00";
+          t += hexa[static_cast<unsigned char>(c) >> 4];
+          t += hexa[static_cast<unsigned char>(c) & 0xf];
+        } else {
+          t += c;
+        }
+    }
+  }
+  t += '"';
+}
+
+}  // namespace
+
+Requete::Requete(std::string_view analyse) {
+  texte_ = "{";
+  texte("analyse", analyse);
+}
+
+void Requete::cle(std::string_view nom) {
+  if (texte_.size() > 1) texte_ += ',';
+  ajouterTexte(texte_, nom);
+  texte_ += ':';
+}
+
+Requete& Requete::texte(std::string_view nom, std::string_view valeurUtf8) {
+  cle(nom);
+  ajouterTexte(texte_, valeurUtf8);
+  return *this;
+}
+
+Requete& Requete::texte(std::string_view nom, const QString& valeur) { return texte(nom, valeur.toUtf8().toStdString()); }
+
+Requete& Requete::entier(std::string_view nom, long long valeur) {
+  cle(nom);
+  char tampon[24];
+  texte_.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, valeur).ptr);
+  return *this;
+}
+
+Requete& Requete::reel(std::string_view nom, double valeur) {
+  verifierFini(valeur);
+  cle(nom);
+  char tampon[largeurReel];
+  texte_.append(tampon, ecrireReel(tampon, valeur));
+  return *this;
+}
+
+Requete& Requete::textes(std::string_view nom, const QStringList& valeurs) {
+  cle(nom);
+  texte_ += '[';
+  for (qsizetype i = 0; i < valeurs.size(); ++i) {
+    if (i > 0) texte_ += ',';
+    ajouterTexte(texte_, valeurs[i].toUtf8().toStdString());
+  }
+  texte_ += ']';
+  return *this;
+}
+
+Requete& Requete::reels(std::string_view nom, std::span<const double> valeurs) {
+  verifierFinis(valeurs);
+  cle(nom);
+  ajouterListe(texte_, valeurs, largeurReel, ecrireReel);
+  return *this;
+}
+
+Requete& Requete::nombres(std::string_view nom, std::span<const std::optional<double>> valeurs) {
+  verifierFinis(valeurs);
+  cle(nom);
+  ajouterListe(texte_, valeurs, largeurReel, ecrireNombre);
+  return *this;
+}
+
+Requete& Requete::codes(std::string_view nom, std::span<const std::optional<int>> codes) {
+  cle(nom);
+  ajouterListe(texte_, codes, largeurEntier, ecrireCode);
+  return *this;
+}
+
+Requete& Requete::listesNombres(std::string_view nom, std::span<const Nombres> listes) {
+  for (const Nombres& liste : listes) verifierFinis(liste);
+  cle(nom);
+  texte_ += '[';
+  for (std::size_t i = 0; i < listes.size(); ++i) {
+    if (i > 0) texte_ += ',';
+    ajouterListe(texte_, std::span<const std::optional<double>>(listes[i]), largeurReel, ecrireNombre);
+  }
+  texte_ += ']';
+  return *this;
+}
+
+Requete& Requete::listesCodes(std::string_view nom, std::span<const ListeCodes> listes) {
+  cle(nom);
+  texte_ += '[';
+  for (std::size_t i = 0; i < listes.size(); ++i) {
+    if (i > 0) texte_ += ',';
+    ajouterListe(texte_, std::span<const std::optional<int>>(listes[i]), largeurEntier, ecrireCode);
+  }
+  texte_ += ']';
+  return *this;
+}
+
+Requete& Requete::listesIndex(std::string_view nom, std::span<const std::vector<int>> listes) {
+  cle(nom);
+  texte_ += '[';
+  for (std::size_t i = 0; i < listes.size(); ++i) {
+    if (i > 0) texte_ += ',';
+    ajouterListe(texte_, std::span<const int>(listes[i]), largeurEntier,
+                 [](char* p, int index) noexcept { return std::to_chars(p, p + largeurEntier, index).ptr; });
+  }
+  texte_ += ']';
+  return *this;
+}
+
+std::string Requete::finir() {
+  texte_ += '}';
+  return std::move(texte_);
+}
+
+}  // namespace tessamuro
