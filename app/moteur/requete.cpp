@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tessamuro {
@@ -36,9 +37,26 @@ void verifierFinis(std::span<const std::optional<double>> valeurs) {
 
 // A finite real. Whole values are written as integers: the same number, read
 // back exactly, and far quicker to write than the general shortest form.
-char* ecrireReel(char* p, double x) noexcept {
-  if (x == std::trunc(x) && std::fabs(x) < 0x1p53 && !(x == 0 && std::signbit(x)))
+inline char* ecrireReel(char* p, double x) noexcept {
+  // Answers to a survey are mostly small whole numbers (scores, codes): their
+  // digits are written at once.
+  if (x >= 0 && x < 4294967296.0) {
+    const auto u = static_cast<std::uint32_t>(x);
+    if (u == x && !(u == 0 && std::signbit(x))) {
+      if (u < 10) {
+        *p = static_cast<char>('0' + u);
+        return p + 1;
+      }
+      if (u < 100) {
+        p[0] = static_cast<char>('0' + u / 10);
+        p[1] = static_cast<char>('0' + u % 10);
+        return p + 2;
+      }
+      return std::to_chars(p, p + largeurReel, u).ptr;
+    }
+  } else if (x == std::trunc(x) && std::fabs(x) < 0x1p53) {
     return std::to_chars(p, p + largeurReel, static_cast<long long>(x)).ptr;
+  }
   return std::to_chars(p, p + largeurReel, x).ptr;
 }
 
@@ -147,20 +165,20 @@ Requete& Requete::textes(std::string_view nom, const QStringList& valeurs) {
 Requete& Requete::reels(std::string_view nom, std::span<const double> valeurs) {
   verifierFinis(valeurs);
   cle(nom);
-  ajouterListe(texte_, valeurs, largeurReel, ecrireReel);
+  ajouterListe(texte_, valeurs, largeurReel, [](char* p, double x) noexcept { return ecrireReel(p, x); });
   return *this;
 }
 
 Requete& Requete::nombres(std::string_view nom, std::span<const std::optional<double>> valeurs) {
   verifierFinis(valeurs);
   cle(nom);
-  ajouterListe(texte_, valeurs, largeurReel, ecrireNombre);
+  ajouterListe(texte_, valeurs, largeurReel, [](char* p, const std::optional<double>& x) noexcept { return ecrireNombre(p, x); });
   return *this;
 }
 
 Requete& Requete::codes(std::string_view nom, std::span<const std::optional<int>> codes) {
   cle(nom);
-  ajouterListe(texte_, codes, largeurEntier, ecrireCode);
+  ajouterListe(texte_, codes, largeurEntier, [](char* p, const std::optional<int>& c) noexcept { return ecrireCode(p, c); });
   return *this;
 }
 
@@ -170,7 +188,8 @@ Requete& Requete::listesNombres(std::string_view nom, std::span<const Nombres> l
   texte_ += '[';
   for (std::size_t i = 0; i < listes.size(); ++i) {
     if (i > 0) texte_ += ',';
-    ajouterListe(texte_, std::span<const std::optional<double>>(listes[i]), largeurReel, ecrireNombre);
+    ajouterListe(texte_, std::span<const std::optional<double>>(listes[i]), largeurReel,
+                 [](char* p, const std::optional<double>& x) noexcept { return ecrireNombre(p, x); });
   }
   texte_ += ']';
   return *this;
@@ -181,7 +200,8 @@ Requete& Requete::listesCodes(std::string_view nom, std::span<const ListeCodes> 
   texte_ += '[';
   for (std::size_t i = 0; i < listes.size(); ++i) {
     if (i > 0) texte_ += ',';
-    ajouterListe(texte_, std::span<const std::optional<int>>(listes[i]), largeurEntier, ecrireCode);
+    ajouterListe(texte_, std::span<const std::optional<int>>(listes[i]), largeurEntier,
+                 [](char* p, const std::optional<int>& c) noexcept { return ecrireCode(p, c); });
   }
   texte_ += ']';
   return *this;
