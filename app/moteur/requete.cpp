@@ -1,6 +1,7 @@
 #include "moteur/requete.h"
 
 #include "moteur/moteur_natif.h"
+#include "systeme/json_souple.h"
 
 #include <algorithm>
 #include <charconv>
@@ -90,29 +91,22 @@ void ajouterListe(std::string& t, std::span<const T> elements, std::size_t large
   });
 }
 
+// A JSON string through the one JSON library of the application, which
+// escapes quotes, backslashes and control characters and replaces bytes that
+// are not UTF-8.
 void ajouterTexte(std::string& t, std::string_view s) {
-  static constexpr char hexa[] = "0123456789abcdef";
-  t += '"';
-  for (const char c : s) {
-    switch (c) {
-      case '"': t += "\\\""; break;
-      case '\\': t += "\\\\"; break;
-      case '\n': t += "\\n"; break;
-      case '\r': t += "\\r"; break;
-      case '\t': t += "\\t"; break;
-      case '\b': t += "\\b"; break;
-      case '\f': t += "\\f"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          t += "\\u00";
-          t += hexa[static_cast<unsigned char>(c) >> 4];
-          t += hexa[static_cast<unsigned char>(c) & 0xf];
-        } else {
-          t += c;
-        }
-    }
+  t += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Appends "[[…],[…],…]", each inner list written by ajouterListe.
+template <typename T, typename Ecrire>
+void ajouterListes(std::string& t, std::span<const std::vector<T>> listes, std::size_t largeur, Ecrire ecrire) {
+  t += '[';
+  for (std::size_t i = 0; i < listes.size(); ++i) {
+    if (i > 0) t += ',';
+    ajouterListe(t, std::span<const T>(listes[i]), largeur, ecrire);
   }
-  t += '"';
+  t += ']';
 }
 
 }  // namespace
@@ -185,37 +179,22 @@ Requete& Requete::codes(std::string_view nom, std::span<const std::optional<int>
 Requete& Requete::listesNombres(std::string_view nom, std::span<const Nombres> listes) {
   for (const Nombres& liste : listes) verifierFinis(liste);
   cle(nom);
-  texte_ += '[';
-  for (std::size_t i = 0; i < listes.size(); ++i) {
-    if (i > 0) texte_ += ',';
-    ajouterListe(texte_, std::span<const std::optional<double>>(listes[i]), largeurReel,
-                 [](char* p, const std::optional<double>& x) noexcept { return ecrireNombre(p, x); });
-  }
-  texte_ += ']';
+  ajouterListes(texte_, listes, largeurReel,
+                [](char* p, const std::optional<double>& x) noexcept { return ecrireNombre(p, x); });
   return *this;
 }
 
 Requete& Requete::listesCodes(std::string_view nom, std::span<const ListeCodes> listes) {
   cle(nom);
-  texte_ += '[';
-  for (std::size_t i = 0; i < listes.size(); ++i) {
-    if (i > 0) texte_ += ',';
-    ajouterListe(texte_, std::span<const std::optional<int>>(listes[i]), largeurEntier,
-                 [](char* p, const std::optional<int>& c) noexcept { return ecrireCode(p, c); });
-  }
-  texte_ += ']';
+  ajouterListes(texte_, listes, largeurEntier,
+                [](char* p, const std::optional<int>& c) noexcept { return ecrireCode(p, c); });
   return *this;
 }
 
 Requete& Requete::listesIndex(std::string_view nom, std::span<const std::vector<int>> listes) {
   cle(nom);
-  texte_ += '[';
-  for (std::size_t i = 0; i < listes.size(); ++i) {
-    if (i > 0) texte_ += ',';
-    ajouterListe(texte_, std::span<const int>(listes[i]), largeurEntier,
-                 [](char* p, int index) noexcept { return std::to_chars(p, p + largeurEntier, index).ptr; });
-  }
-  texte_ += ']';
+  ajouterListes(texte_, listes, largeurEntier,
+                [](char* p, int index) noexcept { return std::to_chars(p, p + largeurEntier, index).ptr; });
   return *this;
 }
 
