@@ -1,0 +1,125 @@
+// A cross table of two variables over 100,000 respondents, from the data
+// table in memory to the Resultat, whole and by stage: coding the two
+// variables, writing the request, the engine's call (its reading, the
+// computation, the reply read back), and the whole operation. The whole
+// should take well under a second.
+#include "moteur/atelier.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace tessamuro;
+
+namespace {
+
+constexpr int repondants = 100'000;
+
+QList<Modalite> categories(int nombre, bool nonReponse) {
+  QList<Modalite> m;
+  for (int i = 1; i <= nombre; ++i) m.append({QString::number(i), QStringLiteral("Modalité %1").arg(i), false});
+  if (nonReponse) m.append({QStringLiteral("9"), QStringLiteral("Ne sait pas"), true});
+  return m;
+}
+
+struct Donnees {
+  Variable region{QStringLiteral("region"), QStringLiteral("region"), {}, QStringLiteral("choix_unique"), {}, {},
+                  categories(6, true)};
+  Variable age{QStringLiteral("tranche"), QStringLiteral("tranche"), {}, QStringLiteral("choix_unique"), {}, {},
+               categories(4, false)};
+  Tableau tableau;
+
+  Donnees() {
+    QList<Tableau::LigneDonnee> lignes;
+    lignes.reserve(repondants);
+    for (int i = 0; i < repondants; ++i) {
+      Repondant r;
+      r.id = QString::number(i);
+      r.numero = i + 1;
+      QHash<QString, ValeurDonnee> valeurs;
+      // A missing answer in fifty, a non-response in thirty, an unlisted code in a thousand.
+      if (i % 50 != 0) valeurs.insert(region.id, QString::number(i % 30 == 0 ? 9 : i % 1000 == 7 ? 8 : 1 + (i * 7) % 6));
+      valeurs.insert(age.id, QString::number(1 + (i * 13) % 4));
+      lignes.append({r, valeurs});
+    }
+    tableau = Tableau({region, age}, lignes);
+  }
+};
+
+const Donnees& donnees() {
+  static const Donnees d;
+  return d;
+}
+
+const MoteurNatif* moteurOuArret(benchmark::State& etat) {
+  const MoteurNatif* m = Moteur::natif();
+  if (!m) etat.SkipWithError("no engine library beside the program");
+  return m;
+}
+
+std::string requete(const Codes& l, const Codes& c) {
+  return Requete("tableau_croise")
+      .codes("lignes", l.codes)
+      .codes("colonnes", c.codes)
+      .entier("modalites_lignes", l.libelles.size())
+      .entier("modalites_colonnes", c.libelles.size())
+      .finir();
+}
+
+void BM_CroiseCoderDeuxVariables(benchmark::State& etat) {
+  const MoteurNatif* moteur = moteurOuArret(etat);
+  if (!moteur) return;
+  const Donnees& d = donnees();
+  const Atelier a(*moteur, d.tableau);
+  for (auto _ : etat) {
+    Codes l = atelier::_codes(d.tableau, d.region, a.lignes());
+    Codes c = atelier::_codes(d.tableau, d.age, a.lignes());
+    benchmark::DoNotOptimize(l);
+    benchmark::DoNotOptimize(c);
+  }
+}
+
+void BM_CroiseEcrireRequete(benchmark::State& etat) {
+  const MoteurNatif* moteur = moteurOuArret(etat);
+  if (!moteur) return;
+  const Donnees& d = donnees();
+  const Atelier a(*moteur, d.tableau);
+  const Codes l = atelier::_codes(d.tableau, d.region, a.lignes());
+  const Codes c = atelier::_codes(d.tableau, d.age, a.lignes());
+  for (auto _ : etat) {
+    std::string texte = requete(l, c);
+    benchmark::DoNotOptimize(texte);
+  }
+}
+
+void BM_CroiseAppelMoteur(benchmark::State& etat) {
+  const MoteurNatif* moteur = moteurOuArret(etat);
+  if (!moteur) return;
+  const Donnees& d = donnees();
+  const Atelier a(*moteur, d.tableau);
+  const std::string texte =
+      requete(atelier::_codes(d.tableau, d.region, a.lignes()), atelier::_codes(d.tableau, d.age, a.lignes()));
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    std::string copie = texte;
+    etat.ResumeTiming();
+    Json reponse = moteur->analyser(std::move(copie));
+    benchmark::DoNotOptimize(reponse);
+  }
+}
+
+void BM_CroiseEntier(benchmark::State& etat) {
+  const MoteurNatif* moteur = moteurOuArret(etat);
+  if (!moteur) return;
+  const Donnees& d = donnees();
+  const Atelier a(*moteur, d.tableau);
+  for (auto _ : etat) {
+    Resultat r = a.croiser(d.region, d.age);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+BENCHMARK(BM_CroiseCoderDeuxVariables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CroiseEcrireRequete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CroiseAppelMoteur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CroiseEntier)->Unit(benchmark::kMillisecond);
+
+}  // namespace
