@@ -70,8 +70,10 @@ QString force(const AppLocalizations& m, double coefficient) {
 }
 
 QString nomCoefficient(const AppLocalizations& m, const QString& methode) {
-  if (methode == QLatin1String("spearman")) return m.texte(QStringLiteral("rho de Spearman"), QStringLiteral("Spearman's rho"));
-  if (methode == QLatin1String("kendall")) return m.texte(QStringLiteral("tau de Kendall"), QStringLiteral("Kendall's tau"));
+  if (methode == QLatin1String("spearman"))
+    return m.texte(QStringLiteral("rho de Spearman"), QStringLiteral("Spearman's rho"));
+  if (methode == QLatin1String("kendall"))
+    return m.texte(QStringLiteral("tau de Kendall"), QStringLiteral("Kendall's tau"));
   return m.texte(QStringLiteral("r de Pearson"), QStringLiteral("Pearson's r"));
 }
 
@@ -96,16 +98,21 @@ QString nomTest(const AppLocalizations& m, const QString& methode) {
 }
 
 QString nomTestApparie(const AppLocalizations& m, const QString& methode) {
-  if (methode == QLatin1String("t_apparie")) return m.texte(QStringLiteral("Test t apparié"), QStringLiteral("Paired t-test"));
-  if (methode == QLatin1String("wilcoxon_signe")) return m.texte(QStringLiteral("Test de Wilcoxon signé"), QStringLiteral("Wilcoxon signed-rank test"));
-  if (methode == QLatin1String("friedman")) return m.texte(QStringLiteral("Test de Friedman"), QStringLiteral("Friedman test"));
-  if (methode == QLatin1String("mcnemar")) return m.texte(QStringLiteral("Test de McNemar"), QStringLiteral("McNemar test"));
+  if (methode == QLatin1String("t_apparie"))
+    return m.texte(QStringLiteral("Test t apparié"), QStringLiteral("Paired t-test"));
+  if (methode == QLatin1String("wilcoxon_signe"))
+    return m.texte(QStringLiteral("Test de Wilcoxon signé"), QStringLiteral("Wilcoxon signed-rank test"));
+  if (methode == QLatin1String("friedman"))
+    return m.texte(QStringLiteral("Test de Friedman"), QStringLiteral("Friedman test"));
+  if (methode == QLatin1String("mcnemar"))
+    return m.texte(QStringLiteral("Test de McNemar"), QStringLiteral("McNemar test"));
   return m.texte(QStringLiteral("Q de Cochran"), QStringLiteral("Cochran's Q"));
 }
 
 QString nomPaires(const AppLocalizations& m, const QString& methode) {
   if (methode == QLatin1String("games_howell"))
-    return m.texte(QStringLiteral("Comparaisons deux à deux (Games-Howell)"), QStringLiteral("Pairwise comparisons (Games-Howell)"));
+    return m.texte(QStringLiteral("Comparaisons deux à deux (Games-Howell)"),
+                   QStringLiteral("Pairwise comparisons (Games-Howell)"));
   if (methode == QLatin1String("dunn_holm"))
     return m.texte(QStringLiteral("Comparaisons deux à deux (Dunn, correction de Holm)"),
                    QStringLiteral("Pairwise comparisons (Dunn, Holm correction)"));
@@ -181,7 +188,8 @@ QString ligneTest(const AppLocalizations& m, const Json& test, std::optional<dou
     return QStringLiteral("t (") + D + QStringLiteral(") = ") + S + pv + P + pv +
            m.texte(QStringLiteral("d de Cohen = "), QStringLiteral("Cohen's d = ")) + E;
   if (methode == QLatin1String("mann_whitney"))
-    return QStringLiteral("U = ") + U + pv + P + pv + m.texte(QStringLiteral("corrélation de rangs = "), QStringLiteral("rank correlation = ")) + E;
+    return QStringLiteral("U = ") + U + pv + P + pv +
+           m.texte(QStringLiteral("corrélation de rangs = "), QStringLiteral("rank correlation = ")) + E;
   if (methode == QLatin1String("kruskal_wallis"))
     return QStringLiteral("H (") + D + QStringLiteral(") = ") + S + pv + P + pv +
            m.texte(QStringLiteral("epsilon carré = "), QStringLiteral("epsilon squared = ")) + E;
@@ -191,28 +199,35 @@ QString ligneTest(const AppLocalizations& m, const Json& test, std::optional<dou
 
 QString messageMoteur(const AppLocalizations& m, const QString& code) {
   if (code == QLatin1String("donnees_vides"))
-    return m.texte(QStringLiteral("Aucune réponse à analyser pour ces variables."), QStringLiteral("No responses to analyse for these variables."));
+    return m.texte(QStringLiteral("Aucune réponse à analyser pour ces variables."),
+                   QStringLiteral("No responses to analyse for these variables."));
   if (code == QLatin1String("effectif_insuffisant"))
-    return m.texte(QStringLiteral("Trop peu de réponses pour ce calcul."), QStringLiteral("Too few responses for this calculation."));
+    return m.texte(QStringLiteral("Trop peu de réponses pour ce calcul."),
+                   QStringLiteral("Too few responses for this calculation."));
   if (code == QLatin1String("calcul_impossible") || code == QLatin1String("valeur_non_finie"))
-    return m.texte(QStringLiteral("Ce calcul n'est pas possible avec ces variables : leurs valeurs ne varient pas assez."),
-                   QStringLiteral("This calculation is not possible with these variables: their values do not vary enough."));
+    return m.texte(
+        QStringLiteral("Ce calcul n'est pas possible avec ces variables : leurs valeurs ne varient pas assez."),
+        QStringLiteral("This calculation is not possible with these variables: their values do not vary enough."));
   if (code == QLatin1String("melange"))
-    return m.texte(QStringLiteral("Des nombres et des questions à modalités ne se résument pas ensemble. Choisissez soit des "
-                   "nombres et des échelles, soit des questions à modalités."),
-                   QStringLiteral("Numbers and questions with categories cannot be summarised together. Choose either numbers and "
-                   "scales, or questions with categories."));
+    return m.texte(
+        QStringLiteral("Des nombres et des questions à modalités ne se résument pas ensemble. Choisissez soit des "
+                       "nombres et des échelles, soit des questions à modalités."),
+        QStringLiteral("Numbers and questions with categories cannot be summarised together. Choose either numbers and "
+                       "scales, or questions with categories."));
   if (code == QLatin1String("reponse_deux_modalites"))
-    return m.texte(QStringLiteral("La variable à expliquer doit être un nombre, ou n'avoir que deux modalités. Regroupez ses "
-                   "modalités pour n'en garder que deux."),
-                   QStringLiteral("The variable to explain must be a number, or have only two categories. Group its categories to "
-                   "keep only two."));
+    return m.texte(
+        QStringLiteral("La variable à expliquer doit être un nombre, ou n'avoir que deux modalités. Regroupez ses "
+                       "modalités pour n'en garder que deux."),
+        QStringLiteral("The variable to explain must be a number, or have only two categories. Group its categories to "
+                       "keep only two."));
   if (code == QLatin1String("melange_apparies"))
-    return m.texte(QStringLiteral("Des oui/non et des nombres ne se comparent pas ensemble. Choisissez soit des nombres et des "
-                   "échelles, soit des questions oui/non."),
-                   QStringLiteral("Yes/no questions and numbers cannot be compared together. Choose either numbers and scales, or "
-                   "yes/no questions."));
-  return m.texte(QStringLiteral("Le calcul a échoué. Réessayez avec d'autres variables."), QStringLiteral("The calculation failed. Try other variables."));
+    return m.texte(
+        QStringLiteral("Des oui/non et des nombres ne se comparent pas ensemble. Choisissez soit des nombres et des "
+                       "échelles, soit des questions oui/non."),
+        QStringLiteral("Yes/no questions and numbers cannot be compared together. Choose either numbers and scales, or "
+                       "yes/no questions."));
+  return m.texte(QStringLiteral("Le calcul a échoué. Réessayez avec d'autres variables."),
+                 QStringLiteral("The calculation failed. Try other variables."));
 }
 
 }  // namespace tessamuro::analyse_textes

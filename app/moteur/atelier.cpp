@@ -24,21 +24,15 @@ bool convient(const Tableau& tableau, const Variable& variable, Analyse analyse,
   const bool numerique = mesure == QLatin1String("numerique");
   const bool ordinale = mesure == QLatin1String("ordinale");
   switch (analyse) {
-    case Analyse::tri:
-      return _qualitative(mesure) || numerique || mesure == QLatin1String("choix_multiple");
-    case Analyse::croise:
-      return _qualitative(mesure);
-    case Analyse::moyennes:
-      return role == QLatin1String("mesure") ? numerique : _qualitative(mesure);
+    case Analyse::tri: return _qualitative(mesure) || numerique || mesure == QLatin1String("choix_multiple");
+    case Analyse::croise: return _qualitative(mesure);
+    case Analyse::moyennes: return role == QLatin1String("mesure") ? numerique : _qualitative(mesure);
     case Analyse::correlations:
     case Analyse::fiabilite:
-    case Analyse::groupes:
-      return numerique || ordinale;
-    case Analyse::apparies:
-      return numerique || ordinale || mesure == QLatin1String("binaire");
+    case Analyse::groupes: return numerique || ordinale;
+    case Analyse::apparies: return numerique || ordinale || mesure == QLatin1String("binaire");
     case Analyse::expliquer:
-    case Analyse::resumer:
-      return numerique || _qualitative(mesure);
+    case Analyse::resumer: return numerique || _qualitative(mesure);
   }
   return false;
 }

@@ -19,6 +19,8 @@
 
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,11 @@ Codes _codes(const Tableau& tableau, const Variable& variable, const Lignes& lig
 // such code is a plain decimal ("0" to "10" give 0 to 10), else its 1-based
 // position among them; any other text, a list and a missing value are none.
 Nombres _nombres(const Tableau& tableau, const Variable& variable, const Lignes& lignes);
+
+// The request of a crossing of two coded variables ("tableau_croise", "afc",
+// or "croise_pondere" with its weights).
+std::string requeteCroisee(std::string_view analyse, const Codes& lignes, const Codes& colonnes,
+                           std::optional<std::span<const double>> poids = std::nullopt);
 
 }  // namespace atelier
 

@@ -74,15 +74,20 @@ Resultat Atelier::decrireChoixMultiple(const Variable& variable) const {
   return {GenreResultat::choixMultiple, appeler(r), libelles, {}};
 }
 
+std::string atelier::requeteCroisee(std::string_view analyse, const Codes& lignes, const Codes& colonnes,
+                                    std::optional<std::span<const double>> poids) {
+  Requete r(analyse);
+  r.codes("lignes", lignes.codes).codes("colonnes", colonnes.codes);
+  if (poids) r.reels("poids", *poids);
+  r.entier("modalites_lignes", lignes.libelles.size()).entier("modalites_colonnes", colonnes.libelles.size());
+  return r.finir();
+}
+
 Resultat Atelier::croiser(const Variable& ligne, const Variable& colonne) const {
   const Codes l = codes(ligne);
   const Codes c = codes(colonne);
-  Requete r("tableau_croise");
-  r.codes("lignes", l.codes)
-      .codes("colonnes", c.codes)
-      .entier("modalites_lignes", l.libelles.size())
-      .entier("modalites_colonnes", c.libelles.size());
-  return {GenreResultat::croise, appeler(r), l.libelles, c.libelles};
+  return {GenreResultat::croise, moteur_.analyser(atelier::requeteCroisee("tableau_croise", l, c)), l.libelles,
+          c.libelles};
 }
 
 Resultat Atelier::comparer(const Variable& mesure, const Variable& groupe) const {
@@ -97,7 +102,8 @@ Resultat Atelier::comparer(const Variable& mesure, const Variable& groupe) const
 
 namespace {
 
-std::vector<Nombres> listesDe(const QList<Variable>& variables, const std::function<Nombres(const Variable&)>& nombres) {
+std::vector<Nombres> listesDe(const QList<Variable>& variables,
+                              const std::function<Nombres(const Variable&)>& nombres) {
   std::vector<Nombres> listes;
   listes.reserve(std::size_t(variables.size()));
   for (const Variable& v : variables) listes.push_back(nombres(v));
@@ -164,12 +170,7 @@ Resultat Atelier::composantes(const QList<Variable>& variables) const {
 Resultat Atelier::correspondances(const Variable& ligne, const Variable& colonne) const {
   const Codes l = codes(ligne);
   const Codes c = codes(colonne);
-  Requete r("afc");
-  r.codes("lignes", l.codes)
-      .codes("colonnes", c.codes)
-      .entier("modalites_lignes", l.libelles.size())
-      .entier("modalites_colonnes", c.libelles.size());
-  return {GenreResultat::afc, appeler(r), l.libelles, c.libelles};
+  return {GenreResultat::afc, moteur_.analyser(atelier::requeteCroisee("afc", l, c)), l.libelles, c.libelles};
 }
 
 Resultat Atelier::correspondancesMultiples(const QList<Variable>& variables) const {
@@ -232,18 +233,11 @@ Resultat Atelier::triPondere(const Variable& variable, std::span<const double> p
 }
 
 Json Atelier::croisePondere(const Variable& ligne, const Variable& colonne, std::span<const double> poids) const {
-  const Codes l = codes(ligne);
-  const Codes c = codes(colonne);
-  Requete r("croise_pondere");
-  r.codes("lignes", l.codes)
-      .codes("colonnes", c.codes)
-      .reels("poids", poids)
-      .entier("modalites_lignes", l.libelles.size())
-      .entier("modalites_colonnes", c.libelles.size());
-  return appeler(r);
+  return moteur_.analyser(atelier::requeteCroisee("croise_pondere", codes(ligne), codes(colonne), poids));
 }
 
-Nombres Atelier::moyennesPonderees(const Variable& mesure, const Variable& groupe, std::span<const double> poids) const {
+Nombres Atelier::moyennesPonderees(const Variable& mesure, const Variable& groupe,
+                                   std::span<const double> poids) const {
   const Codes g = codes(groupe);
   Requete r("moyennes_ponderees");
   r.nombres("valeurs", nombresAvecManquants(mesure))

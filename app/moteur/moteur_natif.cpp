@@ -42,7 +42,8 @@ Json lireReponse(const std::string& texte) {
   if (reponse.is_discarded() || !reponse.is_object()) echecInterne();
   const Json* ok = json_souple::valeur(reponse, "ok");
   const Json* resultat = json_souple::valeur(reponse, "resultat");
-  if (ok && ok->is_boolean() && ok->get<bool>() && resultat && resultat->is_object()) return std::move(reponse["resultat"]);
+  if (ok && ok->is_boolean() && ok->get<bool>() && resultat && resultat->is_object())
+    return std::move(reponse["resultat"]);
   const Json* erreur = json_souple::valeur(reponse, "erreur");
   if (erreur && erreur->is_object()) {
     const QString null = QStringLiteral("null");

@@ -128,7 +128,9 @@ Requete& Requete::texte(std::string_view nom, std::string_view valeurUtf8) {
   return *this;
 }
 
-Requete& Requete::texte(std::string_view nom, const QString& valeur) { return texte(nom, valeur.toUtf8().toStdString()); }
+Requete& Requete::texte(std::string_view nom, const QString& valeur) {
+  return texte(nom, valeur.toUtf8().toStdString());
+}
 
 Requete& Requete::entier(std::string_view nom, long long valeur) {
   cle(nom);
@@ -166,13 +168,15 @@ Requete& Requete::reels(std::string_view nom, std::span<const double> valeurs) {
 Requete& Requete::nombres(std::string_view nom, std::span<const std::optional<double>> valeurs) {
   verifierFinis(valeurs);
   cle(nom);
-  ajouterListe(texte_, valeurs, largeurReel, [](char* p, const std::optional<double>& x) noexcept { return ecrireNombre(p, x); });
+  ajouterListe(texte_, valeurs, largeurReel,
+               [](char* p, const std::optional<double>& x) noexcept { return ecrireNombre(p, x); });
   return *this;
 }
 
 Requete& Requete::codes(std::string_view nom, std::span<const std::optional<int>> codes) {
   cle(nom);
-  ajouterListe(texte_, codes, largeurEntier, [](char* p, const std::optional<int>& c) noexcept { return ecrireCode(p, c); });
+  ajouterListe(texte_, codes, largeurEntier,
+               [](char* p, const std::optional<int>& c) noexcept { return ecrireCode(p, c); });
   return *this;
 }
 

@@ -36,7 +36,8 @@ struct Donnees {
       r.numero = i + 1;
       QHash<QString, ValeurDonnee> valeurs;
       // A missing answer in fifty, a non-response in thirty, an unlisted code in a thousand.
-      if (i % 50 != 0) valeurs.insert(region.id, QString::number(i % 30 == 0 ? 9 : i % 1000 == 7 ? 8 : 1 + (i * 7) % 6));
+      if (i % 50 != 0)
+        valeurs.insert(region.id, QString::number(i % 30 == 0 ? 9 : i % 1000 == 7 ? 8 : 1 + (i * 7) % 6));
       valeurs.insert(age.id, QString::number(1 + (i * 13) % 4));
       lignes.append({r, valeurs});
     }
@@ -53,15 +54,6 @@ const MoteurNatif* moteurOuArret(benchmark::State& etat) {
   const MoteurNatif* m = Moteur::natif();
   if (!m) etat.SkipWithError("no engine library beside the program");
   return m;
-}
-
-std::string requete(const Codes& l, const Codes& c) {
-  return Requete("tableau_croise")
-      .codes("lignes", l.codes)
-      .codes("colonnes", c.codes)
-      .entier("modalites_lignes", l.libelles.size())
-      .entier("modalites_colonnes", c.libelles.size())
-      .finir();
 }
 
 void BM_CroiseCoderDeuxVariables(benchmark::State& etat) {
@@ -85,7 +77,7 @@ void BM_CroiseEcrireRequete(benchmark::State& etat) {
   const Codes l = atelier::_codes(d.tableau, d.region, a.lignes());
   const Codes c = atelier::_codes(d.tableau, d.age, a.lignes());
   for (auto _ : etat) {
-    std::string texte = requete(l, c);
+    std::string texte = atelier::requeteCroisee("tableau_croise", l, c);
     benchmark::DoNotOptimize(texte);
   }
 }
@@ -95,8 +87,8 @@ void BM_CroiseAppelMoteur(benchmark::State& etat) {
   if (!moteur) return;
   const Donnees& d = donnees();
   const Atelier a(*moteur, d.tableau);
-  const std::string texte =
-      requete(atelier::_codes(d.tableau, d.region, a.lignes()), atelier::_codes(d.tableau, d.age, a.lignes()));
+  const std::string texte = atelier::requeteCroisee("tableau_croise", atelier::_codes(d.tableau, d.region, a.lignes()),
+                                                    atelier::_codes(d.tableau, d.age, a.lignes()));
   for (auto _ : etat) {
     etat.PauseTiming();
     std::string copie = texte;
