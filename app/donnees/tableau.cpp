@@ -6,11 +6,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace tessamuro {
 
@@ -255,26 +253,6 @@ bool operator==(const Tableau& a, const Tableau& b) {
 // --- Levels and normalisation ----------------------------------------------
 
 namespace tableau {
-
-void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail) {
-  constexpr std::size_t kFils = 4;
-  std::atomic<std::size_t> suivant = 0;
-  std::vector<std::exception_ptr> erreurs(kFils);
-  const auto boucle = [&](std::size_t f) {
-    try {
-      for (std::size_t i = suivant++; i < nombre; i = suivant++) travail(i);
-    } catch (...) {
-      erreurs[f] = std::current_exception();
-      suivant = nombre;
-    }
-  };
-  std::vector<std::thread> fils;
-  for (std::size_t f = 1; f < std::min(kFils, nombre); ++f) fils.emplace_back(boucle, f);
-  boucle(0);
-  for (std::thread& f : fils) f.join();
-  for (const std::exception_ptr& e : erreurs)
-    if (e) std::rethrow_exception(e);
-}
 
 QString mesureParDefaut(const Variable& v) {
   const QString& t = v.type;

@@ -4,6 +4,7 @@
 
 #include "donnees/tableau.h"
 #include "projet/base_sqlite.h"
+#include "systeme/parallele.h"
 
 #include <QSet>
 
@@ -51,9 +52,7 @@ struct ContenuTableau {
 
 namespace tableau {
 
-// Runs `travail` for each index below `nombre`, spread over a few threads;
-// returns when all are done, throwing the first failure.
-void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail);
+using parallele::enParallele;
 
 // How stored answers become a value, by variable type.
 enum class Normalisation { liste, nombre, code, texte };

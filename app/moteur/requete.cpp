@@ -2,6 +2,7 @@
 
 #include "moteur/moteur_natif.h"
 #include "systeme/json_souple.h"
+#include "systeme/parallele.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,23 +73,49 @@ char* ecrireCode(char* p, const std::optional<int>& code) noexcept {
   return code ? std::to_chars(p, p + largeurEntier, *code).ptr : ecrireNull(p);
 }
 
-// Appends "[e0,e1,…]" by writing each element in place, at most `largeur`
+// Appends "e0,e1,…" by writing each element in place, at most `largeur`
 // characters each; the string is sized once for the worst case and cut back.
 template <typename T, typename Ecrire>
-void ajouterListe(std::string& t, std::span<const T> elements, std::size_t largeur, Ecrire ecrire) {
+void ajouterElements(std::string& t, std::span<const T> elements, std::size_t largeur, Ecrire ecrire) {
   const std::size_t debut = t.size();
-  const std::size_t maximum = debut + 2 + elements.size() * largeur;
+  const std::size_t maximum = debut + elements.size() * largeur;
   if (t.capacity() < maximum) t.reserve(std::max(maximum, t.capacity() * 2));
   t.resize_and_overwrite(maximum, [&](char* d, std::size_t) noexcept {
     char* p = d + debut;
-    *p++ = '[';
     for (std::size_t i = 0; i < elements.size(); ++i) {
       if (i > 0) *p++ = ',';
       p = ecrire(p, elements[i]);
     }
-    *p++ = ']';
     return static_cast<std::size_t>(p - d);
   });
+}
+
+// Elements written by one thread at a time in a long list: a million reals
+// take the engine less time to read than one thread to write.
+constexpr std::size_t tailleBloc = 1 << 16;
+
+// Appends "[e0,e1,…]"; a long list is written in blocks side by side, then
+// joined in order.
+template <typename T, typename Ecrire>
+void ajouterListe(std::string& t, std::span<const T> elements, std::size_t largeur, Ecrire ecrire) {
+  t += '[';
+  if (elements.size() < 2 * tailleBloc) {
+    ajouterElements(t, elements, largeur, ecrire);
+  } else {
+    std::vector<std::string> blocs((elements.size() + tailleBloc - 1) / tailleBloc);
+    parallele::enParallele(blocs.size(), [&](std::size_t b) {
+      ajouterElements(blocs[b], elements.subspan(b * tailleBloc, std::min(tailleBloc, elements.size() - b * tailleBloc)),
+                      largeur, ecrire);
+    });
+    std::size_t taille = t.size() + blocs.size() + 1;
+    for (const std::string& bloc : blocs) taille += bloc.size();
+    t.reserve(taille);
+    for (std::size_t b = 0; b < blocs.size(); ++b) {
+      if (b > 0) t += ',';
+      t += blocs[b];
+    }
+  }
+  t += ']';
 }
 
 // A JSON string through the one JSON library of the application, which

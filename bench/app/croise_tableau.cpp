@@ -5,6 +5,8 @@
 // should take well under a second.
 #include "moteur/atelier.h"
 
+#include "../support/moteur_banc.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace tessamuro;
@@ -50,14 +52,8 @@ const Donnees& donnees() {
   return d;
 }
 
-const MoteurNatif* moteurOuArret(benchmark::State& etat) {
-  const MoteurNatif* m = Moteur::natif();
-  if (!m) etat.SkipWithError("no engine library beside the program");
-  return m;
-}
-
 void BM_CroiseCoderDeuxVariables(benchmark::State& etat) {
-  const MoteurNatif* moteur = moteurOuArret(etat);
+  const MoteurNatif* moteur = banc::moteurOuArret(etat);
   if (!moteur) return;
   const Donnees& d = donnees();
   const Atelier a(*moteur, d.tableau);
@@ -70,7 +66,7 @@ void BM_CroiseCoderDeuxVariables(benchmark::State& etat) {
 }
 
 void BM_CroiseEcrireRequete(benchmark::State& etat) {
-  const MoteurNatif* moteur = moteurOuArret(etat);
+  const MoteurNatif* moteur = banc::moteurOuArret(etat);
   if (!moteur) return;
   const Donnees& d = donnees();
   const Atelier a(*moteur, d.tableau);
@@ -83,23 +79,17 @@ void BM_CroiseEcrireRequete(benchmark::State& etat) {
 }
 
 void BM_CroiseAppelMoteur(benchmark::State& etat) {
-  const MoteurNatif* moteur = moteurOuArret(etat);
+  const MoteurNatif* moteur = banc::moteurOuArret(etat);
   if (!moteur) return;
   const Donnees& d = donnees();
   const Atelier a(*moteur, d.tableau);
   const std::string texte = atelier::requeteCroisee("tableau_croise", atelier::_codes(d.tableau, d.region, a.lignes()),
                                                     atelier::_codes(d.tableau, d.age, a.lignes()));
-  for (auto _ : etat) {
-    etat.PauseTiming();
-    std::string copie = texte;
-    etat.ResumeTiming();
-    Json reponse = moteur->analyser(std::move(copie));
-    benchmark::DoNotOptimize(reponse);
-  }
+  banc::timerAppels(etat, *moteur, texte);
 }
 
 void BM_CroiseEntier(benchmark::State& etat) {
-  const MoteurNatif* moteur = moteurOuArret(etat);
+  const MoteurNatif* moteur = banc::moteurOuArret(etat);
   if (!moteur) return;
   const Donnees& d = donnees();
   const Atelier a(*moteur, d.tableau);

@@ -1,11 +1,15 @@
 // A request of a million numbers, side by side: the time to write it as JSON
-// text, and the time the engine library takes to check and parse that text
-// (the "version" analysis reads the whole request and computes nothing). The
-// writing should take no longer than the parse. Two kinds of columns: survey
-// answers (whole numbers, a missing one in a hundred) and measurements (reals
-// with all their digits).
+// text, and the time the engine takes to parse that text and read the list
+// into its array. The writing should take no longer than the reading. Two
+// kinds of columns: survey answers (whole numbers, a missing one in a
+// hundred) and measurements (reals with all their digits, as the engine's own
+// benchmarks use).
 #include "moteur/moteur_natif.h"
 #include "moteur/requete.h"
+
+#include "lecture.h"
+
+#include "../support/moteur_banc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,31 +47,23 @@ void BM_EcrireRequete(benchmark::State& etat) {
 }
 BENCHMARK(BM_EcrireRequete)->ArgName("entieres")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The engine's reading of the same text: its parse, then its list reader over
+// the million elements.
 void BM_MoteurLitRequete(benchmark::State& etat) {
-  const MoteurNatif* moteur = Moteur::natif();
-  if (!moteur) {
-    etat.SkipWithError("no engine library beside the program");
-    return;
-  }
   const std::string texte = requete("version", colonne(etat.range(0) == 1));
   for (auto _ : etat) {
-    // The copy is the request the client hands over; it is not the engine's time.
-    etat.PauseTiming();
-    std::string copie = texte;
-    etat.ResumeTiming();
-    Json reponse = moteur->analyser(std::move(copie));
-    benchmark::DoNotOptimize(reponse);
+    zezo::Document document;
+    if (!document.lire(texte)) etat.SkipWithError("unreadable");
+    auto valeurs = zezo::champ_nombres(document.racine(), "valeurs");
+    benchmark::DoNotOptimize(valeurs);
   }
 }
 BENCHMARK(BM_MoteurLitRequete)->ArgName("entieres")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The whole way of a summary of the column: write, call, read the reply.
 void BM_ResumeUnMillion(benchmark::State& etat) {
-  const MoteurNatif* moteur = Moteur::natif();
-  if (!moteur) {
-    etat.SkipWithError("no engine library beside the program");
-    return;
-  }
+  const MoteurNatif* moteur = banc::moteurOuArret(etat);
+  if (!moteur) return;
   const Nombres valeurs = colonne(etat.range(0) == 1);
   for (auto _ : etat) {
     Json reponse = moteur->analyser(requete("resume", valeurs));

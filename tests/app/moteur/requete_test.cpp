@@ -46,25 +46,30 @@ TEST(Requete, GoldenTextOfEveryField) {
   EXPECT_EQ(lu["nom"].get<std::string>(), "Zone \"A\" \\ \xc3\xa9\n\t\x01 \xf0\x9f\x98\x80");
 }
 
-// The shortest form of any finite double reads back as the same double.
+// The shortest form of any finite double reads back as the same double, in a
+// list long enough to be written in blocks side by side, its nulls in place.
 TEST(Requete, RealsReadBackToTheSameBits) {
   std::mt19937_64 alea(7);
-  std::vector<double> valeurs = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                 std::numeric_limits<double>::denorm_min(), 0x1p53, 0x1p53 + 2, -0x1p53 - 2,
-                                 123456789.125, 1.0 / 3.0};
+  Nombres valeurs = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                     std::numeric_limits<double>::denorm_min(), 0x1p53, 0x1p53 + 2, -0x1p53 - 2, 123456789.125,
+                     1.0 / 3.0, std::nullopt};
   std::uniform_int_distribution<std::uint64_t> bits;
-  while (valeurs.size() < 20000) {
+  while (valeurs.size() < 300001) {
     const std::uint64_t b = bits(alea);
     double x;
     std::memcpy(&x, &b, sizeof x);
-    if (std::isfinite(x)) valeurs.push_back(x);
+    if (valeurs.size() % 1000 == 0) valeurs.push_back(std::nullopt);
+    else if (valeurs.size() % 3 == 0) valeurs.push_back(double(b % 1000));
+    else if (std::isfinite(x)) valeurs.push_back(x);
   }
-  const std::string texte = Requete("resume").reels("valeurs", valeurs).finir();
+  const std::string texte = Requete("resume").nombres("valeurs", valeurs).finir();
   const Json lu = Json::parse(texte)["valeurs"];
   ASSERT_EQ(lu.size(), valeurs.size());
   for (std::size_t i = 0; i < valeurs.size(); ++i) {
+    ASSERT_EQ(lu[i].is_null(), !valeurs[i]) << i;
+    if (!valeurs[i]) continue;
     const double relu = lu[i].get<double>();
-    ASSERT_EQ(std::memcmp(&relu, &valeurs[i], sizeof relu), 0) << valeurs[i] << " read back as " << relu;
+    ASSERT_EQ(std::memcmp(&relu, &*valeurs[i], sizeof relu), 0) << *valeurs[i] << " read back as " << relu;
   }
 }
 

@@ -1,0 +1,16 @@
+// A short piece of work spread over a few threads inside a synchronous call:
+// reading and deriving the columns of a large table, writing a request of a
+// million numbers. The caller waits for all of it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace tessamuro::parallele {
+
+// Runs `travail` for each index below `nombre`, spread over a few threads;
+// returns when all are done, throwing the first failure (the indexes not yet
+// started are then left out).
+void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail);
+
+}  // namespace tessamuro::parallele
