@@ -123,24 +123,23 @@ BENCHMARK(BM_BalayageNu)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_LireTableau(benchmark::State& etat) {
   const QString chemin = projet();
-  // The first table's own memory: the tables read after it replace one
-  // that is being freed meanwhile.
-  static long memoire = -1;
+  long memoire = -1;  // the heap the first table keeps; counting it walks the heap, so once
   double processeur = 0;
   for (auto _ : etat) {
+    etat.PauseTiming();
+    const long avant = memoire < 0 ? memoireEnUsageKo() : 0;
+    etat.ResumeTiming();
     const double debut = processeurMs();
-    const long avant = memoireEnUsageKo();
     FichierProjet f = FichierProjet::ouvrir(chemin);
     Tableau t = Tableau::lire(f);
     f.fermer();
+    processeur += processeurMs() - debut;
+    etat.PauseTiming();
     if (t.lignes().size() != std::size_t(kRepondants) || t.variables().size() != 50)
       etat.SkipWithError("table incomplete");
     if (memoire < 0) memoire = memoireEnUsageKo() - avant;
-    processeur += processeurMs() - debut;
-    benchmark::DoNotOptimize(t);
     // The table is let go and freed by a worker before the next read, as a
     // reread after a change of the data finds it.
-    etat.PauseTiming();
     t = Tableau();
     QThreadPool::globalInstance()->waitForDone();
     etat.ResumeTiming();
