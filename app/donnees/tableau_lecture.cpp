@@ -8,6 +8,8 @@
 #include "projet/fichier_projet.h"
 #include "projet/lecture_reponses.h"
 
+#include <QThread>
+
 
 #include <algorithm>
 #include <charconv>
@@ -20,9 +22,10 @@ namespace {
 using lecture_reponses::ValeurBrute;
 using tableau::Normalisation;
 
-// Ranges of respondents read at once: four connections read a large answer
-// table about three times as fast as one.
-constexpr int kParties = 4;
+// Ranges of respondents read at once, one per processor up to eight: four
+// connections already read a large answer table about three times as fast
+// as one.
+int parties() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 
 // A column read from stored answers, with its category codes made once so
 // that every cell holding a code shares one text.
@@ -174,7 +177,7 @@ Tableau Tableau::lire(FichierProjet& f) {
   // A row is always written by one thread. The respondents' records are read
   // meanwhile, on the file's own connection.
   lecture_reponses::lire(
-      f, ids, idsLus, kParties,
+      f, ids, idsLus, parties(),
       [&](qsizetype repondant, qsizetype variable, std::span<const ValeurBrute> valeurs) {
         lu[std::size_t(variable)][std::size_t(repondant)] = normaliser(lues[std::size_t(variable)], valeurs);
       },

@@ -157,13 +157,22 @@ Tableau tableauLu() {
 }
 
 // The first letter typed in a table just read: the folded texts are made.
+// Counter: the heap they take.
 void BM_PremiereRecherche(benchmark::State& etat) {
+  long memoire = -1;
   for (auto _ : etat) {
     etat.PauseTiming();
     Tableau t = tableauLu();
+    const long avant = memoire < 0 ? memoireEnUsageKo() : 0;
     etat.ResumeTiming();
     benchmark::DoNotOptimize(t.vue({}, {.recherche = QStringLiteral("z")}));
+    etat.PauseTiming();
+    if (memoire < 0) memoire = memoireEnUsageKo() - avant;
+    t = Tableau();
+    QThreadPool::globalInstance()->waitForDone();
+    etat.ResumeTiming();
   }
+  etat.counters["memoire_ko"] = double(memoire);
 }
 BENCHMARK(BM_PremiereRecherche)->Unit(benchmark::kMillisecond)->Iterations(3);
 
