@@ -151,7 +151,7 @@ QCoro::Task<Json> CompteSupabase::envoyer(QString methode, QString chemin,
   if (corps) octets = QByteArray::fromStdString(corps->dump());
   QByteArray verbe = methode.toUtf8();
   const echange_http::Reponse reponse = co_await echange_http::echanger(
-      *client_, requete, std::move(verbe), std::move(octets), options.delai);
+      *client_, requete, std::move(verbe), std::move(octets), options.delai, options.bornes);
 
   Json valeur = decoder(reponse.corps);
   if (reponse.statut >= 200 && reponse.statut <= 299) co_return valeur;

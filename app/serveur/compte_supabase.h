@@ -12,6 +12,7 @@
 
 #include "serveur/coffre_systeme.h"
 #include "serveur/compte.h"
+#include "serveur/echange_http.h"
 #include "systeme/json_souple.h"
 
 #include <QDateTime>
@@ -41,6 +42,8 @@ struct OptionsEnvoi {
   GenreErreur erreurParDefaut = GenreErreur::autre;
   // Query parameters; none: the address has no query.
   std::optional<Paires> requete;
+  // The deadline and size cap of the whole exchange.
+  echange_http::Bornes bornes;
 };
 
 struct OptionsDonnees {

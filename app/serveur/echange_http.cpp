@@ -30,7 +30,7 @@ bool erreurDeStatut(QNetworkReply::NetworkError erreur) {
 
 QCoro::Task<Reponse> echanger(QNetworkAccessManager& client, QNetworkRequest requete,
                               QByteArray verbe, std::optional<QByteArray> corps,
-                              std::chrono::milliseconds delai) {
+                              std::chrono::milliseconds delai, Bornes bornes) {
   requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::SameOriginRedirectPolicy);
   // Our own timer bounds the exchange; Qt's transfer time-out stays off.
@@ -52,10 +52,32 @@ QCoro::Task<Reponse> echanger(QNetworkAccessManager& client, QNetworkRequest req
   // body is bounded by it.
   QObject::connect(r, &QNetworkReply::metaDataChanged, &minuteur, qOverload<>(&QTimer::start));
   QObject::connect(r, &QNetworkReply::readyRead, &minuteur, qOverload<>(&QTimer::start));
+  QTimer echeance;
+  echeance.setSingleShot(true);
+  echeance.setInterval(bornes.echeance);
+  QObject::connect(&echeance, &QTimer::timeout, r, [&depasse, r] {
+    depasse = true;
+    r->abort();
+  });
+  // Refused as soon as the announced length or the bytes received pass the cap.
+  bool tropLongue = false;
+  const auto mesurer = [&tropLongue, r, max = bornes.tailleMax](qint64 recus, qint64 annonces) {
+    if (tropLongue || (recus <= max && annonces <= max)) return;
+    tropLongue = true;
+    r->abort();
+  };
+  // Connected through the local timer, so that nothing reaches this frame once it ends.
+  QObject::connect(r, &QNetworkReply::metaDataChanged, &echeance, [r, mesurer] {
+    mesurer(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+  });
+  QObject::connect(r, &QNetworkReply::downloadProgress, &echeance, mesurer);
   minuteur.start();
+  echeance.start();
   if (!r->isFinished()) co_await qCoro(r).waitForFinished();
   minuteur.stop();
+  echeance.stop();
 
+  if (tropLongue) throw ErreurServeur(GenreErreur::horsLigne, QStringLiteral("réponse trop longue"));
   if (depasse) throw ErreurServeur(GenreErreur::horsLigne, QStringLiteral("délai dépassé"));
   const QVariant statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statut.isValid() || !erreurDeStatut(r->error()))

@@ -241,6 +241,37 @@ TEST_F(Backend, UnLongCorpsQuiArriveSansCesseNEstPasCoupe) {
   EXPECT_EQ(*issue.valeur, page);
 }
 
+// A server that sends 64 KiB every 200 ms and never ends: the exchange ends
+// by its size cap or its deadline, never by the time-out of a silence.
+TEST_F(Backend, UnCorpsSansFinEstArreteParSaTailleOuSonEcheance) {
+  using echange_http::Bornes;
+  const struct {
+    const char* nom;
+    Bornes bornes;
+    QList<QPair<QByteArray, QByteArray>> entetes;
+    const char* message;
+  } cas[] = {
+      {"size cap", {.echeance = std::chrono::minutes(1), .tailleMax = 256 * 1024}, {}, "réponse trop longue"},
+      {"deadline", {.echeance = std::chrono::seconds(1)}, {}, "délai dépassé"},
+      {"announced length", {}, {{"Content-Length", QByteArray::number(qint64(1) << 40)}}, "réponse trop longue"},
+  };
+  for (const auto& c : cas) {
+    serveur_->repondre = [&c](const RequeteRecue&) {
+      return ReponseScriptee{.statut = 200,
+                             .corps = QByteArray(64 * 1024, ' '),
+                             .intervalleMs = 200,
+                             .mode = ReponseScriptee::Mode::sansFin,
+                             .entetes = c.entetes};
+    };
+    const auto issue = attendre(compte_->envoyer("GET", "/rest/v1/entretiens", std::nullopt, std::nullopt,
+                                                 OptionsEnvoi{.bornes = c.bornes}));
+    ASSERT_TRUE(issue.fini) << c.nom;
+    ASSERT_TRUE(issue.erreur) << c.nom;
+    EXPECT_EQ(issue.erreur->genre(), GenreErreur::horsLigne) << c.nom;
+    EXPECT_EQ(issue.erreur->message(), QString::fromUtf8(c.message)) << c.nom;
+  }
+}
+
 TEST_F(Backend, UneRedirectionVersUnAutreHoteNEstPasSuivie) {
   banc::ServeurFactice autre;
   autre.repondre = [](const RequeteRecue&) { return banc::json(200, Json::object()); };

@@ -154,6 +154,13 @@ void ServeurFactice::servir(QSslSocket* socket) {
         socket->write(texte + reponse.corps);
         return;
       }
+      if (reponse.mode == ReponseScriptee::Mode::sansFin) {
+        socket->write(texte + "\r\n");
+        auto* minuteur = new QTimer(socket);
+        QObject::connect(minuteur, &QTimer::timeout, socket, [socket, corps = reponse.corps] { socket->write(corps); });
+        minuteur->start(reponse.intervalleMs);
+        return;
+      }
       if (reponse.mode == ReponseScriptee::Mode::sansLongueur) {
         socket->write(texte + "\r\n" + reponse.corps);
         socket->disconnectFromHost();

@@ -46,8 +46,10 @@ struct ReponseScriptee {
   // goutteAGoutte: the body in five pieces, one every `intervalleMs`.
   // sansLongueur: no Content-Length, the end of the body is the end of the
   // connection. coupe: the whole length is announced, half the body is sent,
-  // then the connection is closed.
-  enum class Mode { normale, sansReponse, corpsBloque, goutteAGoutte, sansLongueur, coupe };
+  // then the connection is closed. sansFin: no Content-Length (unless one is
+  // among `entetes`), then the body again every `intervalleMs`, for as long as
+  // the client listens.
+  enum class Mode { normale, sansReponse, corpsBloque, goutteAGoutte, sansLongueur, coupe, sansFin };
   int statut = 200;
   QByteArray corps;
   int delaiMs = 0;
