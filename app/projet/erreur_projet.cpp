@@ -1,5 +1,7 @@
 #include "projet/erreur_projet.h"
 
+#include "l10n/app_localizations.h"
+
 namespace tessamuro {
 
 QString nomRaison(RaisonErreurProjet raison) {
@@ -13,8 +15,13 @@ QString nomRaison(RaisonErreurProjet raison) {
     case RaisonErreurProjet::elementInconnu: return QStringLiteral("elementInconnu");
     case RaisonErreurProjet::dejaPresent: return QStringLiteral("dejaPresent");
     case RaisonErreurProjet::valeurInvalide: return QStringLiteral("valeurInvalide");
+    case RaisonErreurProjet::occupe: return QStringLiteral("occupe");
   }
   return {};
+}
+
+QString texteErreurProjet(const AppLocalizations& messages, RaisonErreurProjet raison, const QString& sinon) {
+  return raison == RaisonErreurProjet::occupe ? messages.projetOuvertAilleurs() : sinon;
 }
 
 ErreurProjet::ErreurProjet(RaisonErreurProjet raison, const QString& message)

@@ -9,6 +9,8 @@
 
 namespace tessamuro {
 
+class AppLocalizations;
+
 enum class RaisonErreurProjet {
   introuvable,         // the file, or a row, no longer exists
   pasUnProjet,         // the file is not a project file
@@ -19,10 +21,16 @@ enum class RaisonErreurProjet {
   elementInconnu,      // the file carries a view, trigger or index the program does not create
   dejaPresent,         // the file or project is already there
   valeurInvalide,      // a value is refused, or SQLite refuses a change inside a transaction
+  occupe,              // another program keeps the file locked longer than the store waits
 };
 
 // The member's name: "introuvable", "pasUnProjet", ...
 QString nomRaison(RaisonErreurProjet raison);
+
+// A screen's sentence for a refusal: the one every screen says alike for a
+// file another program holds (occupe), else `sinon`, the screen's own
+// sentence for what it was doing.
+QString texteErreurProjet(const AppLocalizations& messages, RaisonErreurProjet raison, const QString& sinon);
 
 class ErreurProjet : public std::exception {
  public:

@@ -1,5 +1,6 @@
 #include "features/accueil/accueil_etat.h"
 
+#include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ bool AccueilEtat::avec(const ResumeProjet& projet, const std::function<void(Fich
     const bool motDePasse =
         e.raison() == RaisonErreurProjet::protege || e.raison() == RaisonErreurProjet::motDePasseFaux;
     dire(motDePasse ? texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.")
-                    : texteAbime(),
+                    : texteErreurProjet(AppLocalizations::of(), e.raison(), texteAbime()),
          TmGenreAlerte::erreur);
     return false;
   }

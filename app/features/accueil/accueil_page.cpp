@@ -69,6 +69,8 @@ QString texteRefusReception(RaisonErreurProjet raison) {
     case RaisonErreurProjet::protege:
     case RaisonErreurProjet::motDePasseFaux:
       return texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.");
+    case RaisonErreurProjet::occupe:
+      return AppLocalizations::of().projetOuvertAilleurs();
     case RaisonErreurProjet::abime:
     case RaisonErreurProjet::valeurInvalide:
       break;
@@ -359,8 +361,9 @@ void AccueilPage::ouvrirQuestionnaireSeul(const QString& chemin) {
       const ResumeProjet projet = moi->etat_->depot().accueillir(chemin);
       if (*fermer) (*fermer)();
       moi->etat_->dire(texteIu("« %1 » est maintenant un projet.", "“%1” is now a project.").arg(projet.nom));
-    } catch (const ErreurProjet&) {
-      moi->etat_->dire(AccueilEtat::texteAbime(), TmGenreAlerte::erreur);
+    } catch (const ErreurProjet& e) {
+      moi->etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), AccueilEtat::texteAbime()),
+                       TmGenreAlerte::erreur);
     } catch (const std::filesystem::filesystem_error&) {
       moi->etat_->dire(AccueilEtat::texteAbime(), TmGenreAlerte::erreur);
     }
@@ -386,8 +389,8 @@ void AccueilPage::nouveauProjet() {
     const ResumeProjet projet = etat_->depot().creer(*nom);
     etat_->dire(std::nullopt);
     ouvrir(projet);
-  } catch (const ErreurProjet&) {
-    etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), texteCreationImpossible()), TmGenreAlerte::erreur);
   } catch (const std::filesystem::filesystem_error&) {
     etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
   }
@@ -405,8 +408,8 @@ void AccueilPage::creerQuestionnaire() {
     } else {
       ouvrir(etat_->depot().creer(titre));
     }
-  } catch (const ErreurProjet&) {
-    etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), texteCreationImpossible()), TmGenreAlerte::erreur);
   } catch (const std::filesystem::filesystem_error&) {
     etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
   }
@@ -448,8 +451,10 @@ void AccueilPage::creerDepuisModele(const ModelePret& modele, const QString& tit
     etat_->setDestination(0);
     if (seul) ouvrirQuestionnaireSeul(cree.chemin);
     else ouvrir(cree);
-  } catch (const ErreurProjet&) {
-    if (moi) etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    if (moi)
+      etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), texteCreationImpossible()),
+                  TmGenreAlerte::erreur);
   } catch (const std::filesystem::filesystem_error&) {
     if (moi) etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
   }

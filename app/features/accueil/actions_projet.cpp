@@ -224,8 +224,8 @@ void ActionsProjet::dupliquer(const ResumeProjet& p) {
   try {
     const ResumeProjet copie = c_.projets->dupliquer(p.chemin, p.nom + texteIu(" (copie)", " (copy)"));
     apres(texteIu("Copie créée : « %1 ».", "Copy created: “%1”.").arg(copie.nom));
-  } catch (const ErreurProjet&) {
-    c_.dire(abime(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    c_.dire(texteErreurProjet(AppLocalizations::of(), e.raison(), abime()), TmGenreAlerte::erreur);
   } catch (const std::exception&) {
     c_.dire(abime(), TmGenreAlerte::erreur);
   }
@@ -326,8 +326,8 @@ void ActionsProjet::supprimer(const ResumeProjet& p) {
   if (!c_.confirmerSuppression(p, preuve) || !present()) return;
   try {
     c_.projets->supprimer(p.chemin);
-  } catch (const ErreurProjet&) {
-    c_.dire(abime(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    c_.dire(texteErreurProjet(AppLocalizations::of(), e.raison(), abime()), TmGenreAlerte::erreur);
     return;
   } catch (const std::exception&) {
     c_.dire(abime(), TmGenreAlerte::erreur);

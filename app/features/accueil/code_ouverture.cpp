@@ -5,6 +5,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/accueil/accueil_etat.h"
+#include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 #include "serveur/compte_supabase.h"
@@ -130,8 +131,14 @@ void OuvrirCodeDialogue::valider() {
   bool juste = false;
   try {
     juste = verifier_(code_->texte().trimmed());
-  } catch (const ErreurProjet&) {
-    // An unreadable file counts as a wrong code.
+  } catch (const ErreurProjet& e) {
+    // A file another program holds says so, and costs no attempt; an
+    // unreadable file counts as a wrong code.
+    if (e.raison() == RaisonErreurProjet::occupe) {
+      erreur_ = AppLocalizations::of().projetOuvertAilleurs();
+      construire();
+      return;
+    }
   }
   if (juste) {
     registre.retirer(chemin_);

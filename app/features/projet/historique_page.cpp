@@ -107,12 +107,13 @@ void HistoriquePage::lire() {
       throw;
     }
     f.fermer();
-  } catch (const ErreurProjet&) {
+  } catch (const ErreurProjet& e) {
     actions_.clear();
     lectureEchouee_ = true;
     genreMessage_ = TmGenreAlerte::erreur;
-    message_ =
-        texteIu("L'historique de ce projet n'a pas pu être lu.", "The history of this project could not be read.");
+    message_ = texteErreurProjet(
+        AppLocalizations::of(), e.raison(),
+        texteIu("L'historique de ce projet n'a pas pu être lu.", "The history of this project could not be read."));
   }
   reconstruire();
 }
@@ -140,6 +141,7 @@ void HistoriquePage::revenir(const ActionHistorique& action, int n) {
   QPointer<HistoriquePage> moi(this);
   if (!confirmer(n) || !moi) return;
   bool fait = false;
+  std::optional<RaisonErreurProjet> refus;
   try {
     FichierProjet f = FichierProjet::ouvrir(chemin_);
     try {
@@ -153,6 +155,8 @@ void HistoriquePage::revenir(const ActionHistorique& action, int n) {
     }
     f.fermer();
     fait = true;
+  } catch (const ErreurProjet& e) {
+    refus = e.raison();
   } catch (...) {
   }
   if (fait) {
@@ -160,8 +164,9 @@ void HistoriquePage::revenir(const ActionHistorique& action, int n) {
     genreMessage_ = TmGenreAlerte::information;
     lire();
   } else {
-    message_ = texteIu("Le retour en arrière n'a pas pu se faire. Le projet n'a pas changé.",
-                       "Going back failed. The project has not changed.");
+    const QString echec = texteIu("Le retour en arrière n'a pas pu se faire. Le projet n'a pas changé.",
+                                  "Going back failed. The project has not changed.");
+    message_ = refus ? texteErreurProjet(AppLocalizations::of(), *refus, echec) : echec;
     genreMessage_ = TmGenreAlerte::erreur;
     reconstruire();
   }

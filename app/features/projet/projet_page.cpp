@@ -168,8 +168,9 @@ void ProjetPage::lire() {
       if (questionnaire) version = f.versionDuQuestionnaire();
     });
     if (questionnaire) creerEditeur(std::move(*questionnaire), version);
-  } catch (const ErreurProjet&) {
+  } catch (const ErreurProjet& e) {
     resume_.reset();
+    refus_ = e.raison();
   } catch (const std::filesystem::filesystem_error&) {
     resume_.reset();
   }
@@ -251,7 +252,7 @@ QWidget* ProjetPage::erreur() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* vide = new TmEtatVide(QStringLiteral("error_outline"), m.projetErreurTitre());
   vide->setObjectName(QStringLiteral("projet-erreur"));
-  vide->setTexte(m.projetErreurTexte());
+  vide->setTexte(refus_ ? texteErreurProjet(m, *refus_, m.projetErreurTexte()) : m.projetErreurTexte());
   vide->setAction(bouton(m.projetRevenirAVosProjets(), TmGenreBouton::secondaire, QStringLiteral("arrow_back"),
                          QStringLiteral("erreur-retour"), [this] { retour(); }));
   barre_ = nullptr;
@@ -435,8 +436,9 @@ void ProjetPage::commencer(const std::optional<ModelePret>& modele, std::optiona
       return f.versionDuQuestionnaire();
     });
     creerEditeur(std::move(q), version);
-  } catch (const ErreurProjet&) {
+  } catch (const ErreurProjet& e) {
     resume_.reset();
+    refus_ = e.raison();
   } catch (const std::filesystem::filesystem_error&) {
     resume_.reset();
   }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "design/barres.h"
+#include "projet/erreur_projet.h"
 #include "projet/resume_projet.h"
 #include "questionnaire/modele.h"
 #include "questionnaire/modeles_prets.h"
@@ -124,6 +125,8 @@ class ProjetPage : public QWidget {
   EntreesProjetPage entrees_;
   std::function<void()> fermer_;
   std::optional<ResumeProjet> resume_;
+  // Why the file could not be read, when it could not.
+  std::optional<RaisonErreurProjet> refus_;
   std::unique_ptr<EditeurEtat> editeur_;
   // Editor states replaced while the page lives: disposed at once, freed
   // with the page, as views being deleted may still stop listening to them.

@@ -5,6 +5,7 @@
 #include "design/champ.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 
@@ -66,13 +67,15 @@ void DemandeDialogue::valider() {
     return;
   }
   bool ouvre = false;
+  std::optional<RaisonErreurProjet> refus;
   try {
     ouvre = essai_(motDePasse);
-  } catch (const ErreurProjet&) {
+  } catch (const ErreurProjet& e) {
+    refus = e.raison();
   } catch (const std::filesystem::filesystem_error&) {
   }
   if (!ouvre) {
-    champ_->setErreur(motDePasseFaux());
+    champ_->setErreur(refus ? texteErreurProjet(AppLocalizations::of(), *refus, motDePasseFaux()) : motDePasseFaux());
     return;
   }
   accepte_ = motDePasse;
@@ -254,11 +257,12 @@ void ProtectionDialogue::agir(const QString& message, const std::function<void(F
     texteActuel_->setTexte({});
     texteNouveau_->setTexte({});
     texteConfirmation_->setTexte({});
-  } catch (const ErreurProjet&) {
-    echec_ = texteIu(
-        "Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "
-        "réessayez.",
-        "The project could not be changed. Close the other windows that use it, then try again.");
+  } catch (const ErreurProjet& e) {
+    echec_ = texteErreurProjet(
+        AppLocalizations::of(), e.raison(),
+        texteIu("Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "
+                "réessayez.",
+                "The project could not be changed. Close the other windows that use it, then try again."));
   } catch (const std::filesystem::filesystem_error&) {
     echec_ = texteIu(
         "Le projet n'a pas pu être modifié. Fermez les autres fenêtres qui l'utilisent, puis "

@@ -258,8 +258,9 @@ void BanqueVue::retirerQuestionnaire(const ResumeProjet& questionnaire) {
   if (!oui || !moi) return;
   try {
     p_.depotQuestionnaires.supprimer(questionnaire.chemin);
-  } catch (const ErreurProjet&) {
-    dire(AppLocalizations::of().banqueFichierAbime(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    const AppLocalizations& m = AppLocalizations::of();
+    dire(texteErreurProjet(m, e.raison(), m.banqueFichierAbime()), TmGenreAlerte::erreur);
     return;
   } catch (const std::filesystem::filesystem_error&) {
     dire(AppLocalizations::of().banqueEnregistrementImpossible(), TmGenreAlerte::erreur);
@@ -315,8 +316,8 @@ QCoro::Task<> BanqueVue::importerTessamuro() {
     // A project without a name is filed under its file's name.
     if (nom.isEmpty()) nom = QFileInfo(*chemin).completeBaseName();
     ranger(*questionnaire, nom);
-  } catch (const ErreurProjet&) {
-    dire(m.banquePasUnQuestionnaire(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    dire(texteErreurProjet(m, e.raison(), m.banquePasUnQuestionnaire()), TmGenreAlerte::erreur);
   } catch (const sqlite::ErreurSqlite&) {
     // A SQLite file that opens but lacks the tables of a project.
     dire(m.banquePasUnQuestionnaire(), TmGenreAlerte::erreur);
@@ -345,8 +346,8 @@ QCoro::Task<> BanqueVue::importerXlsform() {
   if (nom.isEmpty()) nom = m.banqueNomParDefaut();
   try {
     ranger(*questionnaire, nom);
-  } catch (const ErreurProjet&) {
-    dire(m.banquePasUnQuestionnaire(), TmGenreAlerte::erreur);
+  } catch (const ErreurProjet& e) {
+    dire(texteErreurProjet(m, e.raison(), m.banquePasUnQuestionnaire()), TmGenreAlerte::erreur);
   } catch (const std::filesystem::filesystem_error&) {
     dire(m.banqueEnregistrementImpossible(), TmGenreAlerte::erreur);
   }

@@ -307,6 +307,7 @@ TEST_F(Accueil, FichiersRecusRefuses) {
       {RaisonErreurProjet::motDePasseFaux, "Ce mot de passe n'ouvre pas ce projet."},
       {RaisonErreurProjet::abime, "Ce fichier projet n'a pas pu être ouvert."},
       {RaisonErreurProjet::valeurInvalide, "Ce fichier projet n'a pas pu être ouvert."},
+      {RaisonErreurProjet::occupe, "Ce projet est ouvert dans un autre programme. Fermez-le, puis réessayez."},
   };
   for (const auto& c : cas) EXPECT_TRUE(texteRefusReception(c.raison).startsWith(c.debut)) << c.debut;
 }

@@ -23,6 +23,7 @@
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
+#include "qt/verrou_externe.h"
 #include "qt/vues_essais.h"
 
 #include <gtest/gtest.h>
@@ -513,6 +514,26 @@ TEST_F(Seul, FichierAbime) {
       EXPECT_EQ(fermetures_, avant + 1);
     }
   }
+}
+
+// A file another program holds is said to be in use, not damaged; once it
+// lets go, the page reads it.
+TEST_F(Seul, FichierTenuParUnAutreProgramme) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou courte(std::chrono::milliseconds(200));
+  ecrireQuestionnaire();
+  {
+    essais::VerrouExterne verrou(chemin_, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou.tenu());
+    auto page = ouvrir();
+    EXPECT_FALSE(page->resume());
+    auto* erreur = trouver<TmEtatVide>(*page, "projet-erreur");
+    ASSERT_NE(erreur, nullptr);
+    EXPECT_TRUE(textes(*erreur).contains("Ce projet est ouvert dans un autre programme. Fermez-le, puis réessayez."));
+  }
+  auto page = ouvrir();
+  EXPECT_TRUE(page->resume());
+  EXPECT_EQ(trouver<TmEtatVide>(*page, "projet-erreur"), nullptr);
 }
 
 // Closing the page saves what the editor still holds.
