@@ -164,10 +164,15 @@ FichierChoisi lireFichier(const QString& chemin) {
   return {QFileInfo(chemin).fileName(), std::move(octets)};
 }
 
+// What the program saves for the user (exports of a project, its questionnaire,
+// copies of a project file) may hold personal answers: the user's alone.
+constexpr QFileDevice::Permissions kPrive = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Replaces the file at `chemin` whole, or leaves it as it was.
 void ecrireFichier(const QString& chemin, const QByteArray& octets) {
   QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.commit())
+  if (!fichier.open(QIODevice::WriteOnly) || !fichier.setPermissions(kPrive) ||
+      fichier.write(octets) != octets.size() || !fichier.commit())
     throw ErreurAppareil(RaisonErreurAppareil::ecriture, chemin);
 }
 
@@ -175,7 +180,8 @@ void copierFichier(const QString& source, const QString& cible) {
   QFile entree(source);
   if (!entree.open(QIODevice::ReadOnly)) throw ErreurAppareil(RaisonErreurAppareil::lecture, source);
   QSaveFile sortie(cible);
-  if (!sortie.open(QIODevice::WriteOnly)) throw ErreurAppareil(RaisonErreurAppareil::ecriture, cible);
+  if (!sortie.open(QIODevice::WriteOnly) || !sortie.setPermissions(kPrive))
+    throw ErreurAppareil(RaisonErreurAppareil::ecriture, cible);
   while (!entree.atEnd()) {
     const QByteArray morceau = entree.read(1 << 20);
     if (entree.error() != QFileDevice::NoError) throw ErreurAppareil(RaisonErreurAppareil::lecture, source);

@@ -1,10 +1,26 @@
 #include "projet/base_sqlite.h"
 
+#include "projet/erreur_projet.h"
+
 #include <sqlite3.h>
 
+#include <atomic>
 #include <utility>
 
 namespace tessamuro::sqlite {
+
+namespace {
+
+std::atomic<int>& attenteMs() {
+  static std::atomic<int> ms{5000};
+  return ms;
+}
+
+}  // namespace
+
+std::chrono::milliseconds attenteVerrou() { return std::chrono::milliseconds(attenteMs().load()); }
+
+void reglerAttenteVerrou(std::chrono::milliseconds attente) { attenteMs() = int(attente.count()); }
 
 ErreurSqlite::ErreurSqlite(int code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
@@ -40,10 +56,9 @@ Requete::Requete(Connexion& connexion, const QString& sql) : connexion_(&connexi
   const int code = sqlite3_prepare_v2(connexion.brut(), texte.constData(), int(texte.size()),
                                       &instruction_, &reste);
   if (code != SQLITE_OK) {
-    const ErreurSqlite erreur = connexion.erreur(code);
     sqlite3_finalize(instruction_);
     instruction_ = nullptr;
-    throw erreur;
+    connexion.echouer(code);
   }
   // One statement per request: a tail would be silently ignored otherwise.
   for (; reste && *reste; ++reste) {
@@ -61,7 +76,7 @@ Requete::Requete(Requete&& autre) noexcept
 
 Requete::~Requete() { sqlite3_finalize(instruction_); }
 
-void Requete::echec(int code) const { throw connexion_->erreur(code); }
+void Requete::echec(int code) const { connexion_->echouer(code); }
 
 Requete& Requete::lier(int position, const Valeur& valeur) {
   int code = SQLITE_OK;
@@ -157,6 +172,7 @@ Connexion Connexion::ouvrir(const QString& chemin, ModeOuverture mode) {
     sqlite3_close_v2(base);
     throw ErreurSqlite(code, message);
   }
+  sqlite3_busy_timeout(base, int(attenteVerrou().count()));
   return Connexion(base);
 }
 
@@ -201,10 +217,24 @@ ErreurSqlite Connexion::erreur(int code) const {
   return ErreurSqlite(etendu, message);
 }
 
+void Connexion::echouer(int code) const {
+  ErreurSqlite e = erreur(code);
+  if ((e.code() & 0xff) == SQLITE_BUSY) {
+    const char* fichier = base_ ? sqlite3_db_filename(base_, "main") : nullptr;
+    throw ErreurProjet(RaisonErreurProjet::occupe,
+                       QStringLiteral("Le fichier est verrouillé par un autre programme : ") +
+                           QString::fromUtf8(fichier ? fichier : ""));
+  }
+  throw e;
+}
+
 // --- GardeTransaction ------------------------------------------------------
 
 GardeTransaction::GardeTransaction(Connexion& connexion) : connexion_(connexion) {
-  connexion_.executer(QStringLiteral("BEGIN"));
+  // Every guarded transaction writes: taking the write lock first makes it
+  // wait for another writer, where a read lock upgraded later would be
+  // refused at once to avoid a deadlock.
+  connexion_.executer(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 GardeTransaction::~GardeTransaction() {
@@ -213,7 +243,7 @@ GardeTransaction::~GardeTransaction() {
   if (!finie_ && connexion_.dansTransaction()) {
     try {
       connexion_.executer(QStringLiteral("ROLLBACK"));
-    } catch (const ErreurSqlite&) {
+    } catch (...) {
     }
   }
 }

@@ -4,11 +4,16 @@
 // SQLite is thrown as ErreurSqlite carrying SQLite's own message; a connection
 // and a statement are released by their destructor on every path; a
 // transaction guard that is not committed rolls back when it goes away.
+// Another program may hold the file (a backup tool, a second program reading
+// it): every connection waits for its locks a few seconds, and a lock still
+// held then is ErreurProjet (occupe), never a raw SQLite error, so that the
+// screens say so instead of calling the file damaged.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -62,6 +67,12 @@ class Valeur {
  private:
   std::variant<std::monostate, qint64, double, QString, QByteArray> v_;
 };
+
+// How long a connection waits for a lock held by another program before
+// giving up; set for the connections opened afterwards. Five seconds by
+// default; tests shorten it.
+std::chrono::milliseconds attenteVerrou();
+void reglerAttenteVerrou(std::chrono::milliseconds attente);
 
 // A text, or NULL for none.
 inline Valeur ouNul(const std::optional<QString>& texte) { return texte ? Valeur(*texte) : Valeur(); }
@@ -137,14 +148,18 @@ class Connexion {
   sqlite3* brut() const { return base_; }
   // The error SQLite reports now on this connection.
   ErreurSqlite erreur(int code) const;
+  // Throws that error, or ErreurProjet (occupe) when the file stayed locked
+  // by another connection for the whole wait.
+  [[noreturn]] void echouer(int code) const;
 
  private:
   explicit Connexion(sqlite3* base) : base_(base) {}
   sqlite3* base_ = nullptr;
 };
 
-// BEGIN at construction; COMMIT by valider(); ROLLBACK when destroyed without
-// a commit, so that every exit that is not a commit leaves the file as it was.
+// BEGIN IMMEDIATE at construction; COMMIT by valider(); ROLLBACK when
+// destroyed without a commit, so that every exit that is not a commit leaves
+// the file as it was.
 class GardeTransaction {
  public:
   explicit GardeTransaction(Connexion& connexion);

@@ -4,6 +4,7 @@
 #include "projet/depot_projets.h"
 
 #include "projet/protection_projet.h"
+#include "systeme/disque.h"
 #include "questionnaire/modele.h"
 
 #include <QDir>
@@ -12,7 +13,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace tessamuro {
 
@@ -22,10 +25,12 @@ const QString extension = QStringLiteral(".tessamuro");
 
 std::filesystem::path chemin(const QString& texte) { return std::filesystem::path(texte.toStdU16String()); }
 
-// Copies byte for byte, never over an existing file; the copy carries the
-// source's remembered password.
+// Copies byte for byte, never over an existing file; the copy is the user's
+// alone whatever the source's mode, and carries the source's remembered
+// password.
 void copierProjet(const QString& source, const QString& cible) {
   std::filesystem::copy_file(chemin(source), chemin(cible), std::filesystem::copy_options::none);
+  disque::rendrePrive(cible);
   if (const auto mdp = ClesProjets::de(source)) ClesProjets::retenir(cible, *mdp);
 }
 
@@ -191,15 +196,9 @@ ResumeProjet DepotProjets::accueillir(const QString& source) {
 bool DepotProjets::ajouterCopie(const QByteArray& octets, const QString& nom) {
   creerDossier();
   const QString cible = cheminLibre(nom);
-  {
-    QFile f(cible);
-    if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.flush()) {
-      const QString raison = f.errorString();
-      f.close();
-      supprimerFichier(cible);
-      throw std::filesystem::filesystem_error(raison.toStdString(), chemin(cible),
-                                              std::make_error_code(std::errc::io_error));
-    }
+  if (!disque::ecrireFichierPrive(cible, octets)) {
+    throw std::filesystem::filesystem_error("copie du projet", chemin(cible),
+                                            std::error_code(errno, std::generic_category()));
   }
   fichier_projet::synchroniserFichier(cible);
   QString id;

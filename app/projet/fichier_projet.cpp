@@ -1,13 +1,16 @@
 #include "projet/fichier_projet.h"
 
 #include "projet/format.h"
+#include "systeme/disque.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace tessamuro::fichier_projet {
@@ -102,6 +105,17 @@ FichierProjet FichierProjet::creer(const QString& chemin, const QString& nom,
                        QStringLiteral("Un fichier existe déjà : ") + chemin);
   }
 
+  // Made empty, new and private first: SQLite keeps the mode of an existing
+  // file and gives its journals the same, and the file holds personal answers.
+  if (!disque::ecrireFichierPrive(chemin, {})) {
+    const std::error_code erreur(errno, std::generic_category());
+    if (erreur == std::errc::file_exists) {
+      throw ErreurProjet(RaisonErreurProjet::dejaPresent,
+                         QStringLiteral("Un fichier existe déjà : ") + chemin);
+    }
+    throw std::filesystem::filesystem_error("création du projet", std::filesystem::path(chemin.toStdU16String()),
+                                            erreur);
+  }
   sqlite::Connexion base;
   try {
     base = sqlite::Connexion::ouvrir(chemin, sqlite::ModeOuverture::creation);

@@ -2,13 +2,13 @@
 
 namespace tessamuro::format {
 
-namespace {
-
-QString entreApostrophes(const QStringList& mots) {
+QString motsCites(const QStringList& mots) {
   QStringList cites;
   for (const QString& m : mots) cites << QLatin1Char('\'') + m + QLatin1Char('\'');
   return cites.join(QStringLiteral(", "));
 }
+
+namespace {
 
 // One column per line, indented by two spaces; every table is STRICT.
 QString table(const QString& nom, const QStringList& lignes, bool sansRowid = false) {
@@ -51,7 +51,7 @@ const QStringList& schemaV1() {
              QStringLiteral("nom TEXT NOT NULL UNIQUE"),
              QStringLiteral("libelle TEXT NOT NULL DEFAULT ''"),
              QStringLiteral("type TEXT NOT NULL CHECK (type IN (%1))")
-                 .arg(entreApostrophes(typesVariable())),
+                 .arg(motsCites(typesVariable())),
              QStringLiteral("unite TEXT NOT NULL DEFAULT ''"),
              QStringLiteral("question TEXT NOT NULL DEFAULT ''"),
              QStringLiteral("position INTEGER NOT NULL"),
@@ -66,7 +66,7 @@ const QStringList& schemaV1() {
             {QStringLiteral("id TEXT NOT NULL PRIMARY KEY"),
              QStringLiteral("numero INTEGER NOT NULL UNIQUE"),
              QStringLiteral("origine TEXT NOT NULL CHECK (origine IN (%1))")
-                 .arg(entreApostrophes(originesRepondant())),
+                 .arg(motsCites(originesRepondant())),
              QStringLiteral("statut TEXT NOT NULL DEFAULT 'complet' CHECK (statut IN ('brouillon', "
                             "'complet'))"),
              QStringLiteral("consentement INTEGER"),

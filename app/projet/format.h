@@ -20,6 +20,10 @@ const QStringList& originesRepondant();
 inline constexpr const char* repondantCompte =
     "supprime_le IS NULL AND statut = 'complet' AND (consentement IS NULL OR consentement <> 0)";
 
+// The words between single quotes, joined by ", " (the lists of CHECK
+// constraints and of the undo triggers' conditions).
+QString motsCites(const QStringList& mots);
+
 // The sixteen statements of format 1, in order: thirteen tables, three indexes.
 const QStringList& schemaV1();
 

@@ -2,6 +2,7 @@
 
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
+#include "projet/format.h"
 #include "systeme/json_souple.h"
 
 #include <sqlite3.h>
@@ -16,8 +17,16 @@ namespace tessamuro::historique {
 namespace {
 
 const QString historiqueActif = QStringLiteral("(SELECT actif FROM historique_etat) = 1");
-const QString clesNonSuivies =
-    QStringLiteral("NOT IN ('modifie_le', 'verrou_code', 'protection_suppression', 'epingle')");
+
+// Keys of `projet` that no undo removes or restores: the triggers skip them,
+// and a return refuses a stored statement that changes them.
+const QStringList& clesIntouchables() {
+  static const QStringList cles = {QStringLiteral("modifie_le"), QStringLiteral("verrou_code"),
+                                   QStringLiteral("protection_suppression"), QStringLiteral("epingle")};
+  return cles;
+}
+
+const QString clesNonSuivies = QStringLiteral("NOT IN (") + format::motsCites(clesIntouchables()) + QLatin1Char(')');
 
 struct Colonnes {
   QStringList toutes;
@@ -104,15 +113,20 @@ bool tableExiste(sqlite::Connexion& base, const QString& table) {
 struct ContexteRejeu {
   QSet<QString> tables;
   QSet<QString> declencheurs;
+  // Set while preparing a statement that itself writes `projet`.
+  bool ecritProjet = false;
 };
 
 int autoriserRejeu(void* donnees, int action, const char* a, const char* b, const char* nomBase,
                    const char* declencheur) {
-  const auto* contexte = static_cast<const ContexteRejeu*>(donnees);
+  auto* contexte = static_cast<ContexteRejeu*>(donnees);
   if (nomBase && qstrcmp(nomBase, "main") != 0) return SQLITE_DENY;
   const QString objet = a ? QString::fromUtf8(a) : QString();
   const bool parNotreDeclencheur =
       declencheur && contexte->declencheurs.contains(QString::fromUtf8(declencheur));
+  if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && !declencheur &&
+      objet.compare(QLatin1String("projet"), Qt::CaseInsensitive) == 0)
+    contexte->ecritProjet = true;
   switch (action) {
     case SQLITE_SELECT:
       return SQLITE_OK;
@@ -136,15 +150,34 @@ int autoriserRejeu(void* donnees, int action, const char* a, const char* b, cons
   }
 }
 
-class GardeAutorisation {
+// The work one replayed statement may do, in steps of SQLite's virtual
+// machine. An undo statement changes one row found by its key, with the
+// cascades of its foreign keys: thousands of steps. A crafted statement that
+// joins the answers with themselves would run for hours; it is stopped here.
+constexpr int kPasEntreAppels = 10000;
+constexpr qint64 kPasParInstruction = 50'000'000;
+
+int compterPas(void* donnees) {
+  auto* restants = static_cast<qint64*>(donnees);
+  *restants -= kPasEntreAppels;
+  return *restants < 0 ? 1 : 0;  // non-zero interrupts the statement
+}
+
+class GardeRejeu {
  public:
-  GardeAutorisation(sqlite::Connexion& base, ContexteRejeu& contexte) : base_(base) {
+  GardeRejeu(sqlite::Connexion& base, ContexteRejeu& contexte) : base_(base) {
     sqlite3_set_authorizer(base_.brut(), autoriserRejeu, &contexte);
+    sqlite3_progress_handler(base_.brut(), kPasEntreAppels, compterPas, &restants_);
   }
-  ~GardeAutorisation() { sqlite3_set_authorizer(base_.brut(), nullptr, nullptr); }
+  ~GardeRejeu() {
+    sqlite3_progress_handler(base_.brut(), 0, nullptr, nullptr);
+    sqlite3_set_authorizer(base_.brut(), nullptr, nullptr);
+  }
+  void nouvelleInstruction() { restants_ = kPasParInstruction; }
 
  private:
   sqlite::Connexion& base_;
+  qint64 restants_ = kPasParInstruction;
 };
 
 [[noreturn]] void historiqueAbime(const QString& instruction) {
@@ -153,12 +186,26 @@ class GardeAutorisation {
                          instruction.left(120));
 }
 
+// The keys no undo may change, with their values (none when absent).
+QMap<QString, std::optional<QString>> clesProtegees(sqlite::Connexion& base) {
+  QMap<QString, std::optional<QString>> valeurs;
+  sqlite::Requete r = base.preparer(QStringLiteral("SELECT valeur FROM projet WHERE cle = ?"));
+  for (const QString& cle : clesIntouchables()) {
+    r.reinitialiser();
+    r.lier(1, cle);
+    valeurs.insert(cle, r.suivante() ? std::optional<QString>(r.texte(0)) : std::nullopt);
+  }
+  return valeurs;
+}
+
 void rejouer(sqlite::Connexion& base, const QStringList& instructions) {
+  const auto protegees = clesProtegees(base);
   ContexteRejeu contexte;
   for (const QString& t : tablesSuivies()) contexte.tables.insert(t);
   for (const QString& d : nomsDeclencheurs()) contexte.declencheurs.insert(d);
-  GardeAutorisation garde(base, contexte);
+  GardeRejeu garde(base, contexte);
   for (const QString& instruction : instructions) {
+    contexte.ecritProjet = false;
     std::optional<sqlite::Requete> requete;
     try {
       requete.emplace(base, instruction);
@@ -168,7 +215,16 @@ void rejouer(sqlite::Connexion& base, const QStringList& instructions) {
         historiqueAbime(instruction);
       throw;
     }
-    requete->executer();
+    const bool ecritProjet = contexte.ecritProjet;
+    garde.nouvelleInstruction();
+    try {
+      requete->executer();
+    } catch (const sqlite::ErreurSqlite& e) {
+      // Stopped for running too long: SQLite has rolled the transaction back.
+      if ((e.code() & 0xff) == SQLITE_INTERRUPT) historiqueAbime(instruction);
+      throw;
+    }
+    if (ecritProjet && clesProtegees(base) != protegees) historiqueAbime(instruction);
   }
 }
 

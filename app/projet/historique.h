@@ -4,7 +4,9 @@
 // inverse. Pending statements are filed into actions; a return replays the
 // stored statements newest first in one transaction. Because a project file
 // may come from elsewhere, a replayed statement may only change the followed
-// tables: anything else makes the file count as damaged and nothing changes.
+// tables, may not change the keys of `projet` the triggers never record, and
+// may do only a bounded amount of work: anything else makes the file count as
+// damaged and nothing changes.
 #pragma once
 
 #include "projet/base_sqlite.h"
@@ -53,7 +55,9 @@ void rangerAction(sqlite::Connexion& base, const QString& maintenant);
 QList<ActionHistorique> listerActions(sqlite::Connexion& base);
 // Undoes action `action`, every later one and every pending statement, in one
 // transaction; returns the number of actions undone. A stored statement that
-// would do anything but change a followed table raises ErreurProjet (abime);
+// would do anything but change a followed table, that changes an unrecorded
+// key of `projet`, or that runs far longer than any undo raises ErreurProjet
+// (abime);
 // another SQLite failure is passed on as ErreurSqlite. Either way nothing
 // changes.
 int historiqueRevenir(sqlite::Connexion& base, qint64 action);

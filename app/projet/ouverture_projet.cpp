@@ -4,12 +4,12 @@
 // modification time) since this process last had it open.
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
+#include "projet/forme_fichier.h"
 #include "projet/protection_projet.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <chrono>
@@ -43,21 +43,6 @@ std::optional<QString> empreinte(const QString& chemin) {
   return QStringLiteral("%1:%2").arg(qulonglong(taille)).arg(qint64(us));
 }
 
-const QSet<QString>& indexConnus() {
-  static const QSet<QString> noms = [] {
-    static const QRegularExpression creation(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)"));
-    QSet<QString> n;
-    for (const QStringList* liste : {&format::schemaV1(), &historique::schemaHistorique()}) {
-      for (const QString& instruction : *liste) {
-        const auto m = creation.match(instruction.trimmed());
-        if (m.hasMatch()) n.insert(m.captured(1));
-      }
-    }
-    return n;
-  }();
-  return noms;
-}
-
 [[noreturn]] void refuser(RaisonErreurProjet raison, const QString& message) {
   throw ErreurProjet(raison, message);
 }
@@ -66,8 +51,8 @@ QString pasUnProjet(const QString& chemin) {
   return QStringLiteral("Ce fichier n'est pas un projet Tessamuro : ") + chemin;
 }
 
-// Refuses views, foreign triggers and foreign indexes; puts back the expected
-// text of an undo trigger that was edited.
+// Refuses views and foreign triggers; puts back the expected text of an undo
+// trigger that was edited. Indexes were checked before the integrity check.
 void controlerElements(sqlite::Connexion& base, qint64 version, const QString& chemin) {
   QHash<QString, QString> attendus;
   if (version >= 2) {
@@ -77,7 +62,7 @@ void controlerElements(sqlite::Connexion& base, qint64 version, const QString& c
                                        historique::nomsDeclencheurs().cend());
   QStringList aRemplacer;
   sqlite::Requete objets = base.preparer(QStringLiteral(
-      "SELECT type, name, sql FROM sqlite_master WHERE type IN ('view', 'trigger', 'index')"));
+      "SELECT type, name, sql FROM sqlite_master WHERE type IN ('view', 'trigger')"));
   while (objets.suivante()) {
     const QString type = objets.texte(0);
     const QString nom = objets.texte(1);
@@ -86,9 +71,6 @@ void controlerElements(sqlite::Connexion& base, qint64 version, const QString& c
       accepte = nomsDeclencheurs.contains(nom);
       if (accepte && (!attendus.contains(nom) || objets.texte(2) != attendus.value(nom)))
         aRemplacer << nom;
-    } else if (type == QLatin1String("index")) {
-      accepte = indexConnus().contains(nom) ||
-                (nom.startsWith(QLatin1String("sqlite_autoindex_")) && objets.estNul(2));
     }
     if (!accepte) {
       refuser(RaisonErreurProjet::elementInconnu,
@@ -125,6 +107,8 @@ void verifier(sqlite::Connexion& base, const QString& chemin, const std::optiona
                 .arg(version)
                 .arg(format::versionActuelle));
   }
+  forme_fichier::controlerTaille(base, chemin);
+  forme_fichier::controlerForme(base, version, chemin);
   QString integrite = QStringLiteral("ok");
   if (!empreinteFichier || controles().value(absolu(chemin)) != *empreinteFichier)
     integrite = base.valeur(QStringLiteral("PRAGMA integrity_check")).texte();
@@ -150,12 +134,15 @@ FichierProjet FichierProjet::ouvrir(const QString& chemin, const std::optional<Q
   }
   const bool clair = entete.size() == 16 && entete.startsWith("SQLite format 3");
   // An encrypted SQLite file is a whole number of pages of at least 512 bytes.
-  if (!clair && (info.size() < 1024 || info.size() % 512 != 0))
-    refuser(RaisonErreurProjet::pasUnProjet, pasUnProjet(chemin));
+  // One that is not may still be a cut project: with a password, its key
+  // tells (a project it opens is then refused for its size, as damaged).
+  const bool enPages = info.size() >= 1024 && info.size() % 512 == 0;
+  if (!clair && info.size() < 1024) refuser(RaisonErreurProjet::pasUnProjet, pasUnProjet(chemin));
 
   std::optional<QString> cle;
   if (!clair) {
     cle = motDePasse ? motDePasse : ClesProjets::de(chemin);
+    if (!cle && !enPages) refuser(RaisonErreurProjet::pasUnProjet, pasUnProjet(chemin));
     if (!cle) {
       refuser(RaisonErreurProjet::protege,
               QStringLiteral("Ce projet est protégé par un mot de passe : ") + chemin);
@@ -175,6 +162,7 @@ FichierProjet FichierProjet::ouvrir(const QString& chemin, const std::optional<Q
     } catch (const sqlite::ErreurSqlite&) {
       base.fermer();
       ClesProjets::oublier(chemin);
+      if (!enPages) refuser(RaisonErreurProjet::pasUnProjet, pasUnProjet(chemin));
       refuser(RaisonErreurProjet::motDePasseFaux,
               QStringLiteral("Ce mot de passe n'ouvre pas le projet : ") + chemin);
     }
@@ -204,6 +192,8 @@ void FichierProjet::fermer() {
     historique::rangerAction(base_, fichier_projet::maintenant());
   } catch (const sqlite::ErreurSqlite&) {
     // Left pending; the next filing takes them.
+  } catch (const ErreurProjet&) {
+    // The file stayed locked by another program: the same.
   }
   base_.fermer();
   const QString cheminAbsolu = absolu(chemin_);

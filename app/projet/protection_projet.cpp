@@ -15,7 +15,10 @@
 #include <QHash>
 
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -63,19 +66,40 @@ std::optional<QByteArray> deriver(const QString& motDePasse, const QByteArray& s
   return cle;
 }
 
+// Whether the key opens the file: its first page decrypts and passes its
+// authentication code. Only that page is read, so that a file whose later
+// pages are damaged is not taken for a wrong password.
+void prouverCle(sqlite::Connexion& base) { base.executer(QStringLiteral("PRAGMA user_version")); }
+
 bool essayer(sqlite::Connexion& base, const QString& cle) {
   try {
     base.executer(QStringLiteral("PRAGMA key = ") + cle);
-    base.executer(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    prouverCle(base);
     return true;
   } catch (const sqlite::ErreurSqlite&) {
     return false;
   }
 }
 
+// A NUL would end the SQL text inside the literal: no SQLite key holds one.
+void refuserNul(const QString& motDePasse) {
+  if (motDePasse.contains(QChar(0)))
+    throw sqlite::ErreurSqlite(SQLITE_MISUSE, QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE)));
+}
+
 }  // namespace
 
+void executerCle(sqlite::Connexion& base, const QString& pragma, const QString& motDePasse) {
+  refuserNul(motDePasse);
+  try {
+    base.executer(pragma + entreApostrophes(motDePasse));
+  } catch (const sqlite::ErreurSqlite& e) {
+    throw sqlite::ErreurSqlite(e.code(), QString::fromUtf8(sqlite3_errstr(e.code())));
+  }
+}
+
 void appliquerCle(sqlite::Connexion& base, const QString& chemin, const QString& motDePasse) {
+  refuserNul(motDePasse);
   const QByteArray sel = selDuFichier(chemin);
   if (sel.size() == tailleSel) {
     const QString e = entree(chemin, motDePasse, sel);
@@ -94,8 +118,8 @@ void appliquerCle(sqlite::Connexion& base, const QString& chemin, const QString&
     base.fermer();
     base = sqlite::Connexion::ouvrir(chemin, sqlite::ModeOuverture::lectureEcriture);
   }
-  base.executer(QStringLiteral("PRAGMA key = ") + entreApostrophes(motDePasse));
-  base.executer(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  executerCle(base, QStringLiteral("PRAGMA key = "), motDePasse);
+  prouverCle(base);
 }
 
 void oublierClesDerivees(const QString& chemin) {
@@ -136,7 +160,7 @@ void verifierExport(const QString& chemin, const std::optional<QString>& motDePa
       abime(QStringLiteral("La copie en clair n'a pas l'en-tête SQLite."));
   }
   auto base = sqlite::Connexion::ouvrir(chemin, sqlite::ModeOuverture::lecture);
-  if (motDePasse) base.executer(QStringLiteral("PRAGMA key = ") + fichier_projet::entreApostrophes(*motDePasse));
+  if (motDePasse) fichier_projet::executerCle(base, QStringLiteral("PRAGMA key = "), *motDePasse);
   if (base.valeur(QStringLiteral("PRAGMA application_id")).entier() != format::identifiantApplication ||
       base.valeur(QStringLiteral("PRAGMA user_version")).entier() < 1)
     abime(QStringLiteral("La copie du projet n'a pas son identité."));
@@ -165,13 +189,12 @@ void FichierProjet::remplacerParExport(const std::optional<QString>& motDePasse)
     QFile::remove(temporaire + QStringLiteral("-journal"));
     QFile::remove(temporaire);
   };
-  {
-    // The connection was opened without the right to create files, and an
-    // attached database follows it: the export goes into an empty file.
-    QFile vide(temporaire);
-    if (!vide.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-      abime(QStringLiteral("La copie du projet n'a pas pu être créée : ") + vide.errorString());
-  }
+  // The connection was opened without the right to create files, and an
+  // attached database follows it: the export goes into an empty file, made
+  // private since it replaces the project file.
+  if (!disque::ecrireFichierPrive(temporaire, {}))
+    abime(QStringLiteral("La copie du projet n'a pas pu être créée : ") +
+          QString::fromLocal8Bit(std::strerror(errno)));
   try {
     const qint64 version = base_.valeur(QStringLiteral("PRAGMA user_version")).entier();
     base_.executer(QStringLiteral("ATTACH ? AS exportation KEY ?"), {temporaire, motDePasse.value_or(QString())});
@@ -210,10 +233,13 @@ void FichierProjet::proteger(const QString& motDePasse) {
   if (motDePasse.size() < 8)
     throw ErreurProjet(RaisonErreurProjet::valeurInvalide,
                        QStringLiteral("Le mot de passe doit compter au moins huit caractères."));
+  if (motDePasse.contains(QChar(0)))
+    throw ErreurProjet(RaisonErreurProjet::valeurInvalide,
+                       QStringLiteral("Le mot de passe ne peut pas contenir le caractère nul."));
   const bool etaitChiffre = chiffre_;
   if (etaitChiffre) {
     try {
-      base_.executer(QStringLiteral("PRAGMA rekey = ") + fichier_projet::entreApostrophes(motDePasse));
+      fichier_projet::executerCle(base_, QStringLiteral("PRAGMA rekey = "), motDePasse);
     } catch (const sqlite::ErreurSqlite& e) {
       abime(e.message());
     }

@@ -55,28 +55,6 @@ bool preparerDossierPrive(const QString& chemin) {
   return verifierEtRestreindre(natif);
 }
 
-bool ecrireFichierPrive(const QString& chemin, QByteArrayView octets) {
-  const QByteArray natif = QFile::encodeName(chemin);
-  const int fd = ::open(natif.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const char* p = octets.data();
-  qsizetype reste = octets.size();
-  bool bon = true;
-  while (reste > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(reste));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      bon = false;
-      break;
-    }
-    p += n;
-    reste -= n;
-  }
-  if (::close(fd) != 0) bon = false;
-  if (!bon) ::unlink(natif.constData());
-  return bon;
-}
-
 QString dossierApplication(const QString& temporaireSysteme) {
   const QString habituel = cheminHabituel(temporaireSysteme);
   if (preparerDossierPrive(habituel)) return habituel;
@@ -93,15 +71,6 @@ bool preparerDossierPrive(const QString& chemin) {
   const QFileInfo info(chemin);
   if (info.isSymLink()) return false;
   return !chemin.isEmpty() && QDir().mkpath(chemin) && QFileInfo(chemin).isDir();
-}
-
-bool ecrireFichierPrive(const QString& chemin, QByteArrayView octets) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  const bool bon = fichier.write(octets.data(), octets.size()) == octets.size() && fichier.flush();
-  fichier.close();
-  if (!bon) fichier.remove();
-  return bon;
 }
 
 QString dossierApplication(const QString& temporaireSysteme) {

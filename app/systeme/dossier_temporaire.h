@@ -6,6 +6,8 @@
 // it are made 0600, new, and never through a link.
 #pragma once
 
+#include "systeme/disque.h"
+
 #include <QByteArrayView>
 #include <QDir>
 #include <QString>
@@ -29,9 +31,7 @@ bool preparerDossierPrive(const QString& chemin);
 // can be made at all.
 QString dossierApplication(const QString& temporaireSysteme = QDir::tempPath());
 
-// Writes `octets` as a new file readable and writable by the user alone
-// (0600). An existing file or link at `chemin` is never opened: false, and it
-// is left as it was. A failed write removes what it made and answers false.
-bool ecrireFichierPrive(const QString& chemin, QByteArrayView octets);
+// Files in the folder are written private (0600) and new: systeme/disque.h.
+using disque::ecrireFichierPrive;
 
 }  // namespace tessamuro::dossier_temporaire

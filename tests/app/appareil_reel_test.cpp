@@ -338,6 +338,34 @@ TEST_F(Appareil_, EnvoyerUnFichierLeCopieSaufSurLuiMeme) {
                ErreurAppareil);
 }
 
+// What is saved for the user may hold personal answers: the user's alone,
+// also when it replaces a file readable by all.
+TEST_F(Appareil_, CeQuiEstEnregistreNEstLisibleQueParLUtilisateur) {
+  const mode_t umaskAvant = ::umask(022);
+  const QString projet = fichier("Enquête.tessamuro", "SQLite format 3");
+  ASSERT_EQ(::chmod(QFile::encodeName(projet).constData(), 0644), 0);
+  const QString existant = fichier("ancien.zip", "ancien");
+  ASSERT_EQ(::chmod(QFile::encodeName(existant).constData(), 0644), 0);
+  const struct {
+    const char* nom;
+    QString cible;
+    std::function<bool()> enregistrer;
+  } cas[] = {
+      {"export", fichiers_.filePath("export.zip"), [&] { return essais::attendre(appareil_->enregistrer("PK", "export.zip")); }},
+      {"replaced export", existant, [&] { return essais::attendre(appareil_->enregistrer("PK", "ancien.zip")); }},
+      {"project copy", fichiers_.filePath("copie.tessamuro"),
+       [&] { return essais::attendre(appareil_->envoyerFichier(projet, "Enquête.tessamuro")); }},
+  };
+  for (const auto& c : cas) {
+    bureau_->emplacement = c.cible;
+    EXPECT_TRUE(c.enregistrer()) << c.nom;
+    struct stat etat{};
+    ASSERT_EQ(::stat(QFile::encodeName(c.cible).constData(), &etat), 0) << c.nom;
+    EXPECT_EQ(etat.st_mode & 07777, 0600u) << c.nom;
+  }
+  ::umask(umaskAvant);
+}
+
 TEST_F(Appareil_, ImprimerPasseLeDocumentTelQuel) {
   EXPECT_TRUE(essais::attendre(appareil_->imprimer("%PDF-1.4 x", "Questionnaire")));
   ASSERT_EQ(bureau_->imprimes.size(), 1);

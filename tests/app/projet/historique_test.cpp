@@ -3,6 +3,7 @@
 #include "outils_projet.h"
 
 #include "projet/historique.h"
+#include "projet/variables.h"
 
 namespace tessamuro::essais {
 namespace {
@@ -245,6 +246,61 @@ TEST_F(Historique, UneInstructionFabriqueeNEstJamaisRejouee) {
     base().executer(QStringLiteral("DELETE FROM memo"));
     base().executer(QStringLiteral("DELETE FROM historique_inverse"));
   }
+}
+
+// A stored statement may neither run without bound (the answers joined with
+// themselves: hours of work) nor change the keys of `projet` that no undo
+// records (the opening code above all): the file counts as damaged and
+// nothing changes, whatever came before it in the return.
+TEST_F(Historique, UnRejeuSansFinOuSurUneCleNonSuivieEstRefuse) {
+  f_->transaction([&] {
+    const Variable age = Variables(*f_).ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
+    for (int i = 0; i < 600; ++i)
+      f_->definirReponses(f_->ajouterRepondant({}, QStringLiteral("saisie")).id, age.id, {Json(i)});
+  });
+  base().executer(QStringLiteral("INSERT INTO projet (cle, valeur) VALUES ('verrou_code', 'sel:empreinte'), "
+                                 "('epingle', '1'), ('protection_suppression', '1')"));
+  base().executer(QStringLiteral("DELETE FROM historique_inverse"));
+  const char* fabriquees[] = {
+      "DELETE FROM memo WHERE id IN (SELECT a.valeur FROM reponse a, reponse b, reponse c, reponse d "
+      "WHERE a.rang + b.rang + c.rang + d.rang < 0)",
+      "UPDATE projet SET valeur = 'sel:autre' WHERE cle = 'verrou_code'",
+      "DELETE FROM projet WHERE cle = 'verrou_code'",
+      "INSERT INTO projet (cle, valeur) VALUES ('verrou_code', 'x') ON CONFLICT (cle) DO UPDATE SET valeur = 'x'",
+      "UPDATE projet SET valeur = '0' WHERE cle IN ('epingle', 'protection_suppression')",
+      "UPDATE projet SET valeur = '1999-01-01T00:00:00.000000Z' WHERE cle = 'modifie_le'",
+      "UPDATE projet SET cle = 'ancien_verrou' WHERE cle = 'verrou_code'",
+  };
+  const QString modifieLe = cle("modifie_le");
+  for (const char* sql : fabriquees) {
+    SCOPED_TRACE(sql);
+    // A genuine change first, so that the refused statement is not the first one run.
+    base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES ('m', 'x', 't')"));
+    historique::rangerAction(base(), fichier_projet::maintenant());
+    const qint64 action = nombre(QStringLiteral("SELECT max(id) FROM historique_action"));
+    base().executer(QStringLiteral("INSERT INTO historique_inverse (action_id, nom_table, operation, instruction) "
+                                   "VALUES (?, 'projet', 'update', ?)"),
+                    {action, sql});
+    const ErreurProjet e = erreurDe([&] { f_->revenirAvant(action); });
+    EXPECT_EQ(e.raison(), RaisonErreurProjet::abime);
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("L'historique d'annulation contient une instruction refusée : ")));
+    EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM memo")), 1);
+    EXPECT_EQ(cle("verrou_code"), "sel:empreinte");
+    EXPECT_EQ(cle("epingle"), "1");
+    EXPECT_EQ(cle("protection_suppression"), "1");
+    EXPECT_EQ(cle("modifie_le"), modifieLe);
+    EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM reponse")), 600);
+    EXPECT_EQ(nombre(QStringLiteral("SELECT actif FROM historique_etat")), 1);
+    base().executer(QStringLiteral("DELETE FROM memo"));
+    base().executer(QStringLiteral("DELETE FROM historique_inverse"));
+    base().executer(QStringLiteral("DELETE FROM historique_action"));
+  }
+  // A genuine return that touches `projet` still goes through.
+  f_->renommer(QStringLiteral("Après"));
+  const qint64 action = f_->modifications().first().id;
+  f_->revenirAvant(action);
+  EXPECT_EQ(cle("nom"), "Avant");
+  EXPECT_EQ(cle("verrou_code"), "sel:empreinte");
 }
 
 }  // namespace

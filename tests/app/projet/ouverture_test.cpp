@@ -3,6 +3,7 @@
 #include "outils_projet.h"
 
 #include "projet/historique.h"
+#include "projet/variables.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,174 @@ TEST_F(Ouverture, UnFichierAbimeEstRefuseAvecLeRapportDeSQLite) {
   f.close();
   ASSERT_EQ(QFileInfo(c).size(), taille);
   EXPECT_EQ(erreurDe([&] { FichierProjet::ouvrir(c); }).raison(), RaisonErreurProjet::abime);
+}
+
+// SQLite reads the missing end of a cut file as zeros, and its integrity
+// check reads no record's payload: a file cut by a few bytes would open with
+// a record silently changed. Its size must be its pages', plain or encrypted.
+TEST_F(Ouverture, UnFichierCoupeOuAllongeEstRefuse) {
+  const QString source = nouveauProjet(QStringLiteral("source"));
+  {
+    FichierProjet f = FichierProjet::ouvrir(source);
+    for (int i = 0; i < 40; ++i) f.definirMemo(QStringLiteral("code"), QString::number(i), QString(200, 'm'));
+  }
+  const QString mdp = QStringLiteral("mot de passe");
+  const struct {
+    const char* nom;
+    bool chiffre;
+    qint64 ecart;  // bytes added (above 0) or cut (below)
+  } cas[] = {
+      {"plain -1", false, -1},       {"plain -2", false, -2},       {"plain -16", false, -16},
+      {"plain -100", false, -100},   {"plain +1", false, 1},        {"plain +page", false, 4096},
+      {"protected -1", true, -1},    {"protected -2", true, -2},    {"protected -16", true, -16},
+      {"protected -100", true, -100}, {"protected +1", true, 1},    {"protected +page", true, 4096},
+  };
+  int n = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QString fichier = chemin(QStringLiteral("coupe-%1.tessamuro").arg(n++));
+    if (c.chiffre) chiffrerCopie(source, fichier, mdp);
+    else ASSERT_TRUE(QFile::copy(source, fichier));
+    const qint64 taille = QFileInfo(fichier).size();
+    {
+      QFile f(fichier);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      if (c.ecart < 0) ASSERT_TRUE(f.resize(taille + c.ecart));
+      else ASSERT_TRUE(f.seek(taille) && f.write(QByteArray(c.ecart, '\0')) == c.ecart);
+    }
+    const std::optional<QString> motDePasse = c.chiffre ? std::optional(mdp) : std::nullopt;
+    const ErreurProjet e = erreurDe([&] { FichierProjet::ouvrir(fichier, motDePasse); });
+    EXPECT_EQ(e.raison(), RaisonErreurProjet::abime);
+    const QString attendu =
+        (taille + c.ecart) % 4096 != 0
+            ? QStringLiteral("Taille du fichier : %1 octets, qui ne font pas un nombre entier de pages de 4096 octets.")
+                  .arg(taille + c.ecart)
+            : QStringLiteral("Taille du fichier : %1 octets, alors que ses %2 pages de 4096 octets en font %3.")
+                  .arg(taille + c.ecart)
+                  .arg(taille / 4096)
+                  .arg(taille);
+    EXPECT_EQ(e.message(), attendu);
+  }
+  // Whole files open; so does one in WAL mode, whose newest pages live beside it.
+  EXPECT_EQ(FichierProjet::ouvrir(source).nom(), "source");
+  const QString chiffre = chemin(QStringLiteral("entier.tessamuro"));
+  chiffrerCopie(source, chiffre, mdp);
+  EXPECT_EQ(FichierProjet::ouvrir(chiffre, mdp).nom(), "source");
+  brut(source).executer(QStringLiteral("PRAGMA journal_mode = WAL"));
+  EXPECT_EQ(FichierProjet::ouvrir(source).memos(QStringLiteral("code")).size(), 40);
+}
+
+// An index under a known name is checked for what it orders before the
+// integrity check evaluates it: an expression that builds 20 MB per row for
+// each of 600 answers is refused at once, not computed.
+TEST_F(Ouverture, UnIndexConnuDeFormeEtrangereEstRefuseAvantLeControle) {
+  const QString modele = nouveauProjet(QStringLiteral("modele"));
+  {
+    FichierProjet f = FichierProjet::ouvrir(modele);
+    const Variable age = f.ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
+    f.transaction([&] {
+      for (int i = 0; i < 600; ++i)
+        f.definirReponses(f.ajouterRepondant({}, QStringLiteral("saisie")).id, age.id, {Json(i)});
+    });
+  }
+  const QString couteux =
+      QStringLiteral("CREATE INDEX reponse_par_variable ON reponse (length(hex(zeroblob(20000000 + rang))))");
+  const struct {
+    const char* nom;
+    QStringList instructions;
+    const char* refuse;  // the index named in the refusal
+  } cas[] = {
+      // Written into the schema as a hostile tool would, without building it.
+      {"costly expression",
+       {"PRAGMA writable_schema = ON", "UPDATE sqlite_master SET sql = '" + couteux + "' WHERE name = 'reponse_par_variable'"},
+       "reponse_par_variable"},
+      {"partial", {"DROP INDEX reponse_par_variable", "CREATE INDEX reponse_par_variable ON reponse (variable_id) WHERE rang > 0"},
+       "reponse_par_variable"},
+      {"other column", {"DROP INDEX reponse_par_variable", "CREATE INDEX reponse_par_variable ON reponse (rang)"},
+       "reponse_par_variable"},
+      {"unique", {"DROP INDEX element_par_genre", "CREATE UNIQUE INDEX element_par_genre ON element (genre)"},
+       "element_par_genre"},
+      {"other table", {"DROP INDEX element_par_genre", "CREATE INDEX element_par_genre ON memo (texte)"},
+       "element_par_genre"},
+      {"other collation", {"DROP INDEX codage_par_document", "CREATE INDEX codage_par_document ON codage (document_id COLLATE NOCASE)"},
+       "codage_par_document"},
+  };
+  int n = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QString fichier = chemin(QStringLiteral("index-%1.tessamuro").arg(n++));
+    ASSERT_TRUE(QFile::copy(modele, fichier));
+    {
+      auto base = brut(fichier);
+      for (const QString& instruction : c.instructions) base.executer(instruction);
+    }
+    const ErreurProjet e = erreurDe([&] { FichierProjet::ouvrir(fichier); });
+    EXPECT_EQ(e.raison(), RaisonErreurProjet::elementInconnu);
+    EXPECT_EQ(e.message(), QStringLiteral("Ce fichier porte un élément que Tessamuro ne crée pas (index « %1 ») : %2")
+                               .arg(QLatin1String(c.refuse), fichier));
+  }
+}
+
+// Tables the program reads must be there with at least their columns: a file
+// that lacks them fails at opening, not later with raw SQLite errors.
+TEST_F(Ouverture, LesTablesConnuesOntAuMoinsLeursColonnes) {
+  const struct {
+    const char* nom;
+    QStringList instructions;
+    const char* message;  // empty: the file opens and works
+  } cas[] = {
+      {"foreign projet", {"DROP TABLE projet", "CREATE TABLE projet (a TEXT, b TEXT)"},
+       "La table « projet » n'a pas la colonne « cle »."},
+      {"no memo", {"DROP TABLE memo"}, "La table « memo » manque."},
+      {"no history state", {"DROP TABLE historique_etat"}, "La table « historique_etat » manque."},
+      {"memo as a view", {"DROP TABLE memo", "CREATE VIEW memo AS SELECT 1 AS id"}, "La table « memo » manque."},
+      {"other type", {"DROP TABLE memo",
+                      "CREATE TABLE memo (id TEXT NOT NULL PRIMARY KEY, cible TEXT NOT NULL DEFAULT '', cible_id TEXT NOT "
+                      "NULL DEFAULT '', texte INTEGER NOT NULL, auteur TEXT NOT NULL DEFAULT '', modifie_le TEXT NOT NULL)"},
+       "La colonne « texte » de la table « memo » n'a pas la forme attendue."},
+      {"stricter column", {"DROP TABLE variable",
+                           "CREATE TABLE variable (id TEXT NOT NULL PRIMARY KEY, nom TEXT NOT NULL UNIQUE, libelle TEXT NOT "
+                           "NULL DEFAULT '', type TEXT NOT NULL, unite TEXT NOT NULL DEFAULT '', question TEXT NOT NULL "
+                           "DEFAULT '', position INTEGER NOT NULL, modifie_le TEXT NOT NULL, supprime_le TEXT NOT NULL)"},
+       "La colonne « supprime_le » de la table « variable » n'a pas la forme attendue."},
+      {"column it cannot fill", {"DROP TABLE memo",
+                                 "CREATE TABLE memo (id TEXT NOT NULL PRIMARY KEY, cible TEXT NOT NULL DEFAULT '', cible_id "
+                                 "TEXT NOT NULL DEFAULT '', texte TEXT NOT NULL, auteur TEXT NOT NULL DEFAULT '', modifie_le "
+                                 "TEXT NOT NULL, exigee TEXT NOT NULL)"},
+       "La table « memo » porte une colonne « exigee » que Tessamuro ne sait pas remplir."},
+      {"generated column", {"ALTER TABLE memo ADD COLUMN calcul TEXT GENERATED ALWAYS AS (upper(texte)) VIRTUAL"},
+       "La table « memo » porte une colonne « calcul » que Tessamuro ne sait pas remplir."},
+      {"missing constraint", {"DROP TABLE repondant",
+                              "CREATE TABLE repondant (id TEXT NOT NULL PRIMARY KEY, numero INTEGER NOT NULL, origine TEXT "
+                              "NOT NULL, statut TEXT NOT NULL DEFAULT 'complet', consentement INTEGER, enqueteur TEXT NOT "
+                              "NULL DEFAULT '', appareil TEXT NOT NULL DEFAULT '', debut TEXT, fin TEXT, latitude REAL, "
+                              "longitude REAL, cree_le TEXT NOT NULL, modifie_le TEXT NOT NULL, supprime_le TEXT)"},
+       "Il manque un index ou une contrainte à la table « repondant »."},
+      {"extra table", {"CREATE TABLE notes_a_part (x)"}, ""},
+      {"extra nullable column", {"ALTER TABLE memo ADD COLUMN couleur TEXT"}, ""},
+      {"extra column with a default", {"ALTER TABLE memo ADD COLUMN rang INTEGER NOT NULL DEFAULT 0"}, ""},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QString fichier = nouveauProjet(QString::fromLatin1(c.nom));
+    {
+      auto base = brut(fichier);
+      for (const QString& instruction : c.instructions) base.executer(instruction);
+    }
+    if (QByteArray(c.message).isEmpty()) {
+      FichierProjet f = FichierProjet::ouvrir(fichier);
+      f.definirMemo(QStringLiteral("code"), QStringLiteral("p"), QStringLiteral("Note"));
+      EXPECT_EQ(f.memos(QStringLiteral("code")).value(QStringLiteral("p")), "Note");
+      const auto actions = f.modifications();
+      ASSERT_FALSE(actions.isEmpty());
+      f.revenirAvant(actions.last().id);
+      EXPECT_TRUE(f.memos(QStringLiteral("code")).isEmpty());
+      continue;
+    }
+    const ErreurProjet e = erreurDe([&] { FichierProjet::ouvrir(fichier); });
+    EXPECT_EQ(e.raison(), RaisonErreurProjet::abime);
+    EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+  }
 }
 
 TEST_F(Ouverture, UnFichierClairSOuvreQuelQueSoitLeMotDePasse) {

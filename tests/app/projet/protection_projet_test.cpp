@@ -154,6 +154,33 @@ TEST_F(Protection, MotDePasseTropCourtRefuseSansRienEcrire) {
   EXPECT_EQ(ClesProjets::de(c), QStringLiteral("        "));
 }
 
+// A NUL would end the SQL text inside the key's literal, and SQLite's message
+// would quote the password's start: such a password is refused before any
+// SQL, and no message of the store ever holds a password.
+TEST_F(Protection, UnMotDePasseAvecUnNulEstRefuseSansEtreCite) {
+  const QString secret = QStringLiteral("SECRET") + QChar(0) + QStringLiteral("suite du mot");
+  const QString c = nouveauProjet();
+  {
+    FichierProjet f = FichierProjet::ouvrir(c);
+    const ErreurProjet e = erreurDe([&] { f.proteger(secret); });
+    EXPECT_EQ(e.raison(), RaisonErreurProjet::valeurInvalide);
+    EXPECT_EQ(e.message(), QStringLiteral("Le mot de passe ne peut pas contenir le caractère nul."));
+    EXPECT_FALSE(f.chiffre());
+    f.proteger(QStringLiteral("premier'secret"));
+    // Changing the password of the encrypted file: refused the same way.
+    const ErreurProjet changement = erreurDe([&] { f.proteger(secret); });
+    EXPECT_EQ(changement.raison(), RaisonErreurProjet::valeurInvalide);
+    EXPECT_FALSE(changement.texte().contains(QStringLiteral("SECRET")));
+  }
+  ClesProjets::oublier(c);
+  const ErreurProjet e = erreurDe([&] { FichierProjet::ouvrir(c, secret); });
+  EXPECT_EQ(e.raison(), RaisonErreurProjet::motDePasseFaux);
+  EXPECT_EQ(e.message(), "Ce mot de passe n'ouvre pas le projet : " + c);
+  EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("SECRET")));
+  // The right password still opens it.
+  EXPECT_EQ(FichierProjet::ouvrir(c, QStringLiteral("premier'secret")).nom(), "Enquête");
+}
+
 TEST_F(Protection, RetirerLaProtectionDUnProjetEnClairNeFaitRien) {
   const QString c = nouveauProjet();
   FichierProjet f = FichierProjet::ouvrir(c);

@@ -43,7 +43,7 @@ TEST_F(Transaction, UneTransactionImbriqueeNOuvreEtNeValideQuUneFois) {
     fichier_->transaction([&] { ajouterMemo("b"); });
   });
   sqlite3_trace_v2(base().brut(), 0, nullptr, nullptr);
-  EXPECT_EQ(vus.count(QStringLiteral("BEGIN")), 1);
+  EXPECT_EQ(vus.count(QStringLiteral("BEGIN IMMEDIATE")), 1);
   EXPECT_EQ(vus.count(QStringLiteral("COMMIT")), 1);
   EXPECT_EQ(compter("memo"), 2);
 }
