@@ -55,21 +55,19 @@ Resultat<double> p_correlation(double r, double n) {
 }
 
 // Permutations π of 0 … n−1 by recursive exchange, each visited once; counts
-// those whose Σ(i − π(i))² lies as far from its mean as the observed sum.
+// them by their sum Σ(i − π(i))², an integer.
 struct Permutations {
   std::vector<int> pi;
-  double esperance = 0.0;
-  double seuil = 0.0;
-  std::uint64_t extremes = 0;
+  std::vector<std::uint64_t> par_somme;
 
   void parcourir(std::size_t debut) {
     if (debut + 1 >= pi.size()) {
-      double d = 0.0;
+      std::size_t d = 0;
       for (std::size_t i = 0; i < pi.size(); ++i) {
-        const double e = static_cast<double>(static_cast<int>(i) - pi[i]);
-        d += e * e;
+        const int e = static_cast<int>(i) - pi[i];
+        d += static_cast<std::size_t>(e * e);
       }
-      if (std::abs(d - esperance) >= seuil) ++extremes;
+      ++par_somme[d];
       return;
     }
     for (std::size_t i = debut; i < pi.size(); ++i) {
@@ -84,6 +82,40 @@ constexpr std::size_t spearman_exact_max = 9;
 constexpr std::size_t kendall_exact_limite = 50;
 
 }  // namespace
+
+const std::vector<std::uint64_t>& LoisExactes::spearman(std::size_t n) {
+  auto [place, nouvelle] = spearman_.try_emplace(n);
+  if (nouvelle) {
+    Permutations parcours;
+    parcours.pi.resize(n);
+    std::iota(parcours.pi.begin(), parcours.pi.end(), 0);
+    // The largest sum, n(n² − 1)/3, is that of the reversed order.
+    parcours.par_somme.assign(n * (n * n - 1) / 3 + 1, 0);
+    parcours.parcourir(0);
+    place->second = std::move(parcours.par_somme);
+  }
+  return place->second;
+}
+
+const std::vector<double>& LoisExactes::kendall(std::size_t n) {
+  auto [place, nouvelle] = kendall_.try_emplace(n);
+  if (nouvelle) {
+    // M(m, k) for m = 2 … n, in one array of Np + 1 cells rebuilt for each m.
+    const std::size_t paires = n * (n - 1) / 2;
+    std::vector<double> m(paires + 1, 0.0), suivant(paires + 1);
+    m[0] = 1.0;
+    for (std::size_t taille = 2; taille <= n; ++taille) {
+      for (std::size_t k = 0; k <= paires; ++k) {
+        double somme = 0.0;
+        for (std::size_t j = 0; j < taille && j <= k; ++j) somme += m[k - j];
+        suivant[k] = somme;
+      }
+      std::swap(m, suivant);
+    }
+    place->second = std::move(m);
+  }
+  return place->second;
+}
 
 Resultat<CoefficientCorrelation> pearson(std::span<const double> x, std::span<const double> y, double niveau) {
   if (!(niveau > 0.0 && niveau < 1.0)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_niveau));
@@ -109,6 +141,11 @@ Resultat<CoefficientCorrelation> pearson(std::span<const double> x, std::span<co
 }
 
 Resultat<CoefficientCorrelation> spearman(std::span<const double> x, std::span<const double> y) {
+  LoisExactes lois;
+  return spearman(x, y, lois);
+}
+
+Resultat<CoefficientCorrelation> spearman(std::span<const double> x, std::span<const double> y, LoisExactes& lois) {
   if (auto ok = verifier(x, y, 3); !ok) return std::unexpected(ok.error());
   const auto rx = rangs::rangs_moyens(x);
   const auto ry = rangs::rangs_moyens(y);
@@ -125,16 +162,16 @@ Resultat<CoefficientCorrelation> spearman(std::span<const double> x, std::span<c
       d += e * e;
     }
     const double nn = static_cast<double>(n);
-    Permutations parcours;
-    parcours.pi.resize(n);
-    std::iota(parcours.pi.begin(), parcours.pi.end(), 0);
-    parcours.esperance = nn * (nn * nn - 1.0) / 6.0;
+    const double esperance = nn * (nn * nn - 1.0) / 6.0;
     // Permutations exactly as extreme as the observed one count too.
-    parcours.seuil = std::abs(d - parcours.esperance) - 1e-9;
-    parcours.parcourir(0);
+    const double seuil = std::abs(d - esperance) - 1e-9;
+    const auto& par_somme = lois.spearman(n);
+    std::uint64_t extremes = 0;
+    for (std::size_t somme = 0; somme < par_somme.size(); ++somme)
+      if (std::abs(static_cast<double>(somme) - esperance) >= seuil) extremes += par_somme[somme];
     double factorielle = 1.0;
     for (std::size_t i = 2; i <= n; ++i) factorielle *= static_cast<double>(i);
-    c.p = static_cast<double>(parcours.extremes) / factorielle;
+    c.p = static_cast<double>(extremes) / factorielle;
     return c;
   }
   const auto p = p_correlation(*rho, static_cast<double>(n));
@@ -144,6 +181,11 @@ Resultat<CoefficientCorrelation> spearman(std::span<const double> x, std::span<c
 }
 
 Resultat<CoefficientCorrelation> kendall(std::span<const double> x, std::span<const double> y) {
+  LoisExactes lois;
+  return kendall(x, y, lois);
+}
+
+Resultat<CoefficientCorrelation> kendall(std::span<const double> x, std::span<const double> y, LoisExactes& lois) {
   if (auto ok = verifier(x, y, 2); !ok) return std::unexpected(ok.error());
   const std::size_t n = x.size();
   std::uint64_t concordantes = 0, discordantes = 0, liees_x = 0, liees_y = 0;
@@ -165,17 +207,7 @@ Resultat<CoefficientCorrelation> kendall(std::span<const double> x, std::span<co
   c.coefficient = s / std::sqrt(static_cast<double>(paires - liees_x) * static_cast<double>(paires - liees_y));
 
   if (n < kendall_exact_limite && liees_x == 0 && liees_y == 0) {
-    // M(m, k): orderings of m distinct values with k discordant pairs.
-    std::vector<double> m(paires + 1, 0.0), suivant(paires + 1);
-    m[0] = 1.0;
-    for (std::size_t taille = 2; taille <= n; ++taille) {
-      for (std::size_t k = 0; k <= paires; ++k) {
-        double somme = 0.0;
-        for (std::size_t j = 0; j < taille && j <= k; ++j) somme += m[k - j];
-        suivant[k] = somme;
-      }
-      std::swap(m, suivant);
-    }
+    const auto& m = lois.kendall(n);
     double total = 0.0, bas = 0.0, haut = 0.0;
     for (std::size_t k = 0; k <= paires; ++k) {
       total += m[k];

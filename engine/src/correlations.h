@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "erreur_calcul.h"
 
@@ -26,8 +28,26 @@ struct CoefficientCorrelation {
   double p = 1.0;
 };
 
+// The exact null distributions of the rank coefficients depend only on the
+// number of pairs: one analysis of many variables builds each once, at its
+// first pair of that size, and the other pairs read it. It lives as long as
+// its owner; nothing is kept from one analysis to the next.
+class LoisExactes {
+ public:
+  // Number of permutations π of n positions for each value of Σ(i − π(i))².
+  const std::vector<std::uint64_t>& spearman(std::size_t n);
+  // M(n, k): orderings of n distinct values with k discordant pairs, as reals.
+  const std::vector<double>& kendall(std::size_t n);
+
+ private:
+  std::map<std::size_t, std::vector<std::uint64_t>> spearman_;
+  std::map<std::size_t, std::vector<double>> kendall_;
+};
+
 Resultat<CoefficientCorrelation> pearson(std::span<const double> x, std::span<const double> y, double niveau);
 Resultat<CoefficientCorrelation> spearman(std::span<const double> x, std::span<const double> y);
+Resultat<CoefficientCorrelation> spearman(std::span<const double> x, std::span<const double> y, LoisExactes& lois);
 Resultat<CoefficientCorrelation> kendall(std::span<const double> x, std::span<const double> y);
+Resultat<CoefficientCorrelation> kendall(std::span<const double> x, std::span<const double> y, LoisExactes& lois);
 
 }  // namespace zezo::correlations

@@ -53,15 +53,16 @@ Reponse correlations(Requete requete) {
   std::vector<std::vector<Json>> coefficients(v, std::vector<Json>(v, Json(1.0)));
   std::vector<std::vector<Json>> p(v, std::vector<Json>(v));
   std::vector<std::vector<Json>> intervalles(v, std::vector<Json>(v));
+  correlations::LoisExactes lois;
   for (std::size_t i = 0; i < v; ++i)
     for (std::size_t j = i + 1; j < v; ++j) {
       Resultat<correlations::CoefficientCorrelation> c;
       if (methode == "pearson")
         c = correlations::pearson(variables[i], variables[j], *niveau);
       else if (methode == "spearman")
-        c = correlations::spearman(variables[i], variables[j]);
+        c = correlations::spearman(variables[i], variables[j], lois);
       else if (methode == "kendall")
-        c = correlations::kendall(variables[i], variables[j]);
+        c = correlations::kendall(variables[i], variables[j], lois);
       else
         return std::unexpected(ErreurZezo::champ("methode"));
       if (!c) return std::unexpected(ErreurZezo(c.error()));
