@@ -17,12 +17,47 @@ bool longueurs_egales(const std::vector<std::vector<T>>& listes) {
                      [&](const auto& l) { return l.size() == listes.front().size(); });
 }
 
+// SᵀS, entry (j, k) being Σ over the rows of s(i, j) s(i, k) in row order.
+// The rows are walked once, each adding its products to every entry, so the
+// sums keep their order; (k, j) holds the same products in the same order as
+// (j, k), so only one half is summed.
+[[gnu::optimize("tree-vectorize")]] Matrice produit_transpose(const Matrice& s) {
+  const std::size_t nj = s.empty() ? 0 : s.front().size();
+  Matrice m(nj, std::vector<double>(nj, 0.0));
+  for (const auto& ligne : s)
+    for (std::size_t j = 0; j < nj; ++j) {
+      const double sj = ligne[j];
+      double* __restrict somme = m[j].data();
+      const double* __restrict facteurs = ligne.data();
+      for (std::size_t k = j; k < nj; ++k) somme[k] += sj * facteurs[k];
+    }
+  for (std::size_t j = 0; j < nj; ++j)
+    for (std::size_t k = 0; k < j; ++k) m[j][k] = m[k][j];
+  return m;
+}
+
+// The principal coordinates of one row: (Σ_j s(j) v(j, a)) / d on the first w
+// axes, each sum in column order; the axes are summed side by side.
+[[gnu::optimize("tree-vectorize")]] std::vector<double> projeter(const std::vector<double>& s, const Matrice& v,
+                                                                 std::size_t w, double d) {
+  std::vector<double> somme(w, 0.0);
+  for (std::size_t j = 0; j < s.size(); ++j) {
+    const double sj = s[j];
+    const double* __restrict axes = v[j].data();
+    double* __restrict cible = somme.data();
+    for (std::size_t a = 0; a < w; ++a) cible[a] += sj * axes[a];
+  }
+  for (double& x : somme) x /= d;
+  return somme;
+}
+
 }  // namespace
 
 Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables) {
   const std::size_t a = variables.size();
   if (a < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_deux_variables));
   if (!longueurs_egales(variables)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_longueurs));
+  if (a > dimension_max) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_limitee));
 
   // Complete individuals, as rows of a values.
   Matrice lignes;
@@ -93,7 +128,11 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
   return res;
 }
 
-Resultat<ResultatAfc> afc(const Matrice& tableau) {
+namespace {
+
+// The correspondence analysis, with or without the coordinates of the rows
+// (the multiple analysis, whose rows are persons, does not show them).
+Resultat<ResultatAfc> analyser_tableau(const Matrice& tableau, bool avec_lignes) {
   const std::size_t ni = tableau.size();
   const std::size_t nj = ni == 0 ? 0 : tableau.front().size();
   if (ni < 2 || nj < 2 || !longueurs_egales(tableau))
@@ -101,8 +140,8 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
   for (const auto& ligne : tableau)
     for (double x : ligne)
       if (!std::isfinite(x) || x < 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_effectif_negatif));
-  if (static_cast<std::uint64_t>(nj) * nj > cellules_max ||
-      static_cast<std::uint64_t>(ni) * nj > cellules_max)
+  if (nj > dimension_max) return std::unexpected(ErreurCalcul::parametreInvalide(texte_afc_limitee));
+  if (static_cast<std::uint64_t>(ni) * nj > cellules_max)
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_trop_de_modalites));
 
   double total = 0.0;
@@ -128,13 +167,7 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
   for (std::size_t i = 0; i < ni; ++i)
     for (std::size_t j = 0; j < nj; ++j)
       s[i][j] = (tableau[i][j] / total - r[i] * c[j]) / std::sqrt(r[i] * c[j]);
-  Matrice m(nj, std::vector<double>(nj, 0.0));
-  for (std::size_t j = 0; j < nj; ++j)
-    for (std::size_t k = 0; k < nj; ++k) {
-      double somme = 0.0;
-      for (std::size_t i = 0; i < ni; ++i) somme += s[i][j] * s[i][k];
-      m[j][k] = somme;
-    }
+  const Matrice m = produit_transpose(s);
   auto decomposition = algebre::decomposer_symetrique(m);
   if (!decomposition) return std::unexpected(decomposition.error());
   const auto& valeurs = decomposition->valeurs;
@@ -148,13 +181,10 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
   res.valeurs_propres.assign(valeurs.begin(), valeurs.begin() + static_cast<std::ptrdiff_t>(w));
   for (double l : res.valeurs_propres) res.inertie += l;
   for (double l : res.valeurs_propres) res.parts.push_back(l * 100.0 / res.inertie);
-  res.lignes.assign(ni, std::vector<double>(w, 0.0));
-  for (std::size_t i = 0; i < ni; ++i)
-    for (std::size_t a = 0; a < w; ++a) {
-      double somme = 0.0;
-      for (std::size_t j = 0; j < nj; ++j) somme += s[i][j] * v[j][a];
-      res.lignes[i][a] = somme / std::sqrt(r[i]);
-    }
+  if (avec_lignes) {
+    res.lignes.assign(ni, std::vector<double>(w, 0.0));
+    for (std::size_t i = 0; i < ni; ++i) res.lignes[i] = projeter(s[i], v, w, std::sqrt(r[i]));
+  }
   res.colonnes.assign(nj, std::vector<double>(w, 0.0));
   for (std::size_t j = 0; j < nj; ++j)
     for (std::size_t a = 0; a < w; ++a)
@@ -166,6 +196,10 @@ Resultat<ResultatAfc> afc(const Matrice& tableau) {
   res.p = res.khi2 == 0.0 ? 1.0 : lois::p_khi2(res.khi2, static_cast<double>(res.ddl));
   return res;
 }
+
+}  // namespace
+
+Resultat<ResultatAfc> afc(const Matrice& tableau) { return analyser_tableau(tableau, true); }
 
 Resultat<ResultatAcm> acm(const std::vector<std::vector<std::optional<std::string>>>& questions) {
   const std::size_t q = questions.size();
@@ -191,14 +225,14 @@ Resultat<ResultatAcm> acm(const std::vector<std::vector<std::optional<std::strin
     }
   }
   const std::size_t nj = modalites.size();
-  if (static_cast<std::uint64_t>(n) * nj > cellules_max ||
-      static_cast<std::uint64_t>(nj) * nj > cellules_max)
+  if (nj > dimension_max) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acm_limitee));
+  if (static_cast<std::uint64_t>(n) * nj > cellules_max)
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_trop_de_modalites));
   Matrice disjonctif(n, std::vector<double>(nj, 0.0));
   for (std::size_t r = 0; r < n; ++r)
     for (std::size_t k = 0; k < q; ++k) disjonctif[r][index[k].at(*questions[k][completes[r]])] = 1.0;
 
-  auto analyse = afc(disjonctif);
+  auto analyse = analyser_tableau(disjonctif, false);
   if (!analyse) return std::unexpected(analyse.error());
   ResultatAcm res;
   res.valeurs_propres = std::move(analyse->valeurs_propres);

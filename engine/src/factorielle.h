@@ -26,8 +26,17 @@ inline constexpr std::string_view texte_acm_deux_questions = "l'ACM demande au m
 inline constexpr std::string_view texte_trop_de_modalites = "il y a trop de modalités";
 
 // Tables larger than this many cells are refused before they are allocated
-// (512 MiB of reals; the decomposition of such a table would not end anyway).
+// (512 MiB of reals).
 inline constexpr std::uint64_t cellules_max = std::uint64_t{1} << 26;
+
+// The symmetric matrix decomposed has one row per variable (ACP) or per
+// column category (AFC, ACM), and its cyclic Jacobi sweeps cost the cube of
+// that size: at this size a decomposition takes about a second; a survey
+// analysis never needs more.
+inline constexpr std::size_t dimension_max = 500;
+inline constexpr std::string_view texte_acp_limitee = "l'ACP est limitée à 500 variables";
+inline constexpr std::string_view texte_afc_limitee = "l'AFC est limitée à 500 modalités en colonne";
+inline constexpr std::string_view texte_acm_limitee = "l'ACM est limitée à 500 modalités au total";
 
 struct ResultatAcp {
   std::vector<double> valeurs_propres;
