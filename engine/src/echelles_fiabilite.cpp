@@ -2,6 +2,8 @@
 // without each item, and each item's correlation with the sum of the others.
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "correlations.h"
 #include "descriptif.h"
@@ -9,22 +11,49 @@
 
 namespace zezo::echelles {
 
-Resultat<double> alpha_cronbach(const std::vector<std::vector<double>>& items) {
-  const std::size_t n = items.front().size();
-  std::vector<double> totaux(n, 0.0);
-  for (std::size_t p = 0; p < n; ++p)
-    for (const auto& item : items) totaux[p] += item[p];
+namespace {
+
+// Alpha from the persons' totals over the items kept and the variances of
+// all the items, the one at `sans` left out (none when sans is past the end):
+// the figures alpha_cronbach computes on the list of the items kept.
+Resultat<double> alpha_depuis(std::span<const double> totaux, std::span<const Resultat<double>> variances,
+                              std::size_t sans) {
   const auto variance_totale = descriptif::variance(totaux);
   if (!variance_totale) return variance_totale;
   if (*variance_totale == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_total_constant));
   double somme = 0.0;
-  for (const auto& item : items) {
-    const auto v = descriptif::variance(std::span(item).first(n));
-    if (!v) return v;
-    somme += *v;
+  for (std::size_t i = 0; i < variances.size(); ++i) {
+    if (i == sans) continue;
+    if (!variances[i]) return variances[i];
+    somme += *variances[i];
   }
-  const double k = static_cast<double>(items.size());
+  const double k = static_cast<double>(variances.size() - (sans < variances.size() ? 1 : 0));
   return (1.0 - somme / *variance_totale) * k / (k - 1.0);
+}
+
+// Each person's total over the items, the one at `sans` left out, added in
+// item order.
+std::vector<double> totaux_sans(const std::vector<std::vector<double>>& items, std::size_t n, std::size_t sans) {
+  std::vector<double> totaux(n, 0.0);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i == sans) continue;
+    for (std::size_t p = 0; p < n; ++p) totaux[p] += items[i][p];
+  }
+  return totaux;
+}
+
+std::vector<Resultat<double>> variances_des_items(const std::vector<std::vector<double>>& items, std::size_t n) {
+  std::vector<Resultat<double>> variances;
+  variances.reserve(items.size());
+  for (const auto& item : items) variances.push_back(descriptif::variance(std::span(item).first(n)));
+  return variances;
+}
+
+}  // namespace
+
+Resultat<double> alpha_cronbach(const std::vector<std::vector<double>>& items) {
+  const std::size_t n = items.front().size();
+  return alpha_depuis(totaux_sans(items, n, items.size()), variances_des_items(items, n), items.size());
 }
 
 Resultat<FiabiliteEchelle> fiabilite(const std::vector<std::vector<double>>& personnes) {
@@ -39,7 +68,9 @@ Resultat<FiabiliteEchelle> fiabilite(const std::vector<std::vector<double>>& per
   std::vector<std::vector<double>> items(k, std::vector<double>(n));
   for (std::size_t p = 0; p < n; ++p)
     for (std::size_t j = 0; j < k; ++j) items[j][p] = personnes[p][j];
-  const auto alpha = alpha_cronbach(items);
+  // Each item's variance is the same in every alpha that keeps it: computed once.
+  const auto variances = variances_des_items(items, n);
+  const auto alpha = alpha_depuis(totaux_sans(items, n, k), variances, k);
   if (!alpha) return std::unexpected(alpha.error());
 
   FiabiliteEchelle f;
@@ -47,18 +78,14 @@ Resultat<FiabiliteEchelle> fiabilite(const std::vector<std::vector<double>>& per
   f.items = k;
   f.alpha = *alpha;
   for (std::size_t j = 0; j < k; ++j) {
-    std::vector<std::vector<double>> autres;
-    for (std::size_t i = 0; i < k; ++i)
-      if (i != j) autres.push_back(items[i]);
+    // The rest of the scale: the alpha without item j and the item-total
+    // correlation share its totals.
+    const std::vector<double> reste = totaux_sans(items, n, j);
     std::optional<double> sans;
     // With two items the rest is one item, which has no alpha.
     if (k > 2)
-      if (const auto a = alpha_cronbach(autres)) sans = *a;
+      if (const auto a = alpha_depuis(reste, variances, j)) sans = *a;
     f.alpha_sans_item.push_back(sans);
-
-    std::vector<double> reste(n, 0.0);
-    for (std::size_t p = 0; p < n; ++p)
-      for (const auto& item : autres) reste[p] += item[p];
     const auto r = correlations::pearson(items[j], reste, 0.95);
     f.correlation_item_total.push_back(r ? r->coefficient : std::numeric_limits<double>::quiet_NaN());
   }
