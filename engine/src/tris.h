@@ -50,9 +50,11 @@ Resultat<ChoixMultiple> choix_multiple(std::span<const std::vector<Code>> person
 inline constexpr std::string_view texte_aucune_modalite = "il faut au moins une modalité";
 inline constexpr std::string_view texte_code_trop_grand = "un code dépasse le nombre de modalités";
 // More categories (or cells of a crossed table) than this are refused before
-// anything is allocated: no survey question has them, and a request asking for
-// them would only exhaust memory.
-inline constexpr std::uint64_t cases_max = std::uint64_t{1} << 22;
+// anything is allocated: no survey question has them (a list of every
+// commune of a country stays far below), and every reply lists each
+// category, a few hundred bytes apiece: at this size the largest such reply
+// is built within a second and a few hundred megabytes.
+inline constexpr std::uint64_t cases_max = std::uint64_t{1} << 18;
 inline constexpr std::string_view texte_trop_de_modalites = "il y a trop de modalités";
 inline constexpr std::string_view texte_longueurs = "les deux variables doivent avoir le même nombre d'observations";
 

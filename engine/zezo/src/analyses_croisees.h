@@ -6,6 +6,7 @@
 
 #include "erreur_zezo.h"
 #include "lecture.h"
+#include "tris.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,9 +18,9 @@ Reponse tableau_croise(Requete requete);
 // A table of reals as a list of rows.
 Json table_reels(const std::vector<std::vector<double>>& table);
 
-// Tables (or lists of groups) of more cells than this are refused before
-// anything is counted: the reply alone would weigh hundreds of megabytes.
-inline constexpr std::uint64_t cases_croisees_max = std::uint64_t{1} << 20;
+// Tables (or lists of groups) of more cells than the library counts are
+// refused before anything is counted.
+inline constexpr std::uint64_t cases_croisees_max = tris::cases_max;
 // "il y a trop de modalités : regroupez des réponses" when
 // modalites_lignes × modalites_colonnes exceeds the limit.
 ResultatZezo<void> verifier_cases(std::uint64_t modalites_lignes, std::uint64_t modalites_colonnes);
