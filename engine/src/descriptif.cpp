@@ -3,6 +3,7 @@
 #include "lois.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zezo::descriptif {
@@ -47,7 +48,11 @@ class Ordonnees {
     const double hi = std::ceil(h);
     const double x_lo = a_la_position(static_cast<std::size_t>(lo));
     const double x_hi = a_la_position(static_cast<std::size_t>(hi));
-    return (x_hi - x_lo) * (h - lo) + x_lo;
+    const double q = (x_hi - x_lo) * (h - lo) + x_lo;
+    if (std::isfinite(q)) return q;
+    // The gap of two finite values overflowed: the same interpolation on
+    // their halves (exact), doubled back; the result lies between them.
+    return ((x_hi / 2 - x_lo / 2) * (h - lo) + x_lo / 2) * 2;
   }
 
  private:
@@ -60,14 +65,24 @@ bool niveau_valide(double niveau) { return niveau > 0.0 && niveau < 1.0; }
 
 // Mean with one correction pass: a + Σ(x − a)/n recovers most of the rounding of
 // the first sum. The list is already checked.
-double moyenne_corrigee(std::span<const double> valeurs) {
+double moyenne_deux_passes(std::span<const double> valeurs, double echelle) {
   const double n = static_cast<double>(valeurs.size());
   double somme = 0.0;
-  for (double x : valeurs) somme += x;
+  for (double x : valeurs) somme += x * echelle;
   const double a = somme / n;
   double correction = 0.0;
-  for (double x : valeurs) correction += x - a;
+  for (double x : valeurs) correction += x * echelle - a;
   return a + correction / n;
+}
+
+double moyenne_corrigee(std::span<const double> valeurs) {
+  const double m = moyenne_deux_passes(valeurs, 1.0);
+  if (std::isfinite(m)) return m;
+  // A sum of finite values overflowed: the same passes on the values scaled
+  // by a power of two (exact) below 1/n, so that no sum can overflow, and
+  // the mean scaled back.
+  const int puissance = static_cast<int>(std::bit_width(valeurs.size()));
+  return std::ldexp(moyenne_deux_passes(valeurs, std::ldexp(1.0, -puissance)), puissance);
 }
 
 // The sums of d = x − mean, d², d³ and d⁴ in list order, in one pass: each
