@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace zezo::classification {
 
@@ -30,19 +35,128 @@ double distance2(const std::vector<double>& a, const std::vector<double>& b) {
   return s;
 }
 
-// Squared distances between individuals, the upper triangle row by row.
+// Squared distances between individuals, the upper triangle by blocks of
+// four rows: the cells (i, j) of rows 4q … 4q + 3 lie side by side for each
+// j, and the blocks follow one another. Reading all the distances of one
+// individual walks its own row, one cell in four, and for the individuals
+// before it their block's column, four rows per read: a quarter of the reads
+// land far away, and those are announced to the processor ahead. On Linux
+// the block asks for huge pages, so that they do not also miss the address
+// cache.
 class Triangle {
  public:
-  explicit Triangle(std::size_t n) : n_(n), d_(n * (n - 1) / 2) {}
-  double& operator()(std::size_t i, std::size_t j) {
-    if (i > j) std::swap(i, j);
-    return d_[i * (2 * n_ - i - 1) / 2 + (j - i - 1)];
+  explicit Triangle(std::size_t n) : debuts_(n / 4 + 1) {
+    std::size_t taille = 0;
+    for (std::size_t q = 0; q < debuts_.size(); ++q) {
+      debuts_[q] = taille;
+      if (4 * q + 1 < n) taille += 4 * (n - 4 * q - 1);
+    }
+    octets_ = taille * sizeof(double);
+#if defined(__linux__)
+    if (octets_ != 0) {
+      void* bloc = mmap(nullptr, octets_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (bloc == MAP_FAILED) throw std::bad_alloc();
+      madvise(bloc, octets_, MADV_HUGEPAGE);
+      cellules_ = static_cast<double*>(bloc);
+    }
+#else
+    proprietaire_ = std::make_unique<double[]>(taille);
+    cellules_ = proprietaire_.get();
+#endif
+  }
+  Triangle(const Triangle&) = delete;
+  Triangle& operator=(const Triangle&) = delete;
+  ~Triangle() {
+#if defined(__linux__)
+    if (cellules_ != nullptr) munmap(cellules_, octets_);
+#endif
   }
 
+  // The cell of (i, j), for i < j.
+  double& cellule(std::size_t i, std::size_t j) {
+    return cellules_[debuts_[i / 4] + 4 * (j - (i & ~std::size_t{3}) - 1) + i % 4];
+  }
+  double& operator()(std::size_t i, std::size_t j) { return i < j ? cellule(i, j) : cellule(j, i); }
+
  private:
-  std::size_t n_;
-  std::vector<double> d_;
+  std::vector<std::size_t> debuts_;
+  std::size_t octets_ = 0;
+  double* cellules_ = nullptr;
+#if !defined(__linux__)
+  std::unique_ptr<double[]> proprietaire_;
+#endif
 };
+
+// Reads of cells one row apart are announced this many steps ahead.
+constexpr int avance = 32;
+
+// Active clusters as a linked list in increasing index order, so that a
+// scan skips the retired ones; fin ends the list.
+struct Actifs {
+  explicit Actifs(std::size_t n) : fin(n), suivant(n + 1), precedent(n + 1) {
+    for (std::size_t i = 0; i <= n; ++i) suivant[i] = i + 1, precedent[i] = i == 0 ? fin : i - 1;
+  }
+  void retirer(std::size_t i) {
+    if (i == premier) premier = suivant[i];
+    else suivant[precedent[i]] = suivant[i];
+    if (suivant[i] != fin) precedent[suivant[i]] = precedent[i];
+  }
+  // The active cluster `pas` steps after i (or fin), without passing borne.
+  std::size_t devant(std::size_t i, std::size_t borne) const {
+    for (int pas = 0; pas < avance && i < borne; ++pas) i = suivant[i];
+    return i;
+  }
+
+  std::size_t premier = 0;
+  std::size_t fin;
+  std::vector<std::size_t> suivant, precedent;
+};
+
+// The nearest active cluster to o, starting from (meilleur, dist): every
+// active k other than o in increasing order, taken only when strictly
+// nearer, so that ties keep the start and then the lowest index.
+void plus_proche(Triangle& d, const Actifs& actifs, std::size_t o, std::size_t& meilleur, double& dist) {
+  std::size_t k = actifs.premier;
+  // Before o, the cells (k, o) lie in the column of o.
+  for (std::size_t annonce = actifs.devant(k, o); k < o; k = actifs.suivant[k]) {
+    if (annonce < o) {
+      __builtin_prefetch(&d.cellule(annonce, o));
+      annonce = actifs.suivant[annonce];
+    }
+    const double v = d.cellule(k, o);
+    if (v < dist) meilleur = k, dist = v;
+  }
+  if (k == o) k = actifs.suivant[k];
+  // After o, they are o's own row, read forwards.
+  for (; k != actifs.fin; k = actifs.suivant[k]) {
+    const double v = d.cellule(o, k);
+    if (v < dist) meilleur = k, dist = v;
+  }
+}
+
+// Ward's merge of bas < haut at squared height t: the Lance-Williams update
+// of bas's distance to every other active cluster k, then haut retires.
+void fusionner(Triangle& d, Actifs& actifs, std::vector<double>& tailles, std::size_t bas, std::size_t haut,
+               double t) {
+  const double n_bas = tailles[bas], n_haut = tailles[haut];
+  const auto ward = [&](double& d_bas, double d_haut, std::size_t k) {
+    const double n_k = tailles[k];
+    d_bas = ((n_bas + n_k) * d_bas + (n_haut + n_k) * d_haut - n_k * t) / (n_bas + n_haut + n_k);
+  };
+  std::size_t k = actifs.premier;
+  for (std::size_t annonce = actifs.devant(k, haut); k < haut; k = actifs.suivant[k]) {
+    if (annonce < haut) {
+      __builtin_prefetch(&d.cellule(annonce, haut));
+      if (annonce < bas) __builtin_prefetch(&d.cellule(annonce, bas), 1);
+      annonce = actifs.suivant[annonce];
+    }
+    if (k < bas) ward(d.cellule(k, bas), d.cellule(k, haut), k);
+    else if (k > bas) ward(d.cellule(bas, k), d.cellule(k, haut), k);
+  }
+  for (k = actifs.suivant[haut]; k != actifs.fin; k = actifs.suivant[k]) ward(d.cellule(bas, k), d.cellule(haut, k), k);
+  actifs.retirer(haut);
+  tailles[bas] = n_bas + n_haut;
+}
 
 }  // namespace
 
@@ -127,6 +241,7 @@ Resultat<PartitionKMoyennes> k_moyennes(const Matrice& individus, std::uint64_t 
   if (auto v = verifier(individus); !v) return std::unexpected(v.error());
   const std::size_t n = individus.size();
   if (k < 2 || k > n) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
+  if (k > groupes_max_k_moyennes) return std::unexpected(ErreurCalcul::parametreInvalide(texte_k_moyennes_limitees));
   const std::size_t departs = std::min<std::size_t>(n, 10);
   std::optional<PartitionKMoyennes> meilleure;
   double w_meilleure = 0.0;
@@ -174,48 +289,30 @@ Resultat<ArbreCah> cah(const Matrice& individus) {
   } catch (const std::bad_alloc&) {
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_cah_memoire));
   }
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) (*d)(i, j) = distance2(individus[i], individus[j]);
+  // Block by block, in memory order.
+  for (std::size_t q = 0; 4 * q < n; ++q)
+    for (std::size_t j = 4 * q + 1; j < n; ++j)
+      for (std::size_t i = 4 * q; i < std::min(4 * q + 4, j); ++i) d->cellule(i, j) = distance2(individus[i], individus[j]);
 
-  // Active clusters as a linked list in increasing index order, so that a
-  // scan skips the retired ones.
-  std::vector<std::size_t> suivant(n + 1), precedent(n + 1);
-  const std::size_t fin = n;
-  for (std::size_t i = 0; i <= n; ++i) suivant[i] = i + 1, precedent[i] = i == 0 ? fin : i - 1;
-  std::size_t premier_actif = 0;
-  const auto retirer = [&](std::size_t i) {
-    if (i == premier_actif) premier_actif = suivant[i];
-    else suivant[precedent[i]] = suivant[i];
-    if (suivant[i] != fin) precedent[suivant[i]] = precedent[i];
-  };
+  Actifs actifs(n);
   std::vector<double> tailles(n, 1.0);
   std::vector<Fusion> fusions;
   fusions.reserve(n - 1);
   std::vector<std::size_t> chaine;
   while (fusions.size() < n - 1) {
-    if (chaine.empty()) chaine.push_back(premier_actif);
+    if (chaine.empty()) chaine.push_back(actifs.premier);
     for (;;) {
       const std::size_t o = chaine.back();
       const bool deux = chaine.size() >= 2;
-      std::size_t meilleur = deux ? chaine[chaine.size() - 2] : fin;
+      std::size_t meilleur = deux ? chaine[chaine.size() - 2] : actifs.fin;
       double dist = deux ? (*d)(o, meilleur) : std::numeric_limits<double>::infinity();
-      for (std::size_t k = premier_actif; k != fin; k = suivant[k])
-        if (k != o && (*d)(o, k) < dist) meilleur = k, dist = (*d)(o, k);
+      plus_proche(*d, actifs, o, meilleur, dist);
       if (deux && meilleur == chaine[chaine.size() - 2]) {
         chaine.pop_back();
         chaine.pop_back();
         const std::size_t bas = std::min(o, meilleur), haut = std::max(o, meilleur);
-        const double t = dist;
-        fusions.push_back({bas, haut, std::sqrt(std::max(t, 0.0))});
-        const double n_bas = tailles[bas], n_haut = tailles[haut];
-        for (std::size_t k = premier_actif; k != fin; k = suivant[k]) {
-          if (k == bas || k == haut) continue;
-          const double n_k = tailles[k];
-          (*d)(bas, k) = ((n_bas + n_k) * (*d)(bas, k) + (n_haut + n_k) * (*d)(haut, k) - n_k * t) /
-                         (n_bas + n_haut + n_k);
-        }
-        retirer(haut);
-        tailles[bas] = n_bas + n_haut;
+        fusions.push_back({bas, haut, std::sqrt(std::max(dist, 0.0))});
+        fusionner(*d, actifs, tailles, bas, haut, dist);
         break;
       }
       chaine.push_back(meilleur);

@@ -30,6 +30,12 @@ inline constexpr std::string_view texte_groupes_arbre =
 // need 1.6 GB, the most this analysis may take.
 inline constexpr std::size_t individus_max_cah = 20000;
 
+// Each pass of the k-means costs individuals × groups distances, ten starts
+// of up to a hundred passes each: beyond this many groups a request of a few
+// thousand persons would run for minutes. A survey's typology has a handful.
+inline constexpr std::uint64_t groupes_max_k_moyennes = 100;
+inline constexpr std::string_view texte_k_moyennes_limitees = "les k-moyennes sont limitées à 100 groupes";
+
 struct PartitionKMoyennes {
   std::vector<std::uint64_t> groupes;
   std::vector<std::uint64_t> effectifs;

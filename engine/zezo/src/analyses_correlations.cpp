@@ -12,6 +12,11 @@ namespace {
 
 constexpr double niveau_par_defaut = 0.95;
 constexpr std::string_view texte_deux_variables = "il faut au moins deux variables";
+// The reply holds three matrices of every pair: 500 variables give three
+// quarters of a million entries, and a correlation matrix no one reads
+// beyond that.
+constexpr std::size_t variables_max = 500;
+constexpr std::string_view texte_trop_de_variables = "les corrélations sont limitées à 500 variables";
 
 Json ou_nul(const Resultat<double>& valeur) { return valeur ? Json(*valeur) : Json(); }
 
@@ -49,6 +54,7 @@ Reponse correlations(Requete requete) {
   const auto& variables = lues->listes;
   const std::size_t v = variables.size();
   if (v < 2) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(texte_deux_variables)));
+  if (v > variables_max) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(texte_trop_de_variables)));
 
   std::vector<std::vector<Json>> coefficients(v, std::vector<Json>(v, Json(1.0)));
   std::vector<std::vector<Json>> p(v, std::vector<Json>(v));
