@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace zezo::classification {
 namespace {
@@ -66,6 +68,82 @@ TEST(Classification, CahLimite) {
   EXPECT_EQ(cah(trop).error(), ErreurCalcul::parametreInvalide(texte_cah_limitee));
 }
 
+// Ward's hierarchy by the nearest-neighbour chain written as plainly as it
+// is stated, on the full square of distances: the library's triangle in
+// another order of memory must make the same merges at the same heights.
+std::vector<Fusion> cah_simple(const Matrice& x) {
+  const std::size_t n = x.size();
+  Matrice d(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (std::size_t c = 0; c < x[i].size(); ++c) s += (x[i][c] - x[j][c]) * (x[i][c] - x[j][c]);
+      d[i][j] = s;
+    }
+  std::vector<bool> actif(n, true);
+  std::vector<double> taille(n, 1.0);
+  std::vector<Fusion> fusions;
+  std::vector<std::size_t> chaine;
+  while (fusions.size() + 1 < n) {
+    if (chaine.empty())
+      chaine.push_back(static_cast<std::size_t>(std::find(actif.begin(), actif.end(), true) - actif.begin()));
+    const std::size_t o = chaine.back();
+    const bool deux = chaine.size() >= 2;
+    std::size_t meilleur = deux ? chaine[chaine.size() - 2] : n;
+    double dist = deux ? d[o][meilleur] : INFINITY;
+    for (std::size_t k = 0; k < n; ++k)
+      if (actif[k] && k != o && d[o][k] < dist) meilleur = k, dist = d[o][k];
+    if (!deux || meilleur != chaine[chaine.size() - 2]) {
+      chaine.push_back(meilleur);
+      continue;
+    }
+    chaine.resize(chaine.size() - 2);
+    const std::size_t bas = std::min(o, meilleur), haut = std::max(o, meilleur);
+    fusions.push_back({bas, haut, std::sqrt(std::max(dist, 0.0))});
+    for (std::size_t k = 0; k < n; ++k)
+      if (actif[k] && k != bas && k != haut)
+        d[bas][k] = d[k][bas] = ((taille[bas] + taille[k]) * d[bas][k] + (taille[haut] + taille[k]) * d[haut][k] -
+                                 taille[k] * dist) /
+                                (taille[bas] + taille[haut] + taille[k]);
+    actif[haut] = false;
+    taille[bas] += taille[haut];
+  }
+  std::stable_sort(fusions.begin(), fusions.end(),
+                   [](const Fusion& a, const Fusion& b) { return a.hauteur < b.hauteur; });
+  return fusions;
+}
+
+TEST(Classification, CahLesFusionsDeLaChaineSimple) {
+  std::mt19937_64 graine(7);
+  std::normal_distribution<double> normale;
+  // Whole values in a small range tie often, which exercises the tie rules.
+  const auto individus = [&](std::size_t n, std::size_t m, bool entiers) {
+    Matrice x(n, std::vector<double>(m));
+    for (auto& ligne : x)
+      for (double& v : ligne) v = entiers ? static_cast<double>(graine() % 4) : normale(graine);
+    return x;
+  };
+  struct Cas {
+    const char* nom;
+    Matrice x;
+  };
+  const Cas cas[] = {
+      {"2", individus(2, 2, false)},
+      {"5", individus(5, 3, false)},
+      {"9 entiers", individus(9, 2, true)},
+      {"31", individus(31, 5, false)},
+      {"200 entiers", individus(200, 2, true)},
+      {"301 a une variable, ex aequo", individus(301, 1, true)},
+      {"1001", individus(1001, 3, false)},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const auto arbre = cah(c.x);
+    ASSERT_TRUE(arbre);
+    EXPECT_EQ(arbre->fusions, cah_simple(c.x));
+  }
+}
+
 TEST(Classification, KMoyennesCommeR) {
   const auto z = usarrests_standardises();
   Matrice centres;
@@ -96,6 +174,14 @@ TEST(Classification, KMoyennesCasLimites) {
   EXPECT_EQ(k_moyennes({{1}, {1}, {2}}, 3).error(), ErreurCalcul::parametreInvalide(texte_groupe_vide));
   EXPECT_EQ(k_moyennes(quatre, 1).error(), ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
   EXPECT_EQ(k_moyennes(quatre, 5).error(), ErreurCalcul::parametreInvalide(texte_groupes_k_moyennes));
+  // Beyond the largest number of groups, refused before any start.
+  Matrice ligne(groupes_max_k_moyennes + 1);
+  for (std::size_t i = 0; i < ligne.size(); ++i) ligne[i] = {static_cast<double>(i)};
+  EXPECT_EQ(k_moyennes(ligne, groupes_max_k_moyennes + 1).error(),
+            ErreurCalcul::parametreInvalide(texte_k_moyennes_limitees));
+  const auto au_plafond = k_moyennes(ligne, groupes_max_k_moyennes);
+  ASSERT_TRUE(au_plafond);
+  EXPECT_EQ(au_plafond->effectifs.size(), groupes_max_k_moyennes);
   EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {1}}, 100).error(),
             ErreurCalcul::parametreInvalide(texte_centre_initial));
   EXPECT_EQ(k_moyennes_depuis(quatre, {{0, 0}, {1, INFINITY}}, 100).error(),

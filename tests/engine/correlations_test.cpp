@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace zezo {
@@ -135,6 +137,64 @@ TEST(Kendall, ExacteEtApprochee) {
   pres(liee.p, R::Kendall::p_lie, 1e-9, "p liés");
   // S = 0 with ties: p = 1 exactly.
   EXPECT_EQ(kendall(V{1, 2, 2, 1}, V{1, 2, 1, 2})->p, 1.0);
+}
+
+// The exact p of Spearman's rho counted permutation by permutation, as the
+// definition states it.
+double p_spearman_enumere(const V& x, const V& y) {
+  const std::size_t n = x.size();
+  std::vector<std::size_t> rx(n), ry(n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      rx[i] += x[j] < x[i];
+      ry[i] += y[j] < y[i];
+    }
+  double d = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double e = static_cast<double>(rx[i]) - static_cast<double>(ry[i]);
+    d += e * e;
+  }
+  const double nn = static_cast<double>(n), e = nn * (nn * nn - 1.0) / 6.0;
+  std::vector<int> pi(n);
+  for (std::size_t i = 0; i < n; ++i) pi[i] = static_cast<int>(i);
+  std::uint64_t extremes = 0, toutes = 0;
+  do {
+    double dp = 0.0;
+    for (std::size_t i = 0; i < n; ++i) dp += (static_cast<double>(i) - pi[i]) * (static_cast<double>(i) - pi[i]);
+    extremes += std::abs(dp - e) >= std::abs(d - e) - 1e-9;
+    ++toutes;
+  } while (std::next_permutation(pi.begin(), pi.end()));
+  return static_cast<double>(extremes) / static_cast<double>(toutes);
+}
+
+// One set of exact distributions serves pairs of every size in turn, as in
+// one analysis: each pair gets the p it gets alone, and the one it would get
+// by counting the permutations.
+TEST(LoisExactes, PartageesEntreLesPairesDeToutesTailles) {
+  std::mt19937_64 graine(3);
+  const auto distinctes = [&](std::size_t n) {
+    V v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<double>(i);
+    std::shuffle(v.begin(), v.end(), graine);
+    return v;
+  };
+  LoisExactes lois;
+  for (std::size_t n : {9u, 3u, 5u, 9u, 4u, 8u, 3u, 7u, 6u, 9u}) {
+    SCOPED_TRACE(n);
+    const V x = distinctes(n), y = distinctes(n);
+    const auto partagee = spearman(x, y, lois).value();
+    EXPECT_EQ(partagee.p, spearman(x, y).value().p);
+    EXPECT_EQ(partagee.p, p_spearman_enumere(x, y));
+  }
+  for (std::size_t n : {49u, 2u, 30u, 49u, 10u, 2u, 30u}) {
+    SCOPED_TRACE(n);
+    const V x = distinctes(n), y = distinctes(n);
+    EXPECT_EQ(kendall(x, y, lois).value().p, kendall(x, y).value().p);
+  }
+  // Every permutation counted once: the distribution of nine sums to 9!.
+  std::uint64_t total = 0;
+  for (std::uint64_t c : lois.spearman(9)) total += c;
+  EXPECT_EQ(total, 362880u);
 }
 
 }  // namespace

@@ -148,6 +148,35 @@ TEST(Descriptif, DecrireCommeChaqueFigure) {
   EXPECT_EQ(descriptif::decrire({1, inf}, 0.95).error(), ErreurCalcul::valeurNonFinie());
 }
 
+// Finite values whose sum or gap leaves the range of doubles: the mean and the
+// quantiles still come out, and from values that do not overflow nothing moves.
+TEST(Descriptif, SommesQuiDebordent) {
+  constexpr double max = std::numeric_limits<double>::max();
+  struct Cas {
+    const char* nom;
+    std::vector<double> valeurs;
+    double moyenne, mediane, premier_quartile;
+  };
+  const Cas cas[] = {
+      {"trois 1e308", {1e308, 1e308, 1e308}, 1e308, 1e308, 1e308},
+      {"alternes", {1e308, -1e308, 1e308, -1e308}, 0.0, 0.0, -1e308},
+      {"deux maximums", {max, max}, max, max, max},
+      {"extremes opposes", {-max, max}, 0.0, 0.0, -max / 2},
+      {"ecart qui deborde seul", {1.7e308, -1.7e308, -1.7e308}, -1.7e308 / 3, -1.7e308, -1.7e308},
+      {"sans debordement", {1e307, 2e307, 4e307}, 7e307 / 3, 2e307, 1.5e307},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_DOUBLE_EQ(descriptif::moyenne(c.valeurs).value(), c.moyenne);
+    EXPECT_EQ(descriptif::mediane(c.valeurs).value(), c.mediane);
+    EXPECT_EQ(descriptif::quantile(c.valeurs, 0.25).value(), c.premier_quartile);
+    EXPECT_DOUBLE_EQ(descriptif::resumer(c.valeurs).value().moyenne, c.moyenne);
+    const auto d = descriptif::decrire(c.valeurs, 0.95).value();
+    EXPECT_DOUBLE_EQ(d.resume.moyenne, c.moyenne);
+    EXPECT_EQ(d.resume.mediane, c.mediane);
+  }
+}
+
 TEST(Descriptif, EcartTypeEtResume) {
   const std::vector<double> cinq{5};
   EXPECT_EQ(descriptif::ecart_type(cinq).error(), ErreurCalcul::effectifInsuffisant(2, 1));

@@ -1,5 +1,6 @@
 // Reliability of a scale: Cronbach's alpha computed by hand in R on the seven
 // columns of attitude, and the cases where a part of the table is missing.
+#include "correlations.h"
 #include "echelles.h"
 
 #include "references_correlations_r.h"
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace zezo {
@@ -51,6 +54,44 @@ TEST(Fiabilite, CorrelationsManquantes) {
   EXPECT_FALSE(sans.alpha_sans_item[0]);
   EXPECT_TRUE(sans.alpha_sans_item[1]);
   EXPECT_TRUE(sans.alpha_sans_item[2]);
+}
+
+// Each figure without an item is the figure of the scale made of the other
+// items, to the last bit: alpha on their list, the correlation with their
+// total summed in item order.
+TEST(Fiabilite, SansChaqueItemCommeLEchelleDesAutres) {
+  std::mt19937_64 graine(11);
+  for (const auto& [k, n, constant] : {std::tuple{3u, 5u, false}, {7u, 30u, false}, {12u, 9u, true}, {4u, 3u, true}}) {
+    SCOPED_TRACE(testing::Message() << k << " items, " << n << " persons");
+    Lignes personnes(n, std::vector<double>(k));
+    for (auto& ligne : personnes)
+      for (std::size_t j = 0; j < k; ++j)
+        ligne[j] = constant && j == 1 ? 3.0 : static_cast<double>(graine() % 5) + 0.1 * static_cast<double>(j);
+    const auto f = echelles::fiabilite(personnes).value();
+    for (std::size_t j = 0; j < k; ++j) {
+      Lignes autres;
+      std::vector<double> reste(n, 0.0);
+      for (std::size_t i = 0; i < k; ++i) {
+        if (i == j) continue;
+        auto& item = autres.emplace_back();
+        for (std::size_t p = 0; p < n; ++p) item.push_back(personnes[p][i]);
+        for (std::size_t p = 0; p < n; ++p) reste[p] += personnes[p][i];
+      }
+      const auto alpha = echelles::alpha_cronbach(autres);
+      ASSERT_EQ(f.alpha_sans_item[j].has_value(), alpha.has_value()) << j;
+      if (alpha) {
+        EXPECT_EQ(*f.alpha_sans_item[j], *alpha) << j;
+      }
+      std::vector<double> item;
+      for (std::size_t p = 0; p < n; ++p) item.push_back(personnes[p][j]);
+      const auto r = correlations::pearson(item, reste, 0.95);
+      if (r) {
+        EXPECT_EQ(f.correlation_item_total[j], r->coefficient) << j;
+      } else {
+        EXPECT_TRUE(std::isnan(f.correlation_item_total[j])) << j;
+      }
+    }
+  }
 }
 
 TEST(Fiabilite, RefusDansLOrdre) {

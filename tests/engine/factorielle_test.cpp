@@ -149,5 +149,48 @@ TEST(Acm, OrdreDesModalitesEtRefus) {
   EXPECT_EQ(acm(Q{{"1", "2", std::nullopt}, {"1", "2", "3"}}).error(), ErreurCalcul::effectifInsuffisant(3, 2));
 }
 
+// The decomposed matrix is bounded: one more variable or column category
+// than allowed is refused before anything is computed, in the order of the
+// checks; at the bound the analysis goes on to its next check.
+TEST(Factorielle, TailleDeLaDecomposition) {
+  const auto lignes = [](std::size_t n, std::size_t personnes) {
+    Variables v(n);
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t i = 0; i < personnes; ++i) v[j].push_back(static_cast<double>((i * (j + 1)) % 7));
+    return v;
+  };
+  const auto tableau = [](std::size_t colonnes, double premiere) {
+    Matrice t(2, std::vector<double>(colonnes, 1.0));
+    t[0][0] = premiere;
+    t[1][0] = premiere;
+    return t;
+  };
+  using Q = std::vector<std::vector<std::optional<std::string>>>;
+  Q questions(2);
+  for (std::size_t i = 0; i < dimension_max; ++i) {
+    questions[0].push_back(std::to_string(i));
+    questions[1].push_back(std::to_string(i % 2));
+  }
+  Variables inegales = lignes(dimension_max + 1, 3);
+  inegales.back().pop_back();
+
+  const auto erreur = [](const auto& r) { return r ? std::nullopt : std::optional<ErreurCalcul>(r.error()); };
+  const struct {
+    const char* nom;
+    std::optional<ErreurCalcul> obtenue;
+    ErreurCalcul attendue;
+  } cas[] = {
+      {"ACP au-dela", erreur(acp(lignes(dimension_max + 1, 3))), ErreurCalcul::parametreInvalide(texte_acp_limitee)},
+      {"ACP longueurs d'abord", erreur(acp(inegales)), ErreurCalcul::parametreInvalide(texte_longueurs)},
+      {"ACP a la borne", erreur(acp(lignes(dimension_max, 2))), ErreurCalcul::effectifInsuffisant(3, 2)},
+      {"AFC au-dela", erreur(afc(tableau(dimension_max + 1, 1.0))), ErreurCalcul::parametreInvalide(texte_afc_limitee)},
+      {"AFC effectifs d'abord", erreur(afc(tableau(dimension_max + 1, -1.0))),
+       ErreurCalcul::parametreInvalide(texte_effectif_negatif)},
+      {"AFC a la borne", erreur(afc(tableau(dimension_max, 0.0))), ErreurCalcul::parametreInvalide(texte_ligne_vide)},
+      {"ACM au-dela", erreur(acm(questions)), ErreurCalcul::parametreInvalide(texte_acm_limitee)},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.obtenue, c.attendue) << c.nom;
+}
+
 }  // namespace
 }  // namespace zezo::factorielle

@@ -36,6 +36,8 @@ TEST(Tris, TriAPlatRefus) {
   EXPECT_EQ(tris::tri_a_plat(Codes{0}, ~std::uint64_t{0}).error(),
             ErreurCalcul::parametreInvalide(tris::texte_trop_de_modalites));
   EXPECT_TRUE(tris::tri_a_plat(Codes{0}, tris::cases_max).has_value());
+  EXPECT_EQ(tris::tri_a_plat(Codes{0}, tris::cases_max + 1).error(),
+            ErreurCalcul::parametreInvalide(tris::texte_trop_de_modalites));
 }
 
 TEST(Tris, TableauCroise) {
