@@ -45,11 +45,13 @@ double distance2(const std::vector<double>& a, const std::vector<double>& b) {
 // cache.
 class Triangle {
  public:
-  explicit Triangle(std::size_t n) : debuts_(n / 4 + 1) {
+  static constexpr std::size_t bloc = 4;
+
+  explicit Triangle(std::size_t n) : debuts_(n / bloc + 1) {
     std::size_t taille = 0;
     for (std::size_t q = 0; q < debuts_.size(); ++q) {
       debuts_[q] = taille;
-      if (4 * q + 1 < n) taille += 4 * (n - 4 * q - 1);
+      if (bloc * q + 1 < n) taille += bloc * (n - bloc * q - 1);
     }
     octets_ = taille * sizeof(double);
 #if defined(__linux__)
@@ -74,7 +76,7 @@ class Triangle {
 
   // The cell of (i, j), for i < j.
   double& cellule(std::size_t i, std::size_t j) {
-    return cellules_[debuts_[i / 4] + 4 * (j - (i & ~std::size_t{3}) - 1) + i % 4];
+    return cellules_[debuts_[i / bloc] + bloc * (j - i / bloc * bloc - 1) + i % bloc];
   }
   double& operator()(std::size_t i, std::size_t j) { return i < j ? cellule(i, j) : cellule(j, i); }
 
@@ -290,9 +292,11 @@ Resultat<ArbreCah> cah(const Matrice& individus) {
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_cah_memoire));
   }
   // Block by block, in memory order.
-  for (std::size_t q = 0; 4 * q < n; ++q)
-    for (std::size_t j = 4 * q + 1; j < n; ++j)
-      for (std::size_t i = 4 * q; i < std::min(4 * q + 4, j); ++i) d->cellule(i, j) = distance2(individus[i], individus[j]);
+  constexpr std::size_t bloc = Triangle::bloc;
+  for (std::size_t q = 0; bloc * q < n; ++q)
+    for (std::size_t j = bloc * q + 1; j < n; ++j)
+      for (std::size_t i = bloc * q; i < std::min(bloc * q + bloc, j); ++i)
+        d->cellule(i, j) = distance2(individus[i], individus[j]);
 
   Actifs actifs(n);
   std::vector<double> tailles(n, 1.0);
