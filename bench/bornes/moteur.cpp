@@ -299,7 +299,8 @@ Mesure mesurer(const Cas& c) {
   if (fin_taille != std::string::npos) m.octets = std::stoul(lu.substr(0, fin_taille));
   if (WIFSIGNALED(etat)) {
     const bool delai = WTERMSIG(etat) == SIGALRM;
-    m.issue = delai ? "arrêté après " + std::to_string(delai_enfant) + " s" : "signal " + std::to_string(WTERMSIG(etat));
+    m.issue = delai ? "arrêté après " + std::to_string(delai_enfant) + " s"
+                    : "signal " + std::to_string(WTERMSIG(etat));
     m.secondes = delai ? delai_enfant : 0;
     return m;
   }
@@ -330,9 +331,8 @@ int main(int argc, char** argv) {
   bool hors_bornes = false;
   std::printf("%-52s %8s %9s %9s  %s\n", "cas", "Ko", "s", "Mo", "issue");
   for (const Cas& c : cas()) {
-    if (!filtres.empty() &&
-        std::none_of(filtres.begin(), filtres.end(), [&](std::string_view f) { return c.nom.find(f) != std::string::npos; }))
-      continue;
+    const auto choisi = [&](std::string_view f) { return c.nom.find(f) != std::string::npos; };
+    if (!filtres.empty() && std::none_of(filtres.begin(), filtres.end(), choisi)) continue;
     const Mesure m = mesurer(c);
     const bool dehors = m.octets > octets_max || m.secondes > secondes_max || m.megaoctets > megaoctets_max;
     hors_bornes = hors_bornes || dehors;
