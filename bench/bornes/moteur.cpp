@@ -122,8 +122,22 @@ std::vector<Cas> cas() {
       {"moyennes au plafond, groupes vides",
        [] { return R"({"analyse":"moyennes","valeurs":[],"groupes":[],"modalites":)" + plafond() + "}"; }},
       {"moyennes, Tukey, 10 groupes", [] { return moyennes(10, 5, false); }},
+      {"moyennes, Tukey, 30 groupes", [] { return moyennes(30, 5, false); }},
       {"moyennes, Games-Howell, 5 groupes", [] { return moyennes(5, 5, true); }},
+      {"moyennes, Games-Howell, 6 groupes", [] { return moyennes(6, 5, true); }},
       {"moyennes, Games-Howell, 8 groupes", [] { return moyennes(8, 5, true); }},
+      {"moyennes, Dunn, 1 000 groupes de 2",
+       [] {
+         return R"({"analyse":"moyennes","modalites":1000,"valeurs":)" +
+                liste(2000, [](std::size_t i) { return entier(i % 7); }) + R"(,"groupes":)" +
+                liste(2000, [](std::size_t i) { return entier(i / 2); }) + "}";
+       }},
+      {"moyennes, 8 000 groupes de 2",
+       [] {
+         return R"({"analyse":"moyennes","modalites":8000,"valeurs":)" +
+                liste(16000, [](std::size_t i) { return entier(i % 2 + i / 2 % 7); }) + R"(,"groupes":)" +
+                liste(16000, [](std::size_t i) { return entier(i / 2); }) + "}";
+       }},
       {"resume, 40 000 valeurs", [] { return R"({"analyse":"resume","valeurs":)" + variable(40000, 3) + "}"; }},
       {"resume, somme qui deborde", [] { return R"({"analyse":"resume","valeurs":[1e308,1e308,1e308]})"; }},
       {"correlations pearson, 500 variables x 20",

@@ -14,6 +14,29 @@ namespace {
 constexpr double niveau_par_defaut = 0.95;
 constexpr std::size_t grand_effectif = 30;
 
+// The pairwise comparisons are computed whatever the global test says. Each
+// pair of Tukey integrates the studentized range once and each pair of
+// Games-Howell some forty times (once per step of the search of its own
+// quantile), a few milliseconds apiece: beyond these numbers of groups a
+// request of a few hundred bytes would run for minutes. Dunn's pairs only
+// weigh on the reply.
+struct LimitePaires {
+  std::size_t groupes;
+  std::string_view texte;
+};
+constexpr LimitePaires limite_tukey{30, "la comparaison de Tukey est limitée à 30 groupes"};
+constexpr LimitePaires limite_games_howell{6, "la comparaison de Games-Howell est limitée à 6 groupes"};
+constexpr LimitePaires limite_dunn{1000, "la comparaison de Dunn est limitée à 1 000 groupes"};
+
+// The limit of the comparisons that go with the global test chosen for these
+// groups; two groups have none.
+ResultatZezo<void> verifier_paires(std::size_t groupes, bool normalite, bool variances_egales) {
+  if (groupes < 3) return {};
+  const LimitePaires& limite = !normalite ? limite_dunn : variances_egales ? limite_tukey : limite_games_howell;
+  if (groupes > limite.groupes) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(limite.texte)));
+  return {};
+}
+
 Json ou_nul(const Resultat<double>& valeur) { return valeur ? Json(*valeur) : Json(); }
 
 Json effet(std::string_view nom, double valeur) { return Json::objet({{"nom", nom}, {"valeur", valeur}}); }
@@ -177,6 +200,8 @@ Reponse moyennes(Requete requete) {
          {"variances_egales", variances_egales},
          {"levene", levene ? Json::objet({{"f", levene->f}, {"ddl1", levene->ddl1}, {"ddl2", levene->ddl2}, {"p", levene->p}})
                            : Json()}});
+    if (auto paires_permises = verifier_paires(tests.size(), normalite, variances_egales); !paires_permises)
+      return std::unexpected(paires_permises.error());
     auto choix = choisir(tests, retenus, normalite, variances_egales, *niveau);
     if (!choix) return std::unexpected(choix.error());
     test = std::move(choix->test);
