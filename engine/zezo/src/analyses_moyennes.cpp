@@ -19,14 +19,14 @@ constexpr std::size_t grand_effectif = 30;
 // Games-Howell some forty times (once per step of the search of its own
 // quantile), a few milliseconds apiece: beyond these numbers of groups a
 // request of a few hundred bytes would run for minutes. Dunn's pairs only
-// weigh on the reply.
+// weigh on the reply: a thousand groups already take 400 MB.
 struct LimitePaires {
   std::size_t groupes;
   std::string_view texte;
 };
-constexpr LimitePaires limite_tukey{30, "la comparaison de Tukey est limitée à 30 groupes"};
-constexpr LimitePaires limite_games_howell{6, "la comparaison de Games-Howell est limitée à 6 groupes"};
-constexpr LimitePaires limite_dunn{1000, "la comparaison de Dunn est limitée à 1 000 groupes"};
+constexpr LimitePaires limite_tukey{20, "la comparaison de Tukey est limitée à 20 groupes"};
+constexpr LimitePaires limite_games_howell{5, "la comparaison de Games-Howell est limitée à 5 groupes"};
+constexpr LimitePaires limite_dunn{500, "la comparaison de Dunn est limitée à 500 groupes"};
 
 // The limit of the comparisons that go with the global test chosen for these
 // groups; two groups have none.
