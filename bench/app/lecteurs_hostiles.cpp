@@ -11,6 +11,7 @@
 #include "donnees/import_classeur.h"
 #include "donnees/xlsform.h"
 
+#include "processus_enfant.h"
 #include "qt/zip_fabrique.h"
 
 #include <QByteArray>
@@ -19,8 +20,6 @@
 #include <QFile>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -280,46 +279,31 @@ struct Mesure {
 };
 
 Mesure mesurer(const Cas& c, const QByteArray& octets) {
-  int tube[2];
-  if (pipe(tube) != 0) return {"pipe impossible"};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(tube[0]);
-    const rlimit espace{6L << 30, 6L << 30};
-    setrlimit(RLIMIT_AS, &espace);
-    alarm(120);
-    // The peak is measured from here: writing 5 resets it to the present size.
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
-    const long base = statutKo("VmRSS:");
-    QElapsedTimer t;
-    t.start();
-    const double avant = processeur();
-    const std::string issue = lire(c.lecteur, octets);
-    const double s = t.nsecsElapsed() / 1e9;
-    const double cpu = processeur() - avant;
-    const long pic = (statutKo("VmHWM:") - base) / 1024;
-    const std::string ligneSortie = issue + "\t" + std::to_string(s) + "\t" + std::to_string(cpu) + "\t" +
-                                    std::to_string(pic) + "\n";
-    [[maybe_unused]] const auto n = write(tube[1], ligneSortie.data(), ligneSortie.size());
-    _exit(0);
-  }
-  close(tube[1]);
-  std::string recu;
-  char tampon[512];
-  for (ssize_t n; (n = read(tube[0], tampon, sizeof tampon)) > 0;) recu.append(tampon, static_cast<std::size_t>(n));
-  close(tube[0]);
-  int statut = 0;
-  rusage usage{};
-  wait4(pid, &statut, 0, &usage);
+  const auto execution = processus_enfant::executer(
+      [&] {
+        // The peak is measured from here: writing 5 resets it to the present size.
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+          std::fputs("5", f);
+          std::fclose(f);
+        }
+        const long base = statutKo("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        const double avant = processeur();
+        const std::string issue = lire(c.lecteur, octets);
+        const double s = t.nsecsElapsed() / 1e9;
+        const double cpu = processeur() - avant;
+        const long pic = (statutKo("VmHWM:") - base) / 1024;
+        return issue + "\t" + std::to_string(s) + "\t" + std::to_string(cpu) + "\t" + std::to_string(pic) + "\n";
+      },
+      120, rlim_t{6} << 30);
   Mesure m;
-  if (WIFSIGNALED(statut)) {
-    m.issue = std::string("ARRÊTÉ (") + strsignal(WTERMSIG(statut)) + ")";
-    m.picMo = usage.ru_maxrss / 1024;
+  if (execution.signal != 0) {
+    m.issue = std::string("ARRÊTÉ (") + strsignal(execution.signal) + ")";
+    m.picMo = execution.pic_ko / 1024;
     return m;
   }
+  const std::string& recu = execution.texte;
   const auto tab1 = recu.find('\t'), tab2 = recu.find('\t', tab1 + 1), tab3 = recu.find('\t', tab2 + 1);
   m.issue = recu.substr(0, tab1);
   m.secondes = std::stod(recu.substr(tab1 + 1, tab2 - tab1 - 1));

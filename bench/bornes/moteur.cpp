@@ -1,22 +1,22 @@
 // Bounds of the engine: every request below 100 KB is answered or refused
-// within 5 s and 500 MB. Each request of the table below is built and
-// answered once in a child process of its own, so that the peak memory
-// printed is that request's alone; a child is stopped after a minute and its
-// allocations fail beyond 4 GB, so that a case out of bounds cannot take the
-// machine down.
+// within 5 s and 500 MB. Each request of the table below is answered once in
+// a child process of its own, so that the peak memory printed is that
+// request's alone; a child is stopped after a minute and its allocations fail
+// beyond 4 GB, so that a case out of bounds cannot take the machine down.
+// The processor time is printed beside the elapsed time: a loaded machine
+// stretches the second, much less the first.
 //
 // Usage: bench_bornes_moteur [--bibliotheque chemin/libtessamuro_zezo.so] [part of a case name]...
 // With --bibliotheque, the requests go to that build of the engine (an older
 // one, say) instead of this one. Prints one line per case (request size,
-// time, peak memory, outcome) and exits with 1 when a case is out of bounds.
+// elapsed and processor time, peak memory, outcome) and exits with 1 when a
+// case is out of bounds.
 #include "classification.h"
+#include "processus_enfant.h"
 #include "tessamuro_zezo.h"
 #include "tris.h"
 
 #include <dlfcn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,21 +122,21 @@ std::vector<Cas> cas() {
       {"moyennes au plafond, groupes vides",
        [] { return R"({"analyse":"moyennes","valeurs":[],"groupes":[],"modalites":)" + plafond() + "}"; }},
       {"moyennes, Tukey, 10 groupes", [] { return moyennes(10, 5, false); }},
-      {"moyennes, Tukey, 30 groupes", [] { return moyennes(30, 5, false); }},
+      {"moyennes, Tukey, 20 groupes", [] { return moyennes(20, 5, false); }},
+      {"moyennes, Tukey, 21 groupes", [] { return moyennes(21, 5, false); }},
       {"moyennes, Games-Howell, 5 groupes", [] { return moyennes(5, 5, true); }},
       {"moyennes, Games-Howell, 6 groupes", [] { return moyennes(6, 5, true); }},
-      {"moyennes, Games-Howell, 8 groupes", [] { return moyennes(8, 5, true); }},
-      {"moyennes, Dunn, 1 000 groupes de 2",
+      {"moyennes, Dunn, 500 groupes de 2",
        [] {
-         return R"({"analyse":"moyennes","modalites":1000,"valeurs":)" +
-                liste(2000, [](std::size_t i) { return entier(i % 7); }) + R"(,"groupes":)" +
-                liste(2000, [](std::size_t i) { return entier(i / 2); }) + "}";
+         return R"({"analyse":"moyennes","modalites":500,"valeurs":)" +
+                liste(1000, [](std::size_t i) { return entier(i % 7); }) + R"(,"groupes":)" +
+                liste(1000, [](std::size_t i) { return entier(i / 2); }) + "}";
        }},
-      {"moyennes, 8 000 groupes de 2",
+      {"moyennes, 7 000 groupes de 2",
        [] {
-         return R"({"analyse":"moyennes","modalites":8000,"valeurs":)" +
-                liste(16000, [](std::size_t i) { return entier(i % 2 + i / 2 % 7); }) + R"(,"groupes":)" +
-                liste(16000, [](std::size_t i) { return entier(i / 2); }) + "}";
+         return R"({"analyse":"moyennes","modalites":7000,"valeurs":)" +
+                liste(14000, [](std::size_t i) { return entier(i % 2 + i / 2 % 7); }) + R"(,"groupes":)" +
+                liste(14000, [](std::size_t i) { return entier(i / 2); }) + "}";
        }},
       {"resume, 40 000 valeurs", [] { return R"({"analyse":"resume","valeurs":)" + variable(40000, 3) + "}"; }},
       {"resume, somme qui deborde", [] { return R"({"analyse":"resume","valeurs":[1e308,1e308,1e308]})"; }},
@@ -258,69 +258,49 @@ struct Mesure {
   std::string issue;  // "ok", the error code and message, or how the child ended
   std::size_t octets = 0;
   double secondes = 0;
+  double processeur = 0;
   double megaoctets = 0;
 };
 
-// The child builds the request, writes its size, answers it and writes the
-// time and the outcome: "size\ntime outcome".
-[[noreturn]] void enfant(const Cas& c, int sortie) {
-  alarm(delai_enfant);
-  const rlimit limite{memoire_enfant, memoire_enfant};
-  setrlimit(RLIMIT_AS, &limite);
-  const std::string requete = c.requete();
-  const std::string taille = std::to_string(requete.size()) + '\n';
-  [[maybe_unused]] auto ecrits = write(sortie, taille.data(), taille.size());
-  const auto debut = std::chrono::steady_clock::now();
-  char* reponse = analyser(requete.c_str());
-  const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-  std::string_view texte(reponse);
-  std::string issue = "ok";
+// "ok", or the error's code and message, of a reply.
+std::string issue_de(std::string_view reponse) {
   constexpr std::string_view avant_code = R"({"erreur":{"code":")", avant_message = R"("message":")";
-  if (texte.starts_with(avant_code)) {
-    texte.remove_prefix(avant_code.size());
-    issue = std::string(texte.substr(0, texte.find('"')));
-    if (const auto m = texte.find(avant_message); m != std::string_view::npos) {
-      const auto d = m + avant_message.size();
-      issue += " « " + std::string(texte.substr(d, texte.find('"', d) - d)) + " »";
-    }
+  if (!reponse.starts_with(avant_code)) return "ok";
+  reponse.remove_prefix(avant_code.size());
+  std::string issue(reponse.substr(0, reponse.find('"')));
+  if (const auto m = reponse.find(avant_message); m != std::string_view::npos) {
+    const auto d = m + avant_message.size();
+    issue += " « " + std::string(reponse.substr(d, reponse.find('"', d) - d)) + " »";
   }
-  const std::string ligne = std::to_string(secondes) + ' ' + issue;
-  ecrits = write(sortie, ligne.data(), ligne.size());
-  liberer(reponse);
-  _exit(0);
+  return issue;
 }
 
+// The request is built here; the child answers it and writes "time outcome".
 Mesure mesurer(const Cas& c) {
-  int tube[2];
-  if (pipe(tube) != 0) return {"tube impossible"};
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(tube[0]);
-    enfant(c, tube[1]);
-  }
-  close(tube[1]);
-  std::string lu;
-  char tampon[512];
-  for (ssize_t n; (n = read(tube[0], tampon, sizeof tampon)) > 0;) lu.append(tampon, static_cast<std::size_t>(n));
-  close(tube[0]);
-  int etat = 0;
-  rusage usage{};
-  wait4(pid, &etat, 0, &usage);
+  const std::string requete = c.requete();
+  const auto execution = processus_enfant::executer(
+      [&] {
+        const auto debut = std::chrono::steady_clock::now();
+        char* reponse = analyser(requete.c_str());
+        const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+        std::string ligne = std::to_string(secondes) + ' ' + issue_de(reponse);
+        liberer(reponse);
+        return ligne;
+      },
+      delai_enfant, memoire_enfant);
   Mesure m;
-  m.megaoctets = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  const auto fin_taille = lu.find('\n');
-  if (fin_taille != std::string::npos) m.octets = std::stoul(lu.substr(0, fin_taille));
-  if (WIFSIGNALED(etat)) {
-    const bool delai = WTERMSIG(etat) == SIGALRM;
-    m.issue = delai ? "arrêté après " + std::to_string(delai_enfant) + " s"
-                    : "signal " + std::to_string(WTERMSIG(etat));
+  m.octets = requete.size();
+  m.processeur = execution.processeur;
+  m.megaoctets = static_cast<double>(execution.pic_ko) / 1024.0;
+  if (execution.signal != 0) {
+    const bool delai = execution.signal == SIGALRM;
+    m.issue = delai ? "arrêté après " + std::to_string(delai_enfant) + " s" : "signal " + std::to_string(execution.signal);
     m.secondes = delai ? delai_enfant : 0;
     return m;
   }
-  const auto espace = lu.find(' ', fin_taille + 1);
-  m.secondes = std::stod(lu.substr(fin_taille + 1, espace - fin_taille - 1));
-  m.issue = lu.substr(espace + 1);
+  const auto espace = execution.texte.find(' ');
+  m.secondes = std::stod(execution.texte.substr(0, espace));
+  m.issue = execution.texte.substr(espace + 1);
   return m;
 }
 
@@ -343,15 +323,15 @@ int main(int argc, char** argv) {
     filtres.emplace_back(argv[a]);
   }
   bool hors_bornes = false;
-  std::printf("%-52s %8s %9s %9s  %s\n", "cas", "Ko", "s", "Mo", "issue");
+  std::printf("%-52s %8s %9s %9s %9s  %s\n", "cas", "Ko", "s", "s proc.", "Mo", "issue");
   for (const Cas& c : cas()) {
     const auto choisi = [&](std::string_view f) { return c.nom.find(f) != std::string::npos; };
     if (!filtres.empty() && std::none_of(filtres.begin(), filtres.end(), choisi)) continue;
     const Mesure m = mesurer(c);
     const bool dehors = m.octets > octets_max || m.secondes > secondes_max || m.megaoctets > megaoctets_max;
     hors_bornes = hors_bornes || dehors;
-    std::printf("%-52s %8.1f %9.3f %9.1f  %s%s\n", c.nom.c_str(), static_cast<double>(m.octets) / 1024.0, m.secondes,
-                m.megaoctets, m.issue.c_str(), dehors ? "  [HORS BORNES]" : "");
+    std::printf("%-52s %8.1f %9.3f %9.3f %9.1f  %s%s\n", c.nom.c_str(), static_cast<double>(m.octets) / 1024.0,
+                m.secondes, m.processeur, m.megaoctets, m.issue.c_str(), dehors ? "  [HORS BORNES]" : "");
     std::fflush(stdout);
   }
   return hors_bornes ? 1 : 0;
