@@ -16,6 +16,7 @@ struct Format {
   int balise = 0;
   int canaux = 0;
   quint32 frequence = 0;
+  quint32 debit = 0;  // bytes per second
   int bits = 0;
 };
 
@@ -32,8 +33,10 @@ quint32 lire32(const QByteArray& o, qsizetype p) { return qFromLittleEndian<quin
 qint16 echantillon(const QByteArray& o, qsizetype p) { return qFromLittleEndian<qint16>(o.constData() + p); }
 
 // Walks the chunks up to the first "data" one; a later "fmt " replaces an
-// earlier one and chunks after "data" are never read.
-std::optional<Lecture> parcourir(const QByteArray& o) {
+// earlier one and chunks after "data" are never read. The duration needs only
+// the byte rate: for it a "fmt " that stops short of the sample size counts,
+// and a "data" met before a byte rate is known is passed over.
+std::optional<Lecture> parcourir(const QByteArray& o, bool pourDuree = false) {
   if (!estWav(o)) return std::nullopt;
   const qsizetype n = o.size();
   std::optional<Format> format;
@@ -41,9 +44,10 @@ std::optional<Lecture> parcourir(const QByteArray& o) {
   while (p + 8 <= n) {
     const QByteArray id = o.mid(p, 4);
     const quint32 taille = lire32(o, p + 4);
-    if (id == "fmt " && p + 24 <= n) {
-      format = Format{lire16(o, p + 8), lire16(o, p + 10), lire32(o, p + 12), lire16(o, p + 22)};
-    } else if (id == "data") {
+    if (id == "fmt " && p + (pourDuree ? 20 : 24) <= n) {
+      const int bits = p + 24 <= n ? lire16(o, p + 22) : 0;
+      format = Format{lire16(o, p + 8), lire16(o, p + 10), lire32(o, p + 12), lire32(o, p + 16), bits};
+    } else if (id == "data" && (!pourDuree || (format && format->debit != 0))) {
       const qint64 reste = n - (p + 8);
       return Lecture{format, p + 8, static_cast<qsizetype>(std::min<qint64>(taille, reste))};
     }
@@ -63,6 +67,12 @@ qint16 borner(double valeur) {
 
 bool estWav(const QByteArray& octets) {
   return octets.size() >= 24 && octets.startsWith("RIFF") && octets.mid(8, 4) == "WAVE";
+}
+
+std::optional<std::chrono::microseconds> dureeDuWav(const QByteArray& octets) {
+  const auto lecture = parcourir(octets, true);
+  if (!lecture) return std::nullopt;
+  return std::chrono::microseconds(qint64(lecture->longueur) * 1'000'000 / lecture->format->debit);
 }
 
 std::optional<QList<double>> ondeDuWav(const QByteArray& octets) {
@@ -165,6 +175,51 @@ std::optional<QByteArray> enWav16kMono(const QByteArray& octets) {
     qToLittleEndian<qint16>(borner(a * (1 - t) + b * t), sortie.data() + 44 + 2 * i);
   }
   return sortie;
+}
+
+namespace {
+
+// Where a piece that starts at `debut` ends: at the middle of the quietest
+// 100 ms window (steps of 50 ms, the earliest on ties) of its last 20 s,
+// never in its first second.
+qint64 finDeMorceau(const QByteArray& o, qsizetype donnees, qint64 n, qint64 debut) {
+  const qint64 fin = debut + echantillonsParMorceau;
+  if (fin >= n) return n;
+  qint64 coupe = fin;
+  std::optional<qint64> plusFaible;
+  for (qint64 a = std::max(debut + 16'000, fin - 320'000); a < fin; a += 800) {
+    qint64 energie = 0;
+    for (qint64 k = a, bout = std::min(a + 1600, n); k < bout; ++k) {
+      const qint64 x = echantillon(o, donnees + 2 * k);
+      energie += x * x;
+    }
+    if (!plusFaible || energie < *plusFaible) {
+      plusFaible = energie;
+      coupe = a + 800;
+    }
+  }
+  return coupe;
+}
+
+}  // namespace
+
+std::optional<QList<QByteArray>> decouperWav(const QByteArray& octets) {
+  const auto lecture = parcourir(octets);
+  if (!lecture || !lecture->format) return std::nullopt;
+  const Format& f = *lecture->format;
+  if (f.canaux != 1 || f.frequence != 16000 || f.bits != 16) return std::nullopt;
+  const qint64 n = lecture->longueur / 2;
+  if (n <= echantillonsParMorceau) return QList<QByteArray>{octets};
+  QList<QByteArray> morceaux;
+  for (qint64 debut = 0; debut < n;) {
+    const qint64 coupe = finDeMorceau(octets, lecture->debut, n, debut);
+    const auto taille = static_cast<std::uint32_t>(2 * (coupe - debut));
+    QByteArray morceau = enteteWav(1, 16000, taille);
+    morceau.append(octets.constData() + lecture->debut + 2 * debut, taille);
+    morceaux.append(std::move(morceau));
+    debut = coupe;
+  }
+  return morceaux;
 }
 
 std::optional<QList<double>> reduireOnde(const QList<double>& niveaux) {

@@ -113,13 +113,16 @@ void Corpus::supprimerDocument(const QString& id) {
   const std::optional<DocumentCorpus> d = document(id);
   if (!d) return;
   {
-    sqlite::GardeTransaction transaction(base_);
+    // Inside the caller's transaction when one is open: a document replaced
+    // by another goes only if its successor is stored.
+    std::optional<sqlite::GardeTransaction> transaction;
+    if (!base_.dansTransaction()) transaction.emplace(base_);
     base_.executer(QStringLiteral("DELETE FROM memo WHERE cible = 'document' AND cible_id = ?"), {id});
     supprimerMemosDePassages(base_, QStringLiteral("document_id"), id);
     base_.executer(QStringLiteral("DELETE FROM document WHERE id = ?"), {id});
     inscrireAuJournal(QStringLiteral("document_retire"),
                       Json{{"document", json_souple::utf8(id)}, {"titre", json_souple::utf8(d->titre)}});
-    transaction.valider();
+    if (transaction) transaction->valider();
   }
   marquerModifie();
 }

@@ -70,9 +70,9 @@ class Corpus : public SectionProjet {
  public:
   explicit Corpus(FichierProjet& fichier) : SectionProjet(fichier) {}
 
-  // supprimerDocument, supprimerCode, importerReponsesOuvertes and importerQda
-  // open their own transaction: call them with none open. Their errors pass
-  // unchanged (a database error is not converted).
+  // supprimerCode, importerReponsesOuvertes and importerQda open their own
+  // transaction: call them with none open; supprimerDocument joins one that
+  // is open. Their errors pass unchanged (a database error is not converted).
   QList<DocumentCorpus> documents();
   std::optional<DocumentCorpus> document(const QString& id);
   DocumentCorpus ajouterDocument(const QString& texte, const QString& titre, const OptionsDocument& options = {});

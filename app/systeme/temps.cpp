@@ -42,6 +42,13 @@ QString texteTemps(qint64 us) {
 
 QString maintenant() { return texteTemps(instant()); }
 
+QString texteTempsMillisecondes(qint64 us) {
+  QString texte = texteTemps(us);
+  // texteTemps ends in six digits and "Z"; the last three go when they are zeros.
+  if (texte.endsWith(QLatin1String("000Z"))) texte.remove(texte.size() - 4, 3);
+  return texte;
+}
+
 namespace {
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar

@@ -25,6 +25,10 @@ qint64 instant();
 QString maintenant();
 // A moment (microseconds since 1970-01-01 UTC) in that same fixed form.
 QString texteTemps(qint64 microsecondes);
+// A moment, UTC, with three fractional digits, or six when it is not a
+// whole millisecond ("…T10:20:30.250Z", "…T10:20:30.250125Z"): the form of
+// records that keep a time as the tools of their peers write it.
+QString texteTempsMillisecondes(qint64 microsecondes);
 // Reads an ISO-8601 time ("Z", an offset, or none for UTC; any number of
 // fractional digits); nothing when the text is not one.
 std::optional<qint64> microsecondes(const QString& texte);

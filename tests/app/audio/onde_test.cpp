@@ -1,5 +1,5 @@
 // The WAV toolbox on hand-made files (odd chunks, other encodings, cut data)
-// and on a real recording made by sox, checked by soxi.
+// and on real recordings made by sox and espeak-ng, checked by soxi and cmp.
 #include "audio/onde.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tessamuro::onde {
@@ -66,6 +67,90 @@ TEST(EstWav, NeedsTwentyFourBytesWithRiffAndWave) {
   autre[8] = 'A';
   EXPECT_FALSE(estWav(autre));
   EXPECT_FALSE(estWav(QByteArray("ID3\x04 mp3 data not a riff")));
+}
+
+TEST(DureeDuWav, DataLengthOverByteRateWhateverTheEncoding) {
+  const QByteArray cent = morceau("data", QByteArray(100, 1));
+  QByteArray coupe = wav(1, 16000, std::vector<qint16>(8000, 7));
+  qToLittleEndian<quint32>(1'000'000, coupe.data() + 40);
+  const struct {
+    const char* cas;
+    QByteArray octets;
+    std::optional<qint64> us;
+  } cas[] = {
+      {"16 kHz mono, one second", wav(1, 16000, std::vector<qint16>(16000, 5)), 1'000'000},
+      {"48 kHz stereo", wav(2, 48000, std::vector<qint16>(960, 5)), 10'000},
+      {"8-bit", riff(fmt(1, 8000, 8) + cent), 12'500},
+      {"24-bit", riff(fmt(1, 8000, 24) + cent), 4'166},
+      {"floating point", riff(fmt(1, 8000, 32, 3) + cent), 3'125},
+      {"odd chunk before data", riff(fmt(1, 8000) + morceau("LIST", "abc") + cent), 6'250},
+      {"data before fmt, a later data counts", riff(cent + fmt(1, 16000) + morceau("data", QByteArray(32000, 0))),
+       1'000'000},
+      {"data before fmt only", riff(cent + fmt(1, 16000)), std::nullopt},
+      {"no byte rate", riff(fmt(1, 0) + cent), std::nullopt},
+      {"data size past the end", coupe, 500'000},
+      {"no data", riff(fmt(1, 8000)), std::nullopt},
+      {"not a WAV", QByteArray("ID3\x04 an mp3 file, not a riff one"), std::nullopt},
+  };
+  for (const auto& c : cas) {
+    const auto duree = dureeDuWav(c.octets);
+    EXPECT_EQ(duree ? std::optional<qint64>(duree->count()) : std::nullopt, c.us) << c.cas;
+  }
+}
+
+TEST(DecouperWav, ShortInputsAndRefusals) {
+  const QByteArray juste = wav(1, 16000, std::vector<qint16>(echantillonsParMorceau, 3));
+  const auto un = decouperWav(juste);
+  ASSERT_TRUE(un);
+  ASSERT_EQ(un->size(), 1);
+  EXPECT_EQ(un->front(), juste);  // the input itself, header and all
+  EXPECT_EQ(decouperWav(wav(1, 16000, {})), QList<QByteArray>{wav(1, 16000, {})});
+  EXPECT_FALSE(decouperWav(wav(2, 16000, {1, 2})));
+  EXPECT_FALSE(decouperWav(wav(1, 8000, {1, 2})));
+  EXPECT_FALSE(decouperWav(riff(fmt(1, 16000, 8) + morceau("data", QByteArray(10, 1)))));
+  EXPECT_FALSE(decouperWav(riff(fmt(1, 16000))));
+  EXPECT_FALSE(decouperWav("pas un wav"));
+  // The format tag is not looked at: only the layout of the samples counts.
+  EXPECT_TRUE(decouperWav(riff(fmt(1, 16000, 16, 0xFFFE) + morceau("data", pcm({1, 2})))));
+}
+
+TEST(DecouperWav, LongInputsCutAtTheMiddleOfTheQuietestWindow) {
+  constexpr qint64 unDeTrop = echantillonsParMorceau + 1;
+  const struct {
+    const char* cas;
+    qint64 n;
+    std::optional<qint64> silence;  // start of 100 ms of silence in steady sound
+    qint64 coupe;
+  } cas[] = {
+      // The last window, cut short by the end of the data, is the quietest.
+      {"steady sound, one sample too many", unDeTrop, std::nullopt, 4'800'000},
+      // Equal windows: the earliest of the last 20 s.
+      {"steady sound", 4'802'000, std::nullopt, 4'480'800},
+      {"silence on the window grid", unDeTrop, 4'600'000, 4'600'800},
+      // Two windows hold 75 ms of it: the earlier wins.
+      {"silence off the grid", unDeTrop, 4'700'400, 4'700'800},
+      {"silence before the last 20 s", 4'802'000, 4'000'000, 4'480'800},
+  };
+  for (const auto& c : cas) {
+    const qint64 n = c.n;
+    std::vector<qint16> s(static_cast<size_t>(n));
+    for (qint64 i = 0; i < n; ++i) s[i] = i % 2 ? 900 : -900;
+    if (c.silence) std::fill_n(s.begin() + *c.silence, 1600, qint16(0));
+    const auto morceaux = decouperWav(wav(1, 16000, s));
+    ASSERT_TRUE(morceaux) << c.cas;
+    ASSERT_EQ(morceaux->size(), 2) << c.cas;
+    EXPECT_EQ((*morceaux)[0].size(), 44 + 2 * c.coupe) << c.cas;
+    EXPECT_EQ((*morceaux)[1].size(), 44 + 2 * (n - c.coupe)) << c.cas;
+    // Each piece is a whole 16 kHz mono WAV of its own.
+    for (const QByteArray& m : *morceaux) {
+      EXPECT_EQ(m.left(44), enteteWav(1, 16000, static_cast<std::uint32_t>(m.size() - 44))) << c.cas;
+      EXPECT_EQ(dureeDuWav(m)->count(), (m.size() - 44) / 2 * 1'000'000 / 16'000) << c.cas;
+    }
+    std::vector<qint16> joints = echantillonsDe((*morceaux)[0]);
+    const std::vector<qint16> suite = echantillonsDe((*morceaux)[1]);
+    joints.insert(joints.end(), suite.begin(), suite.end());
+    EXPECT_EQ(joints, s) << c.cas;
+  }
 }
 
 TEST(OndeDuWav, EveryWaveformHasItsLoudestBarAtOne) {
@@ -164,6 +249,55 @@ TEST(EnWav16kMono, SoxReadsTheResultOfARealRecording) {
   EXPECT_EQ(soxi("-r"), QStringLiteral("16000"));
   EXPECT_EQ(soxi("-c"), QStringLiteral("1"));
   EXPECT_EQ(soxi("-s"), QStringLiteral("48000"));
+}
+
+// Speech read by espeak-ng, repeated past two pieces: sox reads every piece
+// as 16 kHz mono of 280.05 to 300 s (the last shorter), and the pieces
+// joined again are the input sample for sample.
+TEST(DecouperWav, RealSpeechCutIntoPiecesThatSoxReadsAndJoins) {
+  QTemporaryDir dossier;
+  const auto chemin = [&](const QString& nom) { return dossier.filePath(nom); };
+  const auto lancer = [](const QString& programme, const QStringList& arguments) {
+    QProcess p;
+    p.start(programme, arguments);
+    EXPECT_TRUE(p.waitForFinished(120000)) << programme.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << programme.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  };
+  lancer(QStringLiteral("espeak-ng"),
+         {"-v", "fr", "-w", chemin("phrase.wav"),
+          QStringLiteral("Bonjour. Nous parlons du marché, du prix du riz et de l'école des enfants.")});
+  lancer(QStringLiteral("sox"), {chemin("phrase.wav"), "-r", "16000", "-c", "1", "-b", "16", chemin("long.wav"),
+                                 "pad", "0", "0.7", "repeat", "160"});
+  QFile long_(chemin("long.wav"));
+  ASSERT_TRUE(long_.open(QIODevice::ReadOnly));
+  const QByteArray entree = long_.readAll();
+  const double secondes = lancer(QStringLiteral("soxi"), {"-D", chemin("long.wav")}).toDouble();
+  ASSERT_GT(secondes, 620);
+  EXPECT_EQ(dureeDuWav(entree)->count(), qint64(std::llround(secondes * 1e6)));
+
+  const auto morceaux = decouperWav(entree);
+  ASSERT_TRUE(morceaux);
+  ASSERT_EQ(morceaux->size(), 3);
+  QStringList noms;
+  for (qsizetype i = 0; i < morceaux->size(); ++i) {
+    const QString nom = chemin(QStringLiteral("morceau-%1.wav").arg(i));
+    QFile f(nom);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((*morceaux)[i]);
+    f.close();
+    noms << nom;
+    EXPECT_EQ(lancer(QStringLiteral("soxi"), {"-r", nom}), QStringLiteral("16000"));
+    EXPECT_EQ(lancer(QStringLiteral("soxi"), {"-c", nom}), QStringLiteral("1"));
+    const double d = lancer(QStringLiteral("soxi"), {"-D", nom}).toDouble();
+    if (i + 1 < morceaux->size()) {
+      EXPECT_GE(d, 280.05) << i;
+      EXPECT_LE(d, 300.0) << i;
+    }
+  }
+  lancer(QStringLiteral("sox"), noms + QStringList{"-t", "raw", chemin("joints.raw")});
+  lancer(QStringLiteral("sox"), {chemin("long.wav"), "-t", "raw", chemin("long.raw")});
+  lancer(QStringLiteral("cmp"), {chemin("joints.raw"), chemin("long.raw")});
 }
 
 TEST(ReduireOnde, BucketsOfTheLargestLevel) {

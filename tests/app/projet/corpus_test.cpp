@@ -55,6 +55,26 @@ TEST_F(Corpus, SupprimerUnDocumentEmporteSesPassagesEtMemos) {
   f().supprimerDocument(d.id);  // gone already: nothing
 }
 
+// Inside an open transaction the deletion joins it: a failure after it keeps
+// the document, its passages and its memos.
+TEST_F(Corpus, SupprimerUnDocumentDansUneTransactionQuiEchoue) {
+  const DocumentCorpus d = f().ajouterDocument(QStringLiteral("abcdef"), QStringLiteral("D"));
+  const CodeTheme c = f().ajouterCode(QStringLiteral("Peur"), std::nullopt);
+  const Passage p = f().coder(c.id, 0, d.id, 3);
+  f().definirMemo(QStringLiteral("codage"), p.id, QStringLiteral("note"));
+  EXPECT_THROW(f().transaction([&] {
+    f().supprimerDocument(d.id);
+    EXPECT_FALSE(f().document(d.id));
+    f().ajouterDocument(QStringLiteral("x"), QStringLiteral(" "));
+  }),
+               ErreurProjet);
+  EXPECT_TRUE(f().document(d.id));
+  EXPECT_EQ(f().passages().size(), 1);
+  EXPECT_EQ(f().memos(QStringLiteral("codage")).value(p.id), "note");
+  f().transaction([&] { f().supprimerDocument(d.id); });
+  EXPECT_FALSE(f().document(d.id));
+}
+
 TEST_F(Corpus, CodesEnArbreCouleursEtRefus) {
   QList<CodeTheme> c;
   for (const char* n : {"A", "B", "C", "D", "E", "F", "G"}) c << f().ajouterCode(QString::fromLatin1(n), std::nullopt, QStringLiteral(" d "));

@@ -20,5 +20,22 @@ TEST(Temps, HorlogeReglableEtRendue) {
   EXPECT_GT(temps::instant(), fixe);
 }
 
+TEST(Temps, MillisecondesOuMicrosecondes) {
+  const struct {
+    qint64 us;
+    const char* texte;
+  } cas[] = {
+      {1'700'000'000'123'000, "2023-11-14T22:13:20.123Z"},
+      {1'700'000'000'123'456, "2023-11-14T22:13:20.123456Z"},
+      {1'700'000'000'000'000, "2023-11-14T22:13:20.000Z"},
+      {1'700'000'000'000'001, "2023-11-14T22:13:20.000001Z"},
+      {-1'000, "1969-12-31T23:59:59.999Z"},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(temps::texteTempsMillisecondes(c.us), QString::fromLatin1(c.texte)) << c.us;
+    EXPECT_EQ(temps::microsecondes(QString::fromLatin1(c.texte)), c.us) << c.texte;
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro

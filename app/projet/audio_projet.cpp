@@ -1,0 +1,109 @@
+#include "projet/audio_projet.h"
+
+#include "projet/fichier_projet.h"
+
+namespace tessamuro {
+
+namespace {
+
+using json_souple::utf8;
+
+// The element's content; nothing when it is absent or not a JSON object.
+std::optional<Json> elementLisible(FichierProjet& fichier, const QString& id) {
+  try {
+    return fichier.element(id);
+  } catch (const ErreurProjet& e) {
+    if (e.raison() != RaisonErreurProjet::abime) throw;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+namespace onde {
+
+void garderOnde(FichierProjet& fichier, const QString& pieceId, const std::optional<QList<double>>& valeurs) {
+  if (!valeurs || valeurs->isEmpty()) return;
+  Json barres = Json::array();
+  for (const double v : *valeurs) barres.push_back(v);
+  fichier.enregistrerElement(Json{{"piece", utf8(pieceId)}, {"valeurs", std::move(barres)}},
+                             QString::fromLatin1(genreElementOnde), QStringLiteral("onde_") + pieceId);
+}
+
+std::optional<QList<double>> ondeGardee(FichierProjet& fichier, const QString& pieceId) {
+  const std::optional<Json> element = elementLisible(fichier, QStringLiteral("onde_") + pieceId);
+  if (!element) return std::nullopt;
+  const Json* valeurs = json_souple::valeur(*element, "valeurs");
+  if (!valeurs || !valeurs->is_array()) return std::nullopt;
+  QList<double> barres;
+  barres.reserve(qsizetype(valeurs->size()));
+  for (const Json& v : *valeurs) {
+    // A bar that is not a number would shift every later one: no waveform.
+    if (!v.is_number()) return std::nullopt;
+    barres << v.get<double>();
+  }
+  return barres;
+}
+
+}  // namespace onde
+
+namespace traduction {
+
+TraductionAudio lireTraduction(FichierProjet& fichier, const QString& audioId) {
+  const TraductionAudio vide{.audio = audioId};
+  const std::optional<Json> element = elementLisible(fichier, idElement(audioId));
+  if (!element) return vide;
+  std::optional<TraductionAudio> lue = depuisJson(*element);
+  // Saving a record of another recording would overwrite that one's.
+  if (!lue || lue->audio != audioId) return vide;
+  return std::move(*lue);
+}
+
+void enregistrerTraduction(FichierProjet& fichier, const TraductionAudio& t) {
+  fichier.transaction([&] {
+    const std::optional<Json> ancien = elementLisible(fichier, idElement(t.audio));
+    const QString ancienneLangue = ancien ? json_souple::texte(*ancien, "langue") : QString();
+    fichier.enregistrerElement(versJson(t), QString::fromLatin1(genreElement), idElement(t.audio));
+    if (ancienneLangue != t.langue)
+      fichier.inscrireAction(QStringLiteral("langue_audio"), Json{{"audio", utf8(t.audio)}, {"langue", utf8(t.langue)}});
+  });
+}
+
+TraductionAudio verserDansLeCorpus(FichierProjet& fichier, const TraductionAudio& t,
+                                   const std::optional<QString>& repondantId, const QString& titre) {
+  TraductionAudio versee;
+  fichier.transaction([&] {
+    // Removed in the transaction that adds its successor: a refused pour keeps it.
+    if (t.versee && fichier.document(*t.versee)) fichier.supprimerDocument(*t.versee);
+    const bool relue = t.relue();
+    const QStringList auteurs = t.auteurs();
+    const DocumentCorpus document =
+        fichier.ajouterDocument(t.texte(), titre,
+                                {.auteur = auteurs.join(QStringLiteral(", ")),
+                                 .genre = t.transcriptible() ? QStringLiteral("transcription") : QStringLiteral("traduction"),
+                                 .langue = t.langueTexte(),
+                                 .pieceJointeId = t.audio,
+                                 .repondantId = repondantId,
+                                 .statut = relue ? QStringLiteral("relu") : QStringLiteral("brut")});
+    versee = t.copier({.versee = document.id});
+    enregistrerTraduction(fichier, versee);
+    Json noms = Json::array();
+    for (const QString& a : auteurs) noms.push_back(utf8(a));
+    fichier.inscrireAction(QStringLiteral("audio_verse"), Json{{"audio", utf8(t.audio)},
+                                                               {"document", utf8(document.id)},
+                                                               {"langue", utf8(t.langue)},
+                                                               {"auteurs", std::move(noms)},
+                                                               {"relu", relue}});
+  });
+  return versee;
+}
+
+QString garderNote(FichierProjet& fichier, const QByteArray& octets, const QString& nomFichier,
+                   const std::optional<QString>& repondantId, const QString& typeMime) {
+  return fichier.ajouterPieceJointe(octets, QStringLiteral("audio"), QStringLiteral("note_") + nomFichier, repondantId,
+                                    typeMime);
+}
+
+}  // namespace traduction
+
+}  // namespace tessamuro
