@@ -23,6 +23,10 @@ class TmAccessible : public QAccessibleWidget {
       if (const auto* bouton = qobject_cast<const QAbstractButton*>(widget())) return bouton->text();
       return {};
     }
+    if (quoi == QAccessible::Value) {
+      const QString valeur = semantique_->valeurSemantique();
+      if (!valeur.isEmpty()) return valeur;
+    }
     return QAccessibleWidget::text(quoi);
   }
 
@@ -35,12 +39,24 @@ class TmAccessible : public QAccessibleWidget {
   QStringList actionNames() const override {
     QStringList noms = QAccessibleWidget::actionNames();
     if (semantique_->activable() && widget()->isEnabled()) noms.prepend(pressAction());
+    if (semantique_->reglable() && widget()->isEnabled()) noms << increaseAction() << decreaseAction();
     return noms;
+  }
+
+  QString localizedActionDescription(const QString& action) const override {
+    if (semantique_->reglable() && (action == increaseAction() || action == decreaseAction()))
+      return semantique_->valeurApres(action == increaseAction());
+    return QAccessibleWidget::localizedActionDescription(action);
   }
 
   void doAction(const QString& action) override {
     if (action == pressAction() && semantique_->activable() && widget()->isEnabled()) {
       semantique_->activer();
+      return;
+    }
+    if ((action == increaseAction() || action == decreaseAction()) && semantique_->reglable() &&
+        widget()->isEnabled()) {
+      semantique_->regler(action == increaseAction());
       return;
     }
     QAccessibleWidget::doAction(action);

@@ -1,7 +1,9 @@
 // How the components describe themselves to screen readers. A component that
 // implements `TmSemantique` gets an accessible interface with its role, its
 // name, its selected, checked or expanded state and, when it can be pressed,
-// the press action; other widgets keep Qt's own descriptions.
+// the press action; an adjustable one (a slider) also gives its value and the
+// increase and decrease actions, each described by the value it leads to.
+// Other widgets keep Qt's own descriptions.
 #pragma once
 
 #include <QAccessible>
@@ -20,6 +22,15 @@ class TmSemantique {
   virtual void etatSemantique(QAccessible::State& etat) const { Q_UNUSED(etat); }
   virtual bool activable() const { return false; }
   virtual void activer() {}
+
+  virtual bool reglable() const { return false; }
+  virtual QString valeurSemantique() const { return {}; }
+  // The value after an increase (or a decrease), told with its action.
+  virtual QString valeurApres(bool augmenter) const {
+    Q_UNUSED(augmenter);
+    return valeurSemantique();
+  }
+  virtual void regler(bool augmenter) { Q_UNUSED(augmenter); }
 };
 
 namespace accessibilite {
