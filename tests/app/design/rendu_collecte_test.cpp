@@ -299,15 +299,7 @@ using essais::Variante;
 
 class RenduCollecte : public ::testing::TestWithParam<Variante> {};
 
-QImage rendre(QWidget* page, const Variante& v) {
-  TmTheme::appliquer(page, v.theme());
-  page->resize(v.largeur, 100);
-  const int h = page->heightForWidth(v.largeur);
-  page->resize(v.largeur, h > 0 ? h : page->sizeHint().height());
-  page->show();
-  QApplication::processEvents();
-  return page->grab().toImage();
-}
+using essais::rendreVariante;
 
 void enregistrer(const QImage& image, const QString& nom, const Variante& v) {
   const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/design");
@@ -320,7 +312,7 @@ TEST_P(RenduCollecte, CollecteEnPng) {
   const Variante v = GetParam();
   std::vector<TmSignature*> signatures;
   std::unique_ptr<QWidget> page(pageCollecte(v.compact, signatures));
-  rendre(page.get(), v);
+  rendreVariante(page.get(), v);
   for (TmSignature* s : signatures) signer(s);
   const QImage image = page->grab().toImage();
   enregistrer(image, "collecte", v);
@@ -337,7 +329,7 @@ TEST_P(RenduCollecte, CollecteEnPng) {
 TEST_P(RenduCollecte, CompactEnPng) {
   const Variante v = GetParam();
   std::unique_ptr<QWidget> page(pageMobile(v.compact));
-  const QImage image = rendre(page.get(), v);
+  const QImage image = rendreVariante(page.get(), v);
   enregistrer(image, "mobile", v);
   EXPECT_EQ(image.pixelColor(2, 2), TmTheme::de(page.get()).fond());
 }
@@ -345,7 +337,7 @@ TEST_P(RenduCollecte, CompactEnPng) {
 TEST_P(RenduCollecte, ResumeEnPng) {
   const Variante v = GetParam();
   std::unique_ptr<QWidget> page(pageResume(v.compact));
-  const QImage image = rendre(page.get(), v);
+  const QImage image = rendreVariante(page.get(), v);
   enregistrer(image, "resume", v);
   EXPECT_EQ(image.pixelColor(2, 2), TmTheme::de(page.get()).fond());
 }

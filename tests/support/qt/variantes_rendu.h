@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
 #include <string>
 
@@ -37,6 +41,18 @@ inline std::string nomVariante(const ::testing::TestParamInfo<Variante>& info) {
   std::string n = info.param.nom;
   std::replace(n.begin(), n.end(), '-', '_');
   return n;
+}
+
+// The page under the look's theme at its width and the height it asks for,
+// shown and grabbed.
+inline QImage rendreVariante(QWidget* page, const Variante& v) {
+  TmTheme::appliquer(page, v.theme());
+  page->resize(v.largeur, 100);
+  const int h = page->heightForWidth(v.largeur);
+  page->resize(v.largeur, h > 0 ? h : page->sizeHint().height());
+  page->show();
+  QApplication::processEvents();
+  return page->grab().toImage();
 }
 
 }  // namespace tessamuro::essais

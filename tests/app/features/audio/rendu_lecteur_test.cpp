@@ -114,16 +114,6 @@ std::unique_ptr<Page> pageLecteurs() {
   return page;
 }
 
-QImage rendre(QWidget* page, const Variante& v) {
-  TmTheme::appliquer(page, v.theme());
-  page->resize(v.largeur, 100);
-  const int h = page->heightForWidth(v.largeur);
-  page->resize(v.largeur, h > 0 ? h : page->sizeHint().height());
-  page->show();
-  essais::attendre();
-  return page->grab().toImage();
-}
-
 void enregistrer(const QImage& image, const QString& nom) {
   const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/audio");
   QDir().mkpath(dossier);
@@ -139,7 +129,7 @@ TEST_P(RenduLecteur, LecteursEnPng) {
   for (const auto langue : {QLocale::French, QLocale::English}) {
     essais::Langue l10n(langue);
     const std::unique_ptr<Page> page = pageLecteurs();
-    const QImage image = rendre(page->widget.get(), v);
+    const QImage image = essais::rendreVariante(page->widget.get(), v);
     enregistrer(image, QStringLiteral("lecteur-%1-%2")
                            .arg(QString::fromLatin1(v.nom), langue == QLocale::French ? "fr" : "en"));
     EXPECT_EQ(image.pixelColor(2, 2), TmTheme::de(page->widget.get()).fond());
