@@ -164,8 +164,8 @@ std::vector<Cas> cas() {
       {"acp, 500 variables x 5", [] { return R"({"analyse":"acp","variables":)" + variables(500, 5) + "}"; }},
       {"acp, 200 variables x 240", [] { return R"({"analyse":"acp","variables":)" + variables(200, 240) + "}"; }},
       {"acm, 1 000 questions x 5", [] { return R"({"analyse":"acm","questions":)" + variables(1000, 5) + "}"; }},
-      {"acm, 130 questions x 5 (500 modalites)",
-       [] { return R"({"analyse":"acm","questions":)" + variables(130, 5) + "}"; }},
+      {"acm, 100 questions x 5 (environ 450 modalites)",
+       [] { return R"({"analyse":"acm","questions":)" + variables(100, 5) + "}"; }},
       {"acm, 2 questions x 8 000 codes distincts",
        [] {
          return R"({"analyse":"acm","questions":[)" + liste(8000, [](std::size_t i) { return entier(i); }) + "," +

@@ -291,12 +291,24 @@ Resultat<ArbreCah> cah(const Matrice& individus) {
   } catch (const std::bad_alloc&) {
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_cah_memoire));
   }
-  // Block by block, in memory order.
+  // Block by block, in memory order, from the values laid side by side (the
+  // checks made every individual as long as the first); each distance is
+  // distance2's sum, in the same order.
+  const std::size_t m = individus.front().size();
+  std::vector<double> valeurs;
+  valeurs.reserve(n * m);
+  for (const auto& x : individus) valeurs.insert(valeurs.end(), x.begin(), x.end());
   constexpr std::size_t bloc = Triangle::bloc;
   for (std::size_t q = 0; bloc * q < n; ++q)
-    for (std::size_t j = bloc * q + 1; j < n; ++j)
-      for (std::size_t i = bloc * q; i < std::min(bloc * q + bloc, j); ++i)
-        d->cellule(i, j) = distance2(individus[i], individus[j]);
+    for (std::size_t j = bloc * q + 1; j < n; ++j) {
+      const double* b = valeurs.data() + j * m;
+      for (std::size_t i = bloc * q; i < std::min(bloc * q + bloc, j); ++i) {
+        const double* a = valeurs.data() + i * m;
+        double s = 0.0;
+        for (std::size_t c = 0; c < m; ++c) s += (a[c] - b[c]) * (a[c] - b[c]);
+        d->cellule(i, j) = s;
+      }
+    }
 
   Actifs actifs(n);
   std::vector<double> tailles(n, 1.0);
