@@ -2,6 +2,8 @@
 
 #include "design/theme.h"
 #include "features/accueil/accueil_page.h"
+#include "features/compte/compte_page.h"
+#include "features/compte/entree_page.h"
 #include "features/fermeture/gardien_fermeture.h"
 #include "l10n/app_localizations.h"
 #include "systeme/apparence_systeme.h"
@@ -79,11 +81,34 @@ void TessamuroApp::resizeEvent(QResizeEvent* e) {
 }
 
 QWidget* TessamuroApp::accueil() {
-  auto* page = new AccueilPage({objets_.depot.get(), objets_.appareil.get(), objets_.compte.get(),
-                                objets_.recus.get(), objets_.design.get(), objets_.langue.get(),
-                                objets_.malvoyant.get(), objets_.apparence.get()});
-  // A setting changed on the home screen (its "More" tab): the new screen opens where the user was.
-  if (auto* ancienne = gardien_->findChild<AccueilPage*>()) page->etat().reprendrePlace(ancienne->etat());
+  AccueilPage::Entrees e{objets_.depot.get(), objets_.appareil.get(), objets_.compte.get(),
+                         objets_.recus.get(), objets_.design.get(),   objets_.langue.get(),
+                         objets_.malvoyant.get(), objets_.apparence.get()};
+  // "Settings" opens the account screen in every build; the sign-in screen
+  // exists only with a backend.
+  e.comptePage = [](const EntreesCompte& entrees, std::function<void()> fermer) -> QWidget* {
+    auto* page = new ComptePage({entrees.compte, entrees.langue, entrees.malvoyant, entrees.design, entrees.apparence});
+    QObject::connect(page, &ComptePage::fermee, page, std::move(fermer));
+    return page;
+  };
+  if (objets_.compte && objets_.compte->config().estComplete())
+    e.entree = [](const EntreesEntree& entrees, std::function<void()> fermer) -> QWidget* {
+      if (!entrees.compte) return nullptr;
+      auto* page = new EntreePage(*entrees.compte, entrees.creation, entrees.raison);
+      QObject::connect(page, &EntreePage::fermee, page, [fermer = std::move(fermer)](bool) { fermer(); });
+      return page;
+    };
+  auto* page = new AccueilPage(std::move(e));
+  auto* ancienne = gardien_->findChild<AccueilPage*>();
+  if (!ancienne) return page;
+  // A setting changed on the home screen (its "More" tab) or on the account
+  // screen: the new screens open where the user was.
+  page->etat().reprendrePlace(ancienne->etat());
+  if (auto* compte = qobject_cast<ComptePage*>(ancienne->pageCompte())) {
+    const ComptePage::Place place = compte->place();
+    page->ouvrirCompte();
+    if (auto* nouvelle = qobject_cast<ComptePage*>(page->pageCompte())) nouvelle->reprendrePlace(place);
+  }
   return page;
 }
 

@@ -28,6 +28,7 @@
 #include "features/accueil/carte_projet.h"
 #include "features/accueil/menu_principal.h"
 #include "features/accueil/modeles_vue.h"
+#include "features/compte/compte_page.h"
 #include "features/guide/guide_page.h"
 #include "features/questionnaire/banque_page.h"
 #include "l10n/app_localizations.h"
@@ -308,7 +309,7 @@ QWidget* AccueilPage::champRecherche(bool pleineLargeur) {
                                    std::exchange(saisieEnCours_, false));
 }
 
-TmChoixLangue* AccueilPage::choixLangue() { return tessamuro::choixLangue(entrees_.langue); }
+TmChoixLangue* AccueilPage::choixLangue() { return compte_page::choixLangue(entrees_.langue); }
 
 QWidget* AccueilPage::ligneCompte() {
   QPointer<AccueilPage> moi(this);

@@ -148,8 +148,11 @@ QCoro::Task<> AccueilPage::ouvrirCompte() {
   const EntreesCompte e{entrees_.compte, entrees_.appareil,  entrees_.langue,
                         entrees_.malvoyant, entrees_.design, entrees_.apparence};
   auto fabrique = entrees_.comptePage;
-  std::function<QWidget*(std::function<void()>)> ecran = [fabrique, e](std::function<void()> fermer) {
-    return fabrique(e, std::move(fermer));
+  QPointer<AccueilPage> moi(this);
+  std::function<QWidget*(std::function<void()>)> ecran = [fabrique, e, moi](std::function<void()> fermer) {
+    QWidget* page = fabrique(e, std::move(fermer));
+    if (moi) moi->pageCompte_ = page;
+    return page;
   };
   co_await apresCompte(std::move(ecran));
 }

@@ -93,6 +93,8 @@ class AccueilPage : public QWidget {
   bool iaVisible() const { return static_cast<bool>(entrees_.assistant); }
   // The page pushed over the home (project page, template preview), if any.
   QWidget* pageOuverte() const;
+  // The account screen while it is open over the home.
+  QWidget* pageCompte() const { return pageCompte_; }
 
   // --- Flows ---------------------------------------------------------------------
   void recevoirEnAttente();
@@ -212,6 +214,7 @@ class AccueilPage : public QWidget {
   QScrollArea* defilement_ = nullptr;
   // Folds the assistant button once, 5 seconds after the screen opened.
   QTimer* minuterieAssistant_;
+  QPointer<QWidget> pageCompte_;
   bool compact_ = false;
   // A letter was typed in the search since the last rebuild.
   bool saisieEnCours_ = false;

@@ -4,6 +4,7 @@
 #include "design/menu_application.h"
 #include "design/theme.h"
 #include "features/accueil/accueil_etat.h"
+#include "features/compte/compte_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "reglages.h"
@@ -80,26 +81,12 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
   auto* h = new QHBoxLayout(rangee);
   h->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, TmEcart::petit);
   QPointer<TmMenuApplication> m(&menu);
-  h->addWidget(choixLangue(a.langue, [m] {
+  h->addWidget(compte_page::choixLangue(a.langue, [m] {
     if (m) m->fermer();
   }));
   h->addStretch(1);
   r << rangee;
   return r;
-}
-
-TmChoixLangue* choixLangue(ReglageLangue* langue, std::function<void()> avant) {
-  const int index = AppLocalizations::of().localeName() == QLatin1String("en") ? 1 : 0;
-  auto* choix = new TmChoixLangue({QStringLiteral("FR"), QStringLiteral("EN")},
-                                  {QStringLiteral("Français"), QStringLiteral("English")}, index);
-  choix->setObjectName(QStringLiteral("choix-langue"));
-  choix->setLibelleSemantique(texteIu("Langue de l'application", "Application language"));
-  QPointer<ReglageLangue> reglage(langue);
-  choix->setSurChoix([reglage, avant = std::move(avant)](int i) {
-    if (avant) avant();
-    if (reglage) reglage->choisir(i == 1 ? Langue::anglais : Langue::francais);
-  });
-  return choix;
 }
 
 QCoro::Task<> menuPrincipal(QWidget* contexte, ActionsMenuPrincipal actions) {

@@ -17,7 +17,6 @@ namespace tessamuro {
 
 class CompteSupabase;
 class ReglageLangue;
-class TmChoixLangue;
 class TmMenuApplication;
 
 // What the menu's rows do; an empty action only closes the menu.
@@ -39,10 +38,6 @@ struct ActionsMenuPrincipal {
 };
 
 QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPrincipal& actions);
-
-// The FR / EN chooser; choosing runs `avant`, then sets the language, which
-// makes the whole application rebuild in it.
-TmChoixLangue* choixLangue(ReglageLangue* langue, std::function<void()> avant = {});
 
 // Opens the menu over the window of `contexte`; completes once it has closed.
 QCoro::Task<> menuPrincipal(QWidget* contexte, ActionsMenuPrincipal actions);

@@ -7,6 +7,7 @@
 #include "design/menu_application.h"
 #include "design/theme.h"
 #include "features/accueil/menu_principal.h"
+#include "features/compte/compte_page.h"
 #include "features/apropos/apropos_page.h"
 #include "l10n/texte_iu.h"
 #include "reglages.h"
@@ -58,18 +59,9 @@ QWidget* groupeCompte(const AccesAccueilSimple& acces) {
   return new TmGroupeReglages(texteIu("Mon compte", "My account"), {ligne});
 }
 
-// The appearance row: three segments under its title.
+// The appearance row: the account screen's three segments under its title.
 QWidget* ligneApparence(ReglageApparence* reglage) {
-  QPointer<ReglageApparence> apparence(reglage);
-  const QList<Apparence> valeurs{Apparence::clair, Apparence::sombre, Apparence::appareil};
-  const int index = apparence ? int(valeurs.indexOf(apparence->valeur())) : -1;
-  auto* choix = new TmSegments(
-      texteIu("Apparence", "Appearance"),
-      {texteIu("Clair", "Light"), texteIu("Sombre", "Dark"), texteIu("Comme l'appareil", "Like the device")}, index,
-      [apparence, valeurs](int i) {
-        if (apparence && i >= 0 && i < valeurs.size()) apparence->choisir(valeurs[i]);
-      });
-  choix->setObjectName(QStringLiteral("choix-apparence"));
+  TmSegments* choix = compte_page::choixApparence(reglage);
   // Under a one-line title the row would lend it less than one line of segments.
   const QMargins marges = choix->contentsMargins() + choix->layout()->contentsMargins();
   choix->setMinimumHeight(choix->segments().first()->minimumHeight() + marges.top() + marges.bottom());
@@ -113,7 +105,7 @@ QWidget* groupeReglages(const AccesAccueilSimple& acces) {
   return new TmGroupeReglages(
       texteIu("Réglages", "Settings"),
       {new TmLigneReglage({.titre = texteIu("Langue de l'application", "Application language"),
-                           .accessoire = choixLangue(acces.langue)}),
+                           .accessoire = compte_page::choixLangue(acces.langue)}),
        ligneApparence(acces.apparence),
        ligneInterrupteur(texteIu("Mode malvoyant", "Low-vision mode"),
                          texteIu("Texte plus grand et en gras, contrastes renforcés, sur tous les écrans. "
