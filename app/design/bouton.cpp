@@ -33,7 +33,9 @@ TmBouton::TmBouton(const QString& libelle, TmGenreBouton genre, QWidget* parent)
   setEnabled(false);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (action_) action_();
+    // A copy: the action may replace or remove the button's own action (a
+    // screen that turns busy disables the button that started it).
+    if (const std::function<void()> action = action_) action();
   });
 }
 
@@ -188,7 +190,7 @@ TmBoutonIcone::TmBoutonIcone(const QString& icone, const QString& nom, QWidget* 
   setEnabled(false);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (action_) action_();
+    if (const std::function<void()> action = action_) action();
   });
 }
 

@@ -454,9 +454,10 @@ QCoro::Task<> ComptePage::enregistrer() {
   erreurNom_.reset();
   CompteSupabase* compte = e_.compte;
   const QString metier = compte->session()->metier, nom = nom_->texte();
-  co_await demander(
-      [compte, metier, nom]() -> QCoro::Task<> { co_await compte->modifierProfil(metier, nom); },
-      texteIu("Profil enregistré.", "Profile saved."));
+  std::function<QCoro::Task<>()> requete =
+      [compte, metier, nom]() -> QCoro::Task<> { co_await compte->modifierProfil(metier, nom); };
+  QString texte = texteIu("Profil enregistré.", "Profile saved.");
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> ComptePage::changerMotDePasse() {
@@ -469,8 +470,10 @@ QCoro::Task<> ComptePage::changerMotDePasse() {
                                           .minimum = textes_compte::minimumMotDePasse});
   if (!motDePasse || !moi) co_return;
   CompteSupabase* compte = e_.compte;
-  co_await demander([compte, m = *motDePasse]() -> QCoro::Task<> { co_await compte->changerMotDePasse(m); },
-                    texteIu("Mot de passe enregistré.", "Password saved."));
+  std::function<QCoro::Task<>()> requete =
+      [compte, m = *motDePasse]() -> QCoro::Task<> { co_await compte->changerMotDePasse(m); };
+  QString texte = texteIu("Mot de passe enregistré.", "Password saved.");
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> ComptePage::supprimer() {
@@ -487,8 +490,10 @@ QCoro::Task<> ComptePage::supprimer() {
   if (!motDePasse || !moi) co_return;
   CompteSupabase* compte = e_.compte;
   // Signs in again with this password first: a wrong one leaves the account as it was.
-  co_await demander([compte, m = *motDePasse]() -> QCoro::Task<> { co_await compte->supprimerCompte(m); },
-                    texteIu("Votre compte est supprimé.", "Your account has been deleted."));
+  std::function<QCoro::Task<>()> requete =
+      [compte, m = *motDePasse]() -> QCoro::Task<> { co_await compte->supprimerCompte(m); };
+  QString texte = texteIu("Votre compte est supprimé.", "Your account has been deleted.");
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> ComptePage::deconnecter() {

@@ -109,7 +109,8 @@ class ComptePage : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  // A server action: busy, the request, then its sentence on top.
+  // A server action: busy, the request, then its sentence on top. Callers
+  // pass named values, moved (GCC 12 destroys co_await temporaries twice).
   QCoro::Task<bool> demander(std::function<QCoro::Task<>()> action, QString succes);
   // After a change of the state: a rebuild when what the page shows changed
   // in kind (who is signed in, the width class), else the busy state and the

@@ -152,7 +152,7 @@ QCoro::Task<> EntreeEtat::connecter() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString adresse = adresse_->texte(), motDePasse = motDePasse_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, adresse, motDePasse, depart = mode_]() -> QCoro::Task<> {
         bool nonConfirme = false;
         try {
@@ -169,9 +169,10 @@ QCoro::Task<> EntreeEtat::connecter() {
         // Never confirmed: a new sign-up code, and the step that takes it.
         co_await compte->renvoyerCode(adresse);
         if (toujoursLa(moi, depart)) moi->aller(Mode::code);
-      },
-      texteIu("Pas de connexion à internet. Vous pouvez continuer sans compte et vous connecter plus tard.",
-              "No internet connection. You can continue without an account and sign in later."));
+      };
+  QString texte = texteIu("Pas de connexion à internet. Vous pouvez continuer sans compte et vous connecter plus tard.",
+                          "No internet connection. You can continue without an account and sign in later.");
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> EntreeEtat::creer() {
@@ -187,13 +188,14 @@ QCoro::Task<> EntreeEtat::creer() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString adresse = adresse_->texte(), motDePasse = motDePasse_->texte(), nom = nom_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, adresse, motDePasse, nom, depart = mode_]() -> QCoro::Task<> {
         co_await compte->creer(adresse, motDePasse, nom);
         if (toujoursLa(moi, depart)) moi->aller(Mode::code);
-      },
-      texteIu("Pas de connexion à internet. La création d'un compte demande le réseau.",
-              "No internet connection. Creating an account needs the network."));
+      };
+  QString texte = texteIu("Pas de connexion à internet. La création d'un compte demande le réseau.",
+                          "No internet connection. Creating an account needs the network.");
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> EntreeEtat::validerCode() {
@@ -203,12 +205,13 @@ QCoro::Task<> EntreeEtat::validerCode() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString code = code_->texte(), adresse = adresse_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, code, adresse, depart = mode_]() -> QCoro::Task<> {
         co_await compte->confirmer(code, adresse);
         if (toujoursLa(moi, depart)) moi->terminer(true);
-      },
-      horsLigne());
+      };
+  QString texte = horsLigne();
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> EntreeEtat::renvoyerCode() {
@@ -218,7 +221,7 @@ QCoro::Task<> EntreeEtat::renvoyerCode() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString adresse = adresse_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, adresse, depart = mode_]() -> QCoro::Task<> {
         // The sign-up code again, or a new recovery code.
         if (depart == Mode::code)
@@ -228,8 +231,9 @@ QCoro::Task<> EntreeEtat::renvoyerCode() {
         if (!toujoursLa(moi, depart)) co_return;
         moi->messages_.information = texteIu("Un nouveau code vient de partir.", "A new code has just been sent.");
         emit moi->changed();
-      },
-      horsLigne());
+      };
+  QString texte = horsLigne();
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> EntreeEtat::demanderCode() {
@@ -241,14 +245,15 @@ QCoro::Task<> EntreeEtat::demanderCode() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString adresse = adresse_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, adresse, depart = mode_]() -> QCoro::Task<> {
         co_await compte->demanderCode(adresse);
         if (toujoursLa(moi, depart))
           moi->aller(Mode::nouveau, texteIu("Si un compte existe avec cette adresse, un code vient de partir.",
                                             "If an account exists with this address, a code has just been sent."));
-      },
-      horsLigne());
+      };
+  QString texte = horsLigne();
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> EntreeEtat::validerCodeOubli() {
@@ -261,12 +266,13 @@ QCoro::Task<> EntreeEtat::validerCodeOubli() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString code = code_->texte(), adresse = adresse_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, code, adresse, depart = mode_]() -> QCoro::Task<> {
         co_await compte->verifierCode(code, adresse);
         if (toujoursLa(moi, depart)) moi->aller(Mode::choisir);
-      },
-      horsLigne());
+      };
+  QString texte = horsLigne();
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 QCoro::Task<> EntreeEtat::enregistrerMotDePasse() {
@@ -283,12 +289,13 @@ QCoro::Task<> EntreeEtat::enregistrerMotDePasse() {
   QPointer<EntreeEtat> moi(this);
   CompteSupabase* compte = &compte_;
   const QString motDePasse = motDePasse_->texte();
-  co_await demander(
+  std::function<QCoro::Task<>()> requete =
       [moi, compte, motDePasse, depart = mode_]() -> QCoro::Task<> {
         co_await compte->changerMotDePasse(motDePasse);
         if (toujoursLa(moi, depart)) moi->terminer(true);
-      },
-      horsLigne());
+      };
+  QString texte = horsLigne();
+  co_await demander(std::move(requete), std::move(texte));
 }
 
 }  // namespace tessamuro

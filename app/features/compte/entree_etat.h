@@ -78,7 +78,9 @@ class EntreeEtat : public QObject {
 
  private:
   // The one step of every request: busy, the request, its failure shown in its
-  // slot (the offline sentence being the action's own), not busy.
+  // slot (the offline sentence being the action's own), not busy. Callers pass
+  // named values, moved: GCC 12 destroys the temporaries of a co_await
+  // expression twice, and a lambda holding a QPointer would lose its guard.
   QCoro::Task<> demander(std::function<QCoro::Task<>()> action, QString horsLigne);
   void signaler(const ErreurServeur& erreur, const QString& horsLigne);
   void effacerMessages();

@@ -82,6 +82,8 @@ void EntreePage::reconstruire() {
   l->addWidget(haut());
   l->addWidget(corps(), 1);
   layout()->addWidget(cadre_);
+  // At once, not at the layout's next pass: no frame without a body.
+  if (isVisible()) cadre_->show();
   actualiser();
 }
 
@@ -155,6 +157,8 @@ void EntreePage::actualiser() {
     alerte->setTexte(texte.value_or(QString()));
     alerte->setVisible(texte.has_value());
   }
+  // Without a message the block takes no room between its neighbours.
+  if (messages_) messages_->setVisible(m.erreur || m.information);
   const bool occupe = etat_->occupe();
   for (const BoutonLie& b : boutons_) {
     if (!b.bouton) continue;
@@ -206,6 +210,7 @@ QWidget* EntreePage::titre(const QString& titre, const QString& sousTitre) {
 
 QWidget* EntreePage::messages() {
   auto* bloc = new QWidget;
+  messages_ = bloc;
   auto* l = new QVBoxLayout(bloc);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(TmEcart::moyen);

@@ -98,6 +98,7 @@ class EntreePage : public QWidget {
   // What the current body shows, refreshed by `actualiser`.
   QPointer<TmChamp> nom_, adresse_, code_;
   QPointer<TmChampSecret> motDePasse_, confirmation_;
+  QPointer<QWidget> messages_;
   QPointer<TmAlerte> erreur_, information_;
   // The note on working without an account: a phone in the compact layout, else a computer.
   QPointer<TmAlerte> alerteSansCompte_;
