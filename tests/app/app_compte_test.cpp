@@ -1,0 +1,169 @@
+// The account screens in the whole application: "Settings" leads to the
+// account screen in every build, the sign-in screen exists only with a
+// backend, and a display setting changed on the account screen applies to
+// the whole application at once while the user stays where he was.
+#include "app.h"
+
+#include "design/composants_simples.h"
+#include "design/formulaire.h"
+#include "design/theme.h"
+#include "design/zones.h"
+#include "features/accueil/accueil_page.h"
+#include "features/compte/compte_page.h"
+#include "features/compte/entree_page.h"
+#include "design/alerte.h"
+#include "design/champ.h"
+#include "design/entete.h"
+#include "design/texte.h"
+#include "qt/serveur_comptes.h"
+#include "qt/vues_essais.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessamuro {
+namespace {
+
+const QString awa = QStringLiteral("awa.kone@exemple.ci");
+
+class ApplicationCompte : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { tlsPret_ = banc::preparerTls(&raison_); }
+  void SetUp() override { ASSERT_TRUE(tlsPret_) << raison_.toStdString(); }
+  // Low vision is process-wide: the next tests read at the normal size.
+  void TearDown() override { TmTypo::definirLecture(1.0, false); }
+
+  // The whole application in French, new design, with the account object of `banc`.
+  std::unique_ptr<TessamuroApp> lancer(banc::BancCompte& banc) {
+    ObjetsDuLancement o;
+    o.dossierProjets = racine_.filePath("projets");
+    o.depot = std::make_unique<DepotProjets>(o.dossierProjets);
+    o.langue = ReglageLangue::lire(support());
+    o.langue->choisir(Langue::francais);
+    o.design = ReglageDesign::lire(support());
+    o.malvoyant = ReglageMalvoyant::lire(support());
+    o.apparence = ReglageApparence::lire(support());
+    o.coffre = std::move(banc.coffre);
+    o.compte = std::move(banc.compte);
+    auto app = std::make_unique<TessamuroApp>(std::move(o));
+    app->resize(1280, 720);
+    app->show();
+    essais::attendre();
+    return app;
+  }
+  QString support() const { return racine_.filePath("support"); }
+  QString lire(const char* fichier) const {
+    QFile f(support() + QLatin1Char('/') + QLatin1String(fichier));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<absent>");
+  }
+
+  // "Settings" on the "More" tab, as the user taps it.
+  static ComptePage* parametres(TessamuroApp& app) {
+    app.findChild<AccueilPage*>()->etat().setOnglet(OngletSimple::plus);
+    essais::attendre();
+    auto* ligne = essais::trouver<TmLigneReglage>(app, "plus-parametres");
+    if (!ligne) return nullptr;
+    ligne->zone()->click();
+    essais::attendre();
+    return compteAffiche(app);
+  }
+  static ComptePage* compteAffiche(TessamuroApp& app) { return essais::trouver<ComptePage>(app, "compte-page"); }
+
+  static inline bool tlsPret_ = false;
+  static inline QString raison_;
+  QTemporaryDir racine_;
+};
+
+TEST_F(ApplicationCompte, ParametresEtEntreeSelonLeServeur) {
+  for (const bool relie : {true, false}) {
+    SCOPED_TRACE(relie);
+    banc::BancCompte banc(relie);
+    auto app = lancer(banc);
+    ComptePage* compte = parametres(*app);
+    ASSERT_NE(compte, nullptr);
+    EXPECT_EQ(essais::trouver<TmAlerte>(*compte, "compte-non-relie") != nullptr, !relie);
+    // The back arrow returns home.
+    QTest::mouseClick(essais::trouver<TmBoutonIcone>(*compte, "compte-retour"), Qt::LeftButton);
+    essais::attendre();
+    EXPECT_EQ(compteAffiche(*app), nullptr);
+    // The sign-in screen only with a backend.
+    app->findChild<AccueilPage*>()->entrer(true);
+    essais::attendre();
+    auto* entree = essais::trouver<EntreePage>(*app, "entree-page");
+    EXPECT_EQ(entree != nullptr, relie);
+    if (entree) {
+      EXPECT_EQ(entree->etat().mode(), EntreeEtat::Mode::creation);
+      QTest::mouseClick(essais::trouver<TmBoutonIcone>(*entree, "entree-retour"), Qt::LeftButton);
+      essais::attendre();
+      EXPECT_EQ(essais::trouver<EntreePage>(*app, "entree-page"), nullptr);
+    }
+  }
+}
+
+// Each setting writes its file, the application follows at once, and the
+// account screen comes back as it was: the name being typed, the message,
+// how far down the page was.
+TEST_F(ApplicationCompte, ReglagesDepuisLEcranDuCompte) {
+  banc::BancCompte banc;
+  banc.backend.comptes[awa] = {.motDePasse = QStringLiteral("motdepasse-1"), .nom = QStringLiteral("Awa Koné")};
+  banc.seConnecter(awa);
+  auto app = lancer(banc);
+  ASSERT_NE(parametres(*app), nullptr);
+  const auto fond = [&] { return TmTheme::de(app.get()).fond(); };
+  const auto basculer = [&](const char* cle) {
+    QTest::mouseClick(essais::trouver<TmInterrupteur>(*compteAffiche(*app), QString::fromLatin1(cle)),
+                      Qt::LeftButton);
+  };
+  const auto segment = [&](int i) {
+    QTest::mouseClick(essais::trouver<TmSegments>(*compteAffiche(*app), "choix-apparence")->segments()[i],
+                      Qt::LeftButton);
+  };
+  const struct {
+    const char* nom;
+    std::function<void()> geste;
+    const char *fichier, *contenu;
+    std::function<bool()> suit;
+  } cas[] = {
+      {"sombre", [&] { segment(1); }, "apparence.txt", "sombre",
+       [&] { return fond() == TmTheme::sombre().fond(); }},
+      {"malvoyant", [&] { basculer("reglage-malvoyant"); }, "malvoyant.txt", "oui",
+       [&] { return fond() == TmTheme::contrasteSombre().fond() && TmTypo::grasLecture(); }},
+      {"clair", [&] { segment(0); }, "apparence.txt", "clair",
+       [&] { return fond() == TmTheme::contraste().fond(); }},
+      {"anglais",
+       [&] { QTest::mouseClick(essais::trouver<TmChoixLangue>(*compteAffiche(*app), "choix-langue")->langues()[1],
+                               Qt::LeftButton); },
+       "langue.txt", "en",
+       [&] {
+         return compteAffiche(*app)->findChild<TmBarreHaute*>("compte-barre")->titre()->texte() == "Settings";
+       }},
+      {"ancien design", [&] { basculer("reglage-design"); }, "design.txt", "ancien",
+       [&] { return essais::trouver<QWidget>(*app, "accueil-simple") == nullptr; }},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ComptePage* avant = compteAffiche(*app);
+    ASSERT_NE(avant, nullptr);
+    avant->nom().setTexte(QStringLiteral("Awa en cours"));
+    auto* defilement = avant->findChild<QScrollArea*>("compte-defilement");
+    defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum() / 2);
+    const int position = defilement->verticalScrollBar()->value();
+    ASSERT_GT(position, 0);
+    c.geste();
+    essais::attendre();
+    EXPECT_EQ(lire(c.fichier), QString::fromLatin1(c.contenu));
+    EXPECT_TRUE(c.suit());
+    ComptePage* apres = compteAffiche(*app);
+    ASSERT_NE(apres, nullptr);
+    EXPECT_NE(apres, avant);
+    EXPECT_EQ(apres->nom().texte(), "Awa en cours");
+    EXPECT_EQ(apres->findChild<QScrollArea*>("compte-defilement")->verticalScrollBar()->value(), position);
+  }
+}
+
+}  // namespace
+}  // namespace tessamuro
