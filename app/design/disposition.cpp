@@ -2,6 +2,7 @@
 
 #include "design/composant.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -14,6 +15,15 @@ QWidget* colonne(int espacement, QMargins marges) {
   l->setContentsMargins(marges);
   l->setSpacing(espacement);
   return w;
+}
+
+QWidget* aGauche(QWidget* enfant) {
+  auto* rangee = new QWidget;
+  auto* h = new QHBoxLayout(rangee);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(enfant);
+  h->addStretch(1);
+  return rangee;
 }
 
 QScrollArea* defilement(QWidget* contenu) {

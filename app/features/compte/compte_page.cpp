@@ -7,6 +7,7 @@
 #include "design/composant.h"
 #include "design/composants_compte.h"
 #include "design/composants_simples.h"
+#include "design/disposition.h"
 #include "design/entete.h"
 #include "design/flux.h"
 #include "design/formulaire.h"
@@ -65,20 +66,15 @@ TmChoixLangue* choixLangue(ReglageLangue* langue, std::function<void()> avant) {
 
 namespace {
 
-QWidget* colonne(int ecart, QWidget* parent = nullptr) {
-  auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(ecart);
-  return w;
-}
+using disposition::aGauche;
+using disposition::colonne;
 
-QVBoxLayout* disposition(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
+QVBoxLayout* couche(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
 
 // A card without action whose members stack 12 apart.
 TmCarte* carte(const QString& cle, const QList<QWidget*>& membres) {
   QWidget* contenu = colonne(TmEcart::moyen);
-  for (QWidget* m : membres) disposition(contenu)->addWidget(m);
+  for (QWidget* m : membres) couche(contenu)->addWidget(m);
   auto* c = new TmCarte(contenu);
   c->setObjectName(cle);
   return c;
@@ -88,15 +84,6 @@ TmTexte* titreCarte(const QString& titre) {
   auto* t = new TmTexte(titre, TmTypo::corpsFort, TmCouleur::onSurface);
   t->setEntete(true);
   return t;
-}
-
-QWidget* aGauche(QWidget* w) {
-  auto* rangee = new QWidget;
-  auto* h = new QHBoxLayout(rangee);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->addWidget(w);
-  h->addStretch(1);
-  return rangee;
 }
 
 // A large avatar beside a heading and a line under it.
@@ -112,8 +99,8 @@ QWidget* rangeeIdentite(TmAvatar* avatar, const QString& titre, const QString& d
   t->setEntete(true);
   auto* d = new TmTexte(detail, TmTypo::corps, TmCouleur::onSurfaceVariant);
   d->setObjectName(cle + QStringLiteral("-detail"));
-  disposition(textes)->addWidget(t);
-  disposition(textes)->addWidget(d);
+  couche(textes)->addWidget(t);
+  couche(textes)->addWidget(d);
   h->addWidget(textes, 1, Qt::AlignVCenter);
   return rangee;
 }
@@ -125,8 +112,8 @@ QWidget* interrupteur(const QString& cle, const QString& libelle, const QString&
   auto* i = new TmInterrupteur(libelle, valeur);
   i->setObjectName(cle);
   i->setSurChangement(std::move(changer));
-  disposition(bloc)->addWidget(i);
-  disposition(bloc)->addWidget(new TmTexte(explication, TmTypo::legende, TmCouleur::onSurfaceVariant));
+  couche(bloc)->addWidget(i);
+  couche(bloc)->addWidget(new TmTexte(explication, TmTypo::legende, TmCouleur::onSurfaceVariant));
   return bloc;
 }
 
@@ -159,7 +146,7 @@ ComptePage::ComptePage(Entrees entrees, QWidget* parent)
   defilement_->setObjectName(QStringLiteral("compte-defilement"));
   defilementTransparent(defilement_);
   defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  disposition(page_)->addWidget(defilement_, 1);
+  couche(page_)->addWidget(defilement_, 1);
   pile_->addWidget(page_);
   // A rebuilt body comes back to where the user was once it is tall enough again.
   QScrollBar* barre = defilement_->verticalScrollBar();
@@ -215,7 +202,7 @@ void ComptePage::reconstruire() {
     barre_->deleteLater();
   }
   barre_ = barre();
-  disposition(page_)->insertWidget(0, barre_);
+  couche(page_)->insertWidget(0, barre_);
   if (QWidget* ancien = defilement_->takeWidget()) {
     // A control of the old body may be running its tap right now.
     ancien->hide();
@@ -277,7 +264,7 @@ QWidget* ComptePage::contenu() {
   centrage->setContentsMargins(marge, marge, marge, TmEcart::tresLarge);
   QWidget* col = colonne(TmEcart::normal);
   col->setMaximumWidth(640);
-  QVBoxLayout* l = disposition(col);
+  QVBoxLayout* l = couche(col);
   auto* alerte = new TmAlerte({}, TmGenreAlerte::information);
   alerte->setObjectName(QStringLiteral("compte-message"));
   alerte_ = alerte;

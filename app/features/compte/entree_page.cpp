@@ -5,6 +5,7 @@
 #include "design/champ.h"
 #include "design/composant.h"
 #include "design/composants_compte.h"
+#include "design/disposition.h"
 #include "design/entete.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -23,22 +24,13 @@ namespace tessamuro {
 namespace {
 
 using Mode = EntreeEtat::Mode;
+using disposition::aGauche;
 
 // The widest the column of a step may be.
 constexpr int largeurColonne = 400;
 
 QString iconeSansCompte(const QWidget* w) {
   return TmGabarit::de(w) ? QStringLiteral("smartphone") : QStringLiteral("computer");
-}
-
-// A text button at the start edge of its own row.
-QWidget* aGauche(QWidget* w) {
-  auto* rangee = new QWidget;
-  auto* h = new QHBoxLayout(rangee);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->addWidget(w);
-  h->addStretch(1);
-  return rangee;
 }
 
 }  // namespace
@@ -365,6 +357,18 @@ void EntreePage::creation(QVBoxLayout* l) {
                        deja}));
 }
 
+void EntreePage::finEtapeCode(QVBoxLayout* l, std::function<void()> valider) {
+  EntreeEtat* e = etat_;
+  l->addWidget(groupe({bouton(QStringLiteral("entree-valider-code"), texteIu("Valider le code", "Confirm the code"),
+                              TmGenreBouton::principal, std::move(valider)),
+                       bouton(QStringLiteral("entree-renvoyer"), texteIu("Renvoyer le code", "Send the code again"),
+                              TmGenreBouton::discret, [e] { e->renvoyerCode(); })}));
+  l->addWidget(legende(QStringLiteral("schedule"),
+                       texteIu("Le code est valable une heure. S'il n'arrive pas, regardez dans les courriers "
+                               "indésirables.",
+                               "The code is valid for one hour. If it does not arrive, check your spam folder.")));
+}
+
 void EntreePage::code(QVBoxLayout* l) {
   EntreeEtat* e = etat_;
   const QString adresse = e->adresse().texte().trimmed();
@@ -373,14 +377,7 @@ void EntreePage::code(QVBoxLayout* l) {
                          QLatin1Char('.')));
   l->addWidget(messages());
   l->addWidget(champCode(texteIu("Code à 6 chiffres", "6-digit code"), [e] { e->validerCode(); }));
-  l->addWidget(groupe({bouton(QStringLiteral("entree-valider-code"), texteIu("Valider le code", "Confirm the code"),
-                              TmGenreBouton::principal, [e] { e->validerCode(); }),
-                       bouton(QStringLiteral("entree-renvoyer"), texteIu("Renvoyer le code", "Send the code again"),
-                              TmGenreBouton::discret, [e] { e->renvoyerCode(); })}));
-  l->addWidget(legende(QStringLiteral("schedule"),
-                       texteIu("Le code est valable une heure. S'il n'arrive pas, regardez dans les courriers "
-                               "indésirables.",
-                               "The code is valid for one hour. If it does not arrive, check your spam folder.")));
+  finEtapeCode(l, [e] { e->validerCode(); });
 }
 
 void EntreePage::oubli(QVBoxLayout* l) {
@@ -411,14 +408,7 @@ void EntreePage::nouveau(QVBoxLayout* l) {
   l->addWidget(messages());
   l->addWidget(
       groupe({champCode(texteIu("Code reçu par e-mail", "Code received by email"), [e] { e->validerCodeOubli(); })}));
-  l->addWidget(groupe({bouton(QStringLiteral("entree-valider-code"), texteIu("Valider le code", "Confirm the code"),
-                              TmGenreBouton::principal, [e] { e->validerCodeOubli(); }),
-                       bouton(QStringLiteral("entree-renvoyer"), texteIu("Renvoyer le code", "Send the code again"),
-                              TmGenreBouton::discret, [e] { e->renvoyerCode(); })}));
-  l->addWidget(legende(QStringLiteral("schedule"),
-                       texteIu("Le code est valable une heure. S'il n'arrive pas, regardez dans les courriers "
-                               "indésirables.",
-                               "The code is valid for one hour. If it does not arrive, check your spam folder.")));
+  finEtapeCode(l, [e] { e->validerCodeOubli(); });
 }
 
 void EntreePage::choisir(QVBoxLayout* l) {

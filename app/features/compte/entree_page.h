@@ -80,6 +80,8 @@ class EntreePage : public QWidget {
   TmChamp* champAdresse(bool validerParEntree);
   TmChampSecret* champMotDePasse(const QString& libelle, bool aide, std::function<void()> valider);
   TmChamp* champCode(const QString& libelle, std::function<void()> valider);
+  // The end of both code steps: confirm the code or send it again, and how long it lasts.
+  void finEtapeCode(QVBoxLayout* l, std::function<void()> valider);
 
   // --- Steps ---
   void connexion(QVBoxLayout* l);

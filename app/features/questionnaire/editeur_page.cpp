@@ -3,6 +3,7 @@
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/composant.h"
+#include "design/disposition.h"
 #include "design/formulaire.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
@@ -24,18 +25,9 @@ namespace {
 
 using editeur_page::ajouter;
 using editeur_page::colonne;
+using disposition::aGauche;
 
 QVBoxLayout* couche(QWidget* colonne) { return static_cast<QVBoxLayout*>(colonne->layout()); }
-
-// A button kept to the start of its line instead of taking the whole width.
-QWidget* aGauche(QWidget* enfant) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(enfant);
-  l->addStretch(1);
-  return w;
-}
 
 struct Ligne {
   QString texte;

@@ -87,6 +87,16 @@ class Entree : public ::testing::Test {
       r << slot.value_or(QString());
     return r;
   }
+  // The main button of a step, which sends its request.
+  static const char* actionDe(Mode m) {
+    switch (m) {
+      case Mode::connexion: return "entree-connecter";
+      case Mode::creation: return "entree-creer";
+      case Mode::oubli: return "entree-envoyer-code";
+      case Mode::choisir: return "entree-enregistrer";
+      default: return "entree-valider-code";
+    }
+  }
   QStringList journal() const { return banc_->backend.journal(); }
   std::string corps(int rang, const char* cle) const {
     const Json c = banc_->backend.corps(rang);
@@ -300,15 +310,6 @@ TEST_F(Entree, VerificationsAvantToutEnvoi) {
       {Mode::choisir, "", "", "0123456789", "", "0123456780", erreurs({}, {}, {}, {}, {}, differents)},
       {Mode::choisir, "", "", "0123456789", "", "0123456789", {}, "PUT /auth/v1/user", "password", "0123456789"},
   };
-  const auto actionDe = [](Mode m) {
-    switch (m) {
-      case Mode::connexion: return "entree-connecter";
-      case Mode::creation: return "entree-creer";
-      case Mode::oubli: return "entree-envoyer-code";
-      case Mode::choisir: return "entree-enregistrer";
-      default: return "entree-valider-code";
-    }
-  };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.adresse) + " / " + c.motDePasse + " / " + c.code + " / " + c.confirmation);
     SetUp();
@@ -389,15 +390,6 @@ TEST_F(Entree, UnePhraseParGenreDErreurALaBonnePlace) {
       {"nonConfigure", Mode::connexion, "awa.kone@exemple.ci", "motdepasse-1", "", {}, general,
        "Cette version de Tessamuro n'est pas reliée au serveur. Vos projets restent sur cet appareil.",
        "This version of Tessamuro is not connected to the server. Your projects stay on this device."},
-  };
-  const auto actionDe = [](Mode m) {
-    switch (m) {
-      case Mode::connexion: return "entree-connecter";
-      case Mode::creation: return "entree-creer";
-      case Mode::oubli: return "entree-envoyer-code";
-      case Mode::choisir: return "entree-enregistrer";
-      default: return "entree-valider-code";
-    }
   };
   for (const auto langue : {QLocale::French, QLocale::English}) {
     essais::Langue l(langue);

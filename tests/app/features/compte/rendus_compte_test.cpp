@@ -62,6 +62,8 @@ TEST_P(RendusCompte, EtapesDeLEntree) {
       page.etat().adresse().setTexte(QStringLiteral("awa.kone@exemple.ci"));
       page.etat().aller(etape.mode);
       if (etape.mode == Mode::creation) page.etat().nom().setTexte(QStringLiteral("Awa Koné"));
+      // A step with its general error, and one with a field error: refused before any request.
+      if (etape.mode == Mode::connexion) page.etat().connecter();
       if (etape.mode == Mode::choisir) page.etat().motDePasse().setTexte(QStringLiteral("court"));
       if (etape.mode == Mode::choisir) page.etat().enregistrerMotDePasse();
       rendre(page, QStringLiteral("entree-%1-%2").arg(QString::fromLatin1(etape.nom), suffixe));
