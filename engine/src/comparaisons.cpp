@@ -203,6 +203,8 @@ Resultat<std::vector<ComparaisonPaire>> games_howell(const Groupes& groupes, dou
   if (auto v = valider_groupes_deux(groupes); !v) return std::unexpected(v.error());
   std::vector<Resume> r;
   for (const auto& g : groupes) r.push_back(resumer(g));
+  // One quantile per pair, all for the same number of groups.
+  lois::QuantileEtendue quantile(static_cast<double>(k));
   std::vector<ComparaisonPaire> paires;
   for (std::size_t i = 0; i < k; ++i)
     for (std::size_t j = i + 1; j < k; ++j) {
@@ -210,7 +212,7 @@ Resultat<std::vector<ComparaisonPaire>> games_howell(const Groupes& groupes, dou
       const double somme = vi + vj;
       if (somme == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_paire_constante));
       const double nu = somme * somme / (vi * vi / (r[i].n - 1) + vj * vj / (r[j].n - 1));
-      auto q = lois::quantile_etendue_studentisee(niveau, static_cast<double>(k), nu);
+      auto q = quantile(niveau, nu);
       if (!q) return std::unexpected(q.error());
       const double difference = r[j].moyenne - r[i].moyenne;
       const double h = std::sqrt(somme / 2.0);

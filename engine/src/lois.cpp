@@ -129,20 +129,49 @@ double queue_student(double t, double df) {
   return 0.5 * beta_incomplete(df / 2, 0.5, df / (df + t * t)).valeur;
 }
 
-// ∫ f over [debut, debut + panneaux × largeur], 16-point Gauss–Legendre per panel.
-template <typename F>
-double gauss_legendre(F f, double debut, double largeur, int panneaux) {
+// The nodes of the 16-point Gauss–Legendre rule on each of `panneaux` panels
+// from `debut`, as visite(left node, right node, weight × half width).
+template <typename V>
+void noeuds_gauss_legendre(double debut, double largeur, int panneaux, V visite) {
   const double demi = largeur / 2;
-  double somme = 0.0;
   for (int i = 0; i < panneaux; ++i) {
     const double centre = debut + (i + 0.5) * largeur;
     for (std::size_t j = 0; j < legendre_noeuds.size(); ++j) {
       const double ecart = legendre_noeuds[j] * demi;
-      somme += legendre_poids[j] * demi * (f(centre - ecart) + f(centre + ecart));
+      visite(centre - ecart, centre + ecart, legendre_poids[j] * demi);
     }
   }
+}
+
+// ∫ f over [debut, debut + panneaux × largeur], 16-point Gauss–Legendre per panel.
+template <typename F>
+double gauss_legendre(F f, double debut, double largeur, int panneaux) {
+  double somme = 0.0;
+  noeuds_gauss_legendre(debut, largeur, panneaux,
+                        [&](double gauche, double droite, double poids) { somme += poids * (f(gauche) + f(droite)); });
   return somme;
 }
+
+// The scale s = √(χ²_df / df) by which the studentized range mixes W(q s):
+// its density and the 12 panels of its integral.
+struct Echelle {
+  explicit Echelle(double df) : df(df), demi(df / 2), log_demi(std::log(demi)), log_gamma_demi(log_gamma(demi)) {
+    const double g = 8 / std::sqrt(2 * df);
+    bas = std::max(1 - g, 0.0);
+    // Few degrees of freedom leave a long right tail to the scale.
+    const double haut = 1 + std::max(g, 0.5) + (df < 4 ? 12.0 : 0.0);
+    largeur = (haut - bas) / panneaux;
+  }
+
+  // For s > 0, summed in this order, term by term, for reproducible last digits.
+  double densite(double s) const {
+    return std::exp((df - 1) * std::log(s) + demi * log_demi + log_2 - log_gamma_demi - demi * (s * s));
+  }
+
+  static constexpr int panneaux = 12;
+  double df, demi, log_demi, log_gamma_demi;
+  double bas = 0.0, largeur = 0.0;
+};
 
 }  // namespace
 
@@ -292,35 +321,37 @@ double etendue_studentisee_infinie(double q, double k) {
   return k * gauss_legendre(f, -8.0, largeur, 20);
 }
 
-Resultat<double> etendue_studentisee(double q, double k, double df) {
-  if (!std::isfinite(q)) return std::unexpected(ErreurCalcul::valeurNonFinie());
+namespace {
+
+// The checks of etendue_studentisee after that of q, which its quantile passes
+// with q = 1.
+Resultat<void> verifier_etendue(double k, double df) {
   if (!std::isfinite(k) || k < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_groupes));
   if (!degres_valides(df)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_degres));
+  return {};
+}
+
+}  // namespace
+
+Resultat<double> etendue_studentisee(double q, double k, double df) {
+  if (!std::isfinite(q)) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  if (auto v = verifier_etendue(k, df); !v) return std::unexpected(v.error());
   if (q <= 0) return 0.0;
   if (df > 5000) return etendue_studentisee_infinie(q, k);
   // Mix W(q s) over the density of s = √(χ²_df / df).
-  const double demi = df / 2;
-  const double log_demi = std::log(demi);
-  const double log_gamma_demi = log_gamma(demi);
-  const auto f = [&](double s) {
-    if (s <= 0) return 0.0;
-    // Summed in this order, term by term, for reproducible last digits.
-    const double densite =
-        std::exp((df - 1) * std::log(s) + demi * log_demi + log_2 - log_gamma_demi - demi * (s * s));
-    return densite * etendue_studentisee_infinie(q * s, k);
-  };
-  const double g = 8 / std::sqrt(2 * df);
-  const double bas = std::max(1 - g, 0.0);
-  // Few degrees of freedom leave a long right tail to the scale.
-  const double haut = 1 + std::max(g, 0.5) + (df < 4 ? 12.0 : 0.0);
-  const double somme = gauss_legendre(f, bas, (haut - bas) / 12, 12);
+  const Echelle echelle(df);
+  const auto f = [&](double s) { return s <= 0 ? 0.0 : echelle.densite(s) * etendue_studentisee_infinie(q * s, k); };
+  const double somme = gauss_legendre(f, echelle.bas, echelle.largeur, Echelle::panneaux);
   return std::clamp(somme, 0.0, 1.0);
 }
 
-Resultat<double> quantile_etendue_studentisee(double p, double k, double df) {
-  if (!probabilite_valide(p)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_probabilite));
-  if (auto essai = etendue_studentisee(1.0, k, df); !essai) return std::unexpected(essai.error());
-  const auto F = [&](double x) { return *etendue_studentisee(x, k, df); };
+namespace {
+
+// The search of the quantile: bracket from [0, 4] by doubling, then halve to a
+// relative width of 1e-9. F(x) needs only be on the same side of p as the
+// distribution function at x (or equal to p where it is).
+template <typename Fonction>
+double chercher_quantile(double p, Fonction F) {
   double bas = 0.0;
   double haut = 4.0;
   if (p > F(4.0)) {
@@ -339,6 +370,112 @@ Resultat<double> quantile_etendue_studentisee(double p, double k, double df) {
       haut = milieu;
   }
   return (bas + haut) / 2;
+}
+
+// Chebyshev coefficients of a function sampled at the nodes cos(π(i + ½)/n) of [−1, 1].
+template <std::size_t n>
+std::array<double, n> coefficients_tchebychev(const std::array<double, n>& valeurs) {
+  std::array<double, n> c{};
+  for (std::size_t j = 0; j < n; ++j) {
+    double somme = 0.0;
+    for (std::size_t i = 0; i < n; ++i) somme += valeurs[i] * std::cos(pi * j * (i + 0.5) / n);
+    c[j] = 2 * somme / n;
+  }
+  c[0] /= 2;
+  return c;
+}
+
+// Σ c_j T_j(u) for u in [−1, 1] (Clenshaw's recurrence).
+template <std::size_t n>
+double clenshaw(const std::array<double, n>& c, double u) {
+  double b1 = 0.0, b2 = 0.0;
+  for (std::size_t j = n - 1; j >= 1; --j) {
+    const double b = 2 * u * b1 - b2 + c[j];
+    b2 = b1;
+    b1 = b;
+  }
+  return u * b1 - b2 + c[0];
+}
+
+// The bound of the table on a piece is this many times the largest gap seen
+// at its checkpoints, plus a floor for the rounding of W itself (about 5e-15
+// between neighbouring arguments): the gaps between checkpoints are of the
+// same kind, so the bound is generous.
+constexpr double facteur_securite = 64;
+constexpr double plancher_erreur = 1e-14;
+// Beyond 16, W's nodes stop moving and its value with them; where it is
+// checked (x up to 1e8 covers q ≤ 1e6 times the longest scale, 17).
+constexpr std::array<double, 9> controles_au_dela = {16.0, 16.5, 17.0, 20.0, 24.0, 32.0, 100.0, 1e4, 1e8};
+
+}  // namespace
+
+Resultat<double> quantile_etendue_studentisee(double p, double k, double df) { return QuantileEtendue(k)(p, df); }
+
+void QuantileEtendue::construire() {
+  constexpr int pieces = 16;
+  morceaux_.resize(pieces);
+  for (int i = 0; i < pieces; ++i) {
+    Morceau& m = morceaux_[i];
+    const double centre = i + 0.5;
+    std::array<double, noeuds> valeurs{};
+    for (int j = 0; j < noeuds; ++j)
+      valeurs[j] = etendue_studentisee_infinie(centre + 0.5 * std::cos(pi * (j + 0.5) / noeuds), k_);
+    m.coefficients = coefficients_tchebychev(valeurs);
+    // Checkpoints halfway between nodes, the ends included, where the
+    // interpolation errs most.
+    double ecart = 0.0;
+    for (int j = 0; j <= noeuds; ++j) {
+      if (j % 2 == 1 && j != noeuds) continue;
+      const double u = std::cos(pi * j / noeuds);
+      ecart = std::max(ecart, std::abs(clenshaw(m.coefficients, u) - etendue_studentisee_infinie(centre + 0.5 * u, k_)));
+    }
+    m.erreur = std::isnan(ecart) ? INFINITY : facteur_securite * ecart + plancher_erreur;
+  }
+  au_dela_.coefficients[0] = etendue_studentisee_infinie(16.0, k_);
+  double ecart = 0.0;
+  for (double x : controles_au_dela)
+    ecart = std::max(ecart, std::abs(etendue_studentisee_infinie(x, k_) - au_dela_.coefficients[0]));
+  au_dela_.erreur = std::isnan(ecart) ? INFINITY : facteur_securite * ecart + plancher_erreur;
+}
+
+QuantileEtendue::Approchee QuantileEtendue::w(double x) const {
+  if (x <= 0) return {0.0, 0.0};
+  if (x >= 16) return {au_dela_.coefficients[0], au_dela_.erreur};
+  const auto i = static_cast<std::size_t>(x);
+  const Morceau& m = morceaux_[i];
+  return {clenshaw(m.coefficients, 2 * (x - static_cast<double>(i)) - 1), m.erreur};
+}
+
+QuantileEtendue::Approchee QuantileEtendue::mixee(double q, double df) const {
+  // The same mixture as etendue_studentisee, W read from the table.
+  const Echelle echelle(df);
+  double somme = 0.0, erreur = 0.0;
+  noeuds_gauss_legendre(echelle.bas, echelle.largeur, Echelle::panneaux,
+                        [&](double gauche, double droite, double poids) {
+                          for (double s : {gauche, droite}) {
+                            if (s <= 0) continue;
+                            const double d = echelle.densite(s);
+                            const Approchee a = w(q * s);
+                            somme += poids * d * a.valeur;
+                            erreur += poids * d * a.erreur;
+                          }
+                        });
+  return {std::clamp(somme, 0.0, 1.0), erreur};
+}
+
+Resultat<double> QuantileEtendue::operator()(double p, double df) {
+  if (!probabilite_valide(p)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_probabilite));
+  if (auto v = verifier_etendue(k_, df); !v) return std::unexpected(v.error());
+  // Beyond 5 000 degrees of freedom a step costs one W: the table would cost more.
+  if (df > 5000) return chercher_quantile(p, [&](double x) { return etendue_studentisee_infinie(x, k_); });
+  if (morceaux_.empty()) construire();
+  return chercher_quantile(p, [&](double x) {
+    // The sum's own rounding differs from the exact one's by far less than 1e-13.
+    const Approchee a = mixee(x, df);
+    const double marge = a.erreur + 1e-13;
+    if (a.valeur + marge < p || a.valeur - marge > p) return a.valeur;
+    return *etendue_studentisee(x, k_, df);
+  });
 }
 
 }  // namespace zezo::lois

@@ -9,6 +9,9 @@
 
 #include "erreur_calcul.h"
 
+#include <array>
+#include <vector>
+
 namespace zezo::lois {
 
 // A regularized incomplete function and its complement. The complement is always
@@ -61,8 +64,46 @@ double etendue_studentisee_infinie(double q, double k);
 // P(studentized range of k means with df degrees of freedom ≤ q).
 Resultat<double> etendue_studentisee(double q, double k, double df);
 
-// q with etendue_studentisee(q, k, df) = p.
+// q with etendue_studentisee(q, k, df) = p: the bracket [0, 4], doubled up to
+// 1e6 while too low, then halved while wider than 1e-9 times its top.
 Resultat<double> quantile_etendue_studentisee(double p, double k, double df);
+
+// quantile_etendue_studentisee for one k and as many degrees of freedom as
+// wanted (Games-Howell searches one quantile per pair); the free function is
+// one of these used once. The bisection takes the same steps, so the result
+// is the same to the last bit, but a step evaluates the distribution function
+// only when its side of p is in doubt: W of etendue_studentisee_infinie is
+// tabulated once for this k (Chebyshev polynomials on [0, 16], checked against
+// W between their nodes), and the distribution function mixed from the table
+// decides every step whose value lies farther from p than the table can err.
+// Building the table costs about two evaluations of the distribution function;
+// a search then costs a fraction of one, against some forty before.
+class QuantileEtendue {
+ public:
+  explicit QuantileEtendue(double k) : k_(k) {}
+
+  Resultat<double> operator()(double p, double df);
+
+ private:
+  static constexpr int noeuds = 17;  // degree 16 on pieces of width 1: W to about 5e-15
+
+  struct Morceau {
+    std::array<double, noeuds> coefficients{};
+    double erreur = 0.0;  // bound of |table − W| on the piece
+  };
+  struct Approchee {
+    double valeur;
+    double erreur;
+  };
+
+  void construire();
+  Approchee w(double x) const;
+  Approchee mixee(double q, double df) const;
+
+  double k_;
+  std::vector<Morceau> morceaux_;  // [i, i + 1] for i = 0 … 15; empty until needed
+  Morceau au_dela_;                // x ≥ 16, where W no longer moves: coefficient 0 only
+};
 
 inline constexpr std::string_view texte_probabilite = "la probabilité doit être strictement entre 0 et 1";
 inline constexpr std::string_view texte_degres = "les degrés de liberté doivent être positifs";
