@@ -79,12 +79,14 @@ std::string permutation(std::size_t n, std::uint64_t graine) {
 }
 
 // Groups of `taille` values around their group's own mean; with `ecarts`,
-// every other group ten times as spread (Welch, then Games-Howell).
+// every other group ten times as spread and each group's spread its own, so
+// that every pair has its own degrees of freedom (Welch, then Games-Howell).
 std::string moyennes(std::size_t groupes, std::size_t taille, bool ecarts) {
   const double z[] = {-1.2, -0.5, 0.1, 0.6, 1.1};
   std::string valeurs = liste(groupes * taille, [&](std::size_t i) {
     const std::size_t g = i / taille;
-    return std::to_string(static_cast<double>(g) * 2 + z[i % taille % 5] * (ecarts && g % 2 ? 10.0 : 1.0));
+    const double etalement = ecarts ? (g % 2 ? 10.0 : 1.0) * (1 + static_cast<double>(g) / 8) : 1.0;
+    return std::to_string(static_cast<double>(g) * 2 + z[i % taille % 5] * etalement);
   });
   return R"({"analyse":"moyennes","modalites":)" + entier(groupes) + R"(,"valeurs":)" + valeurs +
          R"(,"groupes":)" + liste(groupes * taille, [&](std::size_t i) { return entier(i / taille); }) + "}";
@@ -126,6 +128,10 @@ std::vector<Cas> cas() {
       {"moyennes, Tukey, 21 groupes", [] { return moyennes(21, 5, false); }},
       {"moyennes, Games-Howell, 5 groupes", [] { return moyennes(5, 5, true); }},
       {"moyennes, Games-Howell, 6 groupes", [] { return moyennes(6, 5, true); }},
+      {"moyennes, Games-Howell, 10 groupes", [] { return moyennes(10, 5, true); }},
+      {"moyennes, Games-Howell, 20 groupes", [] { return moyennes(20, 5, true); }},
+      {"moyennes, Games-Howell, 20 groupes de 200", [] { return moyennes(20, 200, true); }},
+      {"moyennes, Games-Howell, 21 groupes", [] { return moyennes(21, 5, true); }},
       {"moyennes, Dunn, 500 groupes de 2",
        [] {
          return R"({"analyse":"moyennes","modalites":500,"valeurs":)" +

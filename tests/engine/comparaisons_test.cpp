@@ -1,6 +1,8 @@
 // Comparisons of means and rank tests: the worked examples of their
 // definitions, and R on its own data sets.
 #include "comparaisons.h"
+#include "descriptif.h"
+#include "lois.h"
 #include "rangs.h"
 
 #include "references_comparaisons_r.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace zezo {
 namespace {
@@ -95,6 +98,38 @@ TEST(Anova, ExemplesDesDefinitions) {
   const auto egales = anova({{1, 3}, {2, 2}});
   EXPECT_EQ(egales->f, 0.0);
   EXPECT_EQ(egales->p, 1.0);
+}
+
+// Beyond five groups, each pair of Games-Howell is that of the definition: its
+// own degrees of freedom, its quantile searched anew (here by the free
+// function, one search per pair) and its p-value, to the last bit, although
+// the comparison shares one table of the range among all its pairs.
+TEST(Comparaisons, GamesHowellDeSeptGroupes) {
+  const Groupes g{{1.2, 2.5, 3.1, 4.8, 2.2},  {10, -3, 7, 2.5, 14, 6},   {3.3, 3.9, 4.1, 4.6},
+                  {-6, 1, 7, 12, 17, 3, 9}, {6.8, 7.5, 8.1, 8.6, 9.1}, {-2, 5, 11, 16, 21},
+                  {2.9, 3.0, 3.4, 2.1, 4.4, 3.8}};
+  const auto gh = games_howell(g, 0.9);
+  ASSERT_TRUE(gh);
+  ASSERT_EQ(gh->size(), 21u);
+  std::size_t ligne = 0;
+  for (std::size_t i = 0; i < g.size(); ++i)
+    for (std::size_t j = i + 1; j < g.size(); ++j, ++ligne) {
+      const auto resume = [](const std::vector<double>& x) {
+        return std::pair{descriptif::moyenne(x).value(), descriptif::variance(x).value() / x.size()};
+      };
+      const auto [mi, vi] = resume(g[i]);
+      const auto [mj, vj] = resume(g[j]);
+      const double nu = (vi + vj) * (vi + vj) / (vi * vi / (g[i].size() - 1) + vj * vj / (g[j].size() - 1));
+      const double h = std::sqrt((vi + vj) / 2);
+      const double q = lois::quantile_etendue_studentisee(0.9, 7, nu).value();
+      const ComparaisonPaire& c = (*gh)[ligne];
+      ASSERT_EQ(c.premier, i);
+      ASSERT_EQ(c.second, j);
+      EXPECT_EQ(c.difference, mj - mi);
+      EXPECT_EQ(c.intervalle.first, c.difference - q * h) << i << ", " << j;
+      EXPECT_EQ(c.intervalle.second, c.difference + q * h) << i << ", " << j;
+      EXPECT_EQ(c.p, 1.0 - lois::etendue_studentisee(std::abs(c.difference) / h, 7, nu).value()) << i << ", " << j;
+    }
 }
 
 template <typename D>

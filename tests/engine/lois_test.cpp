@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,57 @@ TEST(Lois, EtendueStudentisee) {
             ErreurCalcul::parametreInvalide(lois::texte_probabilite));
   EXPECT_EQ(lois::quantile_etendue_studentisee(0.5, 1, 10).error(), groupes);
   EXPECT_EQ(lois::quantile_etendue_studentisee(0.5, 3, -2).error(), degres);
+}
+
+// The search as written: bracket from [0, 4] by doubling, then halve while
+// wider than 1e-9 of the top, evaluating the distribution function at every step.
+double quantile_etendue_pas_a_pas(double p, double k, double df) {
+  const auto F = [&](double x) { return lois::etendue_studentisee(x, k, df).value(); };
+  double bas = 0.0, haut = 4.0;
+  if (p > F(4.0)) {
+    bas = 4.0;
+    for (;;) {
+      haut = 2 * bas;
+      if (haut >= 1000000 || F(haut) >= p) break;
+      bas = haut;
+    }
+  }
+  while (haut - bas > 1e-9 * haut) {
+    const double milieu = (bas + haut) / 2;
+    (F(milieu) < p ? bas : haut) = milieu;
+  }
+  return (bas + haut) / 2;
+}
+
+// The table-guided search lands on the plain search's number to the last bit,
+// one search object serving several degrees of freedom in turn: few degrees of
+// freedom (a long scale), many, beyond 5 000 (no mixture), a tail probability,
+// and a k that is not whole, whose table is too coarse near 0 so that the
+// steps there fall back on the distribution function.
+TEST(Lois, QuantileEtendueLesPasDeLaBisection) {
+  struct Cas {
+    double k;
+    std::vector<std::pair<double, double>> p_df;
+  };
+  const Cas cas[] = {
+      {3, {{0.95, 10}, {0.5, 1e9}}},
+      {6, {{0.95, 4.08}, {0.999, 30}, {1e-6, 30}}},
+      {20, {{0.9, 2.5}, {0.99, 836}}},
+      {2.5, {{0.2, 6}}},
+  };
+  for (const Cas& c : cas) {
+    lois::QuantileEtendue quantile(c.k);
+    for (const auto& [p, df] : c.p_df) {
+      const double attendu = quantile_etendue_pas_a_pas(p, c.k, df);
+      EXPECT_EQ(quantile(p, df).value(), attendu) << "k " << c.k << ", p " << p << ", df " << df;
+      EXPECT_EQ(lois::quantile_etendue_studentisee(p, c.k, df).value(), attendu);
+    }
+  }
+  // Its refusals are the free function's, in the same order.
+  lois::QuantileEtendue un_groupe(1);
+  EXPECT_EQ(un_groupe(0.0, 10).error(), ErreurCalcul::parametreInvalide(lois::texte_probabilite));
+  EXPECT_EQ(un_groupe(0.5, 10).error(), ErreurCalcul::parametreInvalide(lois::texte_groupes));
+  EXPECT_EQ(lois::QuantileEtendue(3)(0.5, inf).error(), ErreurCalcul::parametreInvalide(lois::texte_degres));
 }
 
 TEST(Lois, LogGamma) {

@@ -15,17 +15,17 @@ constexpr double niveau_par_defaut = 0.95;
 constexpr std::size_t grand_effectif = 30;
 
 // The pairwise comparisons are computed whatever the global test says. Each
-// pair of Tukey integrates the studentized range once and each pair of
-// Games-Howell some forty times (once per step of the search of its own
-// quantile), a few milliseconds apiece: beyond these numbers of groups a
-// request of a few hundred bytes would run for minutes. Dunn's pairs only
-// weigh on the reply: a thousand groups already take 400 MB.
+// pair of Tukey or Games-Howell integrates the studentized range once for its
+// p-value, about ten milliseconds (Games-Howell's own quantiles cost a
+// fraction of that once the table of the range is built): beyond these
+// numbers of groups a request of a few hundred bytes would run for minutes.
+// Dunn's pairs only weigh on the reply: a thousand groups already take 400 MB.
 struct LimitePaires {
   std::size_t groupes;
   std::string_view texte;
 };
 constexpr LimitePaires limite_tukey{20, "la comparaison de Tukey est limitée à 20 groupes"};
-constexpr LimitePaires limite_games_howell{5, "la comparaison de Games-Howell est limitée à 5 groupes"};
+constexpr LimitePaires limite_games_howell{20, "la comparaison de Games-Howell est limitée à 20 groupes"};
 constexpr LimitePaires limite_dunn{500, "la comparaison de Dunn est limitée à 500 groupes"};
 
 // The limit of the comparisons that go with the global test chosen for these
