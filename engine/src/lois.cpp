@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace zezo::lois {
 namespace {
@@ -403,6 +404,11 @@ double clenshaw(const std::array<double, n>& c, double u) {
 // same kind, so the bound is generous.
 constexpr double facteur_securite = 64;
 constexpr double plancher_erreur = 1e-14;
+
+// A NaN gap (W not finite there) keeps the table out of every step of its piece.
+double borne_table(double ecart) {
+  return std::isnan(ecart) ? std::numeric_limits<double>::infinity() : facteur_securite * ecart + plancher_erreur;
+}
 // Beyond 16, W's nodes stop moving and its value with them; where it is
 // checked (x up to 1e8 covers q ≤ 1e6 times the longest scale, 17).
 constexpr std::array<double, 9> controles_au_dela = {16.0, 16.5, 17.0, 20.0, 24.0, 32.0, 100.0, 1e4, 1e8};
@@ -429,13 +435,13 @@ void QuantileEtendue::construire() {
       const double u = std::cos(pi * j / noeuds);
       ecart = std::max(ecart, std::abs(clenshaw(m.coefficients, u) - etendue_studentisee_infinie(centre + 0.5 * u, k_)));
     }
-    m.erreur = std::isnan(ecart) ? INFINITY : facteur_securite * ecart + plancher_erreur;
+    m.erreur = borne_table(ecart);
   }
   au_dela_.coefficients[0] = etendue_studentisee_infinie(16.0, k_);
   double ecart = 0.0;
   for (double x : controles_au_dela)
     ecart = std::max(ecart, std::abs(etendue_studentisee_infinie(x, k_) - au_dela_.coefficients[0]));
-  au_dela_.erreur = std::isnan(ecart) ? INFINITY : facteur_securite * ecart + plancher_erreur;
+  au_dela_.erreur = borne_table(ecart);
 }
 
 QuantileEtendue::Approchee QuantileEtendue::w(double x) const {
