@@ -433,7 +433,8 @@ void QuantileEtendue::construire() {
     for (int j = 0; j <= noeuds; ++j) {
       if (j % 2 == 1 && j != noeuds) continue;
       const double u = std::cos(pi * j / noeuds);
-      ecart = std::max(ecart, std::abs(clenshaw(m.coefficients, u) - etendue_studentisee_infinie(centre + 0.5 * u, k_)));
+      const double w_exacte = etendue_studentisee_infinie(centre + 0.5 * u, k_);
+      ecart = std::max(ecart, std::abs(clenshaw(m.coefficients, u) - w_exacte));
     }
     m.erreur = borne_table(ecart);
   }
