@@ -405,9 +405,11 @@ double clenshaw(const std::array<double, n>& c, double u) {
 constexpr double facteur_securite = 64;
 constexpr double plancher_erreur = 1e-14;
 
-// A NaN gap (W not finite there) keeps the table out of every step of its piece.
-double borne_table(double ecart) {
-  return std::isnan(ecart) ? std::numeric_limits<double>::infinity() : facteur_securite * ecart + plancher_erreur;
+// The larger of a gap seen so far and |a − b|; a NaN there (W not finite)
+// counts as infinite, which keeps the table out of every step of its piece.
+double plus_grand_ecart(double ecart, double a, double b) {
+  const double d = std::abs(a - b);
+  return std::isnan(d) ? std::numeric_limits<double>::infinity() : std::max(ecart, d);
 }
 // Beyond 16, W's nodes stop moving and its value with them; where it is
 // checked (x up to 1e8 covers q ≤ 1e6 times the longest scale, 17).
@@ -433,16 +435,15 @@ void QuantileEtendue::construire() {
     for (int j = 0; j <= noeuds; ++j) {
       if (j % 2 == 1 && j != noeuds) continue;
       const double u = std::cos(pi * j / noeuds);
-      const double w_exacte = etendue_studentisee_infinie(centre + 0.5 * u, k_);
-      ecart = std::max(ecart, std::abs(clenshaw(m.coefficients, u) - w_exacte));
+      ecart = plus_grand_ecart(ecart, clenshaw(m.coefficients, u), etendue_studentisee_infinie(centre + 0.5 * u, k_));
     }
-    m.erreur = borne_table(ecart);
+    m.erreur = facteur_securite * ecart + plancher_erreur;
   }
   au_dela_.coefficients[0] = etendue_studentisee_infinie(16.0, k_);
   double ecart = 0.0;
   for (double x : controles_au_dela)
-    ecart = std::max(ecart, std::abs(etendue_studentisee_infinie(x, k_) - au_dela_.coefficients[0]));
-  au_dela_.erreur = borne_table(ecart);
+    ecart = plus_grand_ecart(ecart, etendue_studentisee_infinie(x, k_), au_dela_.coefficients[0]);
+  au_dela_.erreur = facteur_securite * ecart + plancher_erreur;
 }
 
 QuantileEtendue::Approchee QuantileEtendue::w(double x) const {
