@@ -1,7 +1,7 @@
 #include "donnees/lecture_sas.h"
 
 #include "donnees/dates_import.h"
-#include "donnees/decodage.h"
+#include "systeme/decodage.h"
 #include "donnees/erreur_import.h"
 #include "donnees/textes_partages.h"
 

@@ -2,7 +2,7 @@
 
 #include "donnees/conversion_spss.h"
 #include "donnees/curseur_octets.h"
-#include "donnees/decodage.h"
+#include "systeme/decodage.h"
 #include "donnees/erreur_import.h"
 #include "donnees/textes_partages.h"
 #include "systeme/limites_import.h"

@@ -51,6 +51,8 @@ class LecteurXml {
 
   // On debut and fin: the element's name without its prefix, in UTF-8.
   std::string_view nom() const { return nomLocal_; }
+  // On debut and fin: the element's name as written ("w:p").
+  std::string_view nomComplet() const { return nom_; }
   // On debut and fin: how many elements are open, this one included (1 for
   // the root).
   int profondeur() const { return static_cast<int>(pile_.size()) + (videOuvert_ ? 1 : 0); }

@@ -3,7 +3,7 @@
 // and SAS transport files (the corpus's and R's) compared with what the
 // readstat command reads; R's files of every release with their values.
 #include "aides_lecture.h"
-#include "donnees/decodage.h"
+#include "systeme/decodage.h"
 #include "donnees/lecture_sas.h"
 #include "donnees/lecture_spss.h"
 #include "donnees/lecture_stata.h"

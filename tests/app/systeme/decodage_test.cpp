@@ -1,6 +1,6 @@
 // Texts of uncertain encoding: the Windows-1252 table, the UTF-8 check, and
 // texts cut in the middle of a character.
-#include "donnees/decodage.h"
+#include "systeme/decodage.h"
 
 #include <gtest/gtest.h>
 

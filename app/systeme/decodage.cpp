@@ -1,4 +1,4 @@
-#include "donnees/decodage.h"
+#include "systeme/decodage.h"
 
 #include <QStringDecoder>
 
