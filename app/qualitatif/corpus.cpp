@@ -15,24 +15,23 @@ namespace {
 
 using Jeton = LecteurXml::Jeton;
 
-// CR LF and a lone CR become LF.
+// CR LF and a lone CR become LF, in place (the text only shrinks).
 QString finsDeLigneLf(QString texte) {
-  if (!texte.contains(QLatin1Char('\r'))) return texte;
-  QString sortie(texte.size(), Qt::Uninitialized);
-  const QChar* s = texte.constData();
+  const qsizetype premier = texte.indexOf(QLatin1Char('\r'));
+  if (premier < 0) return texte;
+  QChar* d = texte.data();
   const qsizetype n = texte.size();
-  QChar* d = sortie.data();
-  qsizetype k = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (s[i] == QLatin1Char('\r')) {
+  qsizetype k = premier;
+  for (qsizetype i = premier; i < n; ++i) {
+    if (d[i] == QLatin1Char('\r')) {
       d[k++] = QLatin1Char('\n');
-      if (i + 1 < n && s[i + 1] == QLatin1Char('\n')) ++i;
+      if (i + 1 < n && d[i + 1] == QLatin1Char('\n')) ++i;
     } else {
-      d[k++] = s[i];
+      d[k++] = d[i];
     }
   }
-  sortie.truncate(k);
-  return sortie;
+  texte.truncate(k);
+  return texte;
 }
 
 QString utf16(QByteArrayView octets, bool petitBoutiste) {

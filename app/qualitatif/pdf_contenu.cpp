@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace tessamuro::pdf_texte {
 
@@ -223,6 +224,28 @@ void Correspondance::decoder(std::string_view octets, QString& sortie, qsizetype
   }
 }
 
+// ---- Widths -----------------------------------------------------------------
+
+void Largeurs::ajouter(std::int64_t premier, std::int64_t dernier, double largeur) {
+  if (premier <= dernier && std::isfinite(largeur)) plages_.push_back({premier, dernier, largeur});
+}
+
+void Largeurs::finir() {
+  std::stable_sort(plages_.begin(), plages_.end(), [](const Plage& a, const Plage& b) { return a.premier < b.premier; });
+}
+
+double Largeurs::largeur(std::int64_t code) const {
+  // The last range that begins at or before the code; ranges rarely overlap.
+  auto p = std::upper_bound(plages_.begin(), plages_.end(), code,
+                            [](std::int64_t c, const Plage& e) { return c < e.premier; });
+  while (p != plages_.begin()) {
+    --p;
+    if (code <= p->dernier) return p->largeur;
+    if (p->premier < code - 65536) break;  // not worth looking further back
+  }
+  return defaut_;
+}
+
 // ---- Content streams --------------------------------------------------------
 
 namespace {
@@ -252,8 +275,8 @@ bool debutOperateur(char c) {
 
 class Interprete {
  public:
-  Interprete(std::string_view t, const ChoixPolice& police, QString& sortie, qsizetype sortieMax)
-      : t_(t), police_(police), sortie_(sortie), sortieMax_(sortieMax) {}
+  Interprete(std::string_view t, const ChoixPolice& choix, QString& sortie, qsizetype sortieMax)
+      : t_(t), choix_(choix), sortie_(sortie), sortieMax_(sortieMax) {}
 
   void lire() {
     const std::size_t n = t_.size();
@@ -414,93 +437,154 @@ class Interprete {
     return true;
   }
 
-  // How many numbers the stack holds, and the last of them.
-  std::pair<std::size_t, double> nombres() const {
-    std::size_t combien = 0;
-    double dernier = 0;
+  // The numbers on the stack, in order.
+  std::vector<double> nombres() const {
+    std::vector<double> n;
     for (const Valeur& v : pile_)
-      if (v.genre == Valeur::Genre::nombre) ++combien, dernier = v.nombre;
-    return {combien, dernier};
+      if (v.genre == Valeur::Genre::nombre) n.push_back(v.nombre);
+    return n;
   }
 
   void operateur(std::string_view op) {
+    const std::vector<double> n = nombres();
+    const auto dernier = [&n](std::size_t depuisLaFin) { return n[n.size() - depuisLaFin]; };
     if (op == "q") {
-      if (sauves_.size() < sauvegardesMax) sauves_.push_back(decalage_);
+      if (sauves_.size() < sauvegardesMax) sauves_.push_back({decalage_, decalageX_});
     } else if (op == "Q") {
-      if (!sauves_.empty()) decalage_ = sauves_.back(), sauves_.pop_back();
+      if (!sauves_.empty()) std::tie(decalage_, decalageX_) = sauves_.back(), sauves_.pop_back();
     } else if (op == "cm") {
-      if (const auto [n, d] = nombres(); n >= 6) decalage_ += d;
+      if (n.size() >= 6) decalage_ += dernier(1), decalageX_ += dernier(2);
     } else if (op == "BT") {
       ligne_ = 0;
+      debutLigne_ = x_ = 0;
+      xConnu_ = true;
+      echelle_ = 1;
     } else if (op == "Tf") {
       for (auto v = pile_.rbegin(); v != pile_.rend(); ++v)
         if (v->genre == Valeur::Genre::nom) {
-          carte_ = police_(std::string_view(v->octets).substr(1));
+          police_ = choix_(std::string_view(v->octets).substr(1));
+          carte_ = police_ ? police_->carte : nullptr;
           break;
         }
+      if (!n.empty()) taille_ = dernier(1);
     } else if (op == "Td" || op == "TD") {
-      if (const auto [n, d] = nombres(); n >= 2) ligne_ += d;
+      if (n.size() >= 2) ligne_ += dernier(1), allerA(debutLigne_ + dernier(2) * echelle_);
     } else if (op == "Tm") {
-      if (const auto [n, d] = nombres(); n >= 6) ligne_ = d;
+      if (n.size() >= 6) ligne_ = dernier(1), echelle_ = dernier(6), allerA(dernier(2));
     } else if (op == "T*") {
       ligne_ -= 12;
+      allerA(debutLigne_);
+    } else if (op == "Tc" || op == "Tw" || op == "Tz") {
+      if (!n.empty()) (op == "Tc" ? espacement_ : op == "Tw" ? espacementMots_ : etirement_) = dernier(1);
     } else if (op == "Tj") {
       if (pile_.empty()) return;
       separer(decalage_ + ligne_);
-      if (pile_.back().genre == Valeur::Genre::chaine) ecrire(pile_.back().octets);
+      if (pile_.back().genre == Valeur::Genre::chaine) montrer(pile_.back().octets);
+      finPiece();
     } else if (op == "'" || op == "\"") {
+      if (op == "\"" && n.size() >= 2) espacementMots_ = n[0], espacement_ = n[1];
+      allerA(debutLigne_);
       if (!pile_.empty()) {
         separer(decalage_ + ligne_ - 12);
-        if (pile_.back().genre == Valeur::Genre::chaine) ecrire(pile_.back().octets);
+        if (pile_.back().genre == Valeur::Genre::chaine) montrer(pile_.back().octets);
+        finPiece();
       }
       ligne_ -= 12;
     } else if (op == "TJ") {
       if (!pile_.empty() && pile_.back().genre != Valeur::Genre::tableau) return;
       separer(decalage_ + ligne_);
-      if (pile_.empty()) return;
-      for (const Valeur& e : pile_.back().elements) {
-        if (e.genre == Valeur::Genre::nombre && e.nombre < -200) {
-          sortie_ += QLatin1Char(' ');
-          verifierTaille(sortie_, sortieMax_);
-        } else if (e.genre == Valeur::Genre::chaine) {
-          ecrire(e.octets);
+      if (!pile_.empty())
+        for (const Valeur& e : pile_.back().elements) {
+          if (e.genre == Valeur::Genre::nombre) {
+            if (e.nombre < -200) {
+              sortie_ += QLatin1Char(' ');
+              verifierTaille(sortie_, sortieMax_);
+            }
+            x_ -= e.nombre / 1000 * taille_ * echelle_ * etirement_ / 100;
+          } else if (e.genre == Valeur::Genre::chaine) {
+            montrer(e.octets);
+          }
         }
-      }
+      finPiece();
     }
   }
 
-  // A space between pieces on one line, a line break when the text moved by
-  // more than 2 units; none before the first piece of the stream.
+  // Moves the text to the start of a line.
+  void allerA(double x) {
+    debutLigne_ = x_ = x;
+    xConnu_ = true;
+  }
+
+  // Before a piece at height y: a line break when the text moved by more
+  // than 2 units, nothing when the piece begins where the last one ended,
+  // else a space; none before the first piece of the stream.
   void separer(double y) {
     if (dernier_) {
-      sortie_ += std::abs(y - *dernier_) > 2 ? QLatin1Char('\n') : QLatin1Char(' ');
+      const double ecart = decalageX_ + x_ - finX_.value_or(0);
+      const double espace = 0.15 * std::abs(taille_ * echelle_ * etirement_ / 100);
+      if (std::abs(y - *dernier_) > 2) sortie_ += QLatin1Char('\n');
+      else if (!finX_ || !xConnu_ || !(std::abs(ecart) <= espace)) sortie_ += QLatin1Char(' ');
       verifierTaille(sortie_, sortieMax_);
     }
     dernier_ = y;
   }
 
-  void ecrire(std::string_view octets) {
+  // Writes the string and moves past it when its font's widths are known.
+  void montrer(std::string_view octets) {
     if (carte_) {
       carte_->decoder(octets, sortie_, sortieMax_);
     } else {
       sortie_.append(QLatin1StringView(octets.data(), static_cast<qsizetype>(octets.size())));
       verifierTaille(sortie_, sortieMax_);
     }
+    const Largeurs* largeurs = police_ ? police_->largeurs : nullptr;
+    if (!largeurs) {
+      xConnu_ = false;
+      return;
+    }
+    const auto k = static_cast<std::size_t>(largeurs->octetsParCode());
+    double avance = 0;
+    for (std::size_t i = 0; i + k <= octets.size(); i += k) {
+      std::int64_t code = 0;
+      for (std::size_t j = i; j < i + k; ++j) code = code * 256 + static_cast<unsigned char>(octets[j]);
+      avance += largeurs->largeur(code) / 1000 * taille_ + espacement_ + (k == 1 && code == 32 ? espacementMots_ : 0);
+    }
+    x_ += avance * echelle_ * etirement_ / 100;
+  }
+
+  void finPiece() {
+    if (xConnu_) finX_ = decalageX_ + x_;
+    else finX_.reset();
   }
 
   std::string_view t_;
-  const ChoixPolice& police_;
+  const ChoixPolice& choix_;
   QString& sortie_;
   qsizetype sortieMax_;
   std::size_t i_ = 0;
   std::vector<Valeur> pile_;
   std::vector<std::size_t> ouverts_;  // where the open arrays' marks are on the stack
   std::size_t poussees_ = 0;
-  std::vector<double> sauves_;
+  std::vector<std::pair<double, double>> sauves_;
+  // Heights: the offset of cm, the line's position, the last piece's.
   double decalage_ = 0;
   double ligne_ = 0;
   std::optional<double> dernier_;
+  // Widths: the offset of cm, the start of the line and the place reached
+  // on it (unknown after a piece without widths), the end of the last piece.
+  double decalageX_ = 0;
+  double debutLigne_ = 0;
+  double x_ = 0;
+  bool xConnu_ = true;
+  std::optional<double> finX_;
+  // The text state that widths need: font and size, spacing, scaling.
+  const Police* police_ = nullptr;
   const Correspondance* carte_ = nullptr;
+  double taille_ = 0;
+  double espacement_ = 0;
+  double espacementMots_ = 0;
+  double etirement_ = 100;
+  double echelle_ = 1;
 };
 
 }  // namespace

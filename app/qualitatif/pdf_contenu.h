@@ -80,12 +80,47 @@ class Correspondance {
   std::u16string textes_;
 };
 
-// The map of a font resource name ("F1", without its "/"), or nullptr when
-// the name has none (its strings are then read as Latin-1).
-using ChoixPolice = std::function<const Correspondance*(std::string_view nom)>;
+// The advance widths of a font's glyphs, in thousandths of the font size, by
+// character code (one byte for simple fonts, two for composite ones).
+class Largeurs {
+ public:
+  Largeurs(int octetsParCode, double defaut) : octetsParCode_(octetsParCode), defaut_(defaut) {}
+  // The codes from `premier` to `dernier` are `largeur` wide.
+  void ajouter(std::int64_t premier, std::int64_t dernier, double largeur);
+  // Once all ranges are in.
+  void finir();
+  int octetsParCode() const { return octetsParCode_; }
+  double largeur(std::int64_t code) const;
+
+ private:
+  struct Plage {
+    std::int64_t premier;
+    std::int64_t dernier;
+    double largeur;
+  };
+  int octetsParCode_;
+  double defaut_;
+  std::vector<Plage> plages_;  // sorted by first code
+};
+
+// What a font resource gives the reading of text: its ToUnicode map (none:
+// strings read as Latin-1) and its widths (none: where a piece ends is not
+// known).
+struct Police {
+  const Correspondance* carte = nullptr;
+  const Largeurs* largeurs = nullptr;
+};
+
+// The font of a resource name ("F1", without its "/"), or nullptr when the
+// name has none.
+using ChoixPolice = std::function<const Police*(std::string_view nom)>;
 
 // Interprets the text operators of one content stream and appends what they
-// show to `sortie`. `sortieMax` bounds the length of `sortie`: passing it
+// show to `sortie`: pieces shown one after another are joined by nothing when
+// the second begins where the first ended (a word set glyph by glyph, or in
+// two faces), by a space otherwise, by a line break when the text moved
+// vertically by more than 2 units. Where a piece ends is known from its
+// font's widths; without them pieces on one line are joined by a space. `sortieMax` bounds the length of `sortie`: passing it
 // throws ErreurTailleImport (decompressed).
 void lireContenu(std::string_view contenu, const ChoixPolice& police, QString& sortie, qsizetype sortieMax);
 

@@ -4,6 +4,8 @@
 #include "systeme/limites_import.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -214,6 +216,31 @@ std::optional<std::int64_t> reference(std::string_view v) {
   return entier(numero);
 }
 
+// The numbers of a value: one number, or those of an array ("[500 250.5]");
+// none when anything else stands in it. Numbers too large to be widths give
+// none rather than an infinity.
+std::optional<std::vector<double>> nombres(std::string_view v) {
+  std::vector<double> n;
+  for (std::size_t i = 0; i < v.size();) {
+    if (blanc(v[i]) || v[i] == '[' || v[i] == ']') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < v.size() && !blanc(v[j]) && v[j] != '[' && v[j] != ']') ++j;
+    const std::string_view mot = v.substr(i, j - i);
+    double x = 0;
+    const char* debut = mot.data() + (mot.front() == '+' ? 1 : 0);
+    const auto [fin, erreur] = std::from_chars(debut, mot.data() + mot.size(), x);
+    if (erreur != std::errc() || fin != mot.data() + mot.size() || !std::isfinite(x) || std::abs(x) > 1e9)
+      return std::nullopt;
+    n.push_back(x);
+    i = j;
+  }
+  if (n.empty()) return std::nullopt;
+  return n;
+}
+
 // ---- The reader of one file ------------------------------------------------
 
 struct Objet {
@@ -225,7 +252,7 @@ struct Objet {
   QByteArray gonfle;  // the stream, when it was inflated
 };
 
-using TablePolices = std::unordered_map<std::string, const Correspondance*>;
+using TablePolices = std::unordered_map<std::string, Police>;
 
 class Lecteur {
  public:
@@ -454,6 +481,93 @@ class Lecteur {
     return c.get();
   }
 
+  // The widths of a font: /FirstChar and /Widths of a simple font; /W and
+  // /DW of the descendant of a composite font whose codes are its glyph
+  // numbers (Identity-H). None for other fonts, which pieces are then
+  // separated without (the standard fonts, written without widths).
+  const Largeurs* largeurs(std::string_view police) {
+    if (police.empty()) return nullptr;
+    auto [i, nouveau] = largeurs_.try_emplace(police.data());
+    if (!nouveau) return i->second.get();
+    const auto sousType = valeur(police, "/Subtype");
+    if (!sousType) return nullptr;
+    std::unique_ptr<Largeurs> l;
+    if (*sousType == "/Type0") {
+      const auto codage = valeur(police, "/Encoding");
+      const auto descendants = valeur(police, "/DescendantFonts");
+      if (!codage || *codage != "/Identity-H" || !descendants) return nullptr;
+      std::string_view cid;
+      const std::string_view tableau = tableauDe(*descendants);
+      if (tableau.size() > 1) {
+        const std::size_t debut = passerEspaces(tableau, 1);
+        const std::size_t fin = finValeur(tableau, debut);
+        if (fin != rien) cid = dictionnaireDe(tableau.substr(debut, fin - debut));
+      }
+      const auto dw = valeur(cid, "/DW");
+      l = std::make_unique<Largeurs>(2, dw ? nombres(*dw).value_or(std::vector<double>{1000}).at(0) : 1000);
+      const auto w = valeur(cid, "/W");
+      lireW(w ? tableauDe(*w) : std::string_view(), *l);
+    } else if (*sousType == "/TrueType" || *sousType == "/Type1" || *sousType == "/MMType1") {
+      const auto premier = valeur(police, "/FirstChar");
+      const auto liste = valeur(police, "/Widths");
+      const auto p = premier ? nombres(*premier) : std::nullopt;
+      const auto w = liste ? nombres(tableauDe(*liste)) : std::nullopt;
+      if (!p || p->size() != 1 || !w) return nullptr;
+      l = std::make_unique<Largeurs>(1, 0);
+      for (std::size_t k = 0; k < w->size(); ++k) {
+        const auto code = static_cast<std::int64_t>(p->front()) + static_cast<std::int64_t>(k);
+        l->ajouter(code, code, (*w)[k]);
+      }
+    } else {
+      return nullptr;
+    }
+    l->finir();
+    i->second = std::move(l);
+    return i->second.get();
+  }
+
+  // An array given in place or by reference.
+  std::string_view tableauDe(std::string_view v) const {
+    if (!v.starts_with("[")) {
+      const auto numero = reference(v);
+      const Objet* o = numero ? objet(*numero) : nullptr;
+      v = o ? o->dictionnaire.substr(std::min(o->dictionnaire.size(), passerEspaces(o->dictionnaire, 0))) : "";
+    }
+    return v.starts_with("[") ? v.substr(0, std::min(v.size(), passerCompose(v, 0))) : std::string_view();
+  }
+
+  // The widths of /W: "c [w1 w2 ...]" gives c, c + 1, ...; "c1 c2 w" gives
+  // c1 to c2.
+  static void lireW(std::string_view w, Largeurs& l) {
+    std::vector<double> attente;  // numbers not yet used
+    for (std::size_t i = 1; i < w.size();) {
+      i = passerEspaces(w, i);
+      if (i >= w.size() || w[i] == ']') break;
+      if (w[i] == '[') {
+        const std::size_t fin = std::min(w.size(), passerCompose(w, i));
+        if (attente.size() == 1) {
+          const auto liste = nombres(w.substr(i, fin - i)).value_or(std::vector<double>{});
+          for (std::size_t k = 0; k < liste.size(); ++k) {
+            const auto code = static_cast<std::int64_t>(attente[0]) + static_cast<std::int64_t>(k);
+            l.ajouter(code, code, liste[k]);
+          }
+        }
+        attente.clear();
+        i = fin;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < w.size() && !blanc(w[j]) && !delimiteur(w[j])) ++j;
+      if (j == i) ++j;
+      if (const auto n = nombres(w.substr(i, j - i)); n && n->size() == 1) attente.push_back(n->front());
+      if (attente.size() == 3) {
+        l.ajouter(static_cast<std::int64_t>(attente[0]), static_cast<std::int64_t>(attente[1]), attente[2]);
+        attente.clear();
+      }
+      i = j;
+    }
+  }
+
   // The fonts of a page: those of its resources, its own or inherited from
   // the page tree, each resource given in place or by reference; those of
   // the whole file when no resources name fonts.
@@ -473,9 +587,12 @@ class Lecteur {
     auto& table = tablesPages_[polices.data()];
     if (!table) {
       table = std::make_unique<TablePolices>();
-      entrees(polices, [&](std::string_view nom, std::string_view police) {
-        if (const auto tu = valeur(dictionnaireDe(police), "/ToUnicode"))
-          if (const auto numero = reference(*tu)) (*table)[std::string(nom.substr(1))] = carte(*numero);
+      entrees(polices, [&](std::string_view nom, std::string_view valeurPolice) {
+        const std::string_view police = dictionnaireDe(valeurPolice);
+        Police& p = (*table)[std::string(nom.substr(1))];
+        if (const auto tu = valeur(police, "/ToUnicode"))
+          if (const auto numero = reference(*tu)) p.carte = carte(*numero);
+        p.largeurs = largeurs(police);
         return false;
       });
     }
@@ -521,7 +638,9 @@ class Lecteur {
       }
       if (const Objet* police = objet(entier(numero))) {
         const std::int64_t tu = valeurReference(police->dictionnaire, "/ToUnicode");
-        if (tu >= 0) (*tableFichier_)[std::string(polices.substr(i + 1, j - i - 1))] = carte(tu);
+        const std::string nom(polices.substr(i + 1, j - i - 1));
+        if (tu >= 0) (*tableFichier_)[nom] = {carte(tu), largeurs(police->dictionnaire)};
+        else tableFichier_->try_emplace(nom, Police{nullptr, largeurs(police->dictionnaire)});
       }
       i = fin;
     }
@@ -545,9 +664,9 @@ class Lecteur {
       return;
     const std::optional<std::string_view> flux = fluxDe(i);
     if (!flux || !contient(*flux, "BT")) return;
-    const ChoixPolice choix = [&polices](std::string_view nom) -> const Correspondance* {
+    const ChoixPolice choix = [&polices](std::string_view nom) -> const Police* {
       const auto p = polices.find(std::string(nom));
-      return p == polices.end() ? nullptr : p->second;
+      return p == polices.end() ? nullptr : &p->second;
     };
     lireContenu(*flux, choix, sortie, limites_import::limiteDecompresse);
     sortie += QLatin1Char('\n');
@@ -587,6 +706,7 @@ class Lecteur {
   QuotaCodes quota_;
   std::unordered_map<std::int64_t, std::unique_ptr<Correspondance>> cartes_;
   std::unordered_map<const char*, std::unique_ptr<TablePolices>> tablesPages_;
+  std::unordered_map<const char*, std::unique_ptr<Largeurs>> largeurs_;
   std::unique_ptr<TablePolices> tableFichier_;
 };
 

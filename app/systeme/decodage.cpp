@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tessamuro::decodage {
 
@@ -41,6 +43,14 @@ bool estUtf8(QByteArrayView octets) {
   const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
   const auto* fin = p + octets.size();
   while (p < fin) {
+    // Eight bytes at a time while they are all ASCII.
+    while (fin - p >= 8) {
+      std::uint64_t m;
+      std::memcpy(&m, p, 8);
+      if (m & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p >= fin) break;
     const unsigned c = *p;
     if (c < 0x80) {
       ++p;

@@ -116,6 +116,6 @@ convertir "$travail/diaporama.fodp" odp "$travail"
 cp "$travail/entretien.docx" "$corpus/entretien_libreoffice.docx"
 cp "$travail/entretien.pdf" "$corpus/entretien_libreoffice.pdf"
 cp "$travail/rapport.pdf" "$corpus/rapport_libreoffice.pdf"
-for f in entretien.docx entretien.odt classeur.xlsx classeur.ods diaporama.pptx diaporama.odp; do
+for f in entretien.odt classeur.xlsx classeur.ods diaporama.pptx diaporama.odp; do
   cp "$travail/$f" "$bureau/${f%.*}_libreoffice.${f##*.}"
 done

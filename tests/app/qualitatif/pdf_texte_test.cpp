@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace tessamuro {
 namespace {
@@ -223,6 +227,37 @@ TEST(LecturePdf, PolicesDesRessourcesDeLaPage) {
             QStringLiteral("C x"));
 }
 
+// One line shown piece by piece with fonts whose widths are known: pieces
+// that meet are joined by nothing, pieces apart by a space.
+TEST(LecturePdf, LargeursDesPolices) {
+  const QByteArray simple = "<< /Type /Font /Subtype /TrueType /FirstChar 65 /LastChar 67 /Widths [500 600 700] >>";
+  const QByteArray composite =
+      "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [7 0 R] /ToUnicode 8 0 R >>";
+  const auto page = [&](const QByteArray& contenu) {
+    return fabriquerPdf({
+        {3, "<< /Type /Page /Resources << /Font << /S 5 0 R /C 6 0 R /N 9 0 R >> >> /Contents 4 0 R >>"},
+        {4, "<< >>", contenu},
+        {5, simple},
+        {6, composite},
+        {7, "<< /Type /Font /Subtype /CIDFontType2 /DW 1000 /W [1 [500 250] 3 5 400] >>"},
+        {8, "<< >>", carteUnicode(2, "1 beginbfrange\n<0001> <0005> <0061>\nendbfrange")},
+        {9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+    });
+  };
+  const std::pair<QByteArray, QString> cas[] = {
+      {"BT /S 10 Tf (A) Tj 5 0 Td (B) Tj 20 0 Td (C) Tj ET", "AB C"},
+      {"BT /S 10 Tf [(A) -100 (B)] TJ 11 0 Td (C) Tj 9 0 Td (A) Tj ET", "ABC A"},
+      {"BT /S 10 Tf 2 Tc (AB) Tj 15 0 Td (C) Tj ET", "ABC"},
+      {"BT /S 10 Tf 50 Tz (AB) Tj 5.5 0 Td (C) Tj ET", "ABC"},
+      {"BT 10 0 0 10 100 700 Tm /S 1 Tf (A) Tj 1 0 0 1 105 700 Tm (B) Tj ET", "AB"},
+      {"BT /C 10 Tf <0001> Tj 5 0 Td <0002> Tj 2.5 0 Td <0003> Tj 4 0 Td <0004> Tj 14 0 Td <0005> Tj ET", "abcd e"},
+      {"BT /S 10 Tf (A) Tj /N 10 Tf (B) Tj 6 0 Td (C) Tj ET", "AB C"},
+      {"BT /S 10 Tf (A) Tj -30 0 Td (B) Tj ET", "A B"},
+      {"q 1 0 0 1 3 0 cm BT /S 10 Tf (A) Tj ET Q BT /S 10 Tf 8 0 Td (B) Tj ET", "AB"},
+  };
+  for (const auto& [contenu, attendu] : cas) EXPECT_EQ(lirePdf(page(contenu)), attendu) << contenu.toStdString();
+}
+
 TEST(LecturePdf, FluxDObjets) {
   // The page and its font are packed in an object stream; an object written
   // in the file wins over its packed copy.
@@ -280,20 +315,55 @@ TEST(LecturePdf, EntiersTropGrands) {
             std::nullopt);
 }
 
-// The text without its blanks: the reader joins pieces of one line by a
-// space where pdftotext, which measures the glyphs, may join them by none.
-QString sansBlancs(QString texte) { return texte.remove(QRegularExpression(QStringLiteral("\\s+"))); }
+// The words of a text, in order.
+QStringList mots(const QString& texte) {
+  return texte.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+QStringList motsDePdftotext(const QString& chemin) {
+  return mots(essais::executer(QStringLiteral("pdftotext"), {chemin, QStringLiteral("-")}));
+}
 
 TEST(LecturePdf, CommePdftotextSurLibreOffice) {
-  for (const char* nom : {"rapport_libreoffice.pdf"}) {
-    const QString chemin = references + QLatin1String(nom);
-    const std::optional<QString> lu = lirePdf(essais::lireFichier(chemin));
-    ASSERT_TRUE(lu) << nom;
-    const QString attendu = essais::executer(QStringLiteral("pdftotext"), {chemin, QStringLiteral("-")});
-    EXPECT_EQ(sansBlancs(*lu).toStdString(), sansBlancs(attendu).toStdString()) << nom;
-    // The lines are those LibreOffice laid out.
-    EXPECT_TRUE(lu->contains(QStringLiteral("\nTroisième page : conclusions.\nLes données")));
+  // Three pages of prose in three faces: the same words in the same order.
+  const QString rapport = references + QLatin1String("rapport_libreoffice.pdf");
+  const std::optional<QString> lu = lirePdf(essais::lireFichier(rapport));
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(mots(*lu), motsDePdftotext(rapport));
+  // The lines are those LibreOffice laid out.
+  EXPECT_TRUE(lu->contains(QStringLiteral("\nTroisième page : conclusions.\nLes données")));
+  // A text box and a table, which pdftotext reorders by their place on the
+  // page: the same words.
+  const QString entretien = references + QLatin1String("entretien_libreoffice.pdf");
+  QStringList nous = mots(lirePdf(essais::lireFichier(entretien)).value_or(QString()));
+  QStringList eux = motsDePdftotext(entretien);
+  nous.sort();
+  eux.sort();
+  EXPECT_EQ(nous, eux);
+}
+
+TEST(LecturePdf, CommePdftotextSurQt) {
+  // As the program's own documents are written: Qt places each glyph apart.
+  QTemporaryDir dossier;
+  const QString chemin = dossier.filePath(QStringLiteral("qt.pdf"));
+  {
+    QPdfWriter pdf(chemin);
+    QPainter peintre(&pdf);
+    const int id = QFontDatabase::addApplicationFontFromData(essais::policeNormale());
+    peintre.setFont(QFont(QFontDatabase::applicationFontFamilies(id).value(0), 11));
+    const int hauteur = peintre.fontMetrics().lineSpacing();
+    for (int page = 0; page < 2; ++page) {
+      if (page > 0) pdf.newPage();
+      for (int l = 0; l < 3; ++l)
+        peintre.drawText(0, (l + 1) * hauteur,
+                         QStringLiteral("Page %1, ligne %2 : l’élève a répondu « oui ».").arg(page + 1).arg(l + 1));
+    }
   }
+  const std::optional<QString> lu = lirePdf(essais::lireFichier(chemin));
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(mots(*lu), motsDePdftotext(chemin));
+  // Whole words (Qt's map gives a tab for the space glyph).
+  EXPECT_EQ(mots(*lu).count(QStringLiteral("l’élève")), 6) << lu->toStdString();
 }
 
 }  // namespace
