@@ -16,7 +16,6 @@ add_executable(fuzz_lecteurs_statistiques
   lecteurs_statistiques.cpp
   ${tm_app}/donnees/conversion_spss.cpp
   ${tm_app}/donnees/dates_import.cpp
-  ${tm_app}/donnees/decodage.cpp
   ${tm_app}/donnees/erreur_import.cpp
   ${tm_app}/donnees/fichier_spss.cpp
   ${tm_app}/donnees/import_classeur.cpp
@@ -24,6 +23,7 @@ add_executable(fuzz_lecteurs_statistiques
   ${tm_app}/donnees/lecture_spss.cpp
   ${tm_app}/donnees/lecture_stata.cpp
   ${tm_app}/donnees/plan_export.cpp
+  ${tm_app}/systeme/decodage.cpp
   ${tm_app}/systeme/lecteur_xml.cpp
   ${tm_app}/systeme/limites_import.cpp)
 target_include_directories(fuzz_lecteurs_statistiques PRIVATE ${tm_app})

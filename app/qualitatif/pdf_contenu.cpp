@@ -3,6 +3,7 @@
 #include "systeme/limites_import.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -437,17 +438,29 @@ class Interprete {
     return true;
   }
 
-  // The numbers on the stack, in order.
-  std::vector<double> nombres() const {
-    std::vector<double> n;
-    for (const Valeur& v : pile_)
-      if (v.genre == Valeur::Genre::nombre) n.push_back(v.nombre);
+  // The numbers on the stack: how many, the first two and the last six
+  // (derniers[0] is the last).
+  struct Nombres {
+    std::size_t combien = 0;
+    std::array<double, 2> premiers{};
+    std::array<double, 6> derniers{};
+    std::size_t size() const { return combien; }
+  };
+  Nombres nombres() const {
+    Nombres n;
+    for (const Valeur& v : pile_) {
+      if (v.genre != Valeur::Genre::nombre) continue;
+      if (n.combien < 2) n.premiers[n.combien] = v.nombre;
+      std::copy_backward(n.derniers.begin(), n.derniers.end() - 1, n.derniers.end());
+      n.derniers[0] = v.nombre;
+      ++n.combien;
+    }
     return n;
   }
 
   void operateur(std::string_view op) {
-    const std::vector<double> n = nombres();
-    const auto dernier = [&n](std::size_t depuisLaFin) { return n[n.size() - depuisLaFin]; };
+    const Nombres n = nombres();
+    const auto dernier = [&n](std::size_t depuisLaFin) { return n.derniers[depuisLaFin - 1]; };
     if (op == "q") {
       if (sauves_.size() < sauvegardesMax) sauves_.push_back({decalage_, decalageX_});
     } else if (op == "Q") {
@@ -466,7 +479,7 @@ class Interprete {
           carte_ = police_ ? police_->carte : nullptr;
           break;
         }
-      if (!n.empty()) taille_ = dernier(1);
+      if (n.size() > 0) taille_ = dernier(1);
     } else if (op == "Td" || op == "TD") {
       if (n.size() >= 2) ligne_ += dernier(1), allerA(debutLigne_ + dernier(2) * echelle_);
     } else if (op == "Tm") {
@@ -475,14 +488,14 @@ class Interprete {
       ligne_ -= 12;
       allerA(debutLigne_);
     } else if (op == "Tc" || op == "Tw" || op == "Tz") {
-      if (!n.empty()) (op == "Tc" ? espacement_ : op == "Tw" ? espacementMots_ : etirement_) = dernier(1);
+      if (n.size() > 0) (op == "Tc" ? espacement_ : op == "Tw" ? espacementMots_ : etirement_) = dernier(1);
     } else if (op == "Tj") {
       if (pile_.empty()) return;
       separer(decalage_ + ligne_);
       if (pile_.back().genre == Valeur::Genre::chaine) montrer(pile_.back().octets);
       finPiece();
     } else if (op == "'" || op == "\"") {
-      if (op == "\"" && n.size() >= 2) espacementMots_ = n[0], espacement_ = n[1];
+      if (op == "\"" && n.size() >= 2) espacementMots_ = n.premiers[0], espacement_ = n.premiers[1];
       allerA(debutLigne_);
       if (!pile_.empty()) {
         separer(decalage_ + ligne_ - 12);

@@ -18,6 +18,7 @@ namespace tessamuro::pdf_texte {
 namespace {
 
 constexpr std::size_t rien = std::string_view::npos;
+constexpr std::size_t profondeurArbreMax = 256;
 
 bool contient(std::string_view texte, std::string_view motif) { return texte.find(motif) != rien; }
 
@@ -574,7 +575,9 @@ class Lecteur {
   const TablePolices& policesDePage(std::int64_t page) {
     std::string_view ressources;
     std::unordered_set<std::int64_t> vus;
-    for (std::optional<std::int64_t> n = page; n && ressources.empty() && vus.insert(*n).second;) {
+    // Trees are shallow; a chain of parents as long as the file is not.
+    for (std::optional<std::int64_t> n = page; n && ressources.empty() && vus.size() < profondeurArbreMax &&
+                                               vus.insert(*n).second;) {
       const Objet* o = objet(*n);
       if (!o) break;
       if (const auto v = valeur(o->dictionnaire, "/Resources")) ressources = dictionnaireDe(*v);

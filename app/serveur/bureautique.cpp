@@ -228,7 +228,9 @@ std::optional<std::int64_t> indice(std::string_view v) {
     v.remove_suffix(1);
   const bool negatif = !v.empty() && v.front() == '-';
   if (!v.empty() && (v.front() == '-' || v.front() == '+')) v.remove_prefix(1);
-  if (v.empty() || !std::all_of(v.begin(), v.end(), chiffre) || v.size() > 18) return std::nullopt;
+  if (v.empty() || !std::all_of(v.begin(), v.end(), chiffre)) return std::nullopt;
+  while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+  if (v.size() > 18) return std::nullopt;  // beyond any list
   std::int64_t n = 0;
   for (const char c : v) n = n * 10 + (c - '0');
   return negatif ? -n : n;

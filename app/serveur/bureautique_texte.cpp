@@ -17,24 +17,6 @@ bool chiffre(char c) { return c >= '0' && c <= '9'; }
 bool hexa(char c) { return chiffre(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool minuscule(char c) { return c >= 'a' && c <= 'z'; }
 
-void ajouterUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The character of a numeric reference's digits; past U+10FFFF the value
 // stops growing (it is replaced anyway).
 char32_t caractere(std::string_view chiffres, int base) {
@@ -237,7 +219,7 @@ std::string decoder(std::string_view t) {
       }
     }
     s.append(t.substr(copie, p - copie));
-    ajouterUtf8(s, c);
+    decodage::ajouterUtf8(s, c);
     copie = p = j + 1;
   }
   s.append(t.substr(copie));

@@ -1,12 +1,15 @@
-// Texts of data files whose encoding is uncertain: files written on Windows
-// carry the system code page (almost always Windows-1252 in our users' hands),
-// newer ones UTF-8. A text that is valid UTF-8 is taken as UTF-8; any other is
-// Windows-1252, so that an apostrophe typed on Windows stays an apostrophe
-// instead of becoming a control character.
+// Texts of outside files whose encoding is uncertain: data files written on
+// Windows carry the system code page (almost always Windows-1252 in our users'
+// hands), newer ones UTF-8. A text that is valid UTF-8 is taken as UTF-8; any
+// other is Windows-1252, so that an apostrophe typed on Windows stays an
+// apostrophe instead of becoming a control character. Readers of other files
+// share the strict UTF-8 check and the UTF-8 writer of one code point.
 #pragma once
 
 #include <QByteArrayView>
 #include <QString>
+
+#include <string>
 
 namespace tessamuro::decodage {
 
@@ -29,5 +32,8 @@ QString utf8OuWindows1252(QByteArrayView octets);
 // UTF-8 without a character cut at the end, each other malformed sequence
 // replaced by U+FFFD.
 QString utf8Remplace(QByteArrayView octets);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void ajouterUtf8(std::string& sortie, char32_t c);
 
 }  // namespace tessamuro::decodage

@@ -1,5 +1,7 @@
 #include "systeme/lecteur_xml.h"
 
+#include "systeme/decodage.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -42,24 +44,6 @@ bool caractereXml(char32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void ajouterUtf8(std::string& sortie, char32_t c) {
-  if (c < 0x80) {
-    sortie += static_cast<char>(c);
-  } else if (c < 0x800) {
-    sortie += static_cast<char>(0xC0 | (c >> 6));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    sortie += static_cast<char>(0xE0 | (c >> 12));
-    sortie += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    sortie += static_cast<char>(0xF0 | (c >> 18));
-    sortie += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    sortie += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The character of a reference's body ("amp", "#233", "#xE9").
 char32_t reference(std::string_view corps) {
   if (corps == "lt") return '<';
@@ -95,7 +79,7 @@ void decoder(std::string_view brut, bool attribut, bool references, std::string&
     if (c == '&' && references) {
       const std::size_t fin = brut.find(';', i + 1);
       if (fin == std::string_view::npos || fin - i > referenceMax) refuser("référence mal formée");
-      ajouterUtf8(sortie, reference(brut.substr(i + 1, fin - i - 1)));
+      decodage::ajouterUtf8(sortie, reference(brut.substr(i + 1, fin - i - 1)));
       i = fin + 1;
     } else if (c == '\r') {
       sortie += attribut ? ' ' : '\n';
