@@ -16,8 +16,9 @@ namespace tessamuro::pdf_texte {
 // the second begins where the first ended (a word set glyph by glyph, or in
 // two faces), by a space otherwise, by a line break when the text moved
 // vertically by more than 2 units. Where a piece ends is known from its
-// font's widths; without them pieces on one line are joined by a space. `sortieMax` bounds the length of `sortie`: passing it
-// throws ErreurTailleImport (decompressed).
+// font's widths; without them pieces on one line are joined by a space.
+// `sortieMax` bounds the length of `sortie`: passing it throws
+// ErreurTailleImport (decompressed).
 void lireContenu(std::string_view contenu, const ChoixPolice& police, QString& sortie, qsizetype sortieMax);
 
 }  // namespace tessamuro::pdf_texte
