@@ -55,7 +55,58 @@ std::optional<Civil> jourApres(QDate origine, double jours) {
   return c;
 }
 
+bool bissextile(std::int64_t annee) { return annee % 4 == 0 && (annee % 100 != 0 || annee % 400 == 0); }
+
+int joursDuMois(std::int64_t annee, int mois) {
+  static constexpr int jours[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return mois == 2 && bissextile(annee) ? 29 : jours[mois - 1];
+}
+
+// The ASCII digits from `i`, at most `maximum` of them; their number in `lus`.
+int chiffres(QStringView t, qsizetype& i, int maximum, int& lus) {
+  int n = 0;
+  lus = 0;
+  while (i < t.size() && lus < maximum && t[i] >= u'0' && t[i] <= u'9') {
+    n = n * 10 + (t[i].unicode() - u'0');
+    ++i, ++lus;
+  }
+  return n;
+}
+
+bool separateurDeJour(QChar c) { return c == u'/' || c == u'.' || c == u'-'; }
+
 }  // namespace
+
+std::optional<QString> lireDate(const QString& texte) {
+  const QString t = texte.trimmed();
+  // The two forms differ by their first field: four digits then "-", or a day.
+  qsizetype i = 0;
+  int lus = 0;
+  int annee = 0, mois = 0, jour = 0;
+  const int premier = chiffres(t, i, 4, lus);
+  if (lus == 4 && i < t.size() && t[i] == u'-') {
+    annee = premier;
+    ++i;
+    mois = chiffres(t, i, 2, lus);
+    if (lus == 0 || i >= t.size() || t[i] != u'-') return std::nullopt;
+    ++i;
+    jour = chiffres(t, i, 2, lus);
+    if (lus == 0) return std::nullopt;
+  } else {
+    if (lus == 0 || lus > 2 || i >= t.size() || !separateurDeJour(t[i])) return std::nullopt;
+    jour = premier;
+    ++i;
+    mois = chiffres(t, i, 2, lus);
+    if (lus == 0 || i >= t.size() || !separateurDeJour(t[i])) return std::nullopt;
+    ++i;
+    annee = chiffres(t, i, 4, lus);
+    if (lus != 4) return std::nullopt;
+  }
+  if (i != t.size() || mois < 1 || mois > 12 || jour < 1 || jour > joursDuMois(annee, mois)) return std::nullopt;
+  char d[10];
+  ecrireJour(d, {annee, mois, jour});
+  return QString::fromLatin1(d, 10);
+}
 
 QString texteDate(QDate date) {
   char t[10];

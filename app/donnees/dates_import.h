@@ -1,5 +1,6 @@
-// Dates of statistical data files, written as ISO 8601 date texts that the
-// import recognises as dates ("2024-01-05", "2024-01-05 08:05").
+// Dates of data files: those of statistical files written as ISO 8601 date
+// texts ("2024-01-05", "2024-01-05 08:05"), and the reader that recognises a
+// date typed by people in a cell.
 #pragma once
 
 #include <QDate>
@@ -21,6 +22,12 @@ std::optional<QString> dateApres(QDate origine, double jours);
 // `origine`: the date alone at midnight, else the date, a space and "HH:MM"
 // (seconds dropped); none as dateApres.
 std::optional<QString> dateHeureApres(QDate origine, double secondes);
+
+// A date as people type it: year-month-day with "-" ("2024-3-5"), or
+// day, month and year separated by "/", "." or "-" ("5/03/2024", "05.03-2024");
+// the year on four ASCII digits, the month and the day on one or two; the day
+// must exist in that month of that year. Gives "2024-03-05", or none.
+std::optional<QString> lireDate(const QString& texte);
 
 // A number of a Stata or SAS file: with a date format, the day it counts from
 // 1960-01-01 (the number itself beyond the years 1 to 9999); else the number,

@@ -103,6 +103,8 @@ Json Recodage::versJson() const {
               {"garder_autres", garderAutres_}};
 }
 
+QStringList Recodage::sources() const { return {source_}; }
+
 Decoupage::Decoupage(const QString& source, QList<double> bornes) : source_(source), bornes_(std::move(bornes)) {
   std::sort(bornes_.begin(), bornes_.end());
 }
@@ -126,6 +128,14 @@ Calcul::Calcul(const QString& formule, NoeudPtr arbre) : formule_(formule), arbr
 Calcul Calcul::depuisTexte(const QString& texte, const QHash<QString, QString>& noms) {
   NoeudPtr arbre = formule::analyser(texte, &noms);
   return Calcul(arbre->ecrire(), arbre);
+}
+
+QStringList Decoupage::sources() const { return {source_}; }
+
+QStringList Calcul::sources() const {
+  QStringList ids;
+  arbre_->variables(ids);
+  return ids;
 }
 
 QString Calcul::texte(const NomDeVariable& nom) const { return arbre_->ecrire(nom); }

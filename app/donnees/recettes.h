@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -28,6 +29,9 @@ class RecetteVariable {
   virtual ValeurDonnee calculer(const RechercheValeur& recherche) const = 0;
   // The stored object, keys in their stored order.
   virtual Json versJson() const = 0;
+  // The variables the recipe reads, by identifier, each once: what a removal
+  // must not take away while this variable lives.
+  virtual QStringList sources() const = 0;
 
   // Reads a stored object by its "genre": "recodage", "classes" or "calcul";
   // nullptr for any other genre. Throws ErreurProjet (abime) for a damaged
@@ -47,6 +51,7 @@ class Recodage final : public RecetteVariable {
   bool garderAutres() const { return garderAutres_; }
   ValeurDonnee calculer(const RechercheValeur& recherche) const override;
   Json versJson() const override;
+  QStringList sources() const override;
 
  private:
   QString source_;
@@ -65,6 +70,7 @@ class Decoupage final : public RecetteVariable {
   const QList<double>& bornes() const { return bornes_; }
   ValeurDonnee calculer(const RechercheValeur& recherche) const override;
   Json versJson() const override;
+  QStringList sources() const override;
 
  private:
   QString source_;
@@ -86,6 +92,7 @@ class Calcul final : public RecetteVariable {
   QString texte(const NomDeVariable& nom) const;
   ValeurDonnee calculer(const RechercheValeur& recherche) const override;
   Json versJson() const override;
+  QStringList sources() const override;
 
  private:
   QString formule_;

@@ -229,6 +229,28 @@ QString Tableau::mesure(const Variable& variable) const {
   return tableau::mesureParDefaut(variable);
 }
 
+QList<QPair<QString, qint64>> Tableau::effectifs(const Variable& variable) const {
+  QList<QPair<QString, qint64>> comptes;
+  QHash<QString, qsizetype> places;
+  const auto compter = [&](const QString& cle) {
+    auto trouve = places.constFind(cle);
+    if (trouve == places.cend()) {
+      trouve = places.insert(cle, comptes.size());
+      comptes.append({cle, 0});
+    }
+    ++comptes[*trouve].second;
+  };
+  const qsizetype c = colonne(variable.id);
+  for (const Ligne& ligne : lignes()) {
+    const ValeurDonnee& v = c < 0 ? ligne.valeur(variable.id) : ligne.valeur(c);
+    if (v.estAucune() || (v.estListe() && v.liste().isEmpty())) compter(QString());
+    else if (v.estListe())
+      for (const QString& element : v.liste()) compter(element);
+    else compter(v.texteBrut());
+  }
+  return comptes;
+}
+
 bool operator==(const Tableau& a, const Tableau& b) {
   const ContenuTableau& x = *a.contenu_;
   const ContenuTableau& y = *b.contenu_;

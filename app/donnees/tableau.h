@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +119,11 @@ class Tableau {
   QString texte(const Variable& variable, const ValeurDonnee& valeur) const;
   // The stored level when allowed for the variable, else its default level.
   QString mesure(const Variable& variable) const;
+  // How often each value of a variable occurs over all rows (no filter, no
+  // search): a list counts each of its items, a missing value (none or an
+  // empty list) counts under the empty text, any other value under its plain
+  // text; non-response codes under their own code. Keys in the order first met.
+  QList<QPair<QString, qint64>> effectifs(const Variable& variable) const;
 
   // The rows that pass every filter on a variable of the table (others are
   // ignored) and, when the trimmed folded search is not empty, match it; in

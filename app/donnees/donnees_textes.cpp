@@ -1,0 +1,174 @@
+#include "donnees/donnees_textes.h"
+
+#include "donnees/dates_import.h"
+#include "donnees/donnees.h"
+#include "donnees/erreur_import.h"
+#include "donnees/formule.h"
+#include "donnees/import_classeur.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+
+namespace tessamuro::donnees_textes {
+
+namespace {
+
+QLocale localeDe(const AppLocalizations& m) { return QLocale(m.francais() ? QLocale::French : QLocale::English); }
+
+// A name between the quotes of the language.
+QString cite(const AppLocalizations& m, const QString& nom) {
+  return m.francais() ? QStringLiteral("« ") + nom + QStringLiteral(" »") : QStringLiteral("“") + nom + QStringLiteral("”");
+}
+
+QString messageDonnees(const AppLocalizations& m, const ErreurDonnees& e) {
+  const QString nom = e.nom();
+  switch (e.raison()) {
+    case RaisonDonnees::nomVide: return m.texte(QStringLiteral("Donnez un nom à la variable."), QStringLiteral("Give the variable a name."));
+    case RaisonDonnees::nomReserve:
+      return m.francais() ? QStringLiteral("Les noms comme « %1 » sont réservés aux questions du questionnaire. "
+                                           "Choisissez un autre nom.").arg(nom)
+                          : QStringLiteral("Names like “%1” are reserved for the questions of the questionnaire. "
+                                           "Choose another name.").arg(nom);
+    case RaisonDonnees::nomPris:
+      return m.francais() ? QStringLiteral("Une variable s'appelle déjà « %1 ».").arg(nom)
+                          : QStringLiteral("A variable is already called “%1”.").arg(nom);
+    case RaisonDonnees::sourceInadaptee:
+      return m.francais() ? QStringLiteral("Cette opération ne convient pas à la variable « %1 ».").arg(nom)
+                          : QStringLiteral("This operation does not suit the variable “%1”.").arg(nom);
+    case RaisonDonnees::utilisee:
+      return m.francais() ? QStringLiteral("La variable « %1 » en dépend encore. Annulez-la d'abord.").arg(nom)
+                          : QStringLiteral("The variable “%1” still depends on it. Undo that one first.").arg(nom);
+  }
+  return {};
+}
+
+QString messageFormule(const AppLocalizations& m, const ErreurFormule& e) {
+  const QString signe = e.signe();
+  switch (e.raison()) {
+    case RaisonFormule::vide: return m.texte(QStringLiteral("Écrivez une formule."), QStringLiteral("Write a formula."));
+    case RaisonFormule::signeInconnu:
+      return m.francais() ? QStringLiteral("Le signe « %1 » n'est pas compris.").arg(signe)
+                          : QStringLiteral("The sign “%1” is not understood.").arg(signe);
+    case RaisonFormule::variableInconnue:
+      return m.francais() ? QStringLiteral("« %1 » n'est pas une variable numérique du projet.").arg(signe)
+                          : QStringLiteral("“%1” is not a numeric variable of the project.").arg(signe);
+    case RaisonFormule::incomplete:
+      return m.texte(QStringLiteral("La formule est incomplète."), QStringLiteral("The formula is incomplete."));
+  }
+  return {};
+}
+
+QString messageImport(const AppLocalizations& m, RaisonImport raison) {
+  switch (raison) {
+    case RaisonImport::formatInconnu:
+      return m.texte(QStringLiteral("Ce fichier n'est pas reconnu. Choisissez un fichier Excel (.xlsx), CSV, "
+                                    "SPSS (.sav), Stata (.dta) ou SAS (.xpt)."),
+                     QStringLiteral("This file is not recognised. Choose an Excel (.xlsx), CSV, SPSS (.sav), "
+                                    "Stata (.dta) or SAS (.xpt) file."));
+    case RaisonImport::illisible:
+      return m.texte(QStringLiteral("Ce fichier n'a pas pu être lu. Enregistrez-le de nouveau depuis son logiciel "
+                                    "d'origine, puis réessayez."),
+                     QStringLiteral("This file could not be read. Save it again from the program that made it, "
+                                    "then try again."));
+    case RaisonImport::vide:
+      return m.texte(QStringLiteral("Ce fichier ne contient aucune ligne de données."),
+                     QStringLiteral("This file contains no data rows."));
+    case RaisonImport::tropGros: {
+      const QLocale langue(m.localeName());
+      return m.donneesTropGros(langue.toString(importation::cellulesMax), langue.toString(importation::caracteresMax));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+QString messageDonnees(const AppLocalizations& m, const std::exception& erreur) {
+  if (const auto* e = dynamic_cast<const ErreurDonnees*>(&erreur)) return messageDonnees(m, *e);
+  if (const auto* e = dynamic_cast<const ErreurFormule*>(&erreur)) return messageFormule(m, *e);
+  if (const auto* e = dynamic_cast<const ErreurImport*>(&erreur)) return messageImport(m, e->raison());
+  return m.texte(QStringLiteral("Les données n'ont pas pu être lues. Réessayez."),
+                 QStringLiteral("The data could not be read. Try again."));
+}
+
+QString ecrireNombre(const AppLocalizations& m, double x) {
+  const QLocale locale = localeDe(m);
+  if (!std::isfinite(x)) return locale.toString(x);
+  // Six decimals at most, then the zeros that add nothing: no rounding to
+  // significant digits, so that 1234567.5 keeps every digit.
+  QString t = locale.toString(x, 'f', 6);
+  const QString virgule = locale.decimalPoint();
+  if (const qsizetype p = t.lastIndexOf(virgule); p >= 0) {
+    qsizetype fin = t.size();
+    while (fin > p + virgule.size() && t.at(fin - 1) == u'0') --fin;
+    if (fin == p + virgule.size()) fin = p;
+    t.truncate(fin);
+  }
+  // A value that rounds to zero keeps no sign.
+  if (t == locale.negativeSign() + locale.zeroDigit()) return locale.zeroDigit();
+  return t;
+}
+
+QString ecrireNombre(const AppLocalizations& m, qint64 n) { return localeDe(m).toString(n); }
+
+QString ecrireValeur(const AppLocalizations& m, const Tableau& tableau, const Variable& variable,
+                     const ValeurDonnee& valeur) {
+  if (valeur.estAucune()) return {};
+  if (valeur.estEntier()) return ecrireNombre(m, valeur.entier());
+  if (valeur.estReel()) return ecrireNombre(m, valeur.reel());
+  if (valeur.estTexte()) {
+    const QString& type = variable.type;
+    if (type == QLatin1String("audio")) return m.texte(QStringLiteral("Enregistrement audio"), QStringLiteral("Audio recording"));
+    if (type == QLatin1String("image")) return QStringLiteral("Photo");
+    if (type == QLatin1String("signature")) return QStringLiteral("Signature");
+    if (type == QLatin1String("date") && valeur.texte().size() == 10) {
+      if (const auto iso = importation::lireDate(valeur.texte())) {
+        const QDate d = QDate::fromString(*iso, Qt::ISODate);
+        // The short numeric form of each language: day first with two digits
+        // in French, month first without padding in English.
+        if (d.isValid()) return d.toString(m.francais() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
+      }
+    }
+  }
+  return tableau.texte(variable, valeur);
+}
+
+QString nomOrigine(const AppLocalizations& m, const QString& origine) {
+  if (origine == QLatin1String("mobile")) return QStringLiteral("Mobile");
+  if (origine == QLatin1String("en_ligne")) return m.texte(QStringLiteral("En ligne"), QStringLiteral("Online"));
+  if (origine == QLatin1String("papier")) return m.texte(QStringLiteral("Papier"), QStringLiteral("Paper"));
+  if (origine == QLatin1String("import")) return QStringLiteral("Import");
+  return m.texte(QStringLiteral("Saisie"), QStringLiteral("Data entry"));
+}
+
+QString etiquetteFiltre(const AppLocalizations& m, const Tableau& tableau, const Filtre& filtre) {
+  const Variable* v = tableau.variable(filtre.variable());
+  if (!v) return {};
+  const QString nom = v->libelle.trimmed().isEmpty() ? v->nom : v->libelle;
+  const bool fr = m.francais();
+  const QString renseignee = m.texte(QStringLiteral("réponse renseignée"), QStringLiteral("answer filled in"));
+  QString condition;
+  if (const auto* f = dynamic_cast<const FiltreModalites*>(&filtre)) {
+    QStringList libelles;
+    for (const Modalite& mod : v->modalites)
+      if (f->codes().contains(mod.code)) libelles.append(mod.libelle);
+    condition = libelles.join(QStringLiteral(", "));
+  } else if (const auto* f = dynamic_cast<const FiltreNombre*>(&filtre)) {
+    const auto min = f->minimum(), max = f->maximum();
+    if (min && max)
+      condition = fr ? QStringLiteral("de %1 à %2").arg(ecrireNombre(m, *min), ecrireNombre(m, *max))
+                     : QStringLiteral("%1 to %2").arg(ecrireNombre(m, *min), ecrireNombre(m, *max));
+    else if (min) condition = ecrireNombre(m, *min) + (fr ? QStringLiteral(" et plus") : QStringLiteral(" and over"));
+    else if (max) condition = ecrireNombre(m, *max) + (fr ? QStringLiteral(" et moins") : QStringLiteral(" and under"));
+    else condition = renseignee;
+  } else if (const auto* f = dynamic_cast<const FiltreTexte*>(&filtre)) {
+    condition = (fr ? QStringLiteral("contient ") : QStringLiteral("contains ")) + cite(m, f->contient());
+  } else if (const auto* f = dynamic_cast<const FiltreRenseignee*>(&filtre)) {
+    condition = f->renseignee() ? renseignee : m.texte(QStringLiteral("réponse manquante"), QStringLiteral("missing answer"));
+  }
+  return nom + (fr ? QStringLiteral(" : ") : QStringLiteral(": ")) + condition;
+}
+
+}  // namespace tessamuro::donnees_textes

@@ -1,0 +1,44 @@
+// The texts of the data screens in French and English: the one sentence of a
+// data error, numbers and values as the data table shows them, the name of a
+// respondent's origin and the label of a filter chip. Each function is pure
+// and never fails; the language is the one of the messages given.
+#pragma once
+
+#include "donnees/filtres.h"
+#include "donnees/tableau.h"
+#include "l10n/app_localizations.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace tessamuro::donnees_textes {
+
+// The sentence of a refused data operation (ErreurDonnees), a formula that
+// does not read (ErreurFormule) or a data file refused (ErreurImport); any
+// other error, a project error included, says the data could not be read.
+QString messageDonnees(const AppLocalizations& m, const std::exception& erreur);
+
+// A number in the language: digits grouped as its locale groups them, its
+// decimal mark, at most six decimals and no trailing zero (1 234,5 in French,
+// 1,234.5 in English); never a signed zero.
+QString ecrireNombre(const AppLocalizations& m, double x);
+QString ecrireNombre(const AppLocalizations& m, qint64 n);
+
+// A value as the data table shows it: empty for none; a number by
+// ecrireNombre; the file kinds' words for an audio, image or signature text;
+// a stored date of ten characters in the language's short form (05/03/2024,
+// 3/5/2024); anything else as the table's text (category labels, a list's
+// labels joined by ", ", the text itself).
+QString ecrireValeur(const AppLocalizations& m, const Tableau& tableau, const Variable& variable,
+                     const ValeurDonnee& valeur);
+
+// "Mobile", "En ligne", "Papier", "Import"; any other origin is data entry.
+QString nomOrigine(const AppLocalizations& m, const QString& origine);
+
+// The one-line label of a filter: the variable's label (its name when the
+// label is blank), then the condition ("Âge : 2,5 et moins", "Âge: 2.5 and
+// under"); empty when the variable is not in the table.
+QString etiquetteFiltre(const AppLocalizations& m, const Tableau& tableau, const Filtre& filtre);
+
+}  // namespace tessamuro::donnees_textes

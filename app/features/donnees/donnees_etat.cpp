@@ -1,0 +1,217 @@
+#include "features/donnees/donnees_etat.h"
+
+#include "l10n/texte_iu.h"
+#include "projet/base_sqlite.h"
+#include "projet/fichier_projet.h"
+
+#include <filesystem>
+
+namespace tessamuro {
+
+namespace {
+
+// Runs `action`; false when it failed because the project file could not be
+// opened, read or written. Any other error passes.
+template <typename Action>
+bool sansErreurDeFichier(Action&& action) {
+  try {
+    action();
+    return true;
+  } catch (const ErreurProjet&) {
+  } catch (const sqlite::ErreurSqlite&) {
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+  return false;
+}
+
+// Whether a read left out a derived variable or a filter. (A damaged
+// "mesures" element only brings back the default levels.)
+bool recetteOuFiltreIgnore(const QList<ElementIgnore>& ignores) {
+  for (const ElementIgnore& i : ignores)
+    if (i.element.startsWith(QLatin1String("recette:")) || i.element == QLatin1String("filtres")) return true;
+  return false;
+}
+
+}  // namespace
+
+DonneesEtat::DonneesEtat(const QString& chemin, QObject* parent) : QObject(parent), chemin_(chemin) { relire(); }
+
+QString DonneesEtat::texteFiltreNonEnregistre() {
+  return texteIu("Le filtre n'a pas pu être enregistré. Réessayez.", "The filter could not be saved. Try again.");
+}
+
+QString DonneesEtat::texteElementAbime() {
+  return texteIu("Une variable calculée ou un filtre enregistré est abîmé : il est ignoré.",
+                 "A derived variable or stored filter is damaged and ignored.");
+}
+
+void DonneesEtat::avecFichier(const std::function<void(FichierProjet&)>& action) {
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  try {
+    action(f);
+  } catch (...) {
+    try {
+      f.fermer();
+    } catch (...) {
+      // The action's error is the one to tell.
+    }
+    throw;
+  }
+  f.fermer();
+}
+
+void DonneesEtat::relire() {
+  // Read into locals first: the rows shown point into the table, which must
+  // not change under them unless the whole read is taken.
+  std::optional<Tableau> tableau;
+  std::optional<QList<FiltrePtr>> filtres;
+  std::optional<PlanEchantillon> plan;
+  QList<ElementIgnore> ignores;
+  const bool lu = sansErreurDeFichier([&] {
+    avecFichier([&](FichierProjet& f) {
+      tableau = Tableau::lire(f);
+      ignores = tableau->ignores();
+      filtres = tableau::lireFiltres(f, &ignores);
+      plan = plan::lirePlan(f);
+    });
+  });
+  if (lu) tableau_ = std::move(tableau);
+  else tableau_.reset();
+  // What was read before a failure replaces the old value; the rest stays.
+  if (filtres) filtres_ = std::move(*filtres);
+  if (plan) plan_ = std::move(*plan);
+
+  if (lu && recetteOuFiltreIgnore(ignores)) {
+    message_ = MessageDonnees{texteElementAbime(), TmGenreAlerte::avertissement};
+    messageAbime_ = true;
+  } else if (messageAbime_) {
+    message_.reset();
+    messageAbime_ = false;
+  }
+  if (!tableau_ || (idChoisi_ && !tableau_->variable(*idChoisi_))) {
+    idChoisi_.reset();
+    tri_ = TmTri::aucun;
+  }
+  calculerVue();
+  emit changed();
+}
+
+void DonneesEtat::fermerMessage() {
+  message_.reset();
+  messageAbime_ = false;
+  emit changed();
+}
+
+void DonneesEtat::executer(const std::function<void(Donnees&)>& action) {
+  try {
+    avecFichier([&](FichierProjet& f) {
+      Donnees donnees(f);
+      action(donnees);
+    });
+  } catch (...) {
+    // The screens show what the file holds after a partial failure.
+    relire();
+    throw;
+  }
+  relire();
+}
+
+void DonneesEtat::calculerVue() {
+  if (!tableau_) {
+    lignes_.clear();
+    return;
+  }
+  OptionsVue options;
+  options.recherche = recherche_;
+  if (tri_ != TmTri::aucun) options.trierPar = idChoisi_;
+  options.croissant = tri_ != TmTri::decroissant;
+  lignes_ = tableau_->vue(filtres_, options);
+}
+
+void DonneesEtat::choisir(const std::optional<QString>& id) {
+  if (id == idChoisi_) return;
+  idChoisi_ = id;
+  tri_ = TmTri::aucun;
+  calculerVue();
+  emit changed();
+}
+
+void DonneesEtat::dire(const QString& texte, TmGenreAlerte genre) {
+  message_ = MessageDonnees{texte, genre};
+  messageAbime_ = false;
+  emit changed();
+}
+
+QString DonneesEtat::nomDe(const QString& id) const {
+  if (!tableau_) return id;
+  const Variable* v = tableau_->variable(id);
+  return v ? v->nom : id;
+}
+
+void DonneesEtat::chercher(const QString& texte) {
+  recherche_ = texte;
+  calculerVue();
+  emit changed();
+}
+
+QList<EntreeHistorique> DonneesEtat::historique() {
+  QList<EntreeHistorique> entrees;
+  sansErreurDeFichier([&] { avecFichier([&](FichierProjet& f) { entrees = Donnees(f).historique(); }); });
+  return entrees;
+}
+
+void DonneesEtat::montrerOnglet(int onglet) {
+  onglet_ = onglet;
+  emit changed();
+}
+
+void DonneesEtat::toucherColonne(const QString& id) {
+  if (idChoisi_ == id) {
+    tri_ = tri_ == TmTri::aucun ? TmTri::croissant : tri_ == TmTri::croissant ? TmTri::decroissant : TmTri::aucun;
+  } else {
+    idChoisi_ = id;
+    tri_ = TmTri::aucun;
+  }
+  calculerVue();
+  emit changed();
+}
+
+const Variable* DonneesEtat::variableChoisie() const {
+  if (!tableau_ || !idChoisi_) return nullptr;
+  return tableau_->variable(*idChoisi_);
+}
+
+bool DonneesEtat::restreint() const { return !recherche_.trimmed().isEmpty() || !filtres_.isEmpty(); }
+
+void DonneesEtat::ecrireFiltres(const QList<FiltrePtr>& filtres) {
+  const bool ecrit = sansErreurDeFichier([&] { avecFichier([&](FichierProjet& f) { tableau::ecrireFiltres(f, filtres); }); });
+  if (ecrit) {
+    filtres_ = filtres;
+  } else {
+    // The list stays the one stored, so that what the screens show is what
+    // the next analysis and the next opening will use.
+    message_ = MessageDonnees{texteFiltreNonEnregistre(), TmGenreAlerte::erreur};
+    messageAbime_ = false;
+  }
+  calculerVue();
+  emit changed();
+}
+
+void DonneesEtat::ajouterFiltre(FiltrePtr filtre) {
+  QList<FiltrePtr> nouvelle = filtres_;
+  nouvelle.append(std::move(filtre));
+  ecrireFiltres(nouvelle);
+}
+
+void DonneesEtat::retirerFiltre(const FiltrePtr& filtre) {
+  QList<FiltrePtr> nouvelle = filtres_;
+  nouvelle.removeIf([&](const FiltrePtr& f) { return f.get() == filtre.get(); });
+  ecrireFiltres(nouvelle);
+}
+
+void DonneesEtat::toutMontrer() {
+  recherche_.clear();
+  ecrireFiltres({});
+}
+
+}  // namespace tessamuro

@@ -1,0 +1,143 @@
+// The live state of a project's data as the data, analysis and report steps
+// show it: the data table, the stored filters, the sampling plan, the search,
+// the chosen column and its sort, the open tab, a pending message and the
+// rows shown. The analysis and report states follow its changed() signal.
+//
+// Rules kept: the project file is never held open; each read or write opens
+// it, does its work and closes it, also when the work fails, so the close
+// guard and other screens may open it at any time. The data changes only
+// through `operer` (a Donnees operation, then a reread, whatever happened);
+// the filters are written to the element "filtres" and are neither logged nor
+// undoable. A file that cannot be read leaves a state without table, never an
+// error; a damaged derived variable or filter is left out and said.
+#pragma once
+
+#include "design/genres.h"
+#include "donnees/donnees.h"
+#include "donnees/filtres.h"
+#include "donnees/tableau.h"
+#include "echantillon/plan.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace tessamuro {
+
+class FichierProjet;
+
+// A pending message of the data screen.
+struct MessageDonnees {
+  QString texte;
+  TmGenreAlerte genre = TmGenreAlerte::information;
+
+  friend bool operator==(const MessageDonnees&, const MessageDonnees&) = default;
+};
+
+class DonneesEtat : public QObject {
+  Q_OBJECT
+
+ public:
+  // The tabs of the data screen.
+  static constexpr int ongletTableau = 0;
+  static constexpr int ongletDictionnaire = 1;
+
+  // Reads the project at once.
+  explicit DonneesEtat(const QString& chemin, QObject* parent = nullptr);
+
+  const QString& chemin() const { return chemin_; }
+  // None when the last read of the project file failed.
+  const std::optional<Tableau>& tableau() const { return tableau_; }
+  // The stored filters, in stored order; a new list at every change.
+  const QList<FiltrePtr>& filtres() const { return filtres_; }
+  const PlanEchantillon& plan() const { return plan_; }
+  const QString& recherche() const { return recherche_; }
+  // The chosen variable, which is also the sort column.
+  const std::optional<QString>& idChoisi() const { return idChoisi_; }
+  TmTri tri() const { return tri_; }
+  int onglet() const { return onglet_; }
+  const std::optional<MessageDonnees>& message() const { return message_; }
+  // The rows of the table that pass the filters and the search, sorted by the
+  // chosen column unless its sort is `aucun`; empty without a table.
+  const QList<const Ligne*>& lignes() const { return lignes_; }
+
+  // Reads the table, the filters and the plan again in one open-read-close;
+  // a project or file-system error leaves no table (and no chosen column).
+  // Forgets the chosen column when its variable is gone. Notifies.
+  void relire();
+  void fermerMessage();
+
+  // Runs one data operation on the project file (opened, then closed also on
+  // failure), then rereads and notifies whether it succeeded or not; returns
+  // the action's value or rethrows its error after the reread. Shows nothing:
+  // the caller words the error (donnees_textes::messageDonnees).
+  template <typename Action>
+  std::invoke_result_t<Action&, Donnees&> operer(Action&& action) {
+    using Resultat = std::invoke_result_t<Action&, Donnees&>;
+    if constexpr (std::is_void_v<Resultat>) {
+      executer([&](Donnees& d) { action(d); });
+    } else {
+      std::optional<Resultat> r;
+      executer([&](Donnees& d) { r.emplace(action(d)); });
+      return std::move(*r);
+    }
+  }
+
+  // Chooses a variable (none: no choice); a new choice drops the sort.
+  void choisir(const std::optional<QString>& id);
+  void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
+  // The variable's current name; the identifier itself without a table or
+  // for a variable no longer in it.
+  QString nomDe(const QString& id) const;
+  void chercher(const QString& texte);
+  // The data history; empty when the file cannot be read. Rereads nothing.
+  QList<EntreeHistorique> historique();
+  void montrerOnglet(int onglet);
+  // A tap on a column's header: the first selects it (no sort), the next ones
+  // cycle its sort: ascending, descending, none.
+  void toucherColonne(const QString& id);
+  // The chosen variable of the table, or nullptr.
+  const Variable* variableChoisie() const;
+  // Whether a search or a filter restricts the rows shown.
+  bool restreint() const;
+
+  // Filters: each change stores the new list, recomputes the rows shown and
+  // notifies, without reading the table again. A list that cannot be stored
+  // stays as it was stored, and the state says so.
+  void ajouterFiltre(FiltrePtr filtre);
+  // Removes that very filter object; an equal filter stays.
+  void retirerFiltre(const FiltrePtr& filtre);
+  // Clears the search and the filters together.
+  void toutMontrer();
+
+  // The state's own sentences, in the language in force.
+  static QString texteFiltreNonEnregistre();
+  static QString texteElementAbime();
+
+ signals:
+  void changed();
+
+ private:
+  // Opens the project file, runs the action, closes the file on every path.
+  void avecFichier(const std::function<void(FichierProjet&)>& action);
+  void executer(const std::function<void(Donnees&)>& action);
+  void calculerVue();
+  void ecrireFiltres(const QList<FiltrePtr>& filtres);
+
+  QString chemin_;
+  std::optional<Tableau> tableau_;
+  QList<FiltrePtr> filtres_;
+  PlanEchantillon plan_;
+  QString recherche_;
+  std::optional<QString> idChoisi_;
+  TmTri tri_ = TmTri::aucun;
+  int onglet_ = ongletTableau;
+  std::optional<MessageDonnees> message_;
+  bool messageAbime_ = false;  // the pending message is the damaged-element one
+  QList<const Ligne*> lignes_;
+};
+
+}  // namespace tessamuro
