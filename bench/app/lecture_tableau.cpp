@@ -3,16 +3,20 @@
 // variables). Beside the read, the floor it cannot beat: one bare scan of the
 // same answer rows on one connection. Then the search: one more letter typed
 // (no row matches, so every value of every row is looked at), after the first
-// search of the table has prepared its folded texts. Counters: the heap the
+// search of the table has prepared its folded texts. Then one data operation
+// as the data screen runs it: a formula variable added through the data
+// state (open, write, close, reread the whole table). Counters: the heap the
 // table keeps (kilobytes, after the file is closed) and the processor time of
 // all threads per read, beside the wall time.
 #include "donnees/filtres.h"
+#include "features/donnees/donnees_etat.h"
 #include "donnees/recettes.h"
 #include "donnees/tableau.h"
 #include "projet/fichier_projet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -197,5 +201,47 @@ void BM_FiltrerEtTrier(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_FiltrerEtTrier)->Unit(benchmark::kMillisecond);
+
+// A copy of the survey, which the operations below change.
+QString copieDuProjet() {
+  static QTemporaryDir dossier;
+  static int n = 0;
+  const QString c = dossier.filePath(QStringLiteral("copie%1.tessamuro").arg(++n));
+  QFile::copy(projet(), c);
+  FichierProjet::ouvrir(c).fermer();
+  return c;
+}
+
+// One formula variable added, then the reread: what a user waits for after
+// "Create" in the new-variable dialog. Each iteration adds one more variable.
+void BM_OpererUneFormule(benchmark::State& etat) {
+  DonneesEtat donnees(copieDuProjet());
+  const QString source = donnees.tableau()->variables().at(20).nom;
+  int n = 0;
+  for (auto _ : etat) {
+    const Variable v = donnees.operer([&](Donnees& d) {
+      return d.calculer(source + QStringLiteral(" * 2 + 1"), QStringLiteral("calcul%1").arg(++n), {}, {});
+    });
+    if (!donnees.tableau() || !donnees.tableau()->variable(v.id) || donnees.lignes().size() != kRepondants)
+      etat.SkipWithError("the new variable is not in the table");
+    // The old table is freed by a worker meanwhile, outside the measure.
+    etat.PauseTiming();
+    QThreadPool::globalInstance()->waitForDone();
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpererUneFormule)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The reread alone, as the workspace does when the data step is shown again.
+void BM_RelireLEtat(benchmark::State& etat) {
+  DonneesEtat donnees(copieDuProjet());
+  for (auto _ : etat) {
+    donnees.relire();
+    etat.PauseTiming();
+    QThreadPool::globalInstance()->waitForDone();
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RelireLEtat)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
