@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tessamuro {
 
@@ -33,7 +35,12 @@ std::optional<double> nombre(const Json& objet, std::string_view cle) {
 // A number truncated toward zero; none beyond what an integer holds.
 std::optional<qint64> tronque(const Json& v) {
   if (!v.is_number()) return std::nullopt;
-  if (v.is_number_integer()) return v.get<qint64>();  // unsigned integers past 2^63 wrap: never written
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return static_cast<qint64>(u);
+  }
+  if (v.is_number_integer()) return v.get<qint64>();
   const double x = std::trunc(v.get<double>());
   if (!(std::fabs(x) < 9.2e18)) return std::nullopt;
   return static_cast<qint64>(x);

@@ -91,6 +91,21 @@ FichierProjet& FichierProjet::operator=(FichierProjet&& autre) noexcept {
 
 FichierProjet::~FichierProjet() { fermer(); }
 
+void FichierProjet::avec(const QString& chemin, const std::function<void(FichierProjet&)>& action) {
+  FichierProjet f = ouvrir(chemin);
+  try {
+    action(f);
+  } catch (...) {
+    try {
+      f.fermer();
+    } catch (...) {
+      // The action's error is the one to tell.
+    }
+    throw;
+  }
+  f.fermer();
+}
+
 FichierProjet FichierProjet::creer(const QString& chemin, const QString& nom,
                                    const std::optional<QString>& id) {
   const QString nomPropre = nom.trimmed();

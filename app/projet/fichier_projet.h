@@ -94,6 +94,10 @@ class FichierProjet {
   // file behind when building fails.
   static FichierProjet creer(const QString& chemin, const QString& nom,
                              const std::optional<QString>& id = std::nullopt);
+  // Opens the file (a remembered password applies), runs `action` and closes
+  // the file on every path, so that no screen holds it between two calls. The
+  // action's error passes, not a close that failed after it.
+  static void avec(const QString& chemin, const std::function<void(FichierProjet&)>& action);
 
   FichierProjet(FichierProjet&& autre) noexcept;
   FichierProjet& operator=(FichierProjet&& autre) noexcept;

@@ -46,18 +46,7 @@ QString DonneesEtat::texteElementAbime() {
 }
 
 void DonneesEtat::avecFichier(const std::function<void(FichierProjet&)>& action) {
-  FichierProjet f = FichierProjet::ouvrir(chemin_);
-  try {
-    action(f);
-  } catch (...) {
-    try {
-      f.fermer();
-    } catch (...) {
-      // The action's error is the one to tell.
-    }
-    throw;
-  }
-  f.fermer();
+  FichierProjet::avec(chemin_, action);
 }
 
 void DonneesEtat::relire() {

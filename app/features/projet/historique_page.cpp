@@ -143,17 +143,7 @@ void HistoriquePage::revenir(const ActionHistorique& action, int n) {
   bool fait = false;
   std::optional<RaisonErreurProjet> refus;
   try {
-    FichierProjet f = FichierProjet::ouvrir(chemin_);
-    try {
-      f.revenirAvant(action.id);
-    } catch (...) {
-      try {
-        f.fermer();
-      } catch (...) {
-      }
-      throw;
-    }
-    f.fermer();
+    FichierProjet::avec(chemin_, [&](FichierProjet& f) { f.revenirAvant(action.id); });
     fait = true;
   } catch (const ErreurProjet& e) {
     refus = e.raison();

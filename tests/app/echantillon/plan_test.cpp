@@ -48,6 +48,7 @@ TEST(Plan, ClesLuesUneAUne) {
   EXPECT_EQ(lu(R"({"taille": -12.7})").taille, -12);
   EXPECT_FALSE(lu(R"({"taille": null})").taille);
   EXPECT_FALSE(lu(R"({"taille": 1e300})").taille);
+  EXPECT_FALSE(lu(R"({"taille": 18446744073709551615})").taille);  // past what an integer holds, not wrapped
   EXPECT_EQ(lu(R"({"strates": [{"nom": "A", "taille": 1200}, {"nom": "B"}, 7, {"nom": 3, "taille": 5}]})").strates,
             (QList<Strate>{{QStringLiteral("A"), 1200}}));
   EXPECT_TRUE(lu(R"({"strates": {"nom": "A", "taille": 1}})").strates.isEmpty());
