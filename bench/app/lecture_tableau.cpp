@@ -232,6 +232,20 @@ void BM_OpererUneFormule(benchmark::State& etat) {
 }
 BENCHMARK(BM_OpererUneFormule)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The operation alone, the file opened and closed around it: what `operer`
+// adds to the reread.
+void BM_UneFormuleSansRelire(benchmark::State& etat) {
+  const QString chemin = copieDuProjet();
+  const QString source = DonneesEtat(chemin).tableau()->variables().at(20).nom;
+  int n = 0;
+  for (auto _ : etat) {
+    FichierProjet::avec(chemin, [&](FichierProjet& f) {
+      Donnees(f).calculer(source + QStringLiteral(" * 2 + 1"), QStringLiteral("calcul%1").arg(++n), {}, {});
+    });
+  }
+}
+BENCHMARK(BM_UneFormuleSansRelire)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 // The reread alone, as the workspace does when the data step is shown again.
 void BM_RelireLEtat(benchmark::State& etat) {
   DonneesEtat donnees(copieDuProjet());
