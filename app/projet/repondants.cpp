@@ -63,6 +63,17 @@ qint64 numeroSuivant(sqlite::Connexion& base) {
   return base.valeur(QStringLiteral("SELECT coalesce(max(numero), 0) + 1 FROM repondant")).entier();
 }
 
+// The modification time of a change made here: the present, and never at or
+// before the respondent's previous time, so that a change made on this device
+// is the newer one everywhere, even over a copy received from a device whose
+// clock runs ahead. Read inside the writing transaction.
+QString tempsDeModification(sqlite::Connexion& base, const QString& id) {
+  qint64 t = temps::instant();
+  const sqlite::Valeur avant = base.valeur(QStringLiteral("SELECT modifie_le FROM repondant WHERE id = ?"), {id});
+  if (const auto precedent = fichier_projet::microsecondes(avant.texte())) t = std::max(t, *precedent + 1);
+  return fichier_projet::texteTemps(t);
+}
+
 QString cleNote(const QString& repondantId, const QString& questionId) {
   return repondantId + QLatin1Char('/') + questionId;
 }
@@ -103,7 +114,7 @@ void Repondants::modifierRepondant(const QString& id, const QString& affectation
     auto r = base_.preparer(QStringLiteral("UPDATE repondant SET %1, modifie_le = ? WHERE id = ?").arg(affectations));
     int position = 1;
     for (const sqlite::Valeur& v : valeurs) r.lier(position++, v);
-    r.lier(position++, fichier_projet::maintenant());
+    r.lier(position++, tempsDeModification(base_, id));
     r.lier(position, id);
     r.executer();
   });
@@ -129,7 +140,7 @@ void Repondants::definirReponses(const QString& repondantId, const QString& vari
   }
   if (!rangs && valeurs.size() > 1) refuser(QStringLiteral("Plusieurs valeurs demandent des rangs."));
   transaction([&] {
-    const QString t = fichier_projet::maintenant();
+    const QString t = tempsDeModification(base_, repondantId);
     base_.executer(QStringLiteral("DELETE FROM reponse WHERE repondant_id = ? AND variable_id = ?"),
                    {repondantId, variableId});
     auto inserer = base_.preparer(QStringLiteral(

@@ -1,6 +1,8 @@
 // The section of the store for respondents and answers. A respondent is
 // deleted softly; every change to its row or answers stamps its modifie_le,
-// which the synchronisation compares. Answers of one respondent to one
+// which the synchronisation compares: the present, but always at least one
+// microsecond after the time before, whatever the clock says. Times received
+// from elsewhere (fixerDatesRepondant) are stored as given. Answers of one respondent to one
 // variable are written as a whole, one row per value, each value checked
 // before anything is deleted. Times from elsewhere are brought to the
 // fixed-width form before they are stored or compared, so that an older

@@ -1,7 +1,11 @@
 // Respondents, answers, notes and the operations of the synchronisation.
 #include "outils_projet.h"
 
+#include "qt/fausse_horloge.h"
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace tessamuro::essais {
@@ -179,6 +183,41 @@ TEST_F(Repondants, LesDatesDuServeurSontMisesALaMemeLargeur) {
   EXPECT_FALSE(f().datesRepondant(QStringLiteral("absent")).has_value());
   EXPECT_EQ(erreurDe([&] { f().fixerDatesRepondant(r.id, QStringLiteral("demain"), std::nullopt); }).raison(),
             RaisonErreurProjet::valeurInvalide);
+}
+
+TEST_F(Repondants, UnChangementFaitIciEstToujoursPlusRecentQueLePrecedent) {
+  HeureReglee heure;
+  const qint64 maintenant = heure.maintenant();
+  const Repondant r = f().ajouterRepondant({}, QStringLiteral("mobile"));
+  const struct {
+    const char* nom;
+    std::function<void()> changer;
+  } changements[] = {
+      {"reponses", [&] { f().definirReponses(r.id, v_, {"a"}); }},
+      {"consentement", [&] { f().definirConsentement(r.id, true); }},
+      {"fin", [&] { f().terminerEntretien(r.id); }},
+      {"suppression", [&] { f().supprimerRepondant(r.id); }},
+  };
+  // The time before: a peer's clock a day ahead, the same microsecond, the past.
+  const qint64 avants[] = {maintenant + 86'400'000'000, maintenant, maintenant - 5'000'000};
+  for (const auto& c : changements) {
+    for (const qint64 avant : avants) {
+      f().fixerDatesRepondant(r.id, temps::texteTemps(avant), std::nullopt);
+      c.changer();
+      const QString attendu = temps::texteTemps(std::max(maintenant, avant + 1));
+      EXPECT_EQ(f().datesRepondant(r.id)->modifieLe, attendu) << c.nom << " " << avant - maintenant;
+      if (QLatin1String(c.nom) == QLatin1String("reponses")) {
+        EXPECT_EQ(texte(QStringLiteral("SELECT modifie_le FROM reponse WHERE repondant_id = ?"), {r.id}), attendu);
+      }
+    }
+  }
+  // A time received from the server is stored as it comes, even when earlier.
+  f().fixerDatesRepondant(r.id, QStringLiteral("2001-01-01T00:00:00.000001Z"), std::nullopt);
+  EXPECT_EQ(f().datesRepondant(r.id)->modifieLe, "2001-01-01T00:00:00.000001Z");
+  // A time an earlier version wrote to the millisecond is read as a moment.
+  dater(r.id, "2999-01-01T00:00:00.5Z");
+  f().definirReponses(r.id, v_, {});
+  EXPECT_EQ(f().datesRepondant(r.id)->modifieLe, "2999-01-01T00:00:00.500001Z");
 }
 
 TEST_F(Repondants, AnnulerLAjoutDUnRepondantEmporteSesReponses) {
