@@ -6,7 +6,6 @@ namespace tessamuro {
 
 namespace {
 
-const QString genreElement = QStringLiteral("entretien");
 const QString origineSaisie = QStringLiteral("saisie");
 const QString typeTableau = QStringLiteral("tableau");
 
@@ -42,6 +41,8 @@ QList<Json> lignesDe(const Json& v) {
 }  // namespace
 
 QString carnet::cleElement(const QString& repondantId) { return QStringLiteral("entretien:") + repondantId; }
+
+QString carnet::genreElement() { return QStringLiteral("entretien"); }
 
 Carnet::Carnet(FichierProjet& projet, const QString& appareil)
     : projet_(projet),
@@ -90,7 +91,7 @@ EntretienOuvert Carnet::commencer() {
     repondant = projet_.ajouterRepondant(appareil_, origineSaisie);
     projet_.enregistrerElement(
         Json{{"version", version_}, {"langue", json_souple::utf8(q.langueReference())}, {"graine", graine}},
-        genreElement, carnet::cleElement(repondant->id));
+        carnet::genreElement(), carnet::cleElement(repondant->id));
   });
   return {*repondant, Entretien(q, std::nullopt, std::nullopt, graine), {}};
 }
@@ -233,7 +234,7 @@ void Carnet::choisirLangue(EntretienOuvert& ouvert, const QString& langue) {
   ouvert.entretien.definirLangue(langue);
   Json element = lireElement(ouvert.repondant.id);
   element["langue"] = json_souple::utf8(langue);
-  projet_.enregistrerElement(element, genreElement, carnet::cleElement(ouvert.repondant.id));
+  projet_.enregistrerElement(element, carnet::genreElement(), carnet::cleElement(ouvert.repondant.id));
 }
 
 void Carnet::terminer(EntretienOuvert& ouvert) {

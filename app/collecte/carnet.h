@@ -12,6 +12,14 @@
 // the seed. Writing a question and deleting the answers it newly hides is one
 // transaction: a failure between the two leaves the file as it was, never
 // with answers the conditions hide.
+//
+// The same class turns an interview into its exchange map and stores a
+// received one (carnet_echange.cpp). A received map comes from other devices
+// and the backend: its reader trusts nothing in it, never throws, drops or
+// cuts what does not fit and counts it; the answers it could not take are kept
+// in the interview's element under "non_repris" and travel again with every
+// later export, so that a correction made here never erases answers that a
+// device with another questionnaire version stored.
 #pragma once
 
 #include "collecte/entretien.h"
@@ -33,6 +41,16 @@ struct EntretienOuvert {
   Repondant repondant;
   Entretien entretien;
   QMap<QString, QString> notes;
+};
+
+// Received answers cleaned against a questionnaire.
+struct ReponsesPropres {
+  Entretien::Reponses reponses;
+  // Values dropped: refused by their question's kind, or under a key that
+  // names nothing in the questionnaire.
+  int rejets = 0;
+  // The received entries not taken, as received, in received order.
+  Json nonRepris = Json::object();
 };
 
 class Carnet {
@@ -66,6 +84,21 @@ class Carnet {
   void choisirLangue(EntretienOuvert& ouvert, const QString& langue);
   void terminer(EntretienOuvert& ouvert);
 
+  // The exchange map of a live respondent: "format", "consentement",
+  // "langue", "enqueteur", "debut", "fin", "latitude", "longitude",
+  // "reponses", "notes", in that order, each only when it has a value but
+  // "format", "langue" and "reponses". Fails as reprendre does.
+  Json exporter(const Repondant& repondant);
+  // Stores a received map over an existing respondent: its answers (every
+  // question with a variable is rewritten), its notes and its element, whole.
+  // Returns the number of values this questionnaire cannot take. Throws
+  // ErreurProjet: valeurInvalide when nothing is published, or a database
+  // failure.
+  int importer(const QString& repondantId, const Json& echange, qint64 version);
+  // Writes under "synchronise" of the interview's element the respondent's
+  // modification time as stored, once the server is known to hold that copy.
+  void marquerSynchronise(const QString& repondantId, const QString& modifieLe);
+
   const std::optional<Questionnaire>& questionnaire() const { return questionnaire_; }
   int version() const { return version_; }
   const QString& appareil() const { return appareil_; }
@@ -94,6 +127,16 @@ namespace carnet {
 
 // The identifier of an interview's element: "entretien:" and the respondent id.
 QString cleElement(const QString& repondantId);
+// The kind of the interviews' elements.
+QString genreElement();
+// The modification time under which the server is known to hold the
+// interview ("synchronise" of its element); none when it was never written.
+std::optional<QString> marqueSynchronise(const Json& element);
+
+// Cleans the received "reponses" object against every placed question,
+// asked or not: lists of at most 500 items, texts cut to 20000 UTF-16 units,
+// finite numbers only, numbers only for scales and numbers. Never throws.
+ReponsesPropres reponsesPropres(const Questionnaire& questionnaire, const Json& reponses);
 
 }  // namespace carnet
 

@@ -1,6 +1,7 @@
 #include "donnees/export_classeur.h"
 
 #include "systeme/ecriture_zip.h"
+#include "systeme/textes.h"
 
 #include <cmath>
 
@@ -124,12 +125,7 @@ void ecrireCellule(QString& x, const CelluleClasseur& cellule, const QString& re
     x += QStringLiteral(R"(<c r="%1"><v>%2</v></c>)").arg(reference, ecrireNombre(*r));
     return;
   }
-  QString texte = texteDe(cellule);
-  if (texte.size() > limiteCellule) {
-    texte.truncate(limiteCellule);
-    // Never leave half of a surrogate pair at the cut.
-    if (texte.back().isHighSurrogate()) texte.chop(1);
-  }
+  const QString texte = textes::debut(texteDe(cellule), limiteCellule);
   x += QStringLiteral(R"(<c r="%1" t="inlineStr")").arg(reference);
   if (premiereLigne) x += QStringLiteral(R"( s="1")");
   x += QStringLiteral(R"(><is><t xml:space="preserve">)") + echapper(texte) +
@@ -151,11 +147,7 @@ QString nomDeFeuille(const QString& nom) {
     if (QStringView(u"[]:*?/\\").contains(c)) c = u' ';
   r = r.trimmed();
   if (r.isEmpty()) return QStringLiteral("Feuille");
-  if (r.size() > 31) {
-    r.truncate(31);
-    if (r.back().isHighSurrogate()) r.chop(1);
-  }
-  return r;
+  return textes::debut(r, 31);
 }
 
 qint64 serieDate(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }

@@ -1,5 +1,7 @@
 #include "systeme/copies_ouvertes.h"
 
+#include "systeme/textes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -48,14 +50,6 @@ constexpr qsizetype longueurNomSur = 120;
 constexpr qint64 ageMaximalSecondes = 86400;
 
 bool blanc(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
-
-// Cuts `texte` to at most `n` UTF-16 units without splitting a surrogate pair.
-QString debut(const QString& texte, qsizetype n) {
-  if (texte.size() <= n) return texte;
-  QString t = texte.left(n);
-  if (!t.isEmpty() && t.back().isHighSurrogate()) t.chop(1);
-  return t;
-}
 
 QString sansBlancsFinaux(QString texte) {
   while (!texte.isEmpty() && blanc(texte.back())) texte.chop(1);
@@ -128,11 +122,11 @@ QString nomSur(const QString& nom) {
     const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
     const QString extension = point < 0 ? QString() : t.mid(point);
     if (extension.size() < longueurNomSur) {
-      t = sansBlancsFinaux(debut(t, longueurNomSur - extension.size())) + extension;
+      t = sansBlancsFinaux(textes::debut(t, longueurNomSur - extension.size())) + extension;
     } else {
       // An extension too long to keep (an early dot in a long title): the
       // beginning of the name is what the user recognises.
-      t = sansBlancsFinaux(debut(t, longueurNomSur));
+      t = sansBlancsFinaux(textes::debut(t, longueurNomSur));
     }
   }
   return t.isEmpty() ? QStringLiteral("fichier") : t;
