@@ -72,10 +72,10 @@ QString Carnet::variableDesPieces(const Question& question) const {
   return variable(question.id);
 }
 
-Json Carnet::lireElement(const QString& repondantId) {
+Json carnet::element(FichierProjet& projet, const QString& repondantId) {
   // Stored elements are read leniently: a damaged one counts as absent.
   try {
-    return projet_.element(carnet::cleElement(repondantId)).value_or(Json::object());
+    return projet.element(carnet::cleElement(repondantId)).value_or(Json::object());
   } catch (const ErreurProjet& e) {
     if (e.raison() != RaisonErreurProjet::abime) throw;
     return Json::object();
@@ -100,7 +100,7 @@ EntretienOuvert Carnet::reprendre(const QString& repondantId) {
   const Questionnaire& q = questionnairePublie();
   const std::optional<Repondant> repondant = projet_.repondant(repondantId);
   if (!repondant) introuvable();
-  const Json element = lireElement(repondantId);
+  const Json element = carnet::element(projet_, repondantId);
   QString langue = q.langueReference();
   if (const Json* l = json_souple::valeur(element, "langue"); l && l->is_string()) {
     const QString lue = json_souple::depuisUtf8(l->get<std::string>());
@@ -232,7 +232,7 @@ void Carnet::noterConsentement(EntretienOuvert& ouvert, bool consentement) {
 
 void Carnet::choisirLangue(EntretienOuvert& ouvert, const QString& langue) {
   ouvert.entretien.definirLangue(langue);
-  Json element = lireElement(ouvert.repondant.id);
+  Json element = carnet::element(projet_, ouvert.repondant.id);
   element["langue"] = json_souple::utf8(langue);
   projet_.enregistrerElement(element, carnet::genreElement(), carnet::cleElement(ouvert.repondant.id));
 }

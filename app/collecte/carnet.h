@@ -95,9 +95,6 @@ class Carnet {
   // ErreurProjet: valeurInvalide when nothing is published, or a database
   // failure.
   int importer(const QString& repondantId, const Json& echange, qint64 version);
-  // Writes under "synchronise" of the interview's element the respondent's
-  // modification time as stored, once the server is known to hold that copy.
-  void marquerSynchronise(const QString& repondantId, const QString& modifieLe);
 
   const std::optional<Questionnaire>& questionnaire() const { return questionnaire_; }
   int version() const { return version_; }
@@ -110,8 +107,6 @@ class Carnet {
   QString variable(const QString& cle) const;
   // The variable that holds a question's files: a grid's first row, else its own.
   QString variableDesPieces(const Question& question) const;
-  // The interview's element; an absent or unreadable one reads as empty.
-  Json lireElement(const QString& repondantId);
   Entretien::Reponses relireReponses(const Questionnaire& questionnaire, const QString& repondantId);
   void ecrireQuestion(const EntretienOuvert& ouvert, const Question& question);
   void relire(EntretienOuvert& ouvert);
@@ -129,6 +124,12 @@ namespace carnet {
 QString cleElement(const QString& repondantId);
 // The kind of the interviews' elements.
 QString genreElement();
+// The interview's element; an absent or unreadable one reads as empty.
+Json element(FichierProjet& projet, const QString& repondantId);
+// Writes under "synchronise" of the interview's element the respondent's
+// modification time as stored, once the server is known to hold that copy
+// (an empty text: the server's copy is known to be stale).
+void marquerSynchronise(FichierProjet& projet, const QString& repondantId, const QString& modifieLe);
 // The modification time under which the server is known to hold the
 // interview ("synchronise" of its element); none when it was never written.
 std::optional<QString> marqueSynchronise(const Json& element);

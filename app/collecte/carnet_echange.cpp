@@ -150,7 +150,7 @@ Json Carnet::exporter(const Repondant& repondant) {
   // What this device could not take travels on, unless its questionnaire now
   // holds the key: then the answer given here stands.
   const std::unordered_set<std::string> connues = clesConnues(e.questionnaire());
-  const Json element = lireElement(repondant.id);
+  const Json element = carnet::element(projet_, repondant.id);
   const Json& nonRepris = json_souple::objet(element, cleNonRepris);
   for (auto it = nonRepris.begin(); it != nonRepris.end(); ++it)
     if (!connues.contains(it.key())) reponses[it.key()] = it.value();
@@ -201,10 +201,10 @@ int Carnet::importer(const QString& repondantId, const Json& echange, qint64 ver
   return propres.rejets;
 }
 
-void Carnet::marquerSynchronise(const QString& repondantId, const QString& modifieLe) {
-  Json element = lireElement(repondantId);
+void carnet::marquerSynchronise(FichierProjet& projet, const QString& repondantId, const QString& modifieLe) {
+  Json element = carnet::element(projet, repondantId);
   element[cleSynchronise] = json_souple::utf8(modifieLe);
-  projet_.enregistrerElement(element, carnet::genreElement(), carnet::cleElement(repondantId));
+  projet.enregistrerElement(element, carnet::genreElement(), carnet::cleElement(repondantId));
 }
 
 }  // namespace tessamuro

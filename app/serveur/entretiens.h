@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <compare>
 #include <optional>
 
 namespace tessamuro {
@@ -32,7 +33,11 @@ struct PositionLecture {
   qint64 recuLe = 0;
   QString id;
 
-  friend auto operator<=>(const PositionLecture&, const PositionLecture&) = default;
+  friend bool operator==(const PositionLecture&, const PositionLecture&) = default;
+  friend std::strong_ordering operator<=>(const PositionLecture& a, const PositionLecture& b) {
+    if (a.recuLe != b.recuLe) return a.recuLe <=> b.recuLe;
+    return QString::compare(a.id, b.id) <=> 0;
+  }
 };
 
 namespace entretiens {

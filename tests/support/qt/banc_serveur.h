@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,6 +109,7 @@ template <typename T>
 struct Issue {
   std::optional<T> valeur;
   std::optional<ErreurServeur> erreur;
+  std::exception_ptr autre;  // any other failure
   bool fini = false;
 };
 struct Rien {};
@@ -119,6 +121,8 @@ QCoro::Task<void> executer(QCoro::Task<T> tache, Issue<T>* issue, QEventLoop* bo
     issue->valeur.emplace(co_await tache);
   } catch (const ErreurServeur& e) {
     issue->erreur = e;
+  } catch (...) {
+    issue->autre = std::current_exception();
   }
   issue->fini = true;
   boucle->quit();
@@ -129,6 +133,8 @@ inline QCoro::Task<void> executer(QCoro::Task<void> tache, Issue<Rien>* issue, Q
     issue->valeur.emplace();
   } catch (const ErreurServeur& e) {
     issue->erreur = e;
+  } catch (...) {
+    issue->autre = std::current_exception();
   }
   issue->fini = true;
   boucle->quit();
