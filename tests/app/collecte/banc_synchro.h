@@ -66,6 +66,7 @@ class BancSynchro : public ::testing::Test {
   synchro::Executant executant(const QString& chemin) {
     return [this, chemin](const synchro::Etape& etape) {
       FichierProjet f = FichierProjet::ouvrir(chemin);
+      if (surOuverture_) surOuverture_(f);
       fichierOuvert_ = true;
       try {
         etape(f);
@@ -185,6 +186,8 @@ class BancSynchro : public ::testing::Test {
   banc::BackendFactice backend_;
   bool fichierOuvert_ = false;
   std::function<std::optional<banc::ReponseScriptee>(const banc::RequeteRecue&)> refus_;
+  // Run by the step runner on each file it opens.
+  std::function<void(FichierProjet&)> surOuverture_;
 };
 
 }  // namespace tessamuro::essais

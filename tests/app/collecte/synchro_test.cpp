@@ -8,7 +8,10 @@
 #include "systeme/identifiants.h"
 #include "systeme/temps.h"
 
+#include <QFile>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace tessamuro::essais {
 namespace {
@@ -368,6 +371,107 @@ TEST_F(Synchro, LesReponsesQueCetAppareilNAPasPuPrendreSurviventASaCorrection) {
     return json_souple::texte(c.exporter(*f.repondant(id))["reponses"], "q-v2");
   });
   EXPECT_EQ(v2Chez, "réponse de la v2");
+}
+
+// Two project files on one backend, round after round: interviews made on A,
+// received and corrected on B, deleted on A, made on both at once. After each
+// round both hold the same interviews, none lost or doubled.
+TEST_F(Synchro, DeuxAppareilsFinissentChaqueTourAvecLesMemesReponses) {
+  Appareil a = appareil("a", "a@exemple.org", "mdp-a");
+  Appareil b = appareil("b", "b@exemple.org", "mdp-b");
+  const auto tour = [&](int attendus) {
+    synchroniser(a);
+    synchroniser(b);
+    synchroniser(a);
+    const QMap<QString, QString> chezA = contenu(a);
+    EXPECT_EQ(chezA.size(), attendus);
+    EXPECT_EQ(chezA, contenu(b));
+    for (Appareil* x : {&a, &b}) {
+      const int vivants = avec(*x, [](FichierProjet& f) { return int(f.repondants().size()); });
+      EXPECT_EQ(vivants, int(std::count_if(chezA.begin(), chezA.end(),
+                                           [](const QString& c) { return !c.contains(QStringLiteral("supprimé")); })));
+    }
+    // Once both agree, nothing moves any more.
+    EXPECT_EQ(synchroniser(a), BilanSynchro{});
+    EXPECT_EQ(synchroniser(b), BilanSynchro{});
+  };
+
+  const QStringList deA = entretiens(a, 3, QStringLiteral("Yopougon"));
+  {
+    SCOPED_TRACE("made on A");
+    tour(3);
+  }
+  // More than the history's merge delay later, so that B's reception of the
+  // correction is an action of its own.
+  heure_.avancer(120'000'000);
+  corriger(b, deA[0], QStringLiteral("Cocody"));
+  {
+    SCOPED_TRACE("corrected on B");
+    tour(3);
+  }
+  EXPECT_EQ(nomDans(a, deA[0]), "Cocody");
+  // The answer replaced by the received correction stays in A's history: a
+  // copy of A's file taken back before that reception holds it again.
+  const QString copie = dossier_.filePath(QStringLiteral("copie-a.tessamuro"));
+  ASSERT_TRUE(QFile::copy(a.chemin, copie));
+  {
+    FichierProjet f = FichierProjet::ouvrir(copie);
+    const QList<ActionHistorique> actions = f.modifications();
+    const auto reception = std::find_if(actions.begin(), actions.end(),
+                                        [](const ActionHistorique& x) { return x.resume.contains("reponse"); });
+    ASSERT_NE(reception, actions.end());
+    f.revenirAvant(reception->id);
+    EXPECT_EQ(json_souple::texte(Carnet(f, a.id).exporter(*f.repondant(deA[0]))["reponses"], "nom"), "Yopougon");
+  }
+
+  heure_.avancer(120'000'000);
+  avec(a, [&](FichierProjet& f) { f.supprimerRepondant(deA[1]); });
+  {
+    SCOPED_TRACE("deleted on A");
+    tour(3);
+  }
+  EXPECT_FALSE(avec(b, [&](FichierProjet& f) { return f.repondant(deA[1]).has_value(); }));
+
+  heure_.avancer(120'000'000);
+  entretiens(a, 2, QStringLiteral("Abobo"));
+  entretiens(b, 2, QStringLiteral("Bingerville"));
+  corriger(a, deA[2], QStringLiteral("Port-Bouët"));
+  {
+    SCOPED_TRACE("made on both");
+    tour(7);
+  }
+  EXPECT_EQ(nomDans(b, deA[2]), "Port-Bouët");
+}
+
+// A failure while received rows are applied stores none of them and leaves
+// the state as it was: the same rows are received again next time.
+TEST_F(Synchro, UnEchecEnAppliquantNeGardeRienEtLesLignesReviennentAuTourSuivant) {
+  Appareil a = appareil("a", "a@exemple.org", "mdp-a");
+  EXPECT_FALSE(avec(a, [](FichierProjet& f) { return synchro::etatSynchro(f).has_value(); }));
+  const QString premier = identifiants::nouvelIdentifiant();
+  const QString second = identifiants::nouvelIdentifiant();
+  poser(premier, heure_.maintenant() - 2, Json{{"reponses", {{"nom", "Plateau"}}}});
+  poser(second, heure_.maintenant() - 1, Json{{"reponses", {{"nom", "boum"}}}});
+  // The second row's answer fails in the database, on this opening only.
+  surOuverture_ = [](FichierProjet& f) {
+    f.base().executer(QStringLiteral("CREATE TEMP TRIGGER refuser BEFORE INSERT ON main.reponse "
+                                     "WHEN NEW.valeur LIKE '%boum%' BEGIN SELECT RAISE(ABORT, 'refusé'); END"));
+  };
+  const auto echec = lancer(a);
+  ASSERT_TRUE(echec.autre);
+  EXPECT_THROW(std::rethrow_exception(echec.autre), ErreurProjet);
+  avec(a, [&](FichierProjet& f) {
+    EXPECT_FALSE(f.datesRepondant(premier).has_value());
+    EXPECT_TRUE(f.repondants().isEmpty());
+    EXPECT_FALSE(synchro::etatSynchro(f).has_value());
+  });
+
+  surOuverture_ = nullptr;
+  EXPECT_EQ(synchroniser(a), (BilanSynchro{.recus = 2}));
+  EXPECT_EQ(nomDans(a, premier), "Plateau");
+  const std::optional<EtatSynchro> fait = avec(a, [](FichierProjet& f) { return synchro::etatSynchro(f); });
+  ASSERT_TRUE(fait && fait->dernier);
+  EXPECT_EQ(fait->dernier->toMSecsSinceEpoch(), heure_.maintenant() / 1000);
 }
 
 }  // namespace
