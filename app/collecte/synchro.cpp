@@ -159,9 +159,11 @@ RepondantRecu respondantRecu(const EntretienServeur& ligne) {
   return r;
 }
 
-// Applies the received rows and records the new state, in one transaction.
-void appliquer(FichierProjet& f, const QString& appareil, bool envoiPermis, const QList<EntretienServeur>& recus,
-               BilanSynchro& bilan) {
+}  // namespace
+
+BilanSynchro synchro::appliquer(FichierProjet& f, const QString& appareil, bool envoiPermis,
+                                const QList<EntretienServeur>& recus) {
+  BilanSynchro bilan;
   f.transaction([&] {
     Json etat = lireEtat(f);
     Json tels = json_souple::objet(etat, "tels");
@@ -214,9 +216,8 @@ void appliquer(FichierProjet& f, const QString& appareil, bool envoiPermis, cons
     etat["tels"] = tousAssortis ? Json::object() : tels;
     ecrireEtat(f, etat);
   });
+  return bilan;
 }
-
-}  // namespace
 
 QCoro::Task<BilanSynchro> synchro::synchroniser(QString appareil, Executant executant, bool envoiPermis,
                                                 QString projetId, EntretiensSupabase& client) {
@@ -251,7 +252,11 @@ QCoro::Task<BilanSynchro> synchro::synchroniser(QString appareil, Executant exec
     position = suivante;
   }
 
-  executant([&](FichierProjet& f) { appliquer(f, appareil, envoiPermis, recus, bilan); });
+  executant([&](FichierProjet& f) {
+    const BilanSynchro applique = appliquer(f, appareil, envoiPermis, recus);
+    bilan.recus = applique.recus;
+    bilan.rejets = applique.rejets;
+  });
   co_return bilan;
 }
 

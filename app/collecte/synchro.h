@@ -65,6 +65,12 @@ using Executant = std::function<void(const Etape&)>;
 QCoro::Task<BilanSynchro> synchroniser(QString appareil, Executant executant, bool envoiPermis,
                                        QString projetId, EntretiensSupabase& client);
 
+// The step that merges received rows, in reception order, and records the new
+// reception position and state, in one transaction of `fichier`: all or
+// nothing. Gives the rows applied and the values refused (`recus`, `rejets`).
+BilanSynchro appliquer(FichierProjet& fichier, const QString& appareil, bool envoiPermis,
+                       const QList<EntretienServeur>& recus);
+
 // None when the project was never synchronised.
 std::optional<EtatSynchro> etatSynchro(FichierProjet& fichier);
 
