@@ -100,6 +100,18 @@ Requete& Requete::lier(int position, const Valeur& valeur) {
   return *this;
 }
 
+Requete& Requete::lierUtf8(int position, std::string_view utf8) {
+  const int code = sqlite3_bind_text64(instruction_, position, utf8.data() ? utf8.data() : "", utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (code != SQLITE_OK) echec(code);
+  return *this;
+}
+
+Requete& Requete::lierUtf8EnPlace(int position, std::string_view utf8) {
+  const int code = sqlite3_bind_text64(instruction_, position, utf8.data() ? utf8.data() : "", utf8.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (code != SQLITE_OK) echec(code);
+  return *this;
+}
+
 Requete& Requete::lierTout(std::initializer_list<Valeur> valeurs) {
   int position = 1;
   for (const Valeur& v : valeurs) lier(position++, v);
@@ -147,6 +159,11 @@ QString Requete::texte(int colonne) const {
   return QString::fromUtf8(t, sqlite3_column_bytes(instruction_, colonne));
 }
 
+std::string_view Requete::utf8(int colonne) const {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(instruction_, colonne));
+  return {t ? t : "", std::size_t(sqlite3_column_bytes(instruction_, colonne))};
+}
+
 qint64 Requete::entier(int colonne) const { return sqlite3_column_int64(instruction_, colonne); }
 
 double Requete::reel(int colonne) const { return sqlite3_column_double(instruction_, colonne); }
@@ -164,6 +181,11 @@ Connexion Connexion::ouvrir(const QString& chemin, ModeOuverture mode) {
   // A read-only connection serves one thread: SQLite need not lock it.
   if (mode == ModeOuverture::lecture) drapeaux = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
   drapeaux |= SQLITE_OPEN_EXRESCODE;
+  // SQLite's count of its own memory serves no one here and costs a lock on
+  // every allocation; it can only be turned off before SQLite's first use
+  // (later, the call is refused and changes nothing).
+  static const bool sansComptage = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  (void)sansComptage;
   sqlite3* base = nullptr;
   const int code = sqlite3_open_v2(chemin.toUtf8().constData(), &base, drapeaux, nullptr);
   if (code != SQLITE_OK) {

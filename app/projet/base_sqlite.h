@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <variant>
 
 struct sqlite3;
@@ -90,6 +91,11 @@ class Requete {
   ~Requete();
 
   Requete& lier(int position, const Valeur& valeur);
+  // Binds UTF-8 text as it is, with no trip through QString; SQLite copies it.
+  Requete& lierUtf8(int position, std::string_view utf8);
+  // The same, read in place: for writers of many rows, whose bytes stay put
+  // until the statement is finalised or the position bound again.
+  Requete& lierUtf8EnPlace(int position, std::string_view utf8);
   Requete& lierTout(std::initializer_list<Valeur> valeurs);
   // Steps once: true when a row is there, false when the statement is done.
   bool suivante();
@@ -103,6 +109,8 @@ class Requete {
   Valeur colonne(int colonne) const;
   bool estNul(int colonne) const;
   QString texte(int colonne) const;
+  // A text column's UTF-8 bytes, valid until the next step or reset.
+  std::string_view utf8(int colonne) const;
   qint64 entier(int colonne) const;
   double reel(int colonne) const;
   QByteArray octets(int colonne) const;

@@ -53,6 +53,7 @@ inline constexpr const char* versionLogiciel = TESSAMURO_VERSION;
 // Identifiers and times are the system's own helpers, named here too as the
 // store's (fichier_projet::nouvelIdentifiant, fichier_projet::maintenant).
 using identifiants::estIdentifiant;
+using identifiants::nouveauxIdentifiants;
 using identifiants::nouvelIdentifiant;
 using temps::lireTemps;
 using temps::maintenant;

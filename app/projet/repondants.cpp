@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace tessamuro {
 
@@ -166,18 +168,29 @@ QMap<QString, QList<Json>> Repondants::reponsesDe(const QString& repondantId) {
 
 QHash<QString, QHash<QString, QList<Json>>> Repondants::toutesLesReponses() {
   QHash<QString, QHash<QString, QList<Json>>> toutes;
+  // The respondents who count, as a sorted list SQLite walks: one search of
+  // the answers per respondent rather than one search of the respondent per
+  // answer, in the answers' key order.
   auto r = base_.preparer(QStringLiteral(
-      "SELECT r.repondant_id, r.variable_id, r.valeur FROM reponse r JOIN repondant p ON p.id = r.repondant_id "
-      "WHERE p.supprime_le IS NULL AND p.statut = 'complet' ORDER BY r.repondant_id, r.variable_id, r.rang"));
-  QString precedent;
+      "SELECT repondant_id, variable_id, valeur FROM reponse WHERE repondant_id IN "
+      "(SELECT id FROM repondant WHERE supprime_le IS NULL AND statut = 'complet') "
+      "ORDER BY repondant_id, variable_id, rang"));
+  // A respondent's rows come together and a survey has few variables: each
+  // key becomes a QString once, read from SQLite's own bytes.
+  std::string precedent;
   QHash<QString, QList<Json>>* courant = nullptr;
+  QHash<QByteArray, QString> nomsVariables;
   while (r.suivante()) {
-    const QString rid = r.texte(0);
+    const std::string_view rid = r.utf8(0);
     if (!courant || rid != precedent) {
-      courant = &toutes[rid];
+      courant = &toutes[QString::fromUtf8(rid.data(), qsizetype(rid.size()))];
       precedent = rid;
     }
-    (*courant)[r.texte(1)].append(valeur_reponse::depuisSql(r.colonne(2)));
+    const std::string_view vid = r.utf8(1);
+    const QByteArray cle = QByteArray::fromRawData(vid.data(), qsizetype(vid.size()));
+    auto nom = nomsVariables.constFind(cle);
+    if (nom == nomsVariables.cend()) nom = nomsVariables.insert(QByteArray(vid.data(), qsizetype(vid.size())), r.texte(1));
+    (*courant)[*nom].append(valeur_reponse::depuisColonne(r, 2));
   }
   return toutes;
 }

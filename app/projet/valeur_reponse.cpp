@@ -1,5 +1,9 @@
 #include "projet/valeur_reponse.h"
 
+#include <sqlite3.h>
+
+#include <QByteArrayView>
+
 #include <cmath>
 #include <limits>
 
@@ -27,11 +31,35 @@ sqlite::Valeur versSql(const Json& v) {
   return {};
 }
 
+void lier(sqlite::Requete& requete, int position, const Json& valeur, bool enPlace) {
+  if (!valeur.is_string()) {
+    requete.lier(position, versSql(valeur));
+    return;
+  }
+  const std::string& texte = valeur.get_ref<const std::string&>();
+  if (enPlace) requete.lierUtf8EnPlace(position, texte);
+  else requete.lierUtf8(position, texte);
+}
+
 Json depuisSql(const sqlite::Valeur& v) {
   if (v.estEntier()) return v.entier();
   if (v.estReel()) return v.reel();
   if (v.estNul()) return nullptr;
   return json_souple::utf8(v.texte());
+}
+
+Json depuisColonne(const sqlite::Requete& requete, int colonne) {
+  switch (sqlite3_column_type(requete.brut(), colonne)) {
+    case SQLITE_INTEGER: return requete.entier(colonne);
+    case SQLITE_FLOAT: return requete.reel(colonne);
+    case SQLITE_NULL: return nullptr;
+    default: break;
+  }
+  // UTF-8 is read as it is; other bytes take depuisSql's way through QString,
+  // which replaces what is not UTF-8.
+  const std::string_view octets = requete.utf8(colonne);
+  if (QByteArrayView(octets.data(), qsizetype(octets.size())).isValidUtf8()) return std::string(octets);
+  return depuisSql(requete.colonne(colonne));
 }
 
 }  // namespace tessamuro::valeur_reponse

@@ -17,7 +17,13 @@ namespace tessamuro::valeur_reponse {
 std::optional<QString> typeRefuse(const Json& valeur);
 // The SQL value of an accepted value.
 sqlite::Valeur versSql(const Json& valeur);
+// Binds an accepted value as versSql gives it, a text as its own UTF-8 bytes
+// (no trip through QString): read in place when `enPlace` (the value outlives
+// the statement or the next binding of `position`), copied otherwise.
+void lier(sqlite::Requete& requete, int position, const Json& valeur, bool enPlace = false);
 // A stored value back as JSON; bytes, which no writer stores, read as text.
 Json depuisSql(const sqlite::Valeur& valeur);
+// The same, read from a column of the current row without a sqlite::Valeur.
+Json depuisColonne(const sqlite::Requete& requete, int colonne);
 
 }  // namespace tessamuro::valeur_reponse

@@ -8,6 +8,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tessamuro {
 
@@ -186,41 +189,53 @@ qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const 
 
     const qint64 avant = numeroMaximal(base_);
     qint64 numero = avant;
+    // Every text of a row is UTF-8 made once, bound in place: the keys, the
+    // time and the answers' own texts live until the statements go.
+    const std::string tUtf8 = t.toStdString();
+    std::vector<std::string> vids;
+    vids.reserve(idsCibles.size());
+    for (const QString& id : idsCibles) vids.push_back(id.toStdString());
+    std::vector<std::pair<std::string, qsizetype>> parIdentifiant;  // respondent id, row
+    parIdentifiant.reserve(lignes.size());
+    {
+      std::vector<std::string> rids = fichier_projet::nouveauxIdentifiants(std::size_t(lignes.size()));
+      for (qsizetype i = 0; i < lignes.size(); ++i) parIdentifiant.emplace_back(std::move(rids[i]), i);
+    }
     // Prepared once for the whole import; released on every path with the scope.
     auto repondant = base_.preparer(QStringLiteral(
         "INSERT INTO repondant (id, numero, origine, statut, cree_le, modifie_le) VALUES (?, ?, 'import', 'complet', ?, ?)"));
     auto reponse = base_.preparer(QStringLiteral(
         "INSERT INTO reponse (repondant_id, variable_id, rang, valeur, appareil, modifie_le) VALUES (?, ?, ?, ?, '', ?)"));
-    auto ecrire = [&](const QString& rid, const QString& vid, int rang, const Json& valeur) {
+    repondant.lierUtf8EnPlace(3, tUtf8).lierUtf8EnPlace(4, tUtf8);
+    reponse.lierUtf8EnPlace(5, tUtf8);
+    auto ecrire = [&](const std::string& rid, const std::string& vid, int rang, const Json& valeur) {
       if (const auto refus = valeur_reponse::typeRefuse(valeur))
         refuser(QStringLiteral("Une valeur importée est un texte ou un nombre fini, pas %1.").arg(*refus));
       reponse.reinitialiser();
-      reponse.lierTout({rid, vid, rang, valeur_reponse::versSql(valeur), t});
+      reponse.lierUtf8EnPlace(1, rid).lierUtf8EnPlace(2, vid).lier(3, rang);
+      valeur_reponse::lier(reponse, 4, valeur, true);
       reponse.executer();
     };
-    QList<QPair<QString, qsizetype>> parIdentifiant;  // respondent id, row
-    parIdentifiant.reserve(lignes.size());
-    for (qsizetype i = 0; i < lignes.size(); ++i) {
-      const QString rid = fichier_projet::nouvelIdentifiant();
+    for (const auto& [rid, i] : parIdentifiant) {
       repondant.reinitialiser();
-      repondant.lierTout({rid, ++numero, t, t});
+      repondant.lierUtf8EnPlace(1, rid).lier(2, ++numero);
       repondant.executer();
-      parIdentifiant.append({rid, i});
     }
     // Answers are keyed by respondent id first: written in key order they go
     // to the end of the table's tree instead of all over it, twice as fast.
+    // (Identifiers are ASCII: their bytes sort as SQLite's BINARY order.)
     std::sort(parIdentifiant.begin(), parIdentifiant.end());
     for (const auto& [rid, i] : parIdentifiant) {
       const QList<Json>& ligne = lignes[i];
-      const qsizetype n = std::min<qsizetype>(ligne.size(), idsCibles.size());
+      const qsizetype n = std::min<qsizetype>(ligne.size(), qsizetype(vids.size()));
       for (qsizetype j = 0; j < n; ++j) {
         const Json& cellule = ligne[j];
         if (cellule.is_null()) continue;
         if (cellule.is_array()) {
           int rang = 1;
-          for (const Json& element : cellule) ecrire(rid, idsCibles[j], rang++, element);
+          for (const Json& element : cellule) ecrire(rid, vids[j], rang++, element);
         } else {
-          ecrire(rid, idsCibles[j], 0, cellule);
+          ecrire(rid, vids[j], 0, cellule);
         }
       }
     }

@@ -148,15 +148,24 @@ TEST_F(Creation, UnEchecEnCoursDeRouteNeLaissePasDeFichier) {
 }
 
 TEST_F(Creation, LesIdentifiantsSontDesUuidVersion4) {
-  const QString a = fichier_projet::nouvelIdentifiant();
-  const QString b = fichier_projet::nouvelIdentifiant();
-  EXPECT_NE(a, b);
-  for (const QString& id : {a, b}) {
-    EXPECT_TRUE(fichier_projet::estIdentifiant(id)) << id.toStdString();
-    const QString chiffres = QString(id).remove(QLatin1Char('-'));
-    EXPECT_EQ(chiffres[12], QLatin1Char('4'));
-    EXPECT_TRUE(QStringLiteral("89ab").contains(chiffres[16]));
+  // One at a time, and in batches around the size of one read of the source.
+  QStringList ids = {fichier_projet::nouvelIdentifiant(), fichier_projet::nouvelIdentifiant()};
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}}) {
+    const std::vector<std::string> lot = fichier_projet::nouveauxIdentifiants(n);
+    ASSERT_EQ(lot.size(), n);
+    for (const std::string& id : lot) ids << QString::fromStdString(id);
   }
+  EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+  for (const QString& id : ids) {
+    ASSERT_TRUE(fichier_projet::estIdentifiant(id)) << id.toStdString();
+    const QString chiffres = QString(id).remove(QLatin1Char('-'));
+    ASSERT_EQ(chiffres[12], QLatin1Char('4'));
+    ASSERT_TRUE(QStringLiteral("89ab").contains(chiffres[16]));
+  }
+  // Every other digit takes its 16 values: the bytes are random, not a counter.
+  QSet<QChar> vus;
+  for (const QString& id : ids) vus.insert(id[35]);
+  EXPECT_EQ(vus.size(), 16);
 }
 
 TEST_F(Creation, LesContraintesDesTablesRefusentLesValeursHorsListe) {

@@ -1,6 +1,8 @@
 // Variables and the import of a data table.
 #include "outils_projet.h"
 
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace tessamuro::essais {
@@ -129,6 +131,84 @@ TEST_F(Import, NumerosListesEtCellulesVidesPuisRetrait) {
   EXPECT_TRUE(f().variables().isEmpty());
   EXPECT_TRUE(f().nomDeVariablePris(QStringLiteral("ville")));
   EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM reponse")), 7);
+}
+
+// Each value comes back as written, with its type, through both readers of
+// answers; bytes that are not UTF-8 (written by another program) read the
+// same way through both. The history holds one reversing statement per row.
+TEST_F(Import, LesValeursSeRelisentTellesQuellesEtLHistoriqueLesRetire) {
+  const Variable age = f().ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
+  f().modifications();  // the variable is its own action
+  const QList<ColonneImportee> colonnes = {{std::nullopt, QStringLiteral("texte"), QStringLiteral("texte"), {}, {}},
+                                           {age.id, {}, {}, {}, {}},
+                                           {std::nullopt, QStringLiteral("liste"), QStringLiteral("choix_multiple"), {}, {}}};
+  const struct {
+    const char* cas;
+    Json valeur;
+    std::string relue;  // as JSON text
+  } valeurs[] = {
+      {"texte accentué", "Réponse à « l'île »", "\"Réponse à « l'île »\""},
+      {"texte vide", "", "\"\""},
+      {"hors du plan de base", "😀", "\"😀\""},
+      {"apostrophe et point-virgule", "l'a; DROP", "\"l'a; DROP\""},
+      {"entier", 42, "42"},
+      {"plus grand entier", std::numeric_limits<qint64>::max(), "9223372036854775807"},
+      {"entier négatif", -7, "-7"},
+      {"non signé trop grand", std::numeric_limits<std::uint64_t>::max(), "1.8446744073709552e+19"},
+      {"réel", 2.5, "2.5"},
+      {"réel entier", 3.0, "3.0"},
+      {"très petit réel", 1e-300, "1e-300"},
+  };
+  QList<QList<Json>> lignes;
+  for (const auto& v : valeurs) lignes.append(QList<Json>{v.valeur, v.valeur, Json::array({v.valeur, "b"})});
+  f().importerDonnees(colonnes, QByteArray("x"), lignes, QStringLiteral("valeurs.csv"));
+  auto& b = f().base();
+  const QString texte = b.valeur(QStringLiteral("SELECT id FROM variable WHERE nom = 'texte'")).texte();
+  const QString liste = b.valeur(QStringLiteral("SELECT id FROM variable WHERE nom = 'liste'")).texte();
+
+  const auto toutes = f().toutesLesReponses();
+  ASSERT_EQ(toutes.size(), qsizetype(std::size(valeurs)));
+  for (qsizetype i = 0; i < qsizetype(std::size(valeurs)); ++i) {
+    const auto& v = valeurs[i];
+    const QString rid = b.valeur(QStringLiteral("SELECT id FROM repondant WHERE numero = ?"), {i + 1}).texte();
+    const auto& r = toutes.value(rid);
+    ASSERT_EQ(r.size(), 3) << v.cas;
+    EXPECT_EQ(r.value(texte).value(0).dump(), v.relue) << v.cas;
+    EXPECT_EQ(r.value(age.id).value(0).dump(), v.relue) << v.cas;
+    ASSERT_EQ(r.value(liste).size(), 2) << v.cas;
+    EXPECT_EQ(r.value(liste)[0].dump(), v.relue) << v.cas;
+    EXPECT_EQ(r.value(liste)[1], "b") << v.cas;
+  }
+
+  const qint64 lignesEcrites = nombre(QStringLiteral("SELECT count(*) FROM reponse"));
+  EXPECT_EQ(lignesEcrites, qint64(std::size(valeurs)) * 4);
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id IS NULL AND nom_table = "
+                                  "'reponse' AND operation = 'insert' AND instruction LIKE 'DELETE FROM reponse WHERE %'")),
+            lignesEcrites);
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id IS NULL AND nom_table = 'repondant'")),
+            qint64(std::size(valeurs)));
+
+  // Another program's bytes: a text that is not UTF-8, bytes, a NULL.
+  const QString rid = toutes.keys().first();
+  b.executer(QStringLiteral("INSERT INTO reponse (repondant_id, variable_id, rang, valeur, modifie_le) VALUES "
+                            "(?1, ?2, 5, CAST(X'41ff42' AS TEXT), 't'), (?1, ?2, 6, X'c3a9', 't'), (?1, ?2, 7, NULL, 't')"),
+             {rid, liste});
+  const auto relues = f().toutesLesReponses().value(rid).value(liste);
+  const auto attendues = f().reponsesDe(rid).value(liste);
+  ASSERT_EQ(relues.size(), 5);
+  for (qsizetype k = 0; k < relues.size(); ++k) EXPECT_EQ(relues[k].dump(), attendues[k].dump()) << k;
+  EXPECT_EQ(relues[2], "A\uFFFDB");
+  EXPECT_EQ(relues[3], "é");
+  EXPECT_TRUE(relues[4].is_null());
+
+  // Going back before the import takes every row away, the earlier variable stays.
+  const qint64 import = f().modifications().first().id;
+  f().revenirAvant(import);
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM reponse")), 0);
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM repondant")), 0);
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM piece_jointe")), 0);
+  EXPECT_EQ(f().variables().size(), 1);
+  EXPECT_EQ(f().variables()[0].id, age.id);
 }
 
 TEST_F(Import, SansLigneLesNumerosSeSuiventEtLeRetraitNeSupprimeRien) {
