@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "design/theme.h"
+#include "echantillon/recensement.h"
 #include "features/accueil/accueil_page.h"
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
@@ -98,6 +99,7 @@ QWidget* TessamuroApp::accueil() {
       QObject::connect(page, &EntreePage::fermee, page, [fermer = std::move(fermer)](bool) { fermer(); });
       return page;
     };
+  e.recensement = &recensement::chargerRecensement;
   auto* page = new AccueilPage(std::move(e));
   auto* ancienne = gardien_->findChild<AccueilPage*>();
   if (!ancienne) return page;

@@ -26,6 +26,7 @@
 #include "features/accueil/accueil_elements.h"
 #include "features/accueil/accueil_simple.h"
 #include "features/accueil/carte_projet.h"
+#include "features/accueil/carte_recensement.h"
 #include "features/accueil/menu_principal.h"
 #include "features/accueil/modeles_vue.h"
 #include "features/compte/compte_page.h"
@@ -478,6 +479,12 @@ void AccueilPage::ajouterProjets(QVBoxLayout* l) {
   aide->setTitre(texteIu("Par où commencer ?", "Where do I start?"));
   aide->setIcone(QStringLiteral("menu_book"));
   l->addWidget(aide);
+  if (QWidget* carte = carteRecensement()) l->addWidget(carte);
+}
+
+QWidget* AccueilPage::carteRecensement() {
+  const auto& recensement = etat_->recensement();
+  return recensement ? new CarteRecensement(*recensement) : nullptr;
 }
 
 QWidget* AccueilPage::notices() {

@@ -89,7 +89,14 @@ void AccueilEtat::setRechercheOuverte(bool ouverte) {
   emit changed();
 }
 
+void AccueilEtat::setRecensement(std::shared_ptr<const Recensement> recensement) {
+  if (recensement == recensement_) return;
+  recensement_ = std::move(recensement);
+  emit changed();
+}
+
 void AccueilEtat::reprendrePlace(const AccueilEtat& autre) {
+  if (!recensement_) recensement_ = autre.recensement_;
   destination_ = autre.destination_;
   onglet_ = autre.onglet_;
   partieBibliotheque_ = autre.partieBibliotheque_;

@@ -15,9 +15,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tessamuro {
+
+struct Recensement;
 
 // The tabs of the simple layouts, in their order.
 enum class OngletSimple { enquetes, bibliotheque, assistant, plus };
@@ -46,6 +49,8 @@ class AccueilEtat : public QObject {
   int partieBibliotheque() const { return partieBibliotheque_; }
   bool rechercheOuverte() const { return rechercheOuverte_; }
   DepotProjets& depot() const { return projets_depot_; }
+  // The census once loaded; the layouts offer its card and section only then.
+  const std::shared_ptr<const Recensement>& recensement() const { return recensement_; }
 
   // Lists the folder; replaceable in tests to stand for a folder that fails.
   std::function<QList<ResumeProjet>(DepotProjets&)> lister = [](DepotProjets& d) { return d.lister(); };
@@ -75,8 +80,10 @@ class AccueilEtat : public QObject {
   void setOnglet(OngletSimple onglet);
   void setPartieBibliotheque(int partie);
   void setRechercheOuverte(bool ouverte);
+  void setRecensement(std::shared_ptr<const Recensement> recensement);
   // Takes the place the user was at on another home screen (destination,
-  // tab, library section, whether the mobile search is open): a setting
+  // tab, library section, whether the mobile search is open) and its census,
+  // so that the census section is there at once: a setting
   // changed from the home screen rebuilds it, and the user stays where he was.
   void reprendrePlace(const AccueilEtat& autre);
 
@@ -109,6 +116,7 @@ class AccueilEtat : public QObject {
   OngletSimple onglet_ = OngletSimple::enquetes;
   int partieBibliotheque_ = 0;
   bool rechercheOuverte_ = false;
+  std::shared_ptr<const Recensement> recensement_;
 };
 
 }  // namespace tessamuro

@@ -114,6 +114,7 @@ AccesAccueilSimple AccueilPage::accesSimple() {
   a.ligneCompte = [this] { return ligneCompte(); };
   a.vueChargement = [this] { return vueChargement(); };
   a.panneauErreur = [this] { return panneauErreur(); };
+  a.carteRecensement = [this] { return carteRecensement(); };
   return a;
 }
 

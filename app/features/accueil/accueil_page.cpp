@@ -157,8 +157,19 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
 
   relierEtat();
   reconstruire();
+  chargerRecensement();
   etat_->charger();
   minuterieAssistant_->start();
+}
+
+QCoro::Task<> AccueilPage::chargerRecensement() {
+  if (!entrees_.recensement) co_return;
+  QPointer<AccueilPage> moi(this);
+  // A copy kept in this frame: a loader that is a lambda with captures must
+  // outlive the screen if the screen closes before the census arrives.
+  const auto charger = entrees_.recensement;
+  auto recensement = co_await charger();
+  if (moi && recensement) moi->etat_->setRecensement(std::move(recensement));
 }
 
 void AccueilPage::installerDialogues() {

@@ -32,6 +32,7 @@ namespace tessamuro {
 
 class AccueilSimple;
 struct AccesAccueilSimple;
+struct Recensement;
 class Appareil;
 class CompteSupabase;
 class FichiersRecus;
@@ -71,6 +72,9 @@ class AccueilPage : public QWidget {
     FabriqueEcran<EntreesEntree> entree;
     FabriqueEcran<EntreesCompte> comptePage;
     FabriqueEcran<EntreesAssistant> assistant;
+    // Where the census figures come from (none: no census card); a load
+    // that gives none leaves the card out.
+    std::function<QCoro::Task<std::shared_ptr<const Recensement>>()> recensement;
   };
 
   // The four layouts: the classic design's desktop and compact ones, the new
@@ -151,6 +155,8 @@ class AccueilPage : public QWidget {
   QWidget* grille(const QList<ResumeProjet>& projets);
   // The large button that creates a standalone questionnaire.
   QWidget* grandBouton();
+  // The census card, none while the census is not loaded.
+  QWidget* carteRecensement();
   QWidget* boutonEssais();
   // The account row: who is signed in, and the way to the account.
   QWidget* ligneCompte();
@@ -167,6 +173,8 @@ class AccueilPage : public QWidget {
   ContexteActions contexteActions();
   // Rebuilds on every change of the state, the search text and the design.
   void relierEtat();
+  // Keeps the census in the state when it arrives, if the screen still exists.
+  QCoro::Task<> chargerRecensement();
   void reconstruire();
   void reconstruireCorps();
   // The new design's layouts: simple when wide, mobile when narrow.

@@ -414,7 +414,7 @@ QWidget* AccueilSimple::modeles(bool compact) {
 
 QWidget* AccueilSimple::contenuBibliotheque(bool compact) {
   const int partie = acces_.etat->partieBibliotheque();
-  if (partie == 2 && acces_.carteRecensement) {
+  if (partie == 2 && recensementPresent()) {
     if (QWidget* carte = acces_.carteRecensement()) {
       const int m = compact ? TmEcart::normal : TmEcart::tresLarge;
       auto* c = colonne(0, {m, m, m, m});
@@ -442,7 +442,7 @@ QWidget* AccueilSimple::contenuBibliotheque(bool compact) {
 QWidget* AccueilSimple::bibliothequeSimple() {
   auto* c = colonne(0);
   QStringList parties{texteIu("Modèles", "Templates"), texteIu("Banque de questions", "Question bank")};
-  if (acces_.carteRecensement) parties << texteIu("La Côte d'Ivoire en chiffres", "Côte d'Ivoire in figures");
+  if (recensementPresent()) parties << texteIu("La Côte d'Ivoire en chiffres", "Côte d'Ivoire in figures");
   auto* onglets = new TmOnglets(parties);
   onglets->setObjectName(QStringLiteral("bibliotheque-onglets"));
   onglets->setIndex(acces_.etat->partieBibliotheque());
@@ -625,7 +625,7 @@ QWidget* AccueilSimple::carteMobile(const ResumeProjet& projet) {
 QWidget* AccueilSimple::bibliothequeMobile() {
   auto* c = colonne(0);
   QStringList parties{QStringLiteral("Questionnaires"), QStringLiteral("Questions")};
-  if (acces_.carteRecensement) parties << QString::fromUtf8("Côte d'Ivoire");
+  if (recensementPresent()) parties << QString::fromUtf8("Côte d'Ivoire");
   AccueilEtat* etat = acces_.etat;
   auto* bascule = new TmBascule({.libelleSemantique = texteIu("Parties de la bibliothèque", "Library sections"),
                                  .libelles = parties,

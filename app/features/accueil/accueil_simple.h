@@ -83,8 +83,8 @@ struct AccesAccueilSimple {
   std::function<QWidget*()> ligneCompte;
   std::function<QWidget*()> vueChargement;
   std::function<QWidget*()> panneauErreur;
-  // The census card; none while the census is not loaded, and then the
-  // library offers no census section.
+  // The census card; the library offers the census section only while the
+  // home state holds the census.
   std::function<QWidget*()> carteRecensement;
 };
 
@@ -149,6 +149,7 @@ class AccueilSimple : public QObject {
 
  private:
   bool assistant() const { return bool(acces_.ouvrirAssistant); }
+  bool recensementPresent() const { return acces_.carteRecensement && acces_.etat->recensement(); }
   bool compactEnForce() const;
   QWidget* barreLaterale();
   QWidget* contenuOnglet();
