@@ -9,7 +9,11 @@ latitude2 longitude2 distance (km, shortest round-trip digits); with
 that file.
 """
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "python"))
+import sortie_modele  # noqa: E402
 
 RAYON_MOYEN = 6371.0088
 
@@ -38,15 +42,7 @@ def lignes():
 
 
 def main():
-    attendu = "\n".join(lignes()) + "\n"
-    if len(sys.argv) == 3 and sys.argv[1] == "--verifier":
-        with open(sys.argv[2], encoding="utf-8") as f:
-            if f.read() != attendu:
-                print(f"{sys.argv[2]} differs from what this script prints", file=sys.stderr)
-                return 1
-        return 0
-    sys.stdout.write(attendu)
-    return 0
+    return sortie_modele.sortir(lignes())
 
 
 if __name__ == "__main__":

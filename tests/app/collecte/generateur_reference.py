@@ -11,7 +11,11 @@ floor(state / 2^32); integers below a bound by masking (a power of two) or by
 rejection; reals from 26 + 27 bits; seeding by Thomas Wang's 64-bit hash, a
 zero hash replaced by 0x5A17, then four steps.
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "python"))
+import sortie_modele  # noqa: E402
 
 MASQUE64 = (1 << 64) - 1
 BASE = 1 << 32
@@ -118,15 +122,7 @@ def lignes():
 
 
 def main():
-    texte = "\n".join(lignes()) + "\n"
-    if len(sys.argv) == 3 and sys.argv[1] == "--verifier":
-        with open(sys.argv[2], encoding="utf-8") as f:
-            if f.read() != texte:
-                print(f"{sys.argv[2]} differs from what this script prints", file=sys.stderr)
-                return 1
-        return 0
-    sys.stdout.write(texte)
-    return 0
+    return sortie_modele.sortir(lignes())
 
 
 if __name__ == "__main__":

@@ -1,10 +1,12 @@
 // Helpers of the screens' tests: the interface language for one test, the
 // events of a rebuild let through, a widget found by name among those shown,
-// a drop-down choice made as the user would, and a field typed into.
+// the texts shown under a widget, a drop-down choice made as the user would,
+// and a field typed into.
 #pragma once
 
 #include "design/champ.h"
 #include "design/selecteur.h"
+#include "design/texte.h"
 #include "l10n/app_localizations.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,14 @@ W* trouver(const QWidget& racine, const QString& nom) {
   for (auto* w : racine.findChildren<W*>(nom))
     if (w->isVisibleTo(&racine) || !racine.isVisible()) return w;
   return nullptr;
+}
+
+// The texts of the TmTexte shown under `w`, in creation order.
+inline QStringList textesVisibles(const QWidget& w) {
+  QStringList r;
+  for (auto* t : w.findChildren<TmTexte*>())
+    if (t->isVisibleTo(&w)) r << t->texte();
+  return r;
 }
 
 // Picks the option shown with that text, as the user would.

@@ -35,13 +35,6 @@
 namespace tessamuro {
 namespace {
 
-QStringList textes(const QWidget& w) {
-  QStringList r;
-  for (auto* t : w.findChildren<TmTexte*>())
-    if (t->isVisibleTo(&w)) r << t->texte();
-  return r;
-}
-
 Recensement petitRecensement(bool contours) {
   Recensement r;
   r.source = QStringLiteral("ANStat");
@@ -138,7 +131,7 @@ TEST_F(CarteRecensementTest, CarteDesRegionsSeulementAvecDesContours) {
     carte.resize(1000, 400);
     carte.show();
     QApplication::processEvents();
-    const QStringList t = textes(carte);
+    const QStringList t = essais::textesVisibles(carte);
     EXPECT_TRUE(t.contains(QStringLiteral("La Côte d'Ivoire en chiffres")));
     EXPECT_TRUE(t.contains(carte_recensement::phrase(r)));
     EXPECT_EQ(carte.nomSemantique(), QStringLiteral("La Côte d'Ivoire en chiffres"));
@@ -156,7 +149,7 @@ TEST_F(CarteRecensementTest, CarteDesRegionsSeulementAvecDesContours) {
       EXPECT_EQ(pied, nullptr);
       EXPECT_EQ(carte.carteRegions()->ligneInformation(),
                 QStringLiteral("Survolez ou touchez une région pour voir sa population."));
-      EXPECT_TRUE(textes(*carte.carteRegions()).contains(carte_recensement::source(r)));
+      EXPECT_TRUE(essais::textesVisibles(*carte.carteRegions()).contains(carte_recensement::source(r)));
       carte.carteRegions()->setPointee(1);
       EXPECT_TRUE(carte.carteRegions()->ligneInformation().contains(QStringLiteral("Gbêkê")));
     }
@@ -260,7 +253,7 @@ TEST_F(AccueilAvecRecensement, CarteApresParOuCommencerSurLeBureauClassique) {
     ASSERT_NE(aide, nullptr);
     auto* colonne = aide->parentWidget()->layout();
     EXPECT_EQ(colonne->indexOf(carte), colonne->indexOf(aide) + 1);
-    EXPECT_TRUE(textes(*carte).contains(carte_recensement::source(*r)));
+    EXPECT_TRUE(essais::textesVisibles(*carte).contains(carte_recensement::source(*r)));
   }
 }
 
