@@ -35,6 +35,8 @@ double TessamuroApp::echelleTexte(double echelleSysteme, bool malvoyant) {
 TessamuroApp::TessamuroApp(ObjetsDuLancement objets, QWidget* parent)
     : QWidget(parent), objets_(std::move(objets)), apparenceSysteme_(new ApparenceSysteme(this)) {
   setObjectName(QStringLiteral("racine"));
+  // Screens are built apart before they join the window: they read its theme.
+  TmTheme::setRacinePrincipale(this);
   setWindowTitle(QStringLiteral("Tessamuro"));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "design/bouton.h"
 
 #include "design/icones.h"
+#include "design/texte.h"
 
 #include <QFontMetricsF>
 
@@ -17,6 +18,7 @@ constexpr int retrait = 16;
 constexpr int ecart = 8;
 constexpr int tailleIcone = 20;
 constexpr int rayon = 10;
+constexpr int lignesAuPlus = 3;  // of the text of a narrow button
 constexpr int alphaInactif = 97;      // 38 % of the text colour
 constexpr int alphaFondInactif = 31;  // 12 %
 
@@ -85,11 +87,25 @@ void TmBouton::actualiserTheme() {
 
 TmTypo TmBouton::typo() const { return grand_ ? TmTypo::sousTitre : TmTypo::corpsFort; }
 
+int TmBouton::hauteurBase() const { return grand_ ? hauteurGrand : tailleMin; }
+
+QStringList TmBouton::lignes(int largeur, int lignesMax) const {
+  const int place = qMax(0, largeur - 2 * retrait - (icone_.isEmpty() ? 0 : tailleIcone + ecart));
+  return lignesDeLibelle(text(), typo().police(), place, lignesMax);
+}
+
+int TmBouton::heightForWidth(int largeur) const {
+  return hauteurBase() + (lignes(largeur, lignesAuPlus).size() - 1) * typo().interligne();
+}
+
 QSize TmBouton::sizeHint() const {
   const QFontMetricsF fm(typo().police());
   int largeur = 2 * retrait + int(std::ceil(fm.horizontalAdvance(text()))) + 1;
   if (!icone_.isEmpty()) largeur += tailleIcone + ecart;
-  return {qMax(tailleMin, largeur), grand_ ? hauteurGrand : tailleMin};
+  largeur = qMax(tailleMin, largeur);
+  // Narrower than its text, it asks for the height of the lines it then shows.
+  const int hauteur = width() > 0 && width() < largeur ? heightForWidth(width()) : hauteurBase();
+  return {largeur, hauteur};
 }
 
 QSize TmBouton::minimumSizeHint() const {
@@ -97,7 +113,17 @@ QSize TmBouton::minimumSizeHint() const {
   const QFontMetricsF fm(typo().police());
   int largeur = 2 * retrait + int(std::ceil(fm.horizontalAdvance(QStringLiteral("…"))));
   if (!icone_.isEmpty()) largeur += tailleIcone + ecart;
-  return {qMax(tailleMin, qMin(largeur, sizeHint().width())), sizeHint().height()};
+  return {qMax(tailleMin, qMin(largeur, sizeHint().width())), hauteurBase()};
+}
+
+void TmBouton::resizeEvent(QResizeEvent* e) {
+  TmSuivi::resizeEvent(e);
+  // A change in the number of lines changes the height the button asks for.
+  const int n = int(lignes(width(), lignesAuPlus).size());
+  if (n != lignesDemandees_) {
+    lignesDemandees_ = n;
+    updateGeometry();
+  }
 }
 
 TmBouton::Disposition TmBouton::disposer() const {
@@ -106,13 +132,17 @@ TmBouton::Disposition TmBouton::disposer() const {
   const bool avecIcone = !icone_.isEmpty();
   const int place = interieur.width() - (avecIcone ? tailleIcone + ecart : 0);
   Disposition d;
-  d.texteAffiche = fm.elidedText(text(), Qt::ElideRight, qMax(0, place));
-  const int largeurTexte = qMin(int(std::ceil(fm.horizontalAdvance(d.texteAffiche))), qMax(0, place));
+  // Two lines only when the button was given their height.
+  d.lignes = lignes(width(), height() >= heightForWidth(width()) ? lignesAuPlus : 1);
+  d.texteAffiche = d.lignes.join(u'\n');
+  int largeurTexte = 0;
+  for (const QString& l : d.lignes) largeurTexte = qMax(largeurTexte, int(std::ceil(fm.horizontalAdvance(l))));
+  largeurTexte = qMin(largeurTexte, qMax(0, place));
   const int largeurRangee = largeurTexte + (avecIcone ? tailleIcone + ecart : 0);
   // The row is centred: across the whole width when the button spans it.
   int x = interieur.x() + (interieur.width() - largeurRangee) / 2;
   const int yIcone = (height() - tailleIcone) / 2;
-  const int hTexte = int(std::ceil(fm.height()));
+  const int hTexte = d.lignes.size() > 1 ? int(d.lignes.size()) * typo().interligne() : int(std::ceil(fm.height()));
   const int yTexte = (height() - hTexte) / 2;
   if (avecIcone && !iconeApres_) {
     d.icone = QRect(x, yIcone, tailleIcone, tailleIcone);
@@ -174,7 +204,14 @@ void TmBouton::paintEvent(QPaintEvent*) {
   if (!icone_.isEmpty()) icones::peindre(p, d.icone, icone_, tailleIcone, texte);
   p.setFont(typo().police());
   p.setPen(texte);
-  p.drawText(d.texte, Qt::AlignLeft | Qt::AlignVCenter, d.texteAffiche);
+  if (d.lignes.size() == 1) {
+    p.drawText(d.texte, Qt::AlignLeft | Qt::AlignVCenter, d.texteAffiche);
+  } else {
+    const int interligne = typo().interligne();
+    for (int i = 0; i < d.lignes.size(); ++i)
+      p.drawText(QRect(d.texte.x(), d.texte.y() + i * interligne, d.texte.width(), interligne),
+                 Qt::AlignHCenter | Qt::AlignVCenter, d.lignes[i]);
+  }
 
   if (focusClavier()) peindreAnneauFocus(p, r, rayonForme, t);
 }

@@ -33,8 +33,13 @@ class TmBouton : public TmSuivi<QAbstractButton> {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Narrower than its text, the button takes more lines (three at most)
+  // rather than cut its words; only what they cannot hold ends in an ellipsis.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
 
-  // The text as drawn in the current width (cut with an ellipsis when too long).
+  // The text as drawn in the current width (cut with an ellipsis when too
+  // long; its lines joined by line breaks when it takes more than one).
   QString texteAffiche() const;
   // Where the icon and the text are drawn, for the current width.
   QRect zoneIcone() const;
@@ -42,15 +47,20 @@ class TmBouton : public TmSuivi<QAbstractButton> {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void actualiserTheme() override;
 
  private:
   struct Disposition {
     QRect icone, texte;
+    QStringList lignes;
     QString texteAffiche;
   };
   Disposition disposer() const;
   TmTypo typo() const;
+  int hauteurBase() const;
+  // The lines of the text in a button that wide, at most `lignesMax`.
+  QStringList lignes(int largeur, int lignesMax) const;
 
   TmGenreBouton genre_;
   std::function<void()> action_;
@@ -58,6 +68,7 @@ class TmBouton : public TmSuivi<QAbstractButton> {
   bool grand_ = false;
   bool iconeApres_ = false;
   bool pleineLargeur_ = false;
+  int lignesDemandees_ = 1;
 };
 
 class TmBoutonIcone : public TmSuivi<QAbstractButton> {

@@ -73,8 +73,8 @@ TmChamp::TmChamp(const QString& libelle, TmControleurTexte* controleur, QWidget*
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(TmEcart::serre);
+  // Above the field, the label wraps in a narrow column rather than being cut.
   etiquette_ = new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface, this);
-  etiquette_->setLignesMax(1);
   etiquette_->setVisible(false);
   cadre_ = new Cadre(this);
   rangee_ = new QHBoxLayout(cadre_);
@@ -350,6 +350,22 @@ bool TmChamp::eventFilter(QObject* objet, QEvent* e) {
 
   }
   return TmSuivi::eventFilter(objet, e);
+}
+
+QSize TmChamp::sizeHint() const {
+  QSize taille = TmSuivi::sizeHint();
+  // Of fixed height, the field asks for the lines its label takes at its width.
+  if (width() > 0 && etiquette_->isVisibleTo(this)) taille.setHeight(layout()->totalHeightForWidth(width()));
+  return taille;
+}
+
+void TmChamp::resizeEvent(QResizeEvent* e) {
+  TmSuivi::resizeEvent(e);
+  const int hauteur = etiquette_->heightForWidth(width());
+  if (hauteur != hauteurEtiquette_) {
+    hauteurEtiquette_ = hauteur;
+    updateGeometry();
+  }
 }
 
 void TmChamp::showEvent(QShowEvent* e) {

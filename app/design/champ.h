@@ -76,6 +76,8 @@ class TmChamp : public TmSuivi<QWidget> {
   // The editing widget (a QLineEdit for one line, else a QPlainTextEdit).
   QWidget* editeur() const;
 
+  QSize sizeHint() const override;
+
  signals:
   void valide(const QString& texte);
   void change(const QString& texte);
@@ -84,6 +86,7 @@ class TmChamp : public TmSuivi<QWidget> {
   TmControleurTexte* controleur() const { return controleur_; }
   bool eventFilter(QObject* objet, QEvent* e) override;
   void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void actualiserTheme() override;
 
  private:
@@ -103,6 +106,7 @@ class TmChamp : public TmSuivi<QWidget> {
   std::function<void(const QString&)> surValidation_, surChangement_;
 
   TmTexte* etiquette_;
+  int hauteurEtiquette_ = 0;
   Cadre* cadre_;
   QHBoxLayout* rangee_;
   TmIcone* glyphe_ = nullptr;

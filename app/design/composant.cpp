@@ -118,10 +118,14 @@ void defilementTransparent(QScrollArea* defilement) {
 }
 
 QVBoxLayout* colonneDeLecture(QWidget* page, int marge, int ecart) {
+  return colonneDeLecture(page, QMargins(marge, marge, marge, marge), ecart, 720);
+}
+
+QVBoxLayout* colonneDeLecture(QWidget* page, QMargins marges, int ecart, int largeurMax) {
   auto* rangee = new QHBoxLayout(page);
-  rangee->setContentsMargins(marge, marge, marge, marge);
+  rangee->setContentsMargins(marges);
   auto* colonne = new QWidget;
-  colonne->setMaximumWidth(720);
+  colonne->setMaximumWidth(largeurMax);
   auto* l = new QVBoxLayout(colonne);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(ecart);

@@ -71,6 +71,11 @@ void defilementTransparent(QScrollArea* defilement);
 // (not centred, which would lose the height its wrapped texts ask for),
 // `marge` inside every edge; answers the column's layout, rows `ecart` apart.
 QVBoxLayout* colonneDeLecture(QWidget* page, int marge, int ecart);
+// The same column at most `largeurMax` wide, inside these margins. The cap is
+// a row's, not an alignment's: a column capped by alignment in a vertical
+// layout is asked its height for the whole width, and its wrapped texts
+// then get less than they need.
+QVBoxLayout* colonneDeLecture(QWidget* page, QMargins marges, int ecart, int largeurMax);
 
 // Moves the keyboard focus to the next (or previous) focusable widget inside
 // `racine`, wrapping round: a modal layer keeps the focus to itself.

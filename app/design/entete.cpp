@@ -1,5 +1,6 @@
 #include "design/entete.h"
 
+#include "design/flux.h"
 #include "design/icones.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -14,7 +15,7 @@ namespace tessamuro {
 // TmBarreHaute
 
 TmBarreHaute::TmBarreHaute(const QString& titre, QWidget* parent) : TmSuivi<QWidget>(parent) {
-  rangee_ = new QHBoxLayout(this);
+  rangee_ = new TmRangeeRepliable(this);
   espaceDebut_ = new QWidget(this);
   espaceDebut_->setFixedWidth(8);
   colonne_ = new QWidget(this);
@@ -36,11 +37,15 @@ TmBarreHaute::TmBarreHaute(const QString& titre, QWidget* parent) : TmSuivi<QWid
   disposer();
 }
 
-void TmBarreHaute::setTitre(const QString& titre) { titre_->setTexte(titre); }
+void TmBarreHaute::setTitre(const QString& titre) {
+  titre_->setTexte(titre);
+  seuilRepli();
+}
 
 void TmBarreHaute::setSousTitre(const QString& sousTitre) {
   sousTitre_->setTexte(sousTitre);
   sousTitre_->setVisible(!sousTitre.isEmpty());
+  seuilRepli();
 }
 
 void TmBarreHaute::setDebut(QWidget* debut) {
@@ -66,26 +71,55 @@ void TmBarreHaute::setCompact(bool compact) {
 bool TmBarreHaute::fusionneAvecLaPage() const { return compact(); }
 
 void TmBarreHaute::disposer() {
-  while (QLayoutItem* item = rangee_->takeAt(0)) delete item;
+  rangee_->vider();
   if (compact_)
     rangee_->setContentsMargins(TmEcart::serre, TmEcart::serre, TmEcart::serre, TmEcart::serre);
   else
     rangee_->setContentsMargins(TmEcart::tresLarge, TmEcart::petit, TmEcart::tresLarge, TmEcart::petit);
-  rangee_->setSpacing(compact_ ? TmEcart::serre : TmEcart::moyen);
+  const int ecart = compact_ ? TmEcart::serre : TmEcart::moyen;
+  rangee_->setEcarts(ecart, compact_ ? TmEcart::serre : TmEcart::petit);
   espaceDebut_->setVisible(!debut_ && compact_);
-  if (debut_) rangee_->addWidget(debut_, 0, Qt::AlignVCenter);
-  else if (compact_) rangee_->addWidget(espaceDebut_);
-  rangee_->addWidget(colonne_, 1);
+  if (debut_) rangee_->ajouterDebut(debut_);
+  else if (compact_) rangee_->ajouterDebut(espaceDebut_);
+  rangee_->ajouterDebut(colonne_, 1);
   for (QWidget* a : actions_) {
-    rangee_->addWidget(a, 0, Qt::AlignVCenter);
+    rangee_->ajouterFin(a);
     a->show();
   }
   setMinimumHeight(compact_ ? 56 : 64);
+  seuilRepli();
+}
+
+void TmBarreHaute::seuilRepli() {
+  // The actions move under the title rather than cut it.
+  int colonne = titre_->sizeHint().width();
+  if (!sousTitre_->texte().isEmpty()) colonne = qMax(colonne, sousTitre_->sizeHint().width());
+  const int ecart = compact_ ? TmEcart::serre : TmEcart::moyen;
+  const QWidget* avant = debut_ ? debut_ : compact_ ? espaceDebut_ : nullptr;
+  rangee_->setLargeurMinDebut(colonne + (avant ? avant->sizeHint().width() + ecart : 0));
+  updateGeometry();
+}
+
+QSize TmBarreHaute::sizeHint() const {
+  QSize taille = TmSuivi::sizeHint();
+  // Folded, the header asks for the height of its two rows at its width.
+  if (width() > 0) taille.setHeight(qMax(minimumHeight(), rangee_->totalHeightForWidth(width())));
+  return taille;
+}
+
+void TmBarreHaute::resizeEvent(QResizeEvent* e) {
+  TmSuivi::resizeEvent(e);
+  const bool replie = rangee_->replie(rangee_->contentsRect().width());
+  if (replie != replie_) {
+    replie_ = replie;
+    updateGeometry();
+  }
 }
 
 void TmBarreHaute::actualiserTheme() {
   // Compact header: 16/24, bold in the compact layout.
   titre_->setTypo(compact_ ? (compact() ? TmTypo::sousTitreGras : TmTypo::sousTitre) : TmTypo::titre);
+  seuilRepli();
   TmSuivi::actualiserTheme();
 }
 
@@ -164,7 +198,8 @@ TmCarteProjetActif::TmCarteProjetActif(const QString& surtitre, const QString& n
 }
 
 int TmCarteProjetActif::heightForWidth(int largeur) const {
-  const int texte = 16 + nom_->heightForWidth(largeur - 12 - 12 - 20 - 8);
+  // The caption's line follows the reading scale (low vision).
+  const int texte = surtitre_->sizeHint().height() + nom_->heightForWidth(largeur - 12 - 12 - 20 - 8);
   return qMax(48, texte + 12);
 }
 
@@ -174,9 +209,10 @@ void TmCarteProjetActif::resizeEvent(QResizeEvent* e) {
   TmSuivi::resizeEvent(e);
   const int largeur = width() - 12 - 12 - 20 - 8;
   const int hNom = nom_->heightForWidth(largeur);
-  const int y = (height() - 16 - hNom) / 2;
-  surtitre_->setGeometry(12, y, largeur, 16);
-  nom_->setGeometry(12, y + 16, largeur, hNom);
+  const int hSurtitre = surtitre_->sizeHint().height();
+  const int y = (height() - hSurtitre - hNom) / 2;
+  surtitre_->setGeometry(12, y, largeur, hSurtitre);
+  nom_->setGeometry(12, y + hSurtitre, largeur, hNom);
 }
 
 void TmCarteProjetActif::paintEvent(QPaintEvent*) {

@@ -8,10 +8,9 @@
 
 #include <functional>
 
-class QHBoxLayout;
-
 namespace tessamuro {
 
+class TmRangeeRepliable;
 class TmTexte;
 
 class TmBarreHaute : public TmSuivi<QWidget> {
@@ -32,15 +31,22 @@ class TmBarreHaute : public TmSuivi<QWidget> {
   // The page background without a border in the compact layout.
   bool fusionneAvecLaPage() const;
 
+  QSize sizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void actualiserTheme() override;
 
  private:
   void disposer();
+  // Where the actions go under the title: when the title and subtitle
+  // would no longer hold on their line beside them.
+  void seuilRepli();
 
   bool compact_ = false;
-  QHBoxLayout* rangee_;
+  bool replie_ = false;
+  TmRangeeRepliable* rangee_;
   QWidget* debut_ = nullptr;
   QWidget* espaceDebut_;
   QWidget* colonne_;

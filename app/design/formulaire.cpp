@@ -36,7 +36,8 @@ TmInterrupteur::TmInterrupteur(const QString& libelle, bool valeur, QWidget* par
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Not fixed in height: a layout would then hold it to one line of its label.
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
 }

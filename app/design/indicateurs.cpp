@@ -1,6 +1,7 @@
 #include "design/indicateurs.h"
 
 #include "design/icones.h"
+#include "design/texte.h"
 #include "l10n/app_localizations.h"
 
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr TmTypo typoEtiquette = TmTypo::legendeForte;
 constexpr int iconeEtiquette = 14;
+constexpr int lignesEtiquette = 2;  // at most, when the label is narrower than its text
 
 }  // namespace
 
@@ -56,39 +58,71 @@ std::pair<TmCouleur, TmCouleur> TmEtiquette::couleursDe(TmGenreEtiquette genre) 
   return {TmCouleur::surfaceContainer, TmCouleur::onSurface};
 }
 
-QSize TmEtiquette::sizeHint() const {
+int TmEtiquette::largeurNaturelle() const {
   const QFontMetricsF fm(typoEtiquette.police());
   int largeur = 16 + int(std::ceil(fm.horizontalAdvance(texte_))) + 1;
   if (!icone_.isEmpty()) largeur += iconeEtiquette + 4;
-  return {largeur, typoEtiquette.interligne() + 4};
+  return largeur;
+}
+
+QStringList TmEtiquette::lignes(int largeur, int lignesMax) const {
+  const int place = largeur - 16 - (icone_.isEmpty() ? 0 : iconeEtiquette + 4);
+  return lignesDeLibelle(texte_, typoEtiquette.police(), qMax(0, place + 1), lignesMax);
+}
+
+int TmEtiquette::heightForWidth(int largeur) const {
+  return int(lignes(largeur, lignesEtiquette).size()) * typoEtiquette.interligne() + 4;
+}
+
+QSize TmEtiquette::sizeHint() const {
+  const int largeur = largeurNaturelle();
+  // Narrower than its text, it asks for the height of the lines it then shows.
+  const int hauteur = width() > 0 && width() < largeur ? heightForWidth(width()) : typoEtiquette.interligne() + 4;
+  return {largeur, hauteur};
 }
 
 QSize TmEtiquette::minimumSizeHint() const {
   const QFontMetricsF fm(typoEtiquette.police());
   return {16 + int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + (icone_.isEmpty() ? 0 : iconeEtiquette + 4),
-          sizeHint().height()};
+          typoEtiquette.interligne() + 4};
+}
+
+QString TmEtiquette::texteAffiche() const {
+  return lignes(width(), height() >= heightForWidth(width()) ? lignesEtiquette : 1).join(u'\n');
+}
+
+void TmEtiquette::resizeEvent(QResizeEvent* e) {
+  TmSuivi::resizeEvent(e);
+  const int n = int(lignes(width(), lignesEtiquette).size());
+  if (n != lignesDemandees_) {
+    lignesDemandees_ = n;
+    updateGeometry();
+  }
 }
 
 void TmEtiquette::paintEvent(QPaintEvent*) {
   const auto [fond, texte] = couleursDe(genre_);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const int h = sizeHint().height();
+  const QStringList affichees = texteAffiche().split(u'\n');
+  const int interligne = typoEtiquette.interligne();
+  const int h = int(affichees.size()) * interligne + 4;
   const QRectF r(0, (height() - h) / 2.0, width(), h);
   p.setPen(Qt::NoPen);
   p.setBrush(couleur(fond));
   p.drawRoundedRect(r, 6, 6);
   int x = 8;
   if (!icone_.isEmpty()) {
-    icones::peindre(p, QRectF(x, r.center().y() - iconeEtiquette / 2.0, iconeEtiquette, iconeEtiquette), icone_,
-                    iconeEtiquette, couleur(texte));
+    const qreal yIcone = affichees.size() > 1 ? r.y() + 2 + (interligne - iconeEtiquette) / 2.0
+                                              : r.center().y() - iconeEtiquette / 2.0;
+    icones::peindre(p, QRectF(x, yIcone, iconeEtiquette, iconeEtiquette), icone_, iconeEtiquette, couleur(texte));
     x += iconeEtiquette + 4;
   }
-  const QFontMetricsF fm(typoEtiquette.police());
   p.setFont(typoEtiquette.police());
   p.setPen(couleur(texte));
-  const QRectF zone(x, r.y(), width() - x - 8, r.height());
-  p.drawText(zone, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(texte_, Qt::ElideRight, zone.width() + 1));
+  for (int i = 0; i < affichees.size(); ++i)
+    p.drawText(QRectF(x, r.y() + 2 + i * interligne, width() - x - 8 + 1, interligne), Qt::AlignLeft | Qt::AlignVCenter,
+               affichees[i]);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,14 +27,25 @@ class TmEtiquette : public TmSuivi<QWidget> {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Narrower than its text, the label takes a second line.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+  // The text as drawn, its lines joined by line breaks; cut with an
+  // ellipsis only when two lines cannot hold it.
+  QString texteAffiche() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
+  int largeurNaturelle() const;
+  QStringList lignes(int largeur, int lignesMax) const;
+
   QString texte_;
   QString icone_;
   TmGenreEtiquette genre_;
+  int lignesDemandees_ = 1;
 };
 
 class TmProgression : public TmSuivi<QWidget>, public TmSemantique {

@@ -6,25 +6,107 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QStylePainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tessamuro {
 
+namespace {
+
+// The style sheet's paddings of the field (11 before the text, 40 after it
+// for the chevron) and the gap between an option's icon and its text.
+constexpr int retraitGauche = 12;
+constexpr int retraitDroit = 40;
+constexpr int retraitsListe = 11 + retraitDroit;
+constexpr int ecartIcone = 4;
+constexpr int lignesAuPlus = 3;  // of the choice shown in a narrow field
+
+}  // namespace
+
 // The field: a stock drop-down list drawn by a style sheet generated from the
-// theme, with the theme's chevron.
+// theme, with the theme's chevron. Narrower than the choice it shows, it
+// shows it on more lines rather than cut it.
 class TmSelecteur::Liste : public QComboBox {
  public:
   using QComboBox::QComboBox;
 
+  // The lines of the choice shown at that width, three at most; only what
+  // they cannot hold ends in an ellipsis.
+  QStringList lignes(int largeur) const {
+    const bool icone = currentIndex() >= 0 && !itemIcon(currentIndex()).isNull();
+    const int place = largeur - retraitsListe - (icone ? iconSize().width() + ecartIcone : 0);
+    return lignesDeLibelle(currentText(), font(), qMax(0, place), lignesAuPlus);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override {
+    return QComboBox::sizeHint().height() + int(lignes(largeur).size() - 1) * fontMetrics().lineSpacing();
+  }
+  QSize sizeHint() const override {
+    QSize taille = QComboBox::sizeHint();
+    if (width() > 0) taille.setHeight(heightForWidth(width()));
+    return taille;
+  }
+  // It asks for the width of its longest option, yet may be narrower: the
+  // choice shown then takes more lines, rather than push the field out of its column.
+  QSize minimumSizeHint() const override {
+    QSize taille = QComboBox::minimumSizeHint();
+    const int largeurMin =
+        retraitsListe + iconSize().width() + fontMetrics().horizontalAdvance(QStringLiteral("Xxxx…"));
+    taille.setWidth(qMin(taille.width(), largeurMin));
+    return taille;
+  }
+
  protected:
   void paintEvent(QPaintEvent* e) override {
-    QComboBox::paintEvent(e);
+    const QStringList affichees = lignes(width());
+    if (affichees.size() < 2 || height() < heightForWidth(width())) {
+      QComboBox::paintEvent(e);
+    } else {
+      // The frame without its text; the two lines are drawn here.
+      QStylePainter peintre(this);
+      QStyleOptionComboBox option;
+      initStyleOption(&option);
+      const QIcon icone = option.currentIcon;
+      option.currentText.clear();
+      option.currentIcon = QIcon();
+      peintre.drawComplexControl(QStyle::CC_ComboBox, option);
+      int x = retraitGauche;
+      const int interligne = fontMetrics().lineSpacing();
+      const int haut = (height() - int(affichees.size()) * interligne) / 2;
+      if (!icone.isNull()) {
+        icone.paint(&peintre, QRect(x, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height()));
+        x += iconSize().width() + ecartIcone;
+      }
+      peintre.setPen(palette().color(QPalette::Text));
+      for (int i = 0; i < affichees.size(); ++i)
+        peintre.drawText(QRect(x, haut + i * interligne, width() - x - retraitDroit, interligne),
+                         Qt::AlignLeft | Qt::AlignVCenter, affichees[i]);
+    }
     QPainter p(this);
     const TmTheme& t = TmTheme::de(this);
     icones::peindre(p, QRectF(width() - 36, 0, 24, height()), QStringLiteral("expand_more_rounded"), 20,
                     t.couleur(TmCouleur::onSurfaceVariant));
   }
+
+  void resizeEvent(QResizeEvent* e) override {
+    QComboBox::resizeEvent(e);
+    suivreLignes();
+  }
+
+ public:
+  // A change of width or of choice may change the number of lines, and the height asked.
+  void suivreLignes() {
+    const int n = int(lignes(width()).size());
+    if (n == lignesDemandees_) return;
+    lignesDemandees_ = n;
+    updateGeometry();
+    if (parentWidget()) parentWidget()->updateGeometry();
+  }
+
+ private:
+  int lignesDemandees_ = 1;
 };
 
 TmSelecteur::TmSelecteur(const QString& libelle, QWidget* parent)
@@ -44,6 +126,7 @@ TmSelecteur::TmSelecteur(const QString& libelle, QWidget* parent)
   colonne->addWidget(liste_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusProxy(liste_);
+  connect(liste_, &QComboBox::currentIndexChanged, this, [this] { liste_->suivreLignes(); });
   connect(liste_, &QComboBox::activated, this, [this](int index) {
     if (index < 0 || index >= options_.size()) return;
     const QVariant valeur = options_[index].valeur;
@@ -75,6 +158,34 @@ void TmSelecteur::setSurChangement(std::function<void(const QVariant&)> surChang
 void TmSelecteur::setLibelleAuDessus(bool dessus) { etiquette_->setVisible(dessus); }
 
 void TmSelecteur::setAide(const QString& aide) { liste_->setPlaceholderText(aide); }
+
+void TmSelecteur::setLargeurVoulue(int largeur) {
+  largeurVoulue_ = largeur;
+  setMaximumWidth(largeur);
+  updateGeometry();
+}
+
+QSize TmSelecteur::sizeHint() const {
+  QSize taille = TmSuivi::sizeHint();
+  if (largeurVoulue_ > 0) taille.setWidth(largeurVoulue_);
+  // Of fixed height, it asks for the lines its choice takes at its width.
+  if (width() > 0) taille.setHeight(layout()->totalHeightForWidth(width()));
+  return taille;
+}
+
+QString TmSelecteur::texteAffiche() const {
+  const QStringList lignes = liste_->lignes(liste_->width());
+  if (lignes.size() > 1 && liste_->height() >= liste_->heightForWidth(liste_->width())) return lignes.join(u'\n');
+  const bool icone = liste_->currentIndex() >= 0 && !liste_->itemIcon(liste_->currentIndex()).isNull();
+  const int place = liste_->width() - retraitsListe - (icone ? liste_->iconSize().width() + ecartIcone : 0);
+  return liste_->fontMetrics().elidedText(liste_->currentText(), Qt::ElideRight, qMax(0, place));
+}
+
+int TmSelecteur::largeurDuChoix() const {
+  const bool icone = liste_->currentIndex() >= 0 && !liste_->itemIcon(liste_->currentIndex()).isNull();
+  return retraitsListe + (icone ? liste_->iconSize().width() + ecartIcone : 0) +
+         liste_->fontMetrics().horizontalAdvance(liste_->currentText()) + 1;
+}
 
 int TmSelecteur::indexAffiche() const { return liste_->currentIndex(); }
 

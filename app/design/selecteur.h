@@ -43,7 +43,17 @@ class TmSelecteur : public TmSuivi<QWidget> {
   void setSurChangement(std::function<void(const QVariant&)> surChangement);
   void setLibelleAuDessus(bool dessus);
   void setAide(const QString& aide);
+  // The width it asks for, whatever its options; a narrower column gets it
+  // narrower (down to a few letters of its text), never wider.
+  void setLargeurVoulue(int largeur);
 
+  QSize sizeHint() const override;
+
+  // The choice as the field shows it: its lines joined by line breaks when
+  // the field is narrow, cut with an ellipsis only when three do not hold it.
+  QString texteAffiche() const;
+  // The width that shows the current choice on one line.
+  int largeurDuChoix() const;
   // The index of the option shown, -1 when none.
   int indexAffiche() const;
   QComboBox* liste() const;
@@ -65,6 +75,7 @@ class TmSelecteur : public TmSuivi<QWidget> {
   std::function<void(const QVariant&)> surChangement_;
   TmTexte* etiquette_;
   Liste* liste_;
+  int largeurVoulue_ = 0;
 };
 
 }  // namespace tessamuro

@@ -10,6 +10,29 @@
 
 namespace tessamuro {
 
+QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal largeur, int lignesMax) {
+  const QFontMetricsF fm(police);
+  if (lignesMax <= 1 || fm.horizontalAdvance(texte) <= largeur) return {fm.elidedText(texte, Qt::ElideRight, largeur)};
+  QStringList lignes;
+  QString reste = texte;
+  while (!reste.isEmpty() && lignes.size() < lignesMax - 1) {
+    QTextLayout mise(reste, police);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    mise.setTextOption(option);
+    mise.beginLayout();
+    QTextLine ligne = mise.createLine();
+    ligne.setLineWidth(largeur);
+    mise.endLayout();
+    const QString debut = reste.left(ligne.textLength()).trimmed();
+    if (debut.isEmpty() || fm.horizontalAdvance(debut) > largeur) break;
+    lignes.append(debut);
+    reste = reste.mid(ligne.textLength()).trimmed();
+  }
+  if (!reste.isEmpty()) lignes.append(fm.elidedText(reste, Qt::ElideRight, largeur));
+  return lignes;
+}
+
 TmTexte::TmTexte(const QString& texte, TmTypo typo, TmCouleur couleur, QWidget* parent)
     : TmSuivi<QWidget>(parent), texte_(texte), typo_(typo), couleur_(couleur) {
   QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -10,6 +10,11 @@
 
 namespace tessamuro {
 
+// The lines a one-line label takes when it must wrap in `largeur`: word by
+// word, at most `lignesMax`, the last one carrying the rest cut with an
+// ellipsis. One line when it fits, or when its first word does not.
+QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal largeur, int lignesMax);
+
 class TmTexte : public TmSuivi<QWidget>, public TmSemantique {
   Q_OBJECT
 
@@ -24,6 +29,7 @@ class TmTexte : public TmSuivi<QWidget>, public TmSemantique {
   TmCouleur couleurTexte() const { return couleur_; }
   // 0: as many lines as the text needs; 1: one line, never wrapped.
   void setLignesMax(int lignes);
+  int lignesMax() const { return lignesMax_; }
   void setAlignement(Qt::Alignment alignement);
   // Shrinks the font (never enlarges it) so that one line fits the width.
   void setAjuster(bool ajuster);

@@ -109,6 +109,11 @@ std::shared_ptr<const TmTheme>& themeDesFenetres() {
   return theme;
 }
 
+QPointer<QWidget>& racinePrincipale() {
+  static QPointer<QWidget> racine;
+  return racine;
+}
+
 QString css(const QColor& c) {
   if (c.alpha() == 255) return c.name(QColor::HexRgb);
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -424,8 +429,10 @@ void TmTheme::appliquer(QWidget* racine, const TmTheme& theme) {
   initialiser();
   auto partage = std::make_shared<const TmTheme>(theme);
   racine->setProperty(proprieteTheme, QVariant::fromValue(partage));
-  // Parentless windows (pop-ups, dialogs without owner) follow the main window.
-  if (racine->isWindow()) themeDesFenetres() = partage;
+  // Parentless windows (pop-ups, dialogs without owner) follow the main
+  // window; a subtree made apart (a sheet of paper, a page about to be
+  // pushed) is a window too while it has no parent, and must not lead them.
+  if (racine == racinePrincipale() || (!racinePrincipale() && racine->isWindow())) themeDesFenetres() = partage;
   racine->setPalette(theme.palette());
   racine->setFont(TmTypo::corps.police());
   racine->setAutoFillBackground(true);
@@ -439,6 +446,16 @@ void TmTheme::appliquer(QWidget* racine, const TmTheme& theme) {
     QEvent evenement(evenementChangement());
     QCoreApplication::sendEvent(w, &evenement);
   }
+}
+
+void TmTheme::setRacinePrincipale(QWidget* racine) {
+  racinePrincipale() = racine;
+  if (!racine) return;
+  for (const QWidget* w = racine; w; w = w->parentWidget())
+    if (const QVariant valeur = w->property(proprieteTheme); valeur.isValid()) {
+      themeDesFenetres() = valeur.value<std::shared_ptr<const TmTheme>>();
+      return;
+    }
 }
 
 void TmTheme::initialiser() {

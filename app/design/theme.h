@@ -231,12 +231,17 @@ class TmTheme {
   QString feuilleDeStyle() const;
 
   // The theme in force at a widget: that of its nearest ancestor (or itself)
-  // put under a theme by `appliquer`, else the theme last applied to a window,
-  // else the light theme. The reference is valid until the theme changes.
+  // put under a theme by `appliquer`, else the main root's theme (see
+  // `setRacinePrincipale`), else the light theme. The reference is valid until the theme changes.
   static const TmTheme& de(const QWidget* widget);
 
   // Puts the subtree of `racine` under `theme` and tells every widget in it.
   static void appliquer(QWidget* racine, const TmTheme& theme);
+  // The root of the interface (the application object, wherever a main
+  // window holds it): the theme applied to it is the one that widgets read
+  // before they join a screen, and parentless pop-ups. Until it is set, and
+  // once it is gone, that is the theme last applied to a window.
+  static void setRacinePrincipale(QWidget* racine);
 
   // Sent to every widget of a subtree whose theme changed.
   static QEvent::Type evenementChangement();

@@ -1,6 +1,7 @@
 #include "features/accueil/plus_simple.h"
 
 #include "appareil.h"
+#include "design/composant.h"
 #include "design/composants_simples.h"
 #include "design/disposition.h"
 #include "design/formulaire.h"
@@ -21,7 +22,6 @@ namespace tessamuro {
 
 namespace plus_simple {
 
-using disposition::colonne;
 using disposition::defilement;
 
 namespace {
@@ -158,18 +158,14 @@ QWidget* groupeAide(const AccesAccueilSimple& acces, std::function<void()> ouvri
 }  // namespace
 
 QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function<void()> ouvrirGuide) {
-  auto* groupes = colonne(TmEcart::large);
-  groupes->setMaximumWidth(640);
-  auto* l = static_cast<QVBoxLayout*>(groupes->layout());
+  const int mh = compact ? TmEcart::normal : TmEcart::tresLarge;
+  const int mv = compact ? TmEcart::normal : TmEcart::large;
+  auto* cadre = new QWidget;
+  QVBoxLayout* l = colonneDeLecture(cadre, {mh, mv, mh, mv}, TmEcart::large, 640);
   if (QWidget* compte = groupeCompte(acces)) l->addWidget(compte);
   l->addWidget(groupeReglages(acces));
   l->addWidget(groupeAide(acces, std::move(ouvrirGuide)));
-
-  const int mh = compact ? TmEcart::normal : TmEcart::tresLarge;
-  const int mv = compact ? TmEcart::normal : TmEcart::large;
-  auto* cadre = colonne(0, {mh, mv, mh, mv});
-  static_cast<QVBoxLayout*>(cadre->layout())->addWidget(groupes, 0, Qt::AlignTop | Qt::AlignLeading);
-  static_cast<QVBoxLayout*>(cadre->layout())->addStretch();
+  l->addStretch();
   auto* d = defilement(cadre);
   d->setObjectName(QStringLiteral("plus"));
   return d;

@@ -74,7 +74,7 @@ TmSelecteur* selecteurQuestionFiltre(EditeurEtat& etat, const QString& questionI
   auto* choix = new TmSelecteur(libelle);
   choix->setObjectName(QStringLiteral("filtre-question"));
   choix->setAide(libelle);
-  choix->setFixedWidth(260);
+  choix->setLargeurVoulue(260);
   QList<TmOption> options;
   for (const auto& p : candidats)
     options << TmOption::de(p.question->id, QStringLiteral("Q%1 %2").arg(p.numero).arg(
@@ -90,7 +90,7 @@ TmSelecteur* selecteurQuestionFiltre(EditeurEtat& etat, const QString& questionI
 TmSelecteur* selecteurComparaison(EditeurEtat& etat, const QString& questionId, const Condition& c) {
   auto* comparaison = new TmSelecteur(texteIu("Comparaison", "Comparison"));
   comparaison->setObjectName(QStringLiteral("filtre-comparaison"));
-  comparaison->setFixedWidth(160);
+  comparaison->setLargeurVoulue(160);
   comparaison->setOptions({TmOption::de(true, texteIu("est", "is")), TmOption::de(false, texteIu("n'est pas", "is not"))});
   comparaison->setValeur(c.egal);
   comparaison->setSurChangement([&etat, questionId](const QVariant& v) {
@@ -109,7 +109,7 @@ TmSelecteur* selecteurReponseFiltre(EditeurEtat& etat, const QString& questionId
   auto* reponse = new TmSelecteur(libelle);
   reponse->setObjectName(QStringLiteral("filtre-reponse-") + questionId + QLatin1Char('-') + c.question);
   reponse->setAide(libelle);
-  reponse->setFixedWidth(240);
+  reponse->setLargeurVoulue(240);
   QList<TmOption> codes;
   if (filtre)
     for (const auto& r : filtre->reponses) codes << TmOption::de(r.code, modele::lireTexte(r.libelle, etat.langue));

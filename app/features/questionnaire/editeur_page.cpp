@@ -162,10 +162,6 @@ QWidget* ToutesSections::construire() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* bloc = colonne(TmEcart::moyen);
 
-  auto* entete = new QWidget;
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(TmEcart::moyen);
   auto* titres = colonne(TmEcart::minime);
   auto* titre = new TmTexte(m.editeurToutesSections(), TmTypo::titre, TmCouleur::onSurface);
   titre->setEntete(true);
@@ -174,14 +170,12 @@ QWidget* ToutesSections::construire() {
                              TmCouleur::onSurfaceVariant);
   nombre->setObjectName(QStringLiteral("nombre-questions"));
   ajouter(titres, nombre);
-  le->addWidget(titres, 1);
   const bool toutDeplie = e.toutDeplie();
   auto* tout = new TmBouton(toutDeplie ? m.editeurToutReplier() : m.editeurToutDeplier(), TmGenreBouton::secondaire);
   tout->setIcone(toutDeplie ? QStringLiteral("unfold_less") : QStringLiteral("unfold_more"));
   tout->setObjectName(QStringLiteral("tout-deplier"));
   if (!e.questionnaire.sections.empty()) tout->setAction([&e] { e.basculerTout(); });
-  le->addWidget(tout, 0, Qt::AlignVCenter);
-  ajouter(bloc, entete);
+  ajouter(bloc, editeur_page::rangeeRepliable(titres, tout));
 
   for (int i = 0; i < int(e.questionnaire.sections.size()); ++i) ajouter(bloc, section(i));
 
@@ -217,10 +211,6 @@ QWidget* ToutesSections::section(int index) {
   const auto placees = e.questionnaire.questionsPlacees();
   auto* corps = colonne(TmEcart::petit);
 
-  auto* entete = new QWidget;
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(TmEcart::serre);
   auto* pli = new Pliage(deplie);
   pli->setObjectName(QStringLiteral("deplier-") + sid);
   pli->setMinimumHeight(48);
@@ -243,10 +233,10 @@ QWidget* ToutesSections::section(int index) {
   pli->setAction([&e, sid] {
     if (Section* s = sectionParId(e, sid)) e.basculerDepliee(*s);
   });
-  le->addWidget(pli, 1);
-  le->addWidget(boutonVerrou(e, s, intitule), 0, Qt::AlignVCenter);
-  if (QWidget* menu = menuSection(e, s, intitule)) le->addWidget(menu, 0, Qt::AlignVCenter);
-  ajouter(corps, entete);
+  ajouter(corps, editeur_page::rangeeRepliable(
+                     pli, editeur_page::rangee({boutonVerrou(e, s, intitule), menuSection(e, s, intitule)},
+                                               TmEcart::serre),
+                     120));
 
   if (deplie) {
     for (const QuestionPlacee& p : placees) {
@@ -348,6 +338,8 @@ EditeurBureau::EditeurBureau(EditeurEtat& etat, Parametres p, QWidget* parent) :
   defilement->setObjectName(QStringLiteral("defilement-vue"));
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
+  // The view wraps its rows to its width: it never scrolls sideways.
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* cadre = colonne(0);
   couche(cadre)->setContentsMargins(TmEcart::large, TmEcart::normal, TmEcart::large, TmEcart::normal);
   courante_ = new VueCourante(etat, false, {}, std::move(p.apercu), std::move(p.imprimer));

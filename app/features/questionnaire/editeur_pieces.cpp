@@ -124,6 +124,28 @@ QWidget* editeur_page::rangeeFlux(int ecart, int ecartLignes, const QList<QWidge
   return w;
 }
 
+QWidget* editeur_page::rangeeRepliable(QWidget* debut, QWidget* fin, int largeurMinDebut) {
+  auto* w = new QWidget;
+  auto* l = new TmRangeeRepliable(w, largeurMinDebut, TmEcart::petit, TmEcart::petit);
+  l->setDebut(debut);
+  if (fin) l->setFin(fin);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  w->setSizePolicy(politique);
+  return w;
+}
+
+QWidget* editeur_page::rangee(const QList<QWidget*>& enfants, int ecart) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(ecart);
+  for (auto* e : enfants)
+    if (e) l->addWidget(e, 0, Qt::AlignVCenter);
+  w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  return w;
+}
+
 QWidget* Reemploi::garder(const QString& cle, const std::function<QWidget*()>& creer) {
   QWidget* w = gardes_.value(cle);
   if (!w) w = creer();

@@ -43,6 +43,11 @@ void direMessage(QWidget* contexte, const QString& texte);
 QWidget* colonne(int ecart, int marge = 0);
 void ajouter(QWidget* colonne, QWidget* enfant);
 QWidget* rangeeFlux(int ecart, int ecartLignes, const QList<QWidget*>& enfants);
+// A row of `debut`, which takes the free width, and `fin`; `fin` goes under
+// `debut`, kept to the end, when `debut` would be narrower than `largeurMinDebut`.
+QWidget* rangeeRepliable(QWidget* debut, QWidget* fin, int largeurMinDebut = 160);
+// Widgets side by side, `ecart` apart, each at its own width.
+QWidget* rangee(const QList<QWidget*>& enfants, int ecart = 0);
 }  // namespace editeur_page
 
 // Keeps the widgets that carry typing state (text fields) from one build of

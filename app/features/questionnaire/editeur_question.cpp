@@ -168,23 +168,17 @@ QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses
   // A row keeps its fields while the list keeps its length; removing or
   // adding an item starts every row again from the stored values.
   const QString identite = QStringLiteral("%1.%2").arg(items.size()).arg(i);
-  auto* rangee = new QWidget;
-  auto* lr = new QHBoxLayout(rangee);
-  lr->setContentsMargins(0, 0, 0, 0);
-  lr->setSpacing(TmEcart::petit);
   const QString libelle = texteIu("Réponse ", "Answer ") + QString::number(i + 1);
   auto acces = [&etat, qid, lignes, i]() -> CarteLangues* {
     auto* l = listeDe(etat, qid, lignes);
     return l && i < int(l->size()) ? &(*l)[i].libelle : nullptr;
   };
-  lr->addWidget(
+  QWidget* texte =
       champTraduit(etat, reemploi,
                    {acces, qid + QLatin1Char('-') + liste.titreListe + QLatin1Char('-') + identite, libelle,
-                    items[i].autre ? texteIu("Autre, à préciser", "Other, please specify") : libelle, 1, false}),
-      1);
+                    items[i].autre ? texteIu("Autre, à préciser", "Other, please specify") : libelle, 1, false});
   const QString cleCode =
       qid + QStringLiteral("-code-") + (lignes ? QStringLiteral("l") : QStringLiteral("r")) + identite;
-  lr->addWidget(champCode(etat, reemploi, qid, lignes, i, items[i].code, cleCode));
   auto* retirer = new TmBoutonIcone(QStringLiteral("close"),
                                     texteIu("Retirer la réponse ", "Remove answer ") + QString::number(i + 1));
   retirer->setObjectName(QStringLiteral("retirer-%1").arg(i + 1));
@@ -194,8 +188,10 @@ QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses
     l->erase(l->begin() + i);
     etat.modifie();
   });
-  lr->addWidget(retirer, 0, Qt::AlignVCenter);
-  return rangee;
+  // In a narrow column the code and the remove button go under the text.
+  return editeur_page::rangeeRepliable(
+      texte, editeur_page::rangee({champCode(etat, reemploi, qid, lignes, i, items[i].code, cleCode), retirer},
+                                  TmEcart::petit));
 }
 
 // Adds an item with the next free code, marked "other" and labelled so when
@@ -371,22 +367,107 @@ QList<QWidget*> actionsQuestion(EditeurEtat& etat, const QString& qid, QWidget* 
 
 // The number, the kind selector (on its own line below on a page of its own)
 // and the actions.
-QWidget* enteteEditeur(QWidget* numero, TmSelecteur* selecteur, const QList<QWidget*>& actions, bool surPage) {
-  auto* entete = new QWidget;
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(0);
-  le->addWidget(numero, 0, Qt::AlignVCenter);
-  if (surPage) {
-    le->addStretch(1);
-  } else {
-    le->addSpacing(TmEcart::moyen);
-    le->addStretch(1);
-    selecteur->setMaximumWidth(240);
-    le->addWidget(selecteur, 1);
-    le->addSpacing(TmEcart::petit);
+// The header of the question editor: the number, the kind and the buttons
+// on one row when the column leaves the kind room for its choice on one
+// line (it is at most 240 wide); otherwise, as on a page of its own, the
+// number and the buttons (wrapping) on the first line and the kind under them.
+class EnteteQuestion : public QLayout {
+ public:
+  EnteteQuestion(QWidget* parent, QWidget* numero, TmSelecteur* selecteur, QWidget* boutons, bool toujoursReplie)
+      : QLayout(parent), selecteur_(selecteur), toujoursReplie_(toujoursReplie) {
+    setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {numero, static_cast<QWidget*>(selecteur), boutons}) {
+      addChildWidget(w);
+      items_.append(new QWidgetItem(w));
+    }
   }
-  for (auto* b : actions) le->addWidget(b, 0, Qt::AlignVCenter);
+  ~EnteteQuestion() override { qDeleteAll(items_); }
+
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return int(items_.size()); }
+  QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return disposer(QRect(0, 0, largeur, 0), false); }
+  QSize minimumSize() const override {
+    QSize t;
+    for (const QLayoutItem* item : items_) t = t.expandedTo(item->minimumSize());
+    return t;
+  }
+  QSize sizeHint() const override {
+    return {numero()->sizeHint().width() + TmEcart::moyen + largeurSelecteur() + TmEcart::petit +
+                boutons()->sizeHint().width(),
+            std::max({numero()->sizeHint().height(), selecteur()->sizeHint().height(),
+                      boutons()->sizeHint().height()})};
+  }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    disposer(r, true);
+  }
+
+ private:
+  QLayoutItem* numero() const { return items_[0]; }
+  QLayoutItem* selecteur() const { return items_[1]; }
+  QLayoutItem* boutons() const { return items_[2]; }
+  int largeurSelecteur() const { return std::min(240, selecteur()->sizeHint().width()); }
+  static int hauteur(const QLayoutItem* item, int largeur) {
+    return item->hasHeightForWidth() ? item->heightForWidth(largeur) : item->sizeHint().height();
+  }
+
+  int disposer(const QRect& r, bool poser) const {
+    const int wNumero = numero()->sizeHint().width();
+    const int wBoutons = boutons()->sizeHint().width();
+    const int largeurRangee = wNumero + TmEcart::moyen + std::min(240, selecteur_->largeurDuChoix()) +
+                              TmEcart::petit + wBoutons;
+    const bool rangee = !toujoursReplie_ && r.width() >= largeurRangee;
+    if (rangee) {
+      const int hNumero = numero()->sizeHint().height();
+      const int hSelecteur = selecteur()->sizeHint().height();
+      const int hBoutons = hauteur(boutons(), wBoutons);
+      const int h = std::max({hNumero, hSelecteur, hBoutons});
+      if (poser) {
+        // The kind stands at the end of the free space, against the buttons.
+        const int wSelecteur = std::min(240, r.width() - wNumero - TmEcart::moyen - TmEcart::petit - wBoutons);
+        const int xBoutons = r.right() + 1 - wBoutons;
+        numero()->setGeometry(QRect(r.x(), r.y() + (h - hNumero) / 2, wNumero, hNumero));
+        selecteur()->setGeometry(
+            QRect(xBoutons - TmEcart::petit - wSelecteur, r.y() + (h - hSelecteur) / 2, wSelecteur, hSelecteur));
+        boutons()->setGeometry(QRect(xBoutons, r.y() + (h - hBoutons) / 2, wBoutons, hBoutons));
+      }
+      return h;
+    }
+    const int largeurBoutons = std::min(wBoutons, std::max(0, r.width() - wNumero - TmEcart::petit));
+    const int hNumero = numero()->sizeHint().height();
+    const int hBoutons = hauteur(boutons(), largeurBoutons);
+    const int hPremiere = std::max(hNumero, hBoutons);
+    const bool avecSelecteur = !selecteur()->isEmpty();
+    const int hSelecteur = avecSelecteur ? selecteur()->sizeHint().height() : 0;
+    if (poser) {
+      numero()->setGeometry(QRect(r.x(), r.y() + (std::min(hPremiere, 48) - hNumero) / 2, wNumero, hNumero));
+      boutons()->setGeometry(QRect(r.right() + 1 - largeurBoutons, r.y(), largeurBoutons, hBoutons));
+      if (avecSelecteur)
+        selecteur()->setGeometry(QRect(r.x(), r.y() + hPremiere + TmEcart::petit, r.width(), hSelecteur));
+    }
+    return hPremiere + (avecSelecteur ? TmEcart::petit + hSelecteur : 0);
+  }
+
+  QList<QLayoutItem*> items_;
+  TmSelecteur* selecteur_;
+  bool toujoursReplie_;
+};
+
+// The number, the kind selector and the actions.
+QWidget* enteteEditeur(QWidget* numero, TmSelecteur* selecteur, const QList<QWidget*>& actions, bool surPage) {
+  auto* boutons = new QWidget;
+  auto* flux = new TmFlux(boutons, 0, 0);
+  flux->setAuBout(true);
+  for (auto* b : actions) flux->addWidget(b);
+  auto* entete = new QWidget;
+  new EnteteQuestion(entete, numero, selecteur, boutons, surPage);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  entete->setSizePolicy(politique);
   return entete;
 }
 
@@ -461,7 +542,6 @@ QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPl
   TmSelecteur* selecteur = selecteurType(etat, q);
   const QList<QWidget*> actions = actionsQuestion(etat, qid, corps, std::move(apresSuppression));
   ajouter(corps, enteteEditeur(numero, selecteur, actions, surPage));
-  if (surPage) ajouter(corps, selecteur);
 
   ajouter(corps, champTraduit(etat, reemploi,
                               champQuestion(etat, qid, &Question::texte, "-texte",
@@ -515,24 +595,21 @@ QWidget* ContenuSection::enteteSection(const Section& section, int index) {
   EditeurEtat& e = etat();
   const QString sid = section.id;
   const QString intitule = editeur_page::titreSection(e, index);
-  auto* entete = new QWidget;
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 0);
-  le->setSpacing(TmEcart::petit);
+  QWidget* titre = nullptr;
   if (section.verrouillee) {
-    auto* titre = new TmTexte(intitule, TmTypo::titre, TmCouleur::onSurface);
-    titre->setEntete(true);
-    le->addWidget(titre, 1);
+    auto* t = new TmTexte(intitule, TmTypo::titre, TmCouleur::onSurface);
+    t->setEntete(true);
+    titre = t;
   } else {
     const QString libelle = texteIu("Titre de la section", "Section title");
-    le->addWidget(champTraduit(e, reemploi(),
-                               {[&e, sid]() -> CarteLangues* {
-                                  Section* s = sectionParId(e, sid);
-                                  return s ? &s->titre : nullptr;
-                                },
-                                QStringLiteral("section-") + sid, libelle, libelle, 1, false}),
-                  1);
+    titre = champTraduit(e, reemploi(),
+                         {[&e, sid]() -> CarteLangues* {
+                            Section* s = sectionParId(e, sid);
+                            return s ? &s->titre : nullptr;
+                          },
+                          QStringLiteral("section-") + sid, libelle, libelle, 1, false});
   }
+  QList<QWidget*> actions;
   if (e.questionnaire.sections.size() >= 2 && !section.verrouillee) {
     auto* supprimer =
         new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Supprimer la section", "Delete the section"));
@@ -541,12 +618,14 @@ QWidget* ContenuSection::enteteSection(const Section& section, int index) {
       const int i = indexSectionParId(e, sid);
       if (i >= 0) e.supprimerSection(i);
     });
-    le->addWidget(supprimer);
+    actions << supprimer;
   }
-  le->addWidget(boutonVerrou(e, section, intitule));
-  if (QWidget* menu = menuSection(e, section, intitule)) le->addWidget(menu);
-  if (!compacte_ && e.questionnaire.langues.size() >= 2) le->addWidget(choixLangue(e));
-  return entete;
+  actions << boutonVerrou(e, section, intitule);
+  if (QWidget* menu = menuSection(e, section, intitule)) actions << menu;
+  if (!compacte_ && e.questionnaire.langues.size() >= 2) actions << choixLangue(e);
+  QWidget* fin = rangeeFlux(TmEcart::petit, TmEcart::petit, actions);
+  static_cast<TmFlux*>(fin->layout())->setAuBout(true);
+  return editeur_page::rangeeRepliable(titre, fin);
 }
 
 void ContenuSection::ajouterQuestions(QWidget* bloc, const Section& section, int index) {

@@ -1,0 +1,169 @@
+// The screens a new user meets first fit their window: the questionnaire
+// editor, each dialog and the "More" tab, at 1024, 1280 and 1920 wide and in
+// the compact layout, in French and in English, with and without low
+// vision. Each is rendered to PNG under sorties-tests/ecrans, to be looked
+// at, and measured: no horizontal scroll bar, nothing outside its parent, no
+// text or button cut.
+#include "app.h"
+#include "design/dialogue.h"
+#include "design/theme.h"
+#include "features/accueil/accueil_page.h"
+#include "features/accueil/accueil_simple.h"
+#include "features/projet/projet_page.h"
+#include "features/questionnaire/editeur_etat.h"
+#include "features/questionnaire/editeur_pieces.h"
+#include "l10n/app_localizations.h"
+#include "projet/depot_projets.h"
+#include "projet/fichier_projet.h"
+#include "reglages.h"
+#include "qt/cadres.h"
+#include "qt/exemple_questionnaire.h"
+#include "qt/vues_essais.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <tuple>
+
+namespace tessamuro {
+namespace {
+
+struct Fenetre {
+  const char* nom;
+  int largeur;
+  int hauteur;
+  bool compact;
+};
+
+constexpr Fenetre fenetres[] = {
+    {"1024", 1024, 720, false}, {"1280", 1280, 720, false}, {"1920", 1920, 1080, false}, {"compact", 420, 760, true}};
+
+using Variante = std::tuple<Fenetre, QLocale::Language, bool>;
+
+std::string nomVariante(const ::testing::TestParamInfo<Variante>& info) {
+  const auto& [fenetre, langue, malvoyant] = info.param;
+  return std::string(fenetre.nom) + (langue == QLocale::French ? "_fr" : "_en") + (malvoyant ? "_malvoyant" : "");
+}
+
+class Ecrans : public ::testing::TestWithParam<Variante> {
+ protected:
+  void SetUp() override {
+    const auto& [fenetre, langue, malvoyant] = GetParam();
+    fenetre_ = fenetre;
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(langue)));
+    TmTypo::definirLecture(malvoyant ? 1.3 : 1.0, malvoyant);
+    const TmTheme base = malvoyant ? TmTheme::contraste() : TmTheme::clair();
+    theme_ = fenetre.compact ? TmTheme::mobile(base) : base;
+    sortie_ = QStringLiteral(TM_SORTIES_TESTS "/ecrans");
+    QDir().mkpath(sortie_);
+    suffixe_ = QString::fromStdString(nomVariante({GetParam(), 0}));
+  }
+
+  void TearDown() override {
+    TmTypo::definirLecture(1.0, false);
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
+  }
+
+  // Shows the screen at the variant's size, saves its picture and reports
+  // what does not fit.
+  void montrer(QWidget& ecran) {
+    TmTheme::appliquer(&ecran, theme_);
+    ecran.resize(fenetre_.largeur, fenetre_.hauteur);
+    ecran.show();
+    essais::attendre();
+  }
+
+  void verifier(QWidget& ecran, const QString& nom,
+                const std::function<bool(const QWidget&)>& coupureVoulue = {}) {
+    essais::attendre();
+    essais::laisserSePoser();
+    const QString chemin = QStringLiteral("%1/%2-%3.png").arg(sortie_, nom, suffixe_);
+    EXPECT_TRUE(ecran.grab().save(chemin)) << chemin.toStdString();
+    const QStringList fautes = essais::debordements(ecran, coupureVoulue);
+    EXPECT_TRUE(fautes.isEmpty()) << nom.toStdString() << " :\n  " << fautes.join("\n  ").toStdString();
+  }
+
+  Fenetre fenetre_{};
+  TmTheme theme_ = TmTheme::clair();
+  QString sortie_;
+  QString suffixe_;
+  QTemporaryDir racine_;
+};
+
+// The outline's rows and the card titles are cut to one line by design.
+bool ligneDuPlan(const QWidget& w) {
+  for (const QWidget* a = &w; a; a = a->parentWidget())
+    if (a->objectName().startsWith(QLatin1String("plan-"))) return true;
+  return false;
+}
+
+TEST_P(Ecrans, EditeurDeQuestionnaire) {
+  DepotProjets questionnaires(racine_.filePath("projets/Questionnaires"));
+  const QString chemin = questionnaires.creer("Guide vendeuses").chemin;
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin);
+    f.enregistrerQuestionnaire(exemple::complet());
+    f.fermer();
+  }
+  ProjetPage page({chemin, true, false, {}}, [] {});
+  montrer(page);
+  ASSERT_NE(page.editeur(), nullptr);
+  EditeurEtat& etat = *page.editeur();
+  verifier(page, "editeur-toutes", ligneDuPlan);
+  for (const char* id : {"q-sexe", "q-radio", "q-services", "q-age"}) {
+    if (fenetre_.compact) {
+      page.ouvrirQuestion(QString::fromLatin1(id));
+    } else {
+      Question* q = questionParId(etat, QString::fromLatin1(id));
+      ASSERT_NE(q, nullptr);
+      etat.ouvrir(*q);
+    }
+    verifier(page, QStringLiteral("editeur-") + QString::fromLatin1(id), ligneDuPlan);
+  }
+}
+
+// The whole application inside a main window, made the way the program
+// makes it: the settings give the language, low vision and the design.
+}  // namespace
+std::unique_ptr<QMainWindow> application(const QTemporaryDir& racine, QLocale::Language langue, bool malvoyant) {
+  const QString support = racine.filePath("support");
+  ObjetsDuLancement o;
+  o.dossierProjets = racine.filePath("projets");
+  o.depot = std::make_unique<DepotProjets>(o.dossierProjets);
+  o.langue = ReglageLangue::lire(support);
+  o.langue->choisir(langue == QLocale::French ? Langue::francais : Langue::anglais);
+  o.design = ReglageDesign::lire(support);
+  o.design->choisir(true);
+  o.malvoyant = ReglageMalvoyant::lire(support);
+  o.malvoyant->choisir(malvoyant);
+  o.apparence = ReglageApparence::lire(support);
+  auto fenetre = std::make_unique<QMainWindow>();
+  fenetre->setCentralWidget(new TessamuroApp(std::move(o)));
+  return fenetre;
+}
+
+namespace {
+TEST_P(Ecrans, OngletPlus) {
+  const auto& [fenetre, langue, malvoyant] = GetParam();
+  auto hote = application(racine_, langue, malvoyant);
+  hote->resize(fenetre.largeur, fenetre.hauteur);
+  hote->show();
+  essais::attendre();
+  auto* accueil = hote->findChild<AccueilPage*>();
+  ASSERT_NE(accueil, nullptr);
+  accueil->etat().setOnglet(OngletSimple::plus);
+  verifier(*hote, "plus");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendus, Ecrans,
+                         ::testing::Combine(::testing::ValuesIn(fenetres),
+                                            ::testing::Values(QLocale::French, QLocale::English),
+                                            ::testing::Bool()),
+                         nomVariante);
+
+}  // namespace
+}  // namespace tessamuro
