@@ -36,6 +36,10 @@ TmDialogue::TmDialogue(const QString& titre, QWidget* contenu, QWidget* parent)
   defilement_->setFrameShape(QFrame::NoFrame);
   defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilement_->viewport()->setAutoFillBackground(false);
+  // The body's height is measured by the dialog itself: the scroll view's
+  // own minimum (room for its scroll bars) would otherwise take the place
+  // of the actions under a short body.
+  defilement_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   actions_ = new QWidget(this);
   flux_ = new TmFlux(actions_);
   flux_->setAuBout(true);
@@ -56,16 +60,38 @@ void TmDialogue::setContenu(QWidget* contenu) {
   if (!contenu) contenu = new QWidget;
   contenu->setAutoFillBackground(false);
   defilement_->setWidget(contenu);
+  // A body that grows (a message under a field) makes the dialog grow.
+  contenu->installEventFilter(this);
+  if (isVisible()) replacer();
+}
+
+bool TmDialogue::eventFilter(QObject* objet, QEvent* e) {
+  if (e->type() == QEvent::LayoutRequest && objet == defilement_->widget()) replacer();
+  return TmSuivi::eventFilter(objet, e);
+}
+
+void TmDialogue::replacer() {
+  // Once the body has laid itself out anew, after the current event.
+  if (!isVisible() || replacementPrevu_) return;
+  replacementPrevu_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        replacementPrevu_ = false;
+        placer();
+      },
+      Qt::QueuedConnection);
 }
 
 void TmDialogue::setActions(const QList<QWidget*>& actions) {
   flux_->remplacer(actions);
   actions_->setVisible(!actions.isEmpty());
+  replacer();
 }
 
 void TmDialogue::setLarge(bool large) {
   large_ = large;
-  if (isVisible()) placer();
+  replacer();
 }
 
 int TmDialogue::largeurPour(int largeurFenetre, bool large) {

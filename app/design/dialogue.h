@@ -1,7 +1,9 @@
 // The modal dialog `TmDialogue`: a title, a body that scrolls when it is too
 // tall, and the actions in a wrapping row at the end. It is at most 440 wide
-// (640 when wide) and keeps 16 away from the edges of its window; the title
-// and the actions stay in place while the body scrolls.
+// (640 when wide) and keeps 16 away from the edges of its window; it is as
+// tall as its content up to the window's height, grows with its body (a
+// message that appears under a field), and only past the window's height
+// does the body scroll while the title and the actions stay in place.
 #pragma once
 
 #include "design/composant.h"
@@ -40,16 +42,19 @@ class TmDialogue : public TmSuivi<QDialog> {
  protected:
   void showEvent(QShowEvent*) override;
   void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* objet, QEvent* e) override;
   void actualiserTheme() override;
 
  private:
   void placer();
+  void replacer();
 
   TmTexte* titre_;
   QScrollArea* defilement_;
   QWidget* actions_;
   TmFlux* flux_;
   bool large_ = false;
+  bool replacementPrevu_ = false;
 };
 
 }  // namespace tessamuro

@@ -5,14 +5,25 @@
 // at, and measured: no horizontal scroll bar, nothing outside its parent, no
 // text or button cut.
 #include "app.h"
+#include "design/bouton.h"
 #include "design/dialogue.h"
 #include "design/theme.h"
 #include "features/accueil/accueil_page.h"
 #include "features/accueil/accueil_simple.h"
+#include "features/accueil/actions_projet.h"
+#include "features/accueil/code_ouverture.h"
+#include "features/accueil/dialogue_nouveau_projet.h"
+#include "features/accueil/modeles_vue.h"
+#include "features/accueil/suppression_projet.h"
+#include "features/fermeture/gardien_fermeture.h"
+#include "features/projet/protection_dialogues.h"
+#include "features/projet/renommer_dialogue.h"
+#include "features/questionnaire/editeur_filtre.h"
 #include "features/projet/projet_page.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "features/questionnaire/editeur_pieces.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
 #include "reglages.h"
@@ -26,6 +37,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
@@ -157,6 +170,102 @@ TEST_P(Ecrans, OngletPlus) {
   ASSERT_NE(accueil, nullptr);
   accueil->etat().setOnglet(OngletSimple::plus);
   verifier(*hote, "plus");
+}
+
+// The window a dialog stands over, at the variant's size.
+class Fond : public QWidget {
+ public:
+  explicit Fond(const Fenetre& f) { resize(f.largeur, f.hauteur); }
+};
+
+// Opens a modal dialog with `ouvrir` and, while it is shown, lets `agir`
+// use it, then measures it and closes it.
+TEST_P(Ecrans, Dialogues) {
+  Fond fond(fenetre_);
+  montrer(fond);
+  const auto dialogue = [&](const QString& nom, const std::function<void()>& ouvrir,
+                            const std::function<void(TmDialogue&)>& agir = {}) {
+    bool vu = false;
+    QTimer::singleShot(0, &fond, [&] {
+      auto* d = qobject_cast<TmDialogue*>(QApplication::activeModalWidget());
+      if (!d) {
+        ADD_FAILURE() << nom.toStdString() << " : aucun dialogue";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      if (agir) agir(*d);
+      verifier(*d, QStringLiteral("dialogue-") + nom);
+      // Every dialog keeps inside its window.
+      const QRect dansLaFenetre(d->mapTo(&fond, QPoint(0, 0)), d->size());
+      EXPECT_TRUE(fond.rect().contains(dansLaFenetre)) << nom.toStdString();
+      vu = true;
+      d->reject();
+    });
+    ouvrir();
+    EXPECT_TRUE(vu) << nom.toStdString();
+  };
+  // A validation message makes the dialog grow: the name left empty, "Create" pressed.
+  dialogue("nouveau-projet", [&] { DialogueNouveauProjet::demanderProjet(&fond); }, [](TmDialogue& d) {
+    QTest::mouseClick(d.findChild<TmBouton*>("creer"), Qt::LeftButton);
+    essais::attendre();
+  });
+  dialogue("nouveau-questionnaire", [&] { DialogueNouveauProjet::demanderQuestionnaire(&fond); });
+  dialogue("nouvelle-enquete", [&] {
+    TmDialogue* d = accueil_simple::dialogueNouvelleEnquete(&fond);
+    d->exec();
+    delete d;
+  });
+  dialogue("fermeture", [&] { dialogueFermeture(&fond, true); });
+  dialogue("fermeture-echec", [&] { dialogueEchecFermeture(&fond); });
+  dialogue("renommer", [&] { dialogue_nouveau::demanderNouveauNom(&fond, "Guide vendeuses"); });
+  dialogue("mot-de-passe", [&] {
+    protection_dialogues::demanderMotDePasse(&fond, [](const QString&) { return false; }, "Enquête ménages Bouaké");
+  });
+  dialogue("code-ouverture", [&] {
+    code_ouverture::demanderCodeOuverture(&fond, racine_.filePath("p.tessamuro"), nullptr, "Enquête ménages Bouaké",
+                                          [](const QString&) { return false; }, std::nullopt);
+  });
+  dialogue("nouveau-code", [&] { options_projet::demanderNouveauCode(&fond); });
+  dialogue("supprimer", [&] {
+    options_projet::confirmerSuppression(&fond, {}, "Enquête ménages Bouaké", PreuveSuppression::nom, 24,
+                                         [](const QString&) { return ReponseCode::faux; });
+  });
+  dialogue("informer", [&] {
+    options_projet::informer(&fond, texteIu("Projet supprimé", "Project deleted"),
+                             texteIu("Le projet a été supprimé de cet appareil.", "The project was deleted from this device."));
+  });
+
+  // The dialogs of the questionnaire's page.
+  DepotProjets questionnaires(racine_.filePath("projets/Questionnaires"));
+  const QString chemin = questionnaires.creer("Guide vendeuses").chemin;
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin);
+    f.enregistrerQuestionnaire(exemple::complet());
+    f.fermer();
+  }
+  EntreesProjetPage entrees{chemin, true, false, {}};
+  entrees.enFaireUnProjet = [] {};
+  ProjetPage page(entrees, [] {}, &fond);
+  page.resize(fond.size());
+  page.show();
+  essais::attendre();
+  dialogue("publier", [&] { page.demanderPublierSeul(); });
+  dialogue("modeles", [&] { page.demanderModele(); });
+  dialogue("protection", [&] { protection_dialogues::ouvrirProtection(&fond, chemin); });
+  dialogue("langue", [&] { choisirNouvelleLangue(*page.editeur(), &fond); });
+  dialogue("banque", [&] { banque_page::choisirDansLaBanque(&fond, *page.editeur()); });
+
+  // Removing a template, from the gallery as the user does it.
+  ModelesVue galerie(fenetre_.compact, {}, QuestionnairesSeuls{}, {}, ModelesRetires(racine_.filePath("projets")),
+                     &fond);
+  galerie.resize(fond.size());
+  galerie.show();
+  essais::attendre();
+  auto* carte = galerie.findChild<QWidget*>(QStringLiteral("modele-satisfaction"));
+  ASSERT_NE(carte, nullptr);
+  auto* retirer = carte->findChild<TmBoutonIcone*>();
+  ASSERT_NE(retirer, nullptr);
+  dialogue("retirer-modele", [&] { QTest::mouseClick(retirer, Qt::LeftButton); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rendus, Ecrans,
