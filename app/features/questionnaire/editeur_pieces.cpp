@@ -155,6 +155,13 @@ QWidget* Reemploi::garder(const QString& cle, const std::function<QWidget*()>& c
 
 void Reemploi::commencer() { vus_.clear(); }
 
+QWidget* Reemploi::prendreAFocaliser() {
+  if (aFocaliser_.isEmpty()) return nullptr;
+  QWidget* w = gardes_.value(aFocaliser_);
+  aFocaliser_.clear();
+  return w;
+}
+
 void Reemploi::finir() {
   // Widgets not asked for again die with the old build.
   gardes_ = vus_;
@@ -196,8 +203,13 @@ void VueEditeur::reconstruire() {
   }
   contenu_ = nouveau;
   if (contenu_) couche_->addWidget(contenu_);
-  // A field kept from the last build keeps the caret.
-  if (focus && contenu_ && contenu_->isAncestorOf(focus)) focus->setFocus();
+  // A field asked for takes the caret; else a field kept from the last build keeps it.
+  if (QWidget* champ = reemploi_.prendreAFocaliser(); champ && contenu_ && contenu_->isAncestorOf(champ)) {
+    QWidget* cible = qobject_cast<TmChamp*>(champ) ? champ : champ->findChild<TmChamp*>();
+    if (cible) cible->setFocus(Qt::OtherFocusReason);
+  } else if (focus && contenu_ && contenu_->isAncestorOf(focus)) {
+    focus->setFocus();
+  }
 }
 
 QWidget* menuSection(EditeurEtat& etat, const Section& section, const QString& intitule) {
@@ -486,8 +498,10 @@ class ChampRedige : public QWidget {
 
 }  // namespace
 
+QString cleChampTraduit(const QString& cle, const QString& langue) { return cle + QLatin1Char('-') + langue; }
+
 QWidget* champTraduit(EditeurEtat& etat, Reemploi& reemploi, const ChampTraduit& c) {
-  const QString cle = c.cle + QLatin1Char('-') + etat.langue;
+  const QString cle = cleChampTraduit(c.cle, etat.langue);
   if (!c.rediger) return reemploi.garder(cle, [&etat, c, cle] { return creerChamp(etat, c, cle); });
   auto* bloc = static_cast<ChampRedige*>(
       reemploi.garder(QStringLiteral("ia-") + cle, [&etat, c] { return new ChampRedige(etat, c); }));

@@ -58,10 +58,17 @@ class Reemploi {
   QWidget* garder(const QString& cle, const std::function<QWidget*()>& creer);
   void commencer();
   void finir();
+  // The field asked for under `cle` at the next build takes the keyboard
+  // focus (the field of an answer just added), instead of the focus
+  // falling to whatever follows the button that the build removed.
+  void focaliserApres(const QString& cle) { aFocaliser_ = cle; }
+  // The widget to focus after this build, once; null when none was asked or built.
+  QWidget* prendreAFocaliser();
 
  private:
   QHash<QString, QPointer<QWidget>> gardes_;
   QHash<QString, QPointer<QWidget>> vus_;
+  QString aFocaliser_;
 };
 
 // A view that rebuilds its content (once, after the current event) whenever
@@ -149,6 +156,8 @@ struct ChampTraduit {
   Redacteur rediger;
 };
 
+// The key under which a translated field is kept: its own, and the language.
+QString cleChampTraduit(const QString& cle, const QString& langue);
 // A field editing `textes` in the edited language.
 QWidget* champTraduit(EditeurEtat& etat, Reemploi& reemploi, const ChampTraduit& champ);
 

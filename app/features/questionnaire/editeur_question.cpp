@@ -160,13 +160,19 @@ QWidget* champCode(EditeurEtat& etat, Reemploi& reemploi, const QString& qid, bo
   });
 }
 
+// The key of the text field of the item at `index` in a list of `taille`
+// items: a row keeps its fields while the list keeps its length; removing or
+// adding an item starts every row again from the stored values.
+QString cleTexteReponse(const ListeReponses& liste, qsizetype taille, qsizetype index) {
+  return liste.questionId + QLatin1Char('-') + liste.titreListe + QLatin1Char('-') +
+         QStringLiteral("%1.%2").arg(taille).arg(index);
+}
+
 // One item of the list: its translated label, its code and its remove button.
 QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste,
                       const std::vector<ReponseProposee>& items, int i) {
   const QString qid = liste.questionId;
   const bool lignes = liste.lignes;
-  // A row keeps its fields while the list keeps its length; removing or
-  // adding an item starts every row again from the stored values.
   const QString identite = QStringLiteral("%1.%2").arg(items.size()).arg(i);
   const QString libelle = texteIu("Réponse ", "Answer ") + QString::number(i + 1);
   auto acces = [&etat, qid, lignes, i]() -> CarteLangues* {
@@ -175,7 +181,7 @@ QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses
   };
   QWidget* texte =
       champTraduit(etat, reemploi,
-                   {acces, qid + QLatin1Char('-') + liste.titreListe + QLatin1Char('-') + identite, libelle,
+                   {acces, cleTexteReponse(liste, qsizetype(items.size()), i), libelle,
                     items[i].autre ? texteIu("Autre, à préciser", "Other, please specify") : libelle, 1, false});
   const QString cleCode =
       qid + QStringLiteral("-code-") + (lignes ? QStringLiteral("l") : QStringLiteral("r")) + identite;
@@ -195,9 +201,9 @@ QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses
 }
 
 // Adds an item with the next free code, marked "other" and labelled so when
-// `autre` is set.
-void ajouterReponse(EditeurEtat& etat, const QString& qid, bool lignes, bool autre) {
-  auto* l = listeDe(etat, qid, lignes);
+// `autre` is set; its text field takes the focus, so that typing goes on in it.
+void ajouterReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste, bool autre) {
+  auto* l = listeDe(etat, liste.questionId, liste.lignes);
   if (!l) return;
   ReponseProposee r;
   r.code = modele::prochainCode(*l);
@@ -206,25 +212,25 @@ void ajouterReponse(EditeurEtat& etat, const QString& qid, bool lignes, bool aut
     r.libelle.definir(etat.langue, texteIu("Autre", "Other"));
   }
   l->push_back(r);
+  const qsizetype n = qsizetype(l->size());
+  reemploi.focaliserApres(cleChampTraduit(cleTexteReponse(liste, n, n - 1), etat.langue));
   etat.modifie();
 }
 
 // The add button, and the "other" one for a list that may hold one and has none.
-QWidget* boutonsAjout(EditeurEtat& etat, const ListeReponses& liste, bool aUnAutre) {
-  const QString qid = liste.questionId;
-  const bool lignes = liste.lignes;
+QWidget* boutonsAjout(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste, bool aUnAutre) {
   QList<QWidget*> boutons;
   auto* plus = new TmBouton(liste.libelleAjout, TmGenreBouton::discret);
   plus->setIcone(QStringLiteral("add"));
-  plus->setObjectName(QStringLiteral("ajouter-") + (lignes ? QStringLiteral("ligne") : QStringLiteral("reponse")));
-  plus->setAction([&etat, qid, lignes] { ajouterReponse(etat, qid, lignes, false); });
+  plus->setObjectName(QStringLiteral("ajouter-") + (liste.lignes ? QStringLiteral("ligne") : QStringLiteral("reponse")));
+  plus->setAction([&etat, &reemploi, liste] { ajouterReponse(etat, reemploi, liste, false); });
   boutons << plus;
   if (liste.autreAutorise && !aUnAutre) {
     auto* autre =
         new TmBouton(texteIu("Ajouter « Autre, à préciser »", "Add “Other, please specify”"), TmGenreBouton::discret);
     autre->setIcone(QStringLiteral("add"));
     autre->setObjectName(QStringLiteral("ajouter-autre"));
-    autre->setAction([&etat, qid, lignes] { ajouterReponse(etat, qid, lignes, true); });
+    autre->setAction([&etat, &reemploi, liste] { ajouterReponse(etat, reemploi, liste, true); });
     boutons << autre;
   }
   return rangeeFlux(TmEcart::petit, TmEcart::petit, boutons);
@@ -241,7 +247,7 @@ QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponse
   if (!items) return bloc;
   for (int i = 0; i < int(items->size()); ++i) ajouter(bloc, ligneReponse(etat, reemploi, liste, *items, i));
   const bool aUnAutre = std::any_of(items->begin(), items->end(), [](const auto& r) { return r.autre; });
-  ajouter(bloc, boutonsAjout(etat, liste, aUnAutre));
+  ajouter(bloc, boutonsAjout(etat, reemploi, liste, aUnAutre));
   return bloc;
 }
 

@@ -9,6 +9,7 @@
 #include "design/barres.h"
 #include "design/bouton.h"
 #include "design/carte.h"
+#include "design/champ.h"
 #include "design/dialogue.h"
 #include "design/entete.h"
 #include "design/menus.h"
@@ -33,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace tessamuro {
@@ -170,6 +172,59 @@ TEST_F(Seul, OuvertDepuisLAccueil) {
     attendreQue([&] { return lectures > avant; });
     EXPECT_EQ(accueil.pageOuverte(), nullptr);
     EXPECT_GT(lectures, avant);
+  }
+}
+
+// After "Add an answer" the new answer's field has the keyboard: a Space and
+// a word typed at once go into it, never to the side bar's project card
+// (which would leave the page); on the compact question page the text typed
+// stays while the page rebuilds.
+TEST_F(Seul, LaNouvelleReponsePrendLeClavier) {
+  const auto ecrire = [this] {
+    Questionnaire questionnaire = Questionnaire::vide("Guide vendeuses");
+    Question sexe{.id = "c", .type = "choix_unique"};
+    sexe.texte.definir("fr", "Sexe");
+    for (const auto& [code, texte] : {std::pair{"1", "Homme"}, std::pair{"2", "Femme"}}) {
+      ReponseProposee r{.code = code};
+      r.libelle.definir("fr", texte);
+      sexe.reponses.push_back(r);
+    }
+    questionnaire.sections = {Section{.id = "s1", .questions = {sexe}}};
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.enregistrerQuestionnaire(questionnaire);
+    f.fermer();
+  };
+  for (int largeur : {1280, 1024, 420}) {
+    SCOPED_TRACE(largeur);
+    ecrire();
+    auto page = ouvrir(largeur);
+    QApplication::setActiveWindow(page.get());
+    EditeurEtat& e = *page->editeur();
+    if (page->compact()) page->ouvrirQuestion("c");
+    else e.ouvrir(e.questionnaire.sections[0].questions[0]);
+    attendre();
+    QWidget* ecran = page->compact() ? page->pageOuverte() : page.get();
+    ASSERT_NE(ecran, nullptr);
+    auto* ajouter = trouver<TmBouton>(*ecran, "ajouter-reponse");
+    ASSERT_NE(ajouter, nullptr);
+    QTest::mouseClick(ajouter, Qt::LeftButton);
+    attendre();
+    auto* champ = trouver<TmChamp>(*ecran, QStringLiteral("c-%1-3.2-fr").arg("Réponses proposées"));
+    ASSERT_NE(champ, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), champ->editeur());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClicks(QApplication::focusWidget(), "Autre");
+    attendre();
+    QTest::keyClicks(QApplication::focusWidget(), " genre");
+    attendre();
+    EXPECT_EQ(fermetures_, 0);
+    EXPECT_EQ(page->pageOuverte() != nullptr, page->compact());
+    ASSERT_EQ(e.questionnaire.sections[0].questions[0].reponses.size(), 3u);
+    EXPECT_EQ(e.questionnaire.sections[0].questions[0].reponses[2].libelle.texte("fr"), " Autre genre");
+    champ = trouver<TmChamp>(*ecran, QStringLiteral("c-%1-3.2-fr").arg("Réponses proposées"));
+    ASSERT_NE(champ, nullptr);
+    EXPECT_EQ(essais::texteDe(champ), " Autre genre");
+    EXPECT_EQ(QApplication::focusWidget(), champ->editeur());
   }
 }
 
