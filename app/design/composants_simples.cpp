@@ -413,6 +413,8 @@ QWidget* TmLigneReglage::construire(bool compact) {
 
 TmGroupeReglages::TmGroupeReglages(const QString& titre, const QList<QWidget*>& lignes, QWidget* parent)
     : TmSelonGabarit(parent), titre_(titre), lignes_(lignes) {
+  // A row a screen leaves out is given as null.
+  lignes_.removeAll(nullptr);
   batir();
 }
 

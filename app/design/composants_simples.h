@@ -192,7 +192,7 @@ class TmGroupeReglages : public TmSelonGabarit {
   Q_OBJECT
 
  public:
-  // The group takes ownership of the rows.
+  // The group takes ownership of the rows; null rows are left out.
   TmGroupeReglages(const QString& titre, const QList<QWidget*>& lignes, QWidget* parent = nullptr);
 
   QWidget* entete() const;

@@ -181,7 +181,7 @@ QWidget* AccueilPage::bureau() {
   apropos->setAction([this] { ouvrirAPropos(); });
   static_cast<QVBoxLayout*>(pied->layout())->addWidget(apropos, 0, Qt::AlignLeft);
   static_cast<QVBoxLayout*>(pied->layout())->addWidget(choixLangue(), 0, Qt::AlignLeft);
-  pied->layout()->addWidget(ligneCompte());
+  if (QWidget* compte = ligneCompte()) pied->layout()->addWidget(compte);
   laterale->setPied(pied);
   h->addWidget(laterale);
 
@@ -313,6 +313,8 @@ QWidget* AccueilPage::champRecherche(bool pleineLargeur) {
 TmChoixLangue* AccueilPage::choixLangue() { return compte_page::choixLangue(entrees_.langue); }
 
 QWidget* AccueilPage::ligneCompte() {
+  // It leads to the account screen: none while there is no such screen.
+  if (!entrees_.comptePage) return nullptr;
   QPointer<AccueilPage> moi(this);
   auto ouvrir = [moi] {
     if (moi) moi->ouvrirCompte();

@@ -43,8 +43,9 @@ QWidget* AccueilPage::boutonMenu() {
       a.ouvrirAssistant = [moi] {
         if (moi) moi->ouvrirAssistant();
       };
-    a.ouvrirCompte = [moi] { if (moi) moi->ouvrirCompte(); };
-    a.entrer = [moi](bool creation) { if (moi) moi->entrer(creation); };
+    // The account and sign-in screens are offered only once they exist.
+    if (entrees_.comptePage) a.ouvrirCompte = [moi] { if (moi) moi->ouvrirCompte(); };
+    if (entrees_.entree) a.entrer = [moi](bool creation) { if (moi) moi->entrer(creation); };
     a.ouvrirAPropos = [moi] { if (moi) moi->ouvrirAPropos(); };
     menuPrincipal(this, std::move(a));
   });
@@ -103,15 +104,15 @@ AccesAccueilSimple AccueilPage::accesSimple() {
   a.ouvrirQuestionnaireSeul = [this](const QString& chemin) { ouvrirQuestionnaireSeul(chemin); };
   a.ajouterEssais = [this] { ajouterEssais(); };
   if (iaVisible()) a.ouvrirAssistant = [moi] { if (moi) moi->ouvrirAssistant(); };
-  a.ouvrirCompte = [moi] { if (moi) moi->ouvrirCompte(); };
-  a.entrer = [moi](bool creation) { if (moi) moi->entrer(creation); };
+  if (entrees_.comptePage) a.ouvrirCompte = [moi] { if (moi) moi->ouvrirCompte(); };
+  if (entrees_.entree) a.entrer = [moi](bool creation) { if (moi) moi->entrer(creation); };
   a.ouvrirAPropos = [this] { ouvrirAPropos(); };
   a.pousser = [this](QWidget* page) { pousser(page); };
   a.retirer = [this](QWidget* page) { retirer(page); };
   a.notices = [this] { return notices(); };
   a.blocEssais = [this] { return boutonEssais(); };
   a.grille = [this](const QList<ResumeProjet>& projets) { return grille(projets); };
-  a.ligneCompte = [this] { return ligneCompte(); };
+  if (entrees_.comptePage) a.ligneCompte = [this] { return ligneCompte(); };
   a.vueChargement = [this] { return vueChargement(); };
   a.panneauErreur = [this] { return panneauErreur(); };
   a.carteRecensement = [this] { return carteRecensement(); };

@@ -158,7 +158,8 @@ class AccueilPage : public QWidget {
   // The census card, none while the census is not loaded.
   QWidget* carteRecensement();
   QWidget* boutonEssais();
-  // The account row: who is signed in, and the way to the account.
+  // The account row: who is signed in, and the way to the account; none
+  // while there is no account screen.
   QWidget* ligneCompte();
   // The list while it is read, and the panel of a list that could not be read.
   QWidget* vueChargement();

@@ -170,11 +170,14 @@ QList<TmEntreeMenu> ActionsProjet::menu(const ResumeProjet& p) {
                     [this, p] { marquerTermine(p); }};
   m << TmEntreeMenu{QStringLiteral("history"), texteIu("Historique des modifications", "Change history"),
                     [this, p] { historique(p); }};
-  m << TmEntreeMenu{QStringLiteral("folder_zip"),
-                    texteIu("Exporter tout le projet (zip)", "Export the whole project (zip)"),
-                    [this, p] { exporter(p, true); }};
-  m << TmEntreeMenu{QStringLiteral("picture_as_pdf"), texteIu("Exporter en PDF", "Export to PDF"),
-                    [this, p] { exporter(p, false); }};
+  // Without an exporter the two exports could only fail: they are not offered.
+  if (c_.exporteur) {
+    m << TmEntreeMenu{QStringLiteral("folder_zip"),
+                      texteIu("Exporter tout le projet (zip)", "Export the whole project (zip)"),
+                      [this, p] { exporter(p, true); }};
+    m << TmEntreeMenu{QStringLiteral("picture_as_pdf"), texteIu("Exporter en PDF", "Export to PDF"),
+                      [this, p] { exporter(p, false); }};
+  }
   TmEntreeMenu supprimer_{QStringLiteral("delete_forever"), texteIu("Supprimer définitivement", "Delete permanently"),
                           [this, p] { supprimer(p); }};
   supprimer_.danger = true;

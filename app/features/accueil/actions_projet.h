@@ -72,7 +72,8 @@ struct ContexteActions {
   // The save dialog (bytes, suggested name): false when cancelled; taken
   // from `appareil` when not given.
   std::function<QCoro::Task<bool>(QByteArray, QString)> enregistrer;
-  // The full export; when absent, the export reports that it failed.
+  // The full export; when absent, the menu offers no export (and an export
+  // asked all the same reports that it failed).
   ExporteurComplet exporteur;
   // The dialogs, replaceable in tests.
   std::function<std::optional<QString>(const QString& nom)> demanderNouveauNom;
@@ -90,7 +91,7 @@ class ActionsProjet {
   ActionsProjet(const ActionsProjet&) = delete;
   ActionsProjet& operator=(const ActionsProjet&) = delete;
 
-  // The ten entries of a project's menu, in order.
+  // The entries of a project's menu, in order: ten, or eight without an exporter.
   QList<TmEntreeMenu> menu(const ResumeProjet& projet);
 
   void epingler(const ResumeProjet& projet);

@@ -33,7 +33,7 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
   QList<QWidget*> r;
   const CompteSupabase* compte = a.compte;
   const bool serveur = compte && compte->config().estComplete();
-  if (serveur && !compte->session()) {
+  if (serveur && !compte->session() && a.entrer) {
     QPointer<TmMenuApplication> m(&menu);
     auto entrer = a.entrer;
     r << new TmInvitationCompte(
@@ -47,7 +47,7 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
           if (m) m->fermer();
           if (entrer) entrer(false);
         });
-  } else if (compte && compte->session()) {
+  } else if (compte && compte->session() && a.ouvrirCompte) {
     const auto& s = *compte->session();
     auto* l = ligne(menu, QStringLiteral("account_circle"), s.nom.trimmed().isEmpty() ? s.email : s.nom,
                     a.ouvrirCompte);
@@ -68,7 +68,7 @@ QList<QWidget*> lignesMenuPrincipal(TmMenuApplication& menu, const ActionsMenuPr
     r << ligne(menu, QStringLiteral("auto_awesome"), texteIu("Assistance avec IA", "AI assistance"), a.ouvrirAssistant);
 
   r << new TmGroupeMenu(texteIu("Réglages et aide", "Settings and help"));
-  r << ligne(menu, QStringLiteral("settings"), texteIu("Paramètres", "Settings"), a.ouvrirCompte);
+  if (a.ouvrirCompte) r << ligne(menu, QStringLiteral("settings"), texteIu("Paramètres", "Settings"), a.ouvrirCompte);
   r << ligne(menu, QStringLiteral("book"), texteIu("Guide et documentation", "Guide and documentation"), [allerA] {
     if (allerA) allerA([] { return QStringLiteral("Guide"); });
   });

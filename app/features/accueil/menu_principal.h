@@ -31,8 +31,10 @@ struct ActionsMenuPrincipal {
   std::function<void()> ouvrirFichier;
   // Absent when there is no assistant: the row is left out.
   std::function<void()> ouvrirAssistant;
+  // Absent while there is no account screen: its rows are left out.
   std::function<void()> ouvrirCompte;
-  // Opens the sign-in screen, on account creation when true.
+  // Opens the sign-in screen, on account creation when true; absent while
+  // there is no sign-in screen (no invitation then).
   std::function<void(bool creation)> entrer;
   std::function<void()> ouvrirAPropos;
 };

@@ -37,7 +37,7 @@ std::function<void()> lanceur(std::function<void()> f) {
 // no one is signed in; the signed-in account otherwise; nothing offline.
 QWidget* groupeCompte(const AccesAccueilSimple& acces) {
   const CompteSupabase* compte = acces.compte;
-  if (compte && compte->config().estComplete() && !compte->session()) {
+  if (compte && compte->config().estComplete() && !compte->session() && acces.entrer) {
     auto entrer = acces.entrer;
     return new TmInvitationCompte(
         texteIu("Créer un compte Tessamuro", "Create a Tessamuro account"),
@@ -49,7 +49,7 @@ QWidget* groupeCompte(const AccesAccueilSimple& acces) {
           if (entrer) entrer(false);
         });
   }
-  if (!compte || !compte->session()) return nullptr;
+  if (!compte || !compte->session() || !acces.ouvrirCompte) return nullptr;
   const Session& s = *compte->session();
   auto* ligne = new TmLigneReglage({.titre = s.nom.trimmed().isEmpty() ? s.email : s.nom,
                                     .detail = s.email,
@@ -89,8 +89,9 @@ QWidget* ligneInterrupteur(const QString& titre, const QString& detail, const QS
   return ligne;
 }
 
-// The way to the account screen's settings.
+// The way to the account screen's settings; none while there is no account screen.
 QWidget* ligneParametres(const AccesAccueilSimple& acces) {
+  if (!acces.ouvrirCompte) return nullptr;
   auto* ligne = new TmLigneReglage({.titre = texteIu("Paramètres", "Settings"),
                                     .detail = texteIu("Compte, mot de passe, langue et mode malvoyant",
                                                       "Account, password, language and low-vision mode"),

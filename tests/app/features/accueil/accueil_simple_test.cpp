@@ -9,6 +9,7 @@
 #include "design/barres.h"
 #include "design/bouton.h"
 #include "design/champ.h"
+#include "design/composants_compte.h"
 #include "design/composants_mobile.h"
 #include "design/composants_simples.h"
 #include "design/dialogue.h"
@@ -94,6 +95,13 @@ class AccueilSimpleTest : public ::testing::Test {
       w->setObjectName("fausse-entree");
       return w;
     };
+    if (avecCompte_)
+      e.comptePage = [this](const EntreesCompte&, std::function<void()>) {
+        ++comptesOuverts_;
+        auto* w = new QWidget;
+        w->setObjectName("faux-compte");
+        return w;
+      };
     // Nobody is signed in: the assistant asks for the sign-in screen first.
     if (assistant) e.assistant = [](const EntreesAssistant&, std::function<void()>) { return new QWidget; };
     e.design = design_.get();
@@ -136,6 +144,9 @@ class AccueilSimpleTest : public ::testing::Test {
   QStringList ouvertes_;
   int nouveauxProjets_ = 0;
   int nouveauxQuestionnaires_ = 0;
+  // The account screen exists (given to the home screen).
+  bool avecCompte_ = true;
+  int comptesOuverts_ = 0;
 };
 
 TEST(OngletsSimples, OngletsMontresEtRepli) {
@@ -636,6 +647,52 @@ TEST_F(AccueilSimpleTest, CompteDansPlusEtSalutation) {
     EXPECT_TRUE(textes(*ligne).contains("awa@exemple.ci"));
     demarrer(420, TmTheme::mobile(TmTheme::clair()));
     EXPECT_TRUE(textes(*trouver("entete")).contains(QString::fromUtf8(c.sousTitre))) << c.sousTitre;
+  }
+}
+
+// Controls that would lead to a screen not given are absent: without the
+// account screen neither the side bar's account row nor "Settings" nor the
+// account row of "More"; without an exporter the card menu offers no export.
+// Given, the account row opens the account screen.
+TEST_F(AccueilSimpleTest, AucunControleNeMeneNullePart) {
+  depot_->creer("Cantine");
+  for (bool avecCompte : {false, true}) {
+    SCOPED_TRACE(avecCompte);
+    avecCompte_ = avecCompte;
+    demarrer();
+    QApplication::setActiveWindow(page_.get());
+    auto* barre = trouver<TmBarreLaterale>("barre-onglets");
+    ASSERT_NE(barre, nullptr);
+    EXPECT_EQ(barre->findChild<QWidget*>("ligne-compte") != nullptr, avecCompte);
+    // "More", chosen with the mouse.
+    QTest::mouseClick(barre->elements().last(), Qt::LeftButton);
+    essais::attendre();
+    ASSERT_NE(trouver("plus"), nullptr);
+    EXPECT_EQ(trouver("plus-parametres") != nullptr, avecCompte);
+    EXPECT_NE(trouver("plus-guide"), nullptr);
+    // The card's menu, opened with the mouse on the surveys tab: no export without an exporter.
+    barre = trouver<TmBarreLaterale>("barre-onglets");
+    QTest::mouseClick(barre->elements().first(), Qt::LeftButton);
+    essais::attendre();
+    auto* menu = trouver<TmMenu>("menu-projet");
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->bouton(), Qt::LeftButton);
+    essais::attendre();
+    ASSERT_NE(menu->menuOuvert(), nullptr);
+    QStringList entrees;
+    for (auto* e : menu->menuOuvert()->elements()) entrees << e->text();
+    EXPECT_FALSE(entrees.contains("Exporter en PDF")) << entrees.join("|").toStdString();
+    EXPECT_FALSE(entrees.contains("Exporter tout le projet (zip)"));
+    EXPECT_TRUE(entrees.contains("Renommer"));
+    QTest::keyClick(menu->menuOuvert(), Qt::Key_Escape);
+    essais::attendre();
+    if (avecCompte) {
+      auto* compte = trouver<TmBarreLaterale>("barre-onglets")->findChild<TmLigneCompte*>("ligne-compte");
+      ASSERT_NE(compte, nullptr);
+      QTest::mouseClick(compte, Qt::LeftButton);
+      essais::attendre();
+      EXPECT_EQ(comptesOuverts_, 1);
+    }
   }
 }
 

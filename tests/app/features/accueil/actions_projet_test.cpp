@@ -85,6 +85,8 @@ class Actions : public ::testing::Test {
   std::vector<QString> codesDemandes;
 };
 
+// Ten entries with an exporter; without one the two exports, which could
+// only fail, are not offered.
 TEST_F(Actions, MenuDesDixEntrees) {
   Langue fr(QLocale::French);
   ResumeProjet p = creer("Enquête");
@@ -93,6 +95,11 @@ TEST_F(Actions, MenuDesDixEntrees) {
     for (const auto& e : actions->menu(r)) l << e.libelle;
     return l;
   };
+  EXPECT_EQ(libelles(p), (QStringList{"Épingler en haut", "Renommer", "Dupliquer", "Verrouiller par un code",
+                                      "Protéger contre la suppression", "Marquer comme terminé",
+                                      "Historique des modifications", "Supprimer définitivement"}));
+  actions->contexte().exporteur = [](FichierProjet&, const MotsExportComplet&, const QByteArray&, const QByteArray&,
+                                     const std::optional<DocumentsQuestionnaire>&) { return QByteArray(); };
   EXPECT_EQ(libelles(p), (QStringList{"Épingler en haut", "Renommer", "Dupliquer", "Verrouiller par un code",
                                       "Protéger contre la suppression", "Marquer comme terminé",
                                       "Historique des modifications", "Exporter tout le projet (zip)",

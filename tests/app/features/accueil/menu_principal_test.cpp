@@ -81,13 +81,14 @@ TEST_F(MenuPrincipal, RangsDansLesDeuxLanguesEtChangementDeLangueEnPlace) {
     QStringList lignes;
     const char* titre;
   } cas[] = {
+      // No account screen in this build: no "Settings" row leading to it.
       {"FR",
        {"# Projets et questionnaires", "Nouveau projet", "Créer un questionnaire", "Modèles", "Ouvrir un fichier",
-        "# Réglages et aide", "Paramètres", "Guide et documentation", "À propos"},
+        "# Réglages et aide", "Guide et documentation", "À propos"},
        "Vos projets"},
       {"EN",
        {"# Projects and questionnaires", "New project", "Create a questionnaire", "Templates", "Open a file",
-        "# Settings and help", "Settings", "Guide and documentation", "About"},
+        "# Settings and help", "Guide and documentation", "About"},
        "Your projects"},
   };
   for (const auto& c : cas) {
@@ -170,7 +171,7 @@ TEST_F(MenuPrincipal, IconesDesRangs) {
     const char* icone;
   } cas[] = {
       {"Nouveau projet", "add"},         {"Créer un questionnaire", "note"}, {"Modèles", "dashboard"},
-      {"Ouvrir un fichier", "upload_file"}, {"Paramètres", "settings"},       {"Guide et documentation", "book"},
+      {"Ouvrir un fichier", "upload_file"}, {"Guide et documentation", "book"},
       {"À propos", "info"},
   };
   auto* menu = ouvrirMenu();
@@ -184,6 +185,36 @@ TEST_F(MenuPrincipal, IconesDesRangs) {
     TmLigneMenu temoin(QString::fromLatin1(c.icone), QString::fromUtf8(c.libelle), {}, rang->parentWidget());
     temoin.setGeometry(rang->geometry());
     EXPECT_TRUE(rang->grab().toImage() == temoin.grab().toImage());
+  }
+}
+
+// "Settings" leads to the account screen: it is in the menu exactly when
+// that screen is given, with its icon, and it opens it.
+TEST_F(MenuPrincipal, ParametresSeulementAvecLEcranDuCompte) {
+  for (bool ecran : {false, true}) {
+    SCOPED_TRACE(ecran);
+    int ouvertures = 0;
+    ActionsMenuPrincipal a;
+    if (ecran) a.ouvrirCompte = [&ouvertures] { ++ouvertures; };
+    auto* menu = TmMenuApplication::ouvrir(app_.get(), [&a](TmMenuApplication& m) { return lignesMenuPrincipal(m, a); });
+    tourner();
+    TmLigneMenu* parametres = nullptr;
+    for (auto* l : menu->findChildren<TmLigneMenu*>())
+      if (l->text() == "Paramètres") parametres = l;
+    ASSERT_EQ(parametres != nullptr, ecran);
+    if (!ecran) {
+      menu->fermer();
+      tourner();
+      continue;
+    }
+    {
+      TmLigneMenu temoin(QStringLiteral("settings"), "Paramètres", {}, parametres->parentWidget());
+      temoin.setGeometry(parametres->geometry());
+      EXPECT_TRUE(parametres->grab().toImage() == temoin.grab().toImage());
+    }
+    QTest::mouseClick(parametres, Qt::LeftButton);
+    tourner();
+    EXPECT_EQ(ouvertures, 1);
   }
 }
 
