@@ -17,6 +17,7 @@
 #include <QVariantAnimation>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessamuro {
@@ -322,18 +323,26 @@ QList<QAbstractButton*> TmMenuDeroulant::elements() const {
   return liste;
 }
 
+QPoint positionMenu(const QRect& ancre, const QSize& taille, const QRect& zone, int marge) {
+  // The panel is the widget less its shadow: the shadow may reach past the zone.
+  const QRect dedans = zone.adjusted(-marge, -marge, marge, marge);
+  const int xMax = std::max(dedans.left(), dedans.right() + 1 - taille.width());
+  const int yMax = std::max(dedans.top(), dedans.bottom() + 1 - taille.height());
+  const int x = std::clamp(ancre.left() - marge, dedans.left(), xMax);
+  const int dessous = ancre.bottom() + 1 - marge;
+  if (dessous + taille.height() <= dedans.bottom() + 1) return {x, dessous};
+  const int dessus = ancre.top() - taille.height() + marge;
+  if (dessus >= dedans.top()) return {x, dessus};
+  return {x, std::clamp(dessous, dedans.top(), yMax)};
+}
+
 void TmMenuDeroulant::ouvrir() {
   setPalette(theme().palette());
   adjustSize();
-  // Under the anchor, aligned to its start, kept on the screen.
-  QPoint position = ancre_->mapToGlobal(QPoint(0, ancre_->height())) - QPoint(marge_, marge_);
-  if (const QScreen* ecran = ancre_->screen()) {
-    const QRect zone = ecran->availableGeometry();
-    if (position.x() + width() > zone.right()) position.setX(zone.right() - width());
-    if (position.y() + height() > zone.bottom())
-      position.setY(ancre_->mapToGlobal(QPoint(0, 0)).y() - height() + marge_);
-  }
-  move(position);
+  const QWidget* fenetre = ancre_->window();
+  QRect zone(fenetre->mapToGlobal(QPoint(0, 0)), fenetre->size());
+  if (const QScreen* ecran = ancre_->screen()) zone &= ecran->availableGeometry();
+  move(positionMenu(QRect(ancre_->mapToGlobal(QPoint(0, 0)), ancre_->size()), size(), zone, marge_));
   show();
   setFocus(Qt::PopupFocusReason);
 }

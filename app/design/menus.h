@@ -121,6 +121,12 @@ class TmFeuilleOptions : public TmCoucheModale {
 QCoro::Task<> tmOuvrirOptions(QWidget* contexte, QList<TmGroupeOptions> groupes, QString titre,
                               QString sousTitre = {});
 
+// Where a pop-up menu of `taille` (`marge` of it being its shadow) opens for
+// an anchor: under it, aligned to its start; above it when it fits only
+// there; otherwise as low as it can go. Always inside `zone`: the window,
+// within the screen. All in global coordinates.
+QPoint positionMenu(const QRect& ancre, const QSize& taille, const QRect& zone, int marge);
+
 // The pop-up menu of the desktop layouts, anchored under its button.
 class TmMenuDeroulant : public TmSuivi<QWidget> {
   Q_OBJECT

@@ -367,6 +367,33 @@ TEST_F(Cadre, MenuDeroulantClavierEtSeparateurs) {
   EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
+// A pop-up menu opens under its button, above it when it fits only there,
+// and otherwise as low as the window allows: never past the window's edges
+// (its shadow margin of 8 may reach past them).
+TEST(PositionMenu, ResteDansLaFenetre) {
+  const QRect fenetre(0, 0, 1280, 720);
+  const QSize menu(280, 416);
+  const struct {
+    const char* cas;
+    QRect ancre;
+    QPoint attendu;
+  } cas[] = {
+      {"sous le bouton", QRect(300, 100, 48, 48), QPoint(292, 140)},
+      {"au-dessus, faute de place dessous", QRect(300, 600, 48, 48), QPoint(292, 192)},
+      {"ni dessous ni dessus : aussi bas que possible", QRect(300, 330, 48, 48), QPoint(292, 312)},
+      {"au bord droit : décalé vers la gauche", QRect(1250, 100, 48, 48), QPoint(1008, 140)},
+      {"au bord gauche", QRect(0, 100, 48, 48), QPoint(-8, 140)},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    const QPoint p = positionMenu(c.ancre, menu, fenetre, 8);
+    EXPECT_EQ(p, c.attendu);
+    EXPECT_TRUE(fenetre.adjusted(-8, -8, 8, 8).contains(QRect(p, menu)));
+  }
+  // A menu taller than the window starts at its top.
+  EXPECT_EQ(positionMenu(QRect(300, 100, 48, 48), QSize(280, 900), fenetre, 8).y(), -8);
+}
+
 TEST_F(Cadre, MenuDeroulantEchapFermeSansAction) {
   QStringList journal;
   auto* menu = poser(new TmMenuTexte("Plus", "expand_more_rounded", entrees(journal)), {160, 48});

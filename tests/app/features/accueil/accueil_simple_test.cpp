@@ -696,6 +696,32 @@ TEST_F(AccueilSimpleTest, AucunControleNeMeneNullePart) {
   }
 }
 
+// The menu of a card of the second row, opened with the mouse in a window
+// of 1280 by 720, stays inside the window, whichever side of its button it takes.
+TEST_F(AccueilSimpleTest, MenuDUneCarteDansLaFenetre) {
+  for (const char* nom : {"Cantine", "Marché", "Santé", "École", "Transport", "Eau potable"}) depot_->creer(nom);
+  demarrer(1280);
+  page_->resize(1280, 720);
+  essais::attendre();
+  QApplication::setActiveWindow(page_.get());
+  const QRect fenetre(page_->mapToGlobal(QPoint(0, 0)), page_->size());
+  int menusOuverts = 0;
+  for (auto* menu : page_->findChildren<TmMenu*>("menu-projet")) {
+    if (!menu->isVisibleTo(page_.get())) continue;
+    QTest::mouseClick(menu->bouton(), Qt::LeftButton);
+    essais::attendre();
+    TmMenuDeroulant* ouvert = menu->menuOuvert();
+    ASSERT_NE(ouvert, nullptr);
+    ++menusOuverts;
+    // The panel, less its shadow, lies inside the window.
+    const QRect panneau = ouvert->geometry().adjusted(8, 8, -8, -8);
+    EXPECT_TRUE(fenetre.contains(panneau)) << panneau.y() << " " << panneau.height();
+    QTest::keyClick(ouvert, Qt::Key_Escape);
+    essais::attendre();
+  }
+  EXPECT_EQ(menusOuverts, 6);
+}
+
 TEST_F(AccueilSimpleTest, ChoixDeLaNouvelleEnquete) {
   depot_->creer("Cantine");
   demarrer(1280);
