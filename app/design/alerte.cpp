@@ -52,8 +52,18 @@ TmAlerte::TmAlerte(const QString& texte, TmGenreAlerte genre, QWidget* parent)
   rangee_->addWidget(fermer_, 0, Qt::AlignTop);
   rangee_->addWidget(espace_);
   setMinimumHeight(48);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // As tall as its text and actions, never stretched by the column it stands
+  // in: a one-line notice above a list must not push the list down.
+  QSizePolicy politique(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  politique.setHeightForWidth(true);
+  setSizePolicy(politique);
   placerActions();
+}
+
+QSize TmAlerte::sizeHint() const {
+  QSize taille = TmSuivi::sizeHint();
+  if (width() > 0) taille.setHeight(qMax(minimumHeight(), layout()->totalHeightForWidth(width())));
+  return taille;
 }
 
 QString TmAlerte::iconeDe(TmGenreAlerte genre) {
@@ -151,6 +161,12 @@ void TmAlerte::placerActions() {
 void TmAlerte::resizeEvent(QResizeEvent* e) {
   TmSuivi::resizeEvent(e);
   placerActions();
+  // Of fixed height, it tells its layout when its width changes the lines it needs.
+  const int hauteur = layout()->totalHeightForWidth(width());
+  if (hauteur != hauteurDemandee_) {
+    hauteurDemandee_ = hauteur;
+    updateGeometry();
+  }
 }
 
 void TmAlerte::showEvent(QShowEvent* e) {

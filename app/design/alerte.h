@@ -50,6 +50,8 @@ class TmAlerte : public TmSuivi<QWidget>, public TmSemantique {
   QAccessible::Role roleSemantique() const override { return QAccessible::AlertMessage; }
   QString nomSemantique() const override;
 
+  QSize sizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
@@ -72,6 +74,7 @@ class TmAlerte : public TmSuivi<QWidget>, public TmSemantique {
   QWidget* espace_;
   bool actionsDessous_ = true;
   bool place_ = false;
+  int hauteurDemandee_ = 0;
 };
 
 class TmEtatVide : public TmSuivi<QWidget> {

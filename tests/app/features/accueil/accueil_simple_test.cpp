@@ -8,6 +8,7 @@
 #include "design/alerte.h"
 #include "design/barres.h"
 #include "design/bouton.h"
+#include "design/carte.h"
 #include "design/champ.h"
 #include "design/composants_compte.h"
 #include "design/composants_mobile.h"
@@ -720,6 +721,51 @@ TEST_F(AccueilSimpleTest, MenuDUneCarteDansLaFenetre) {
     essais::attendre();
   }
   EXPECT_EQ(menusOuverts, 6);
+}
+
+// A notice above the cards takes the alert's own height (at least 48; 56
+// with its close button): the cards move down by that height and the gap,
+// no more, so a click meant for a card opens that card; closing the notice
+// with the mouse brings the cards back. In both designs.
+TEST_F(AccueilSimpleTest, NoticeALaHauteurDeLAlerte) {
+  for (const char* nom : {"Cantine", "Marché", "Santé", "École"}) depot_->creer(nom);
+  for (bool nouveau : {true, false}) {
+    SCOPED_TRACE(nouveau);
+    design_->choisir(nouveau);
+    ouvertes_.clear();
+    demarrer(1280);
+    page_->resize(1280, 720);
+    essais::attendre();
+    const auto hautDeLaGrille = [&] {
+      auto* grille = trouver("grille");
+      return grille ? grille->mapTo(page_.get(), QPoint(0, 0)).y() : -1;
+    };
+    const int avant = hautDeLaGrille();
+    ASSERT_GE(avant, 0);
+    etat().dire(QStringLiteral("Le projet « Cantine » a été ajouté à votre liste."));
+    essais::attendre();
+    auto* alerte = trouver<TmAlerte>("message");
+    ASSERT_NE(alerte, nullptr);
+    EXPECT_GE(alerte->height(), 48);
+    EXPECT_LE(alerte->height(), 56);
+    EXPECT_EQ(hautDeLaGrille(), avant + alerte->height() + TmEcart::large);
+    // Closed with the mouse, the cards come back up.
+    QTest::mouseClick(alerte->boutonFermer(), Qt::LeftButton);
+    essais::attendre();
+    EXPECT_EQ(trouver<TmAlerte>("message"), nullptr);
+    EXPECT_EQ(hautDeLaGrille(), avant);
+    // With the notice, a click on a card opens that card.
+    etat().dire(QStringLiteral("Le projet « Cantine » a été ajouté à votre liste."));
+    essais::attendre();
+    const ResumeProjet premier = etat().projetsAffiches().first();
+    QWidget* carte = nullptr;
+    for (auto* c : page_->findChildren<TmCarte*>())
+      if (c->objectName() == QStringLiteral("carte-") + premier.chemin && c->isVisibleTo(page_.get())) carte = c;
+    ASSERT_NE(carte, nullptr);
+    QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(carte->width() / 3, carte->height() / 2));
+    essais::attendre();
+    EXPECT_EQ(ouvertes_, QStringList{premier.chemin});
+  }
 }
 
 TEST_F(AccueilSimpleTest, ChoixDeLaNouvelleEnquete) {
