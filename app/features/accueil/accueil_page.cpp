@@ -48,8 +48,8 @@ namespace tessamuro {
 QString texteRefusReception(RaisonErreurProjet raison) {
   switch (raison) {
     case RaisonErreurProjet::pasUnProjet:
-      return texteIu("Ce fichier n'est pas un projet Tessamuro. Choisissez un fichier qui se termine par .tessamuro.",
-                     "This file is not a Tessamuro project. Choose a file that ends with .tessamuro.");
+      // No advice on the name: the file refused often already ends with .tessamuro.
+      return texteIu("Ce fichier n'est pas un projet Tessamuro.", "This file is not a Tessamuro project.");
     case RaisonErreurProjet::elementInconnu:
       return texteIu(
           "Par prudence, ce fichier n'est pas ouvert : il contient des éléments que Tessamuro ne crée "

@@ -307,8 +307,7 @@ constexpr ChoixEnquete choixEnquete[] = {
      "Rédiger un questionnaire sans collecte, pour le réutiliser",
      "Write a questionnaire without data collection, to reuse it"},
     {"upload_file", "Ouvrir un fichier", "Open a file",
-     "Un projet .tessamuro reçu ou copié, un questionnaire Word, Excel ou XLSForm",
-     "A .tessamuro project received or copied, a Word, Excel or XLSForm questionnaire"},
+     "Un projet .tessamuro reçu ou copié", "A .tessamuro project received or copied"},
 };
 
 }  // namespace

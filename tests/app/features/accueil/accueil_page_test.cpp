@@ -13,6 +13,7 @@
 #include "features/accueil/dialogue_nouveau_projet.h"
 #include "features/accueil/essais.h"
 #include "l10n/app_localizations.h"
+#include "projet/base_sqlite.h"
 #include "projet/protection_projet.h"
 #include "questionnaire/modele.h"
 #include "systeme/fichiers_recus.h"
@@ -289,8 +290,7 @@ TEST_F(Accueil, FichiersRecusRefuses) {
   demarrer();
   ecrire(racine_.filePath("ailleurs/faux.tessamuro"), "SQLite? non");
   page_->recevoirFichier(racine_.filePath("ailleurs/faux.tessamuro"));
-  EXPECT_EQ(message(),
-            "Ce fichier n'est pas un projet Tessamuro. Choisissez un fichier qui se termine par .tessamuro.");
+  EXPECT_EQ(message(), "Ce fichier n'est pas un projet Tessamuro.");
   EXPECT_EQ(etat().genreMessage(), TmGenreAlerte::erreur);
   page_->recevoirFichier(racine_.filePath("ailleurs/absent.tessamuro"));
   EXPECT_EQ(message(), "Ce fichier est introuvable. Vérifiez qu'il n'a pas été déplacé.");
@@ -535,6 +535,47 @@ TEST_F(Accueil, OuvrirUnFichierChoisi) {
   tourner();
   EXPECT_EQ(noms(etat().projets()), QStringList{"Choisi"});
   EXPECT_EQ(message(), "Le projet « Choisi » a été ajouté à votre liste.");
+}
+
+// A file that ends with .tessamuro but holds no project is refused with a
+// sentence that gives no advice on the name, in both languages, whether it
+// is picked with "Open a file" or named on the command line; a missing path
+// or a folder on the command line is dropped without a word.
+TEST_F(Accueil, FichierEtrangerRefuseSansConseilSurLeNom) {
+  QByteArray hasard(1000, '\0');
+  for (int i = 0; i < hasard.size(); ++i) hasard[i] = static_cast<char>((i * 7919 + 13) % 251);
+  const QString etrangere = racine_.filePath("ailleurs/etrangere.tessamuro");
+  QDir().mkpath(racine_.filePath("ailleurs"));
+  {
+    sqlite::Connexion base = sqlite::Connexion::ouvrir(etrangere, sqlite::ModeOuverture::creation);
+    base.executer("CREATE TABLE t (x)");
+  }
+  ecrire(racine_.filePath("ailleurs/hasard.tessamuro"), hasard);
+  ecrire(racine_.filePath("ailleurs/vide.tessamuro"), "");
+  struct Langue {
+    QLocale::Language langue;
+    const char* phrase;
+  } langues[] = {{QLocale::French, "Ce fichier n'est pas un projet Tessamuro."},
+                 {QLocale::English, "This file is not a Tessamuro project."}};
+  for (const auto& l : langues) {
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(l.langue)));
+    demarrer({racine_.filePath("ailleurs/absent.tessamuro"), racine_.filePath("ailleurs")});
+    EXPECT_FALSE(etat().message()) << message().toStdString();
+    QString choix;
+    page_->choisirFichierProjet = [&]() -> QCoro::Task<std::optional<QString>> { co_return choix; };
+    for (const char* nom : {"hasard", "vide", "etrangere"}) {
+      choix = racine_.filePath(QStringLiteral("ailleurs/%1.tessamuro").arg(nom));
+      auto* bouton = page_->findChild<TmBouton*>("ouvrir-fichier");
+      QTest::mouseClick(bouton, Qt::LeftButton, {}, bouton->rect().center());
+      tourner();
+      EXPECT_EQ(message(), l.phrase) << nom;
+      EXPECT_EQ(etat().genreMessage(), TmGenreAlerte::erreur) << nom;
+    }
+    demarrer({etrangere});
+    EXPECT_EQ(message(), l.phrase);
+    EXPECT_TRUE(etat().projets().isEmpty());
+  }
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }
 
 TEST(DialogueNouveauProjet, NomVideEntreeEtBoutons) {

@@ -808,6 +808,32 @@ TEST_F(AccueilSimpleTest, ChoixDeLaNouvelleEnquete) {
   EXPECT_EQ(nouveauxProjets_, 1);
 }
 
+// "Open a file" picks a project file only: the new-survey dialog and the
+// "More" tab say so, and promise no Word, Excel or XLSForm questionnaire.
+TEST_F(AccueilSimpleTest, OuvrirUnFichierDitCeQuIlOuvre) {
+  struct Cas {
+    QLocale::Language langue;
+    const char* detail;
+  } cas[] = {{QLocale::French, "Un projet .tessamuro reçu ou copié"},
+             {QLocale::English, "A .tessamuro project received or copied"}};
+  for (const auto& c : cas) {
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(c.langue)));
+    demarrer(1280);
+    std::unique_ptr<TmDialogue> d(accueil_simple::dialogueNouvelleEnquete(page_.get()));
+    auto* ligne = d->findChild<TmLigneReglage*>("nouvelle-3");
+    ASSERT_NE(ligne, nullptr);
+    EXPECT_TRUE(textes(*ligne).contains(QString::fromUtf8(c.detail))) << textes(*ligne).join('|').toStdString();
+    etat().setOnglet(OngletSimple::plus);
+    essais::attendre();
+    auto* fichier = trouver<TmLigneReglage>("plus-fichier");
+    ASSERT_NE(fichier, nullptr);
+    EXPECT_TRUE(textes(*fichier).contains(QString::fromUtf8(c.detail)));
+    for (const QWidget* w : {static_cast<QWidget*>(d.get()), static_cast<QWidget*>(page_.get())})
+      for (const QString& t : textes(*w)) EXPECT_FALSE(t.contains("XLSForm")) << t.toStdString();
+  }
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
+}
+
 TEST_F(AccueilSimpleTest, FeuilleDOptionsDuMobile) {
   depot_->creer("Cantine");
   demarrer(420, TmTheme::mobile(TmTheme::clair()));
