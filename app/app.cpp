@@ -7,6 +7,7 @@
 #include "features/compte/entree_page.h"
 #include "features/fermeture/gardien_fermeture.h"
 #include "l10n/app_localizations.h"
+#include "l10n/traductions_qt.h"
 #include "systeme/apparence_systeme.h"
 #include "systeme/copies_ouvertes.h"
 
@@ -62,6 +63,8 @@ void TessamuroApp::reconstruire() {
   else
     locale = app_localizations::localeDesLanguesPreferees(QLocale::system().uiLanguages());
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(locale));
+  // The system's file, print and message dialogs speak it too.
+  traductions_qt::installer(locale);
   gardien_->setEnfant(accueil());
   appliquerTheme();
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
+
 #include <qcoro/qcorotask.h>
 
 class QPrinter;
@@ -44,15 +46,49 @@ class ServicesBureau {
   virtual QCoro::Task<bool> ouvrirUrl(QUrl adresse) = 0;
 };
 
-// The real desktop: Qt's file and print dialogs over the active window, and
-// QDesktopServices.
+// The program that hands a file or an address to the user's programs and
+// tells by its exit status whether one took it (xdg-open on Linux), and how
+// long it is given to say so: one that has not ended by then is showing the
+// document (xdg-open waits for the viewer it starts).
+struct Ouvreur {
+  QString programme;
+  std::chrono::milliseconds patience{3000};
+};
+
+namespace services_bureau {
+
+// xdg-open where the system has it; none elsewhere (Windows answers through
+// QDesktopServices whether a program took the document).
+Ouvreur ouvreurDuSysteme();
+
+// The user's Documents folder, or the home folder when there is none.
+QString dossierDeDepart();
+
+}  // namespace services_bureau
+
+// The real desktop: Qt's file and print dialogs over the active window,
+// started in the user's Documents folder and then in the last folder used,
+// and the system's opener.
 class ServicesBureauQt final : public ServicesBureau {
  public:
+  explicit ServicesBureauQt(Ouvreur ouvreur = services_bureau::ouvreurDuSysteme(),
+                            QString dossier = services_bureau::dossierDeDepart());
+
+  // The folder the next file dialog starts in.
+  const QString& dossier() const { return dossier_; }
+
   QCoro::Task<QStringList> choisirFichiers(FiltreFichiers filtre, bool plusieurs) override;
   QCoro::Task<QString> choisirEmplacement(FiltreFichiers filtre, QString nomPropose) override;
   QCoro::Task<bool> imprimerPdf(QByteArray pdf, QString nom, QString dossierTemporaire) override;
   QCoro::Task<bool> ouvrirFichier(QString chemin) override;
   QCoro::Task<bool> ouvrirUrl(QUrl adresse) override;
+
+ private:
+  void retenirDossier(const QString& cheminChoisi);
+  QCoro::Task<bool> ouvrir(QUrl adresse);
+
+  Ouvreur ouvreur_;
+  QString dossier_;
 };
 
 namespace services_bureau {

@@ -4,6 +4,7 @@
 #include "appareil_reel.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/traductions_qt.h"
 #include "systeme/construction.h"
 #include "systeme/copies_ouvertes.h"
 
@@ -11,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QPageSize>
@@ -539,6 +542,141 @@ TEST(ServicesBureauQt, LeDialogueDOuvertureRendLeFichierChoisiOuRien) {
     EXPECT_EQ(choisis, accepter ? QStringList{d.filePath("IMG.PNG")} : QStringList()) << accepter;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The visible file dialog, or null.
+QFileDialog* dialogueOuvert() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
+// The text of the dialog's accept button ("&Open", "&Save", …).
+QString boutonAccepter(QFileDialog& dialogue) {
+  auto* boutons = dialogue.findChild<QDialogButtonBox*>();
+  if (!boutons) return {};
+  for (QAbstractButton* b : boutons->buttons())
+    if (boutons->buttonRole(b) == QDialogButtonBox::AcceptRole) return b->text();
+  return {};
+}
+
+TEST(ServicesBureauQt, LesDialoguesPartentDesDocumentsPuisDuDernierDossierUtilise) {
+  QTemporaryDir d;
+  QDir().mkpath(d.filePath("Documents"));
+  QDir().mkpath(d.filePath("recus"));
+  ecrire(d.filePath("recus/enquete.tessamuro"), "x");
+  ServicesBureauQt bureau({}, d.filePath("Documents"));
+  // Cancelled: the folder stays; chosen: the next dialog starts in the chosen file's folder.
+  auto ouvrir = bureau.choisirFichiers({"Projets", {"tessamuro"}, {}}, false);
+  QFileDialog* dialogue = dialogueOuvert();
+  ASSERT_NE(dialogue, nullptr);
+  EXPECT_EQ(dialogue->directory().absolutePath(), d.filePath("Documents"));
+  dialogue->reject();
+  EXPECT_TRUE(essais::attendre(std::move(ouvrir)).isEmpty());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(bureau.dossier(), d.filePath("Documents"));
+
+  ouvrir = bureau.choisirFichiers({"Projets", {"tessamuro"}, {}}, false);
+  dialogue = dialogueOuvert();
+  ASSERT_NE(dialogue, nullptr);
+  dialogue->setDirectory(d.filePath("recus"));
+  dialogue->selectFile(d.filePath("recus/enquete.tessamuro"));
+  static_cast<QDialog*>(dialogue)->accept();
+  ASSERT_FALSE(dialogue->isVisible());
+  EXPECT_EQ(essais::attendre(std::move(ouvrir)), QStringList{d.filePath("recus/enquete.tessamuro")});
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  auto enregistrer = bureau.choisirEmplacement({"PDF", {"pdf"}, {}}, "rapport.pdf");
+  dialogue = dialogueOuvert();
+  ASSERT_NE(dialogue, nullptr);
+  EXPECT_EQ(dialogue->directory().absolutePath(), d.filePath("recus"));
+  static_cast<QDialog*>(dialogue)->accept();
+  ASSERT_FALSE(dialogue->isVisible());
+  EXPECT_EQ(essais::attendre(std::move(enregistrer)), d.filePath("recus/rapport.pdf"));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // With no Documents folder, the home folder.
+  qputenv("XDG_DOCUMENTS_DIR", d.filePath("absent").toUtf8());
+  const QString depart = services_bureau::dossierDeDepart();
+  qunsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_TRUE(QFileInfo(depart).isDir()) << depart.toStdString();
+}
+
+TEST(ServicesBureauQt, LesDialoguesDuSystemeParlentLaLangueDeLInterface) {
+  struct Cas {
+    QLocale::Language langue;
+    const char* ouvrir;
+    const char* enregistrer;
+  } cas[] = {{QLocale::French, "&Ouvrir", "&Enregistrer"}, {QLocale::English, "&Open", "&Save"}};
+  QTemporaryDir d;
+  ServicesBureauQt bureau({}, d.path());
+  for (const auto& c : cas) {
+    EXPECT_TRUE(traductions_qt::installer(QLocale(c.langue)));
+    auto ouvrir = bureau.choisirFichiers({"Projets", {"tessamuro"}, {}}, false);
+    QFileDialog* dialogue = dialogueOuvert();
+    ASSERT_NE(dialogue, nullptr);
+    EXPECT_EQ(boutonAccepter(*dialogue), c.ouvrir);
+    dialogue->reject();
+    essais::attendre(std::move(ouvrir));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto enregistrer = bureau.choisirEmplacement({}, "a.pdf");
+    dialogue = dialogueOuvert();
+    ASSERT_NE(dialogue, nullptr);
+    EXPECT_EQ(boutonAccepter(*dialogue), c.enregistrer);
+    dialogue->reject();
+    essais::attendre(std::move(enregistrer));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), "&Open");
+}
+
+// An opener that writes what it was given, then answers as told.
+QString ouvreurFactice(const QTemporaryDir& d, const QString& nom, const QString& fin) {
+  const QString chemin = d.filePath(nom);
+  QFile f(chemin);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.recu\"\n%1\n").arg(fin).toUtf8());
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return chemin;
+}
+
+// Whether a program took the document is what the opener says by its exit
+// status, not that it could be started: xdg-open ends with 3 when no program
+// is known for the type, 4 when the one tried failed; it waits for a viewer
+// it started, so one still running when the patience ends has opened it.
+TEST(ServicesBureauQt, OuvrirDitSiUnProgrammeAPrisLeDocument) {
+  QTemporaryDir d;
+  struct Cas {
+    const char* nom;
+    const char* fin;
+    int patienceMs;
+    bool ouvert;
+  } cas[] = {
+      {"pris", "exit 0", 60000, true},
+      {"aucun-programme", "exit 3", 60000, false},
+      {"echec", "exit 4", 60000, false},
+      {"visionneuse-ouverte", "exec sleep 600", 0, true},
+  };
+  for (const auto& c : cas) {
+    const QString programme = ouvreurFactice(d, c.nom, c.fin);
+    ServicesBureauQt bureau({programme, std::chrono::milliseconds(c.patienceMs)}, d.path());
+    EXPECT_EQ(essais::attendre(bureau.ouvrirFichier(d.filePath("guide.pdf"))), c.ouvert) << c.nom;
+    if (std::string_view(c.nom) != "visionneuse-ouverte") {
+      QFile recu(programme + ".recu");
+      ASSERT_TRUE(recu.open(QIODevice::ReadOnly)) << c.nom;
+      EXPECT_EQ(QString::fromUtf8(recu.readAll()), d.filePath("guide.pdf"));
+    }
+  }
+  const QString pris = ouvreurFactice(d, "adresse", "exit 0");
+  ServicesBureauQt bureau({pris, std::chrono::seconds(60)}, d.path());
+  EXPECT_TRUE(essais::attendre(bureau.ouvrirUrl(QUrl("https://tessamuro.fr/a b?x=1"))));
+  QFile recu(pris + ".recu");
+  ASSERT_TRUE(recu.open(QIODevice::ReadOnly));
+  EXPECT_EQ(recu.readAll(), "https://tessamuro.fr/a%20b?x=1");
+  // An opener that cannot be started opened nothing.
+  ServicesBureauQt sans({d.filePath("absent"), std::chrono::seconds(60)}, d.path());
+  EXPECT_FALSE(essais::attendre(sans.ouvrirFichier(d.filePath("guide.pdf"))));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "design/formulaire.h"
 #include "design/menu_application.h"
 #include "design/theme.h"
+#include "features/accueil/accueil_etat.h"
 #include "features/accueil/menu_principal.h"
 #include "features/compte/compte_page.h"
 #include "features/apropos/apropos_page.h"
@@ -131,6 +132,17 @@ QWidget* ligneAide(const QString& cle, const QString& icone, const QString& titr
   return ligne;
 }
 
+// The privacy page in the user's browser; when no program takes it, the
+// address is given so that it can be typed elsewhere.
+QCoro::Task<> ouvrirConfidentialite(Appareil* appareil, QPointer<AccueilEtat> etat) {
+  const QString adresse = accueil_simple::adresseConfidentialite();
+  if (co_await appareil->ouvrirSite(adresse) || !etat) co_return;
+  etat->dire(texteIu("Cette page ne peut pas être ouverte sur cet appareil : %1",
+                     "This page cannot be opened on this device: %1")
+                 .arg(adresse),
+             TmGenreAlerte::erreur);
+}
+
 // The guide, opening a file, the sample projects, privacy and about.
 QWidget* groupeAide(const AccesAccueilSimple& acces, std::function<void()> ouvrirGuide) {
   Appareil* appareil = acces.appareil;
@@ -149,8 +161,8 @@ QWidget* groupeAide(const AccesAccueilSimple& acces, std::function<void()> ouvri
                  lanceur(acces.ajouterEssais)),
        ligneAide(QStringLiteral("plus-confidentialite"), QStringLiteral("privacy_tip_outlined"),
                  texteIu("Confidentialité et suppression du compte", "Privacy and account deletion"), std::nullopt,
-                 [appareil] {
-                   if (appareil) appareil->ouvrirSite(accueil_simple::adresseConfidentialite());
+                 [appareil, etat = QPointer<AccueilEtat>(acces.etat)] {
+                   if (appareil) ouvrirConfidentialite(appareil, etat);
                  }),
        ligneAide(QStringLiteral("menu-apropos"), QStringLiteral("info_outline"), texteIu("À propos", "About"),
                  std::nullopt, lanceur(acces.ouvrirAPropos))});
@@ -163,6 +175,8 @@ QWidget* ongletPlus(const AccesAccueilSimple& acces, bool compact, std::function
   const int mv = compact ? TmEcart::normal : TmEcart::large;
   auto* cadre = new QWidget;
   QVBoxLayout* l = colonneDeLecture(cadre, {mh, mv, mh, mv}, TmEcart::large, 640);
+  // What an action of this tab answers ("Open a file", the privacy page) shows here, where it was asked.
+  if (acces.notices) l->addWidget(acces.notices());
   if (QWidget* compte = groupeCompte(acces)) l->addWidget(compte);
   l->addWidget(groupeReglages(acces));
   l->addWidget(groupeAide(acces, std::move(ouvrirGuide)));

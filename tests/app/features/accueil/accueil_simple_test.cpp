@@ -29,6 +29,7 @@
 #include "serveur/coffre_systeme.h"
 #include "serveur/compte_supabase.h"
 #include "systeme/construction.h"
+#include "qt/appareil_muet.h"
 #include "qt/banc_serveur.h"
 #include "qt/vues_essais.h"
 
@@ -89,6 +90,7 @@ class AccueilSimpleTest : public ::testing::Test {
   void demarrer(int largeur = 1280, const TmTheme& theme = TmTheme::clair(), bool assistant = false) {
     AccueilPage::Entrees e;
     e.projets = depot_.get();
+    e.appareil = appareil_;
     e.compte = compte_.get();
     e.entree = [this](const EntreesEntree& entree, std::function<void()>) {
       entrees_ << entree;
@@ -145,6 +147,7 @@ class AccueilSimpleTest : public ::testing::Test {
   QStringList ouvertes_;
   int nouveauxProjets_ = 0;
   int nouveauxQuestionnaires_ = 0;
+  Appareil* appareil_ = nullptr;
   // The account screen exists (given to the home screen).
   bool avecCompte_ = true;
   int comptesOuverts_ = 0;
@@ -830,6 +833,57 @@ TEST_F(AccueilSimpleTest, OuvrirUnFichierDitCeQuIlOuvre) {
     EXPECT_TRUE(textes(*fichier).contains(QString::fromUtf8(c.detail)));
     for (const QWidget* w : {static_cast<QWidget*>(d.get()), static_cast<QWidget*>(page_.get())})
       for (const QString& t : textes(*w)) EXPECT_FALSE(t.contains("XLSForm")) << t.toStdString();
+  }
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
+}
+
+// A device whose browser takes a page or not, as told.
+class Navigateur : public essais::AppareilMuet {
+ public:
+  bool reussite = false;
+  QStringList adresses;
+  QCoro::Task<bool> ouvrirSite(QString adresse) override {
+    adresses << adresse;
+    const bool r = reussite;
+    co_return r;
+  }
+};
+
+// The privacy page that no program opens says so on the "More" tab, where
+// it was asked for, with its address; one that opens says nothing.
+TEST_F(AccueilSimpleTest, PageDeConfidentialiteQuiNeSOuvrePas) {
+  Navigateur navigateur;
+  appareil_ = &navigateur;
+  struct Cas {
+    QLocale::Language langue;
+    bool reussite;
+    const char* debut;
+  } cas[] = {{QLocale::French, false, "Cette page ne peut pas être ouverte sur cet appareil : "},
+             {QLocale::English, false, "This page cannot be opened on this device: "},
+             {QLocale::French, true, nullptr}};
+  for (const auto& c : cas) {
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(c.langue)));
+    navigateur.reussite = c.reussite;
+    demarrer(1280);
+    etat().setOnglet(OngletSimple::plus);
+    essais::attendre();
+    auto* ligne = trouver<TmLigneReglage>("plus-confidentialite");
+    ASSERT_NE(ligne, nullptr);
+    QTest::mouseClick(ligne->zone(), Qt::LeftButton, {}, ligne->zone()->rect().center());
+    essais::attendre();
+    EXPECT_EQ(navigateur.adresses.last(), accueil_simple::adresseConfidentialite());
+    EXPECT_EQ(etat().onglet(), OngletSimple::plus);
+    auto* plus = trouver("plus");
+    ASSERT_NE(plus, nullptr);
+    auto* alerte = plus->findChild<TmAlerte*>();
+    if (!c.debut) {
+      EXPECT_FALSE(etat().message());
+      EXPECT_TRUE(!alerte || !alerte->isVisible());
+      continue;
+    }
+    ASSERT_NE(alerte, nullptr);
+    EXPECT_TRUE(alerte->isVisible());
+    EXPECT_EQ(alerte->texte(), QString::fromUtf8(c.debut) + accueil_simple::adresseConfidentialite());
   }
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }

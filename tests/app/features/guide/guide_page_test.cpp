@@ -12,6 +12,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
+#include "systeme/services_bureau.h"
 #include "qt/vues_essais.h"
 
 #include <QApplication>
@@ -418,6 +419,42 @@ TEST(GuideVue, OuvrirLePdf) {
   trouver<TmBouton>(*vue, "guide-ouvrir-pdf")->click();
   attendre();
   EXPECT_EQ(alerte(*vue), "The documentation cannot be opened on this device.");
+}
+
+// On a computer with no program for PDF files, the system's opener starts
+// and says it opened nothing: the guide says the documentation cannot be
+// opened here, beside the button that saves it instead.
+TEST(GuideVue, AucunProgrammePourLePdf) {
+  Langue francais(QLocale::French);
+  QTemporaryDir dossier;
+  const QString ouvreur = dossier.filePath("ouvreur");
+  {
+    QFile f(ouvreur);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 3\n");
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  AppareilReel appareil(dossier.filePath("temporaire"), "id",
+                        std::make_unique<ServicesBureauQt>(Ouvreur{ouvreur, std::chrono::seconds(60)}, dossier.path()));
+  GuideVue vue(&appareil, false, nullptr, [](const QString& chemin) -> std::optional<QByteArray> {
+    if (chemin.endsWith(".json")) return documentationEssai;
+    return QByteArray("%PDF-1.4 ") + chemin.toUtf8();
+  });
+  TmTheme::appliquer(&vue, TmTheme::clair());
+  vue.resize(1000, 900);
+  vue.show();
+  attendre();
+  auto* ouvrir = trouver<TmBouton>(vue, "guide-ouvrir-pdf");
+  ASSERT_NE(ouvrir, nullptr);
+  QTest::mouseClick(ouvrir, Qt::LeftButton, {}, ouvrir->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !alerte(vue).isEmpty(); }));
+  EXPECT_EQ(alerte(vue), "La documentation ne peut pas être ouverte sur cet appareil.");
+  attendre();
+  auto* message = vue.findChild<TmAlerte*>("guide-message");
+  auto* enregistrer = trouver<TmBouton>(vue, "guide-enregistrer-pdf");
+  ASSERT_NE(enregistrer, nullptr);
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_TRUE(enregistrer->isVisible());
 }
 
 TEST(GuideVue, PdfAbsent) {
