@@ -137,11 +137,16 @@ TEST(Demarrage, AccueilPendantLInscription) {
   app->grab().save(TM_SORTIES_TESTS "/app/demarrage.png");
 
   // Choosing a language re-renders at once.
+  // Qt's own dialogs (open, save, print) follow it.
   app->objets().langue->choisir(Langue::anglais);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(AppLocalizations::of().francais());
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), "&Open");
+  EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Print");
   app->objets().langue->choisir(Langue::francais);
   EXPECT_TRUE(AppLocalizations::of().francais());
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), "&Ouvrir");
+  EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Imprimer");
   // Low vision switches to the high-contrast theme.
   app->objets().malvoyant->choisir(true);
   EXPECT_EQ(TmTheme::de(app.get()).fond(), TmTheme::contraste().fond());
