@@ -616,6 +616,9 @@ TEST(ServicesBureauQt, LesDialoguesDuSystemeParlentLaLangueDeLInterface) {
     QFileDialog* dialogue = dialogueOuvert();
     ASSERT_NE(dialogue, nullptr);
     EXPECT_EQ(boutonAccepter(*dialogue), c.ouvrir);
+    QDir().mkpath(TM_SORTIES_TESTS "/dialogues-systeme");
+    dialogue->grab().save(QStringLiteral(TM_SORTIES_TESTS "/dialogues-systeme/ouvrir-%1.png")
+                              .arg(QLocale::languageToCode(c.langue)));
     dialogue->reject();
     essais::attendre(std::move(ouvrir));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
