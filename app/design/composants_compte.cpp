@@ -108,11 +108,12 @@ TmLigneCompte::TmLigneCompte(const QString& nom, const QString& detail, const QS
   rangee->addWidget(avatar_, 0, Qt::AlignVCenter);
   auto* lignes = new QVBoxLayout;
   lignes->setSpacing(0);
+  // In a side bar 240 wide, large text needs a second line for "Se connecter".
   auto* premiere = new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface, this);
-  premiere->setLignesMax(1);
+  premiere->setLignesMax(2);
   premiere->setMuet(true);
   auto* seconde = new TmTexte(detail, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
-  seconde->setLignesMax(1);
+  seconde->setLignesMax(2);
   seconde->setMuet(true);
   lignes->addWidget(premiere);
   lignes->addWidget(seconde);
@@ -120,7 +121,8 @@ TmLigneCompte::TmLigneCompte(const QString& nom, const QString& detail, const QS
   rangee->addWidget(new TmIcone(QStringLiteral("settings_outlined"), 20, TmCouleur::onSurfaceVariant, this), 0,
                     Qt::AlignVCenter);
   setMinimumHeight(48);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // As tall as its lines at the width it gets, never capped at its one-line hint.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 void TmLigneCompte::paintEvent(QPaintEvent*) {

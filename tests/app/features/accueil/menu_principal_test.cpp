@@ -81,14 +81,13 @@ TEST_F(MenuPrincipal, RangsDansLesDeuxLanguesEtChangementDeLangueEnPlace) {
     QStringList lignes;
     const char* titre;
   } cas[] = {
-      // No account screen in this build: no "Settings" row leading to it.
       {"FR",
        {"# Projets et questionnaires", "Nouveau projet", "Créer un questionnaire", "Modèles", "Ouvrir un fichier",
-        "# Réglages et aide", "Guide et documentation", "À propos"},
+        "# Réglages et aide", "Paramètres", "Guide et documentation", "À propos"},
        "Vos projets"},
       {"EN",
        {"# Projects and questionnaires", "New project", "Create a questionnaire", "Templates", "Open a file",
-        "# Settings and help", "Guide and documentation", "About"},
+        "# Settings and help", "Settings", "Guide and documentation", "About"},
        "Your projects"},
   };
   for (const auto& c : cas) {
@@ -171,7 +170,7 @@ TEST_F(MenuPrincipal, IconesDesRangs) {
     const char* icone;
   } cas[] = {
       {"Nouveau projet", "add"},         {"Créer un questionnaire", "note"}, {"Modèles", "dashboard"},
-      {"Ouvrir un fichier", "upload_file"}, {"Guide et documentation", "book"},
+      {"Ouvrir un fichier", "upload_file"}, {"Paramètres", "settings"},       {"Guide et documentation", "book"},
       {"À propos", "info"},
   };
   auto* menu = ouvrirMenu();
