@@ -15,6 +15,8 @@ paquets=(
   qt6-qpa-plugins qt6-declarative-dev libgl-dev libxkbcommon-dev
   libzip-dev zlib1g-dev libzxing-dev qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
   fonts-inter fonts-material-design-icons-iconfont
+  # Qt's own dialogs in French; the opener that says whether a program took a file or a page
+  qt6-translations-l10n xdg-utils
   # engine
   libsimdjson-dev
   # tests and benchmarks
