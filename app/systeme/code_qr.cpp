@@ -56,16 +56,26 @@ QPainterPath chemin(const Symbole& symbole, const QRectF& carre) {
   return path;
 }
 
-QStringList lire(const QImage& image) {
+std::vector<Lu> lireAvecPlaces(const QImage& image) {
   const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
   const ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
                              int(gris.bytesPerLine()));
   ZXing::DecodeHints indices;
   indices.setFormats(ZXing::BarcodeFormat::QRCode);
   indices.setTryHarder(true);
+  std::vector<Lu> lus;
+  for (const ZXing::Result& r : ZXing::ReadBarcodes(vue, indices)) {
+    if (!r.isValid()) continue;
+    QPointF centre;
+    for (const ZXing::PointI& p : r.position()) centre += QPointF(p.x, p.y) / 4;
+    lus.push_back({QString::fromStdString(r.text()), centre});
+  }
+  return lus;
+}
+
+QStringList lire(const QImage& image) {
   QStringList textes;
-  for (const ZXing::Result& r : ZXing::ReadBarcodes(vue, indices))
-    if (r.isValid()) textes.append(QString::fromStdString(r.text()));
+  for (const Lu& l : lireAvecPlaces(image)) textes.append(l.texte);
   return textes;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,14 @@ Symbole symbole(const QString& texte, Correction niveau = Correction::L);
 // stretched to the square, no quiet zone: the page around it is one).
 QPainterPath chemin(const Symbole& symbole, const QRectF& carre);
 
+// A code read in a picture: its text and the centre of its symbol (pixels).
+struct Lu {
+  QString texte;
+  QPointF centre;
+};
+
+// Every QR code found in the picture, in the reader's order (thorough search).
+std::vector<Lu> lireAvecPlaces(const QImage& image);
 // The texts of every QR code found in the picture, in the reader's order.
 QStringList lire(const QImage& image);
 

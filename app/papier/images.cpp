@@ -1,0 +1,109 @@
+// Decoding and encoding with Qt's image codec; workers with QtConcurrent.
+#include "papier/images.h"
+
+#include "papier/cases.h"
+#include "papier/vision.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtConcurrent/QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace tessamuro::images {
+
+namespace {
+
+// Runs `travail` on a one-shot worker. Its error crosses back as it was,
+// since QFuture only carries QExceptions.
+template <typename T, typename F>
+QCoro::Task<T> horsInterface(F travail) {
+  using Resultat = std::pair<std::optional<T>, std::exception_ptr>;
+  QFuture<Resultat> futur = QtConcurrent::run([travail = std::move(travail)]() -> Resultat {
+    try {
+      return {travail(), nullptr};
+    } catch (...) {
+      return {std::nullopt, std::current_exception()};
+    }
+  });
+  Resultat resultat = co_await futur;
+  if (resultat.second) std::rethrow_exception(resultat.second);
+  co_return std::move(*resultat.first);
+}
+
+}  // namespace
+
+std::optional<ImageGris> decoderPhoto(const QByteArray& octets) {
+  QBuffer tampon;
+  tampon.setData(octets);
+  if (!tampon.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader lecteur(&tampon);
+  // A phone photo stored sideways is read upright; turning keeps the longer
+  // side, so the size limit is the same before and after.
+  lecteur.setAutoTransform(true);
+  const QSize taille = lecteur.size();
+  if (taille.isValid() && !taille.isEmpty()) {
+    const double s = double(coteMaximal) / std::max(taille.width(), taille.height());
+    if (s < 1)
+      lecteur.setScaledSize(QSize(int(std::lround(taille.width() * s)), int(std::lround(taille.height() * s))));
+  }
+  QImage image = lecteur.read();
+  if (image.isNull()) return std::nullopt;
+  image = image.convertToFormat(QImage::Format_RGBA8888);
+  const QByteArray rgba(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  return ImageGris::depuisRgba(rgba, image.width(), image.height());
+}
+
+QByteArray encoderPng(const ImageGris& image) {
+  const QByteArray rgba = image.versRgba();
+  const QImage vue(reinterpret_cast<const uchar*>(rgba.constData()), image.largeur(), image.hauteur(),
+                   4 * image.largeur(), QImage::Format_RGBA8888);
+  QByteArray png;
+  QBuffer tampon(&png);
+  tampon.open(QIODevice::WriteOnly);
+  QImageWriter ecrivain(&tampon, "png");
+  ecrivain.write(vue);
+  return png;
+}
+
+ImageGris demiTour(const ImageGris& image) {
+  QByteArray pixels = image.pixels();
+  std::reverse(pixels.begin(), pixels.end());
+  return ImageGris(image.largeur(), image.hauteur(), std::move(pixels));
+}
+
+std::optional<PageTraitee> traiterDroite(const ImageGris& image) {
+  std::optional<PageTraitee> page = vision::traiterPhoto(image);
+  if (!page) return page;
+  // The marks cannot tell an upside-down sheet: its code, printed top right,
+  // then lies bottom left.
+  const ImageGris& droite = page->image;
+  if (const auto lu = code_page::lireCodePlace(droite);
+      lu && lu->centre.x() < droite.largeur() / 2.0 && lu->centre.y() >= droite.hauteur() / 2.0)
+    page->image = demiTour(droite);
+  return page;
+}
+
+QCoro::Task<std::optional<PageTraitee>> traiterHorsInterface(ImageGris image) {
+  co_return co_await horsInterface<std::optional<PageTraitee>>([image = std::move(image)] {
+    return traiterDroite(image);
+  });
+}
+
+QCoro::Task<std::vector<Cadre>> detecterHorsInterface(ImageGris page) {
+  co_return co_await horsInterface<std::vector<Cadre>>([page = std::move(page)] { return vision::detecterCases(page); });
+}
+
+QCoro::Task<std::optional<CodePage>> lireCodeHorsInterface(ImageGris image) {
+  co_return co_await horsInterface<std::optional<CodePage>>([image = std::move(image)] {
+    return code_page::lireCodePage(image);
+  });
+}
+
+}  // namespace tessamuro::images

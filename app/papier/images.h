@@ -1,0 +1,43 @@
+// The codec and the workers of the paper-form reader: pictures decoded to
+// grey (upright as their EXIF orientation says, at most 2400 pixels on the
+// longer side), grey pages encoded as PNG, and the three heavy steps
+// (straightening, box search, page code) each run on a one-shot worker that
+// gets a copy of its input; an error raised there reaches the caller.
+#pragma once
+
+#include "papier/code_page.h"
+#include "papier/image_gris.h"
+
+#include <QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace tessamuro::images {
+
+// The longer side of a decoded picture.
+inline constexpr int coteMaximal = 2400;
+
+// The grey picture of an encoded picture (JPEG, PNG or any format Qt reads);
+// none when the codec cannot read it.
+std::optional<ImageGris> decoderPhoto(const QByteArray& octets);
+// A PNG file of the grey picture (RGBA, opaque).
+QByteArray encoderPng(const ImageGris& image);
+
+// The page straightened on a worker (vision::traiterPhoto); a page whose code
+// lies in the bottom-left quarter (the sheet was upside down) is turned half
+// a turn, so that every caller gets an upright page.
+QCoro::Task<std::optional<PageTraitee>> traiterHorsInterface(ImageGris image);
+// The straightening of the worker above, on the calling thread.
+std::optional<PageTraitee> traiterDroite(const ImageGris& image);
+// The boxes of a blank page, searched on a worker (vision::detecterCases).
+QCoro::Task<std::vector<Cadre>> detecterHorsInterface(ImageGris page);
+// The page code, read on a worker (code_page::lireCodePage).
+QCoro::Task<std::optional<CodePage>> lireCodeHorsInterface(ImageGris image);
+
+// The picture turned half a turn.
+ImageGris demiTour(const ImageGris& image);
+
+}  // namespace tessamuro::images

@@ -1,0 +1,62 @@
+// Straightening a picture of a questionnaire page onto the A4 grid (1191 ×
+// 1684 pixels, 2 per point): the four printed corner marks are searched on a
+// reduced copy, else the edges of the bright sheet; one homography maps the
+// grid onto the picture and every grid pixel samples the full picture. The
+// same step measures blur. Pure functions of their arguments; the screens run
+// them on a worker (papier/images.h).
+#pragma once
+
+#include "papier/image_gris.h"
+
+#include <QPointF>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tessamuro::vision {
+
+// Four corners, always top-left, top-right, bottom-right, bottom-left.
+using Coins = std::array<QPointF, 4>;
+
+// Otsu's threshold (the level maximising the between-class variance); 127
+// for a uniform picture. Pixels below it are dark, the level itself bright.
+int seuilOtsu(const ImageGris& image);
+// Both classes present and their means at least 50 apart.
+bool contrastee(const ImageGris& image);
+// 4-connected components of the pixels below `seuil` (`sombres`) or at least
+// `seuil`, in raster order of their first pixel.
+std::vector<Composante> composantes(const ImageGris& image, int seuil, bool sombres = true);
+
+// The four corner marks: filled squares of a plausible size, the centroids of
+// the extreme ones; none when fewer than four or when they do not make a
+// plausible page.
+std::optional<Coins> trouverReperes(const ImageGris& image);
+// The corners of the largest bright region, searched at 400 pixels: the
+// fallback when the marks are not found.
+std::optional<Coins> trouverFeuille(const ImageGris& image);
+// Of a list of candidates, the top-left (smallest x + y), top-right (largest
+// x - y), bottom-right (largest x + y) and bottom-left (smallest x - y).
+Coins ordonner(const std::vector<QPointF>& points);
+// A convex quadrilateral turning one way whose top and left edges are longer
+// than a quarter of the picture's shorter side.
+bool coinsPlausibles(const Coins& coins, int largeur, int hauteur);
+// The homography mapping the four destination points onto the four source
+// points (h[8] = 1). Throws std::invalid_argument("points alignés :
+// homographie impossible") when the points leave it undetermined.
+std::array<double, 9> homographie(const Coins& destination, const Coins& source);
+// The grid page sampled from `image`: the corners map to the mark centres
+// (42 pixels inside each grid corner) when `avecReperes`, else to the grid's
+// corners.
+ImageGris redresser(const ImageGris& image, const Coins& coins, bool avecReperes);
+// Population variance of the Laplacian over the interior pixels (0 without).
+double nettete(const ImageGris& image);
+// The page straightened from a photo, scan or PDF page; none when neither the
+// marks nor the sheet are found. Blurred below a sharpness of 60 at 600 pixels.
+std::optional<PageTraitee> traiterPhoto(const ImageGris& image);
+
+// The part of a straightened page under a rectangle in points, clamped to the
+// page and at least 1 × 1.
+ImageGris decouper(const ImageGris& image, const Cadre& cadre);
+
+}  // namespace tessamuro::vision
