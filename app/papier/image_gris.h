@@ -13,14 +13,12 @@
 
 namespace tessamuro {
 
-// The A4 page and its straightened grid: 2 pixels per point.
+// The straightened grid of an A4 page (595.28 × 841.89 points): 2 pixels per
+// point, rounded.
 namespace grille {
-inline constexpr double largeurPoints = 595.28;
-inline constexpr double hauteurPoints = 841.89;
 inline constexpr int largeur = 1191;
 inline constexpr int hauteur = 1684;
-// Centres of the printed corner marks, inside each page corner.
-inline constexpr double reperePoints = 21;
+// Centres of the printed corner marks, 21 points inside each page corner.
 inline constexpr int reperePixels = 42;
 }  // namespace grille
 

@@ -1,0 +1,43 @@
+#include "exemple_papier.h"
+
+#include "qt/exemple_questionnaire.h"
+#include "qt/outils_documents.h"
+#include "qt/peinture_enregistree.h"
+#include "questionnaire/types.h"
+
+#include <QLocale>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tessamuro::essais {
+
+sortie_pdf::QuestionnaireImprime questionnaireImprime(int exemplaires) {
+  const InfosSortie infos{.idProjet = projetExemple, .version = 4, .langue = "fr", .exemplaire = std::nullopt};
+  const AppLocalizations& fr = app_localizations::lookupAppLocalizations(QLocale(QLocale::French));
+  return sortie_pdf::QuestionnaireImprime(exemple::complet(), infos, types::libellesSortie(fr), std::nullopt,
+                                          policeGrasse(), policeNormale(), exemplaires);
+}
+
+std::vector<QRectF> casesDessinees(const sortie_pdf::QuestionnaireImprime& doc, int index) {
+  EnregistrementPeinture e;
+  {
+    QPainter p(&e);
+    doc.peindrePage(p, index);
+  }
+  // Tick boxes are the 9 × 9 paths; marks and QR codes are filled otherwise.
+  std::vector<QRectF> cases;
+  for (const QRectF& c : e.peinture.chemins)
+    if (std::abs(c.width() - 9) < 0.01 && std::abs(c.height() - 9) < 0.01) cases.push_back(c);
+  return cases;
+}
+
+ImageGris gris(const QImage& image) {
+  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  return ImageGris::depuisRgba(QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes()),
+                               rgba.width(), rgba.height());
+}
+
+QString reference(const QString& nom) { return QStringLiteral(TM_SOURCES "/tests/app/papier/references/") + nom; }
+
+}  // namespace tessamuro::essais
