@@ -8,36 +8,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtConcurrent/QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace tessamuro::images {
 
-namespace {
-
-// Runs `travail` on a one-shot worker. Its error crosses back as it was,
-// since QFuture only carries QExceptions.
-template <typename T, typename F>
-QCoro::Task<T> horsInterface(F travail) {
-  using Resultat = std::pair<std::optional<T>, std::exception_ptr>;
-  QFuture<Resultat> futur = QtConcurrent::run([travail = std::move(travail)]() -> Resultat {
-    try {
-      return {travail(), nullptr};
-    } catch (...) {
-      return {std::nullopt, std::current_exception()};
-    }
-  });
-  Resultat resultat = co_await futur;
-  if (resultat.second) std::rethrow_exception(resultat.second);
-  co_return std::move(*resultat.first);
-}
-
-}  // namespace
 
 std::optional<ImageGris> decoderPhoto(const QByteArray& octets) {
   QBuffer tampon;

@@ -10,9 +10,15 @@
 
 #include <QByteArray>
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessamuro::images {
@@ -36,6 +42,24 @@ std::optional<PageTraitee> traiterDroite(const ImageGris& image);
 QCoro::Task<std::vector<Cadre>> detecterHorsInterface(ImageGris page);
 // The page code, read on a worker (code_page::lireCodePage).
 QCoro::Task<std::optional<CodePage>> lireCodeHorsInterface(ImageGris image);
+
+// Runs `travail` (which owns copies of its inputs) on a one-shot worker and
+// gives its result; an error raised there is raised again to the caller
+// (QFuture alone carries only QExceptions).
+template <typename T, typename F>
+QCoro::Task<T> horsInterface(F travail) {
+  using Resultat = std::pair<std::optional<T>, std::exception_ptr>;
+  QFuture<Resultat> futur = QtConcurrent::run([travail = std::move(travail)]() mutable -> Resultat {
+    try {
+      return {travail(), nullptr};
+    } catch (...) {
+      return {std::nullopt, std::current_exception()};
+    }
+  });
+  Resultat resultat = co_await futur;
+  if (resultat.second) std::rethrow_exception(resultat.second);
+  co_return std::move(*resultat.first);
+}
 
 // The picture turned half a turn.
 ImageGris demiTour(const ImageGris& image);

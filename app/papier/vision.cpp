@@ -39,9 +39,12 @@ int seuilOtsu(const ImageGris& image) {
     const double mB = sB / double(wB);
     const double mF = (somme - sB) / double(n - wB);
     const double v = double(wB) * double(n - wB) * (mB - mF) * (mB - mF);
+    // The level returned is the first of the bright class: levels up to t
+    // are dark. (Returning t itself would make the darkest level of a pure
+    // black-and-white scan bright, and such a scan look uniform.)
     if (v > meilleur) {
       meilleur = v;
-      resultat = t;
+      resultat = t + 1;
     }
   }
   return resultat;
@@ -248,6 +251,8 @@ double nettete(const ImageGris& image) {
   return double(carres) / n - moyenne * moyenne;
 }
 
+bool jugeeFloue(double valeur) { return valeur < 60; }
+
 std::optional<PageTraitee> traiterPhoto(const ImageGris& image) {
   if (image.largeur() == 0 || image.hauteur() == 0) return std::nullopt;
   const ImageGris travail = image.reduite(1600);
@@ -258,7 +263,7 @@ std::optional<PageTraitee> traiterPhoto(const ImageGris& image) {
   if (!coins) return std::nullopt;
   for (QPointF& p : *coins) p = QPointF(p.x() * r, p.y() * r);
   PageTraitee resultat{.image = redresser(image, *coins, avecReperes), .avecReperes = avecReperes};
-  resultat.floue = nettete(resultat.image.reduite(600)) < 60;
+  resultat.floue = jugeeFloue(nettete(resultat.image.reduite(600)));
   return resultat;
 }
 

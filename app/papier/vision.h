@@ -19,8 +19,9 @@ namespace tessamuro::vision {
 // Four corners, always top-left, top-right, bottom-right, bottom-left.
 using Coins = std::array<QPointF, 4>;
 
-// Otsu's threshold (the level maximising the between-class variance); 127
-// for a uniform picture. Pixels below it are dark, the level itself bright.
+// Otsu's threshold: the level just above the dark class that maximises the
+// between-class variance; 127 for a uniform picture. Pixels below it are
+// dark, the level itself bright.
 int seuilOtsu(const ImageGris& image);
 // Both classes present and their means at least 50 apart.
 bool contrastee(const ImageGris& image);
@@ -51,6 +52,9 @@ std::array<double, 9> homographie(const Coins& destination, const Coins& source)
 ImageGris redresser(const ImageGris& image, const Coins& coins, bool avecReperes);
 // Population variance of the Laplacian over the interior pixels (0 without).
 double nettete(const ImageGris& image);
+// A straightened page is blurred when the sharpness of its 600-pixel copy is
+// below 60.
+bool jugeeFloue(double nettete);
 // The page straightened from a photo, scan or PDF page; none when neither the
 // marks nor the sheet are found. Blurred below a sharpness of 60 at 600 pixels.
 std::optional<PageTraitee> traiterPhoto(const ImageGris& image);
