@@ -66,20 +66,17 @@ std::optional<PageTraitee> traiterDroite(const ImageGris& image) {
   return page;
 }
 
+// Not coroutines themselves: each hands its copy to the worker's task.
 QCoro::Task<std::optional<PageTraitee>> traiterHorsInterface(ImageGris image) {
-  co_return co_await horsInterface<std::optional<PageTraitee>>([image = std::move(image)] {
-    return traiterDroite(image);
-  });
+  return horsInterface<std::optional<PageTraitee>>([image = std::move(image)] { return traiterDroite(image); });
 }
 
 QCoro::Task<std::vector<Cadre>> detecterHorsInterface(ImageGris page) {
-  co_return co_await horsInterface<std::vector<Cadre>>([page = std::move(page)] { return vision::detecterCases(page); });
+  return horsInterface<std::vector<Cadre>>([page = std::move(page)] { return vision::detecterCases(page); });
 }
 
 QCoro::Task<std::optional<CodePage>> lireCodeHorsInterface(ImageGris image) {
-  co_return co_await horsInterface<std::optional<CodePage>>([image = std::move(image)] {
-    return code_page::lireCodePage(image);
-  });
+  return horsInterface<std::optional<CodePage>>([image = std::move(image)] { return code_page::lireCodePage(image); });
 }
 
 }  // namespace tessamuro::images

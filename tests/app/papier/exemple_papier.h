@@ -17,6 +17,7 @@
 namespace tessamuro {
 
 inline void PrintTo(const CodePage& c, std::ostream* os) { *os << c.texteDiagnostic().toStdString(); }
+inline void PrintTo(const Cadre& c, std::ostream* os) { *os << "Cadre(" << c.x << ", " << c.y << ", " << c.l << ", " << c.h << ")"; }
 
 }  // namespace tessamuro
 

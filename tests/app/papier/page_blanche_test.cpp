@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 namespace tessamuro {
 namespace {
 
@@ -46,6 +48,45 @@ TEST(PageBlanche, CasesDuQuestionnaireImprimeDansLOrdre) {
     EXPECT_EQ(code_page::lireCodePage(droite->image),
               (CodePage{essais::projetExemple, 4, page + 1, 1}));
     EXPECT_EQ(vision::detecterCases(droite->image).size(), attendues.size());
+  }
+}
+
+// The page as pdftoppm renders it at 2 pixels per point (committed by the
+// fixture script): exactly the boxes the printer drew, in reading order.
+TEST(PageBlanche, RenduParPdftoppm) {
+  const QImage rendu(essais::reference("blanche_p1.png"));
+  // pdftoppm rounds the page: 1190 × 1684 pixels.
+  ASSERT_EQ(rendu.width(), 1190);
+  ASSERT_EQ(rendu.height(), 1684);
+  std::vector<Cadre> attendues;
+  for (const QRectF& r : essais::casesDessinees(essais::questionnaireImprime(2), 0))
+    attendues.push_back({r.x(), r.y(), r.width(), r.height()});
+  attendues = vision::ordreDeLecture(attendues);
+  const std::vector<Cadre> trouvees = vision::detecterCases(essais::gris(rendu));
+  ASSERT_EQ(trouvees.size(), 23u);
+  for (size_t i = 0; i < trouvees.size(); ++i) {
+    EXPECT_NEAR(trouvees[i].x + trouvees[i].l / 2, attendues[i].x + attendues[i].l / 2, 0.6) << i;
+    EXPECT_NEAR(trouvees[i].y + trouvees[i].h / 2, attendues[i].y + attendues[i].h / 2, 0.6) << i;
+  }
+}
+
+// zbar, the reader users' peers run, reads on every rendered page the text
+// whose code lireCodePage gives.
+TEST(PageBlanche, CodesLusAussiParZbar) {
+  const sortie_pdf::QuestionnaireImprime doc = essais::questionnaireImprime(2);
+  for (int page = 0; page < doc.nombrePages(); ++page) {
+    SCOPED_TRACE(page);
+    const QImage image = doc.image(page, 144);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "png");
+    const QString chemin = essais::ecrireSortie("papier", QStringLiteral("page%1.png").arg(page + 1), png);
+    const QString zbar = essais::executer("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", chemin}).trimmed();
+    const std::optional<CodePage> code = code_page::lireCodePage(essais::gris(image));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code_page::lireTexteCode(zbar), code);
+    EXPECT_EQ(*code, (CodePage{essais::projetExemple, 4, page % 2 + 1, page / 2 + 1}));
   }
 }
 

@@ -1,0 +1,136 @@
+// The codec and the workers: pictures decoded upright and within 2400 pixels,
+// PNG round trips, unreadable bytes, an upside-down page turned upright by the
+// worker, a worker's error at its caller, and the interface thread free while
+// a worker runs.
+#include "exemple_papier.h"
+#include "papier/cases.h"
+#include "papier/images.h"
+#include "qt/attendre.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace tessamuro {
+namespace {
+
+QByteArray jpeg(const QImage& image) {
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  QImageWriter(&tampon, "jpeg").write(image);
+  return octets;
+}
+
+// The JPEG with an EXIF block saying how to turn it for display.
+QByteArray avecOrientation(QByteArray jpeg, std::uint8_t orientation) {
+  const char exif[] = {'\xff', '\xe1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,  // APP1
+                       'M', 'M', 0, 42, 0, 0, 0, 8,                        // big-endian TIFF
+                       0, 1,                                               // one entry
+                       0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation), 0, 0,  // Orientation, SHORT
+                       0, 0, 0, 0};
+  jpeg.insert(2, QByteArray(exif, sizeof exif));
+  return jpeg;
+}
+
+TEST(Images, DecodageRedresseEtLimite) {
+  // Stored sideways with a dark block at its top left; the EXIF orientation
+  // turns it a quarter clockwise: the block is read at the top right.
+  QImage couchee(300, 200, QImage::Format_RGB32);
+  couchee.fill(Qt::white);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) couchee.setPixel(x, y, qRgb(0, 0, 0));
+  const auto droite = images::decoderPhoto(avecOrientation(jpeg(couchee), 6));
+  ASSERT_TRUE(droite);
+  EXPECT_EQ(droite->largeur(), 200);
+  EXPECT_EQ(droite->hauteur(), 300);
+  EXPECT_LT(droite->pixel(180, 20), 30);
+  EXPECT_GT(droite->pixel(20, 20), 225);
+  const auto sansExif = images::decoderPhoto(jpeg(couchee));
+  ASSERT_TRUE(sansExif);
+  EXPECT_EQ(sansExif->largeur(), 300);
+
+  // The longer side brought to 2400, the orientation applied as well.
+  QImage grande(3000, 1500, QImage::Format_RGB32);
+  grande.fill(Qt::gray);
+  const auto reduite = images::decoderPhoto(avecOrientation(jpeg(grande), 6));
+  ASSERT_TRUE(reduite);
+  EXPECT_EQ(reduite->largeur(), 1200);
+  EXPECT_EQ(reduite->hauteur(), 2400);
+  QImage juste(2400, 100, QImage::Format_RGB32);
+  juste.fill(Qt::gray);
+  EXPECT_EQ(images::decoderPhoto(jpeg(juste))->largeur(), 2400);
+
+  for (const QByteArray& mauvais : {QByteArray(), QByteArray("pas une image"), jpeg(couchee).left(200)}) {
+    const auto r = images::decoderPhoto(mauvais);
+    EXPECT_FALSE(r && r->largeur() > 0 && r->hauteur() > 0 && r->pixel(0, 0) != 0) << mauvais.size();
+  }
+  EXPECT_FALSE(images::decoderPhoto(QByteArray("pas une image")));
+}
+
+TEST(Images, PngAllerRetour) {
+  ImageGris image(3, 2, QByteArray("\x00\x40\x80\xc0\xfe\xff", 6));
+  const QByteArray png = images::encoderPng(image);
+  EXPECT_TRUE(png.startsWith("\x89PNG"));
+  const QImage lue = QImage::fromData(png, "png");
+  EXPECT_EQ(lue.pixel(1, 0), qRgba(0x40, 0x40, 0x40, 255));
+  const auto relue = images::decoderPhoto(png);
+  ASSERT_TRUE(relue);
+  EXPECT_EQ(relue->pixels(), image.pixels());
+}
+
+TEST(Images, PageALEnversRemiseALEndroit) {
+  const sortie_pdf::QuestionnaireImprime doc = essais::questionnaireImprime(2);
+  const ImageGris blanche = essais::gris(doc.image(0, 144));
+  const auto endroit = essais::attendre(images::traiterHorsInterface(blanche));
+  const auto envers = essais::attendre(images::traiterHorsInterface(images::demiTour(blanche)));
+  ASSERT_TRUE(endroit && envers);
+  for (const auto& page : {*endroit, *envers}) {
+    const auto lu = code_page::lireCodePlace(page.image);
+    ASSERT_TRUE(lu);
+    EXPECT_GT(lu->centre.x(), 1191 / 2);
+    EXPECT_LT(lu->centre.y(), 1684 / 4);
+  }
+  const auto cases = essais::attendre(images::detecterHorsInterface(envers->image));
+  const auto attendues = vision::detecterCases(endroit->image);
+  ASSERT_EQ(cases.size(), 23u);
+  ASSERT_EQ(attendues.size(), 23u);
+  // The same boxes, in the same order, to a pixel.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_NEAR(cases[i].x + cases[i].l / 2, attendues[i].x + attendues[i].l / 2, 0.5) << i;
+    EXPECT_NEAR(cases[i].y + cases[i].h / 2, attendues[i].y + attendues[i].h / 2, 0.5) << i;
+  }
+  EXPECT_EQ(essais::attendre(images::lireCodeHorsInterface(envers->image)),
+            (CodePage{essais::projetExemple, 4, 1, 1}));
+  // Nothing to straighten: none, from the worker too.
+  EXPECT_FALSE(essais::attendre(images::traiterHorsInterface(ImageGris(50, 50))));
+}
+
+TEST(Images, ErreurDuTravailleurChezLAppelant) {
+  try {
+    essais::attendre(images::horsInterface<int>([]() -> int {
+      throw std::invalid_argument("points alignés : homographie impossible");
+    }));
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "points alignés : homographie impossible");
+  }
+}
+
+TEST(Images, InterfaceLibrePendantLeTravail) {
+  // The worker waits for a signal that only the interface thread's event
+  // loop can give: it finishes only if that loop keeps running meanwhile.
+  auto feu = std::make_shared<QSemaphore>();
+  QTimer::singleShot(0, [feu] { feu->release(); });
+  const bool recu = essais::attendre(images::horsInterface<bool>([feu] { return feu->tryAcquire(1, 60000); }));
+  EXPECT_TRUE(recu);
+}
+
+}  // namespace
+}  // namespace tessamuro
