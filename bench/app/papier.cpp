@@ -1,0 +1,75 @@
+// Paper pages from pictures: a photo of a printed page (2400 pixels on its
+// longer side once decoded) decoded, straightened and its code read (aim:
+// under 0.3 s); a straightened page's box search (aim: under 0.15 s); and the
+// longest wait of the interface thread's event loop while a worker
+// straightens (aim: under 50 ms).
+#include "papier/cases.h"
+#include "papier/code_page.h"
+#include "papier/images.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+using namespace tessamuro;
+
+namespace {
+
+const QByteArray& photo() {
+  static const QByteArray octets = [] {
+    QFile f(QStringLiteral(TM_SOURCES "/tests/app/papier/references/photo_ex1_p1_coche_rot-8.jpg"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  return octets;
+}
+
+void BM_PhotoDecodeeRedresseeEtCodeLu(benchmark::State& etat) {
+  for (auto _ : etat) {
+    const std::optional<ImageGris> image = images::decoderPhoto(photo());
+    const std::optional<PageTraitee> page = images::traiterDroite(*image);
+    benchmark::DoNotOptimize(code_page::lireCodePage(page->image));
+  }
+  etat.counters["cote"] = double(std::max(images::decoderPhoto(photo())->largeur(),
+                                          images::decoderPhoto(photo())->hauteur()));
+}
+BENCHMARK(BM_PhotoDecodeeRedresseeEtCodeLu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RechercheDesCases(benchmark::State& etat) {
+  const ImageGris page = images::traiterDroite(*images::decoderPhoto(photo()))->image;
+  for (auto _ : etat) benchmark::DoNotOptimize(vision::detecterCases(page));
+}
+BENCHMARK(BM_RechercheDesCases)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The event loop ticks every 5 ms while the worker runs; the longest gap
+// between two ticks is what a user would feel.
+void BM_InterfacePendantLeRedressement(benchmark::State& etat) {
+  const ImageGris image = *images::decoderPhoto(photo());
+  double pire = 0;
+  for (auto _ : etat) {
+    QEventLoop boucle;
+    QElapsedTimer montre;
+    montre.start();
+    qint64 dernier = 0;
+    QTimer tic;
+    QObject::connect(&tic, &QTimer::timeout, [&] {
+      pire = std::max(pire, double(montre.elapsed() - dernier));
+      dernier = montre.elapsed();
+    });
+    tic.start(5);
+    auto tache = [&]() -> QCoro::Task<> {
+      benchmark::DoNotOptimize(co_await images::traiterHorsInterface(image));
+      boucle.quit();
+    }();
+    boucle.exec();
+  }
+  etat.counters["attente_max_ms"] = pire;
+}
+BENCHMARK(BM_InterfacePendantLeRedressement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
