@@ -35,7 +35,9 @@ TEST(Cases, TailleDesCotes) {
     contour(page, 50, 60, c.cote, c.cote);
     const std::vector<Cadre> cases = vision::detecterCases(page);
     ASSERT_EQ(cases.size(), c.caseTrouvee ? 1u : 0u);
-    if (c.caseTrouvee) EXPECT_EQ(cases[0], (Cadre{25, 30, c.cote / 2.0, c.cote / 2.0}));
+    if (c.caseTrouvee) {
+      EXPECT_EQ(cases[0], (Cadre{25, 30, c.cote / 2.0, c.cote / 2.0}));
+    }
   }
 }
 
