@@ -7,6 +7,7 @@
 #include "projet/depot_projets.h"
 #include "reglages.h"
 #include "serveur/compte_supabase.h"
+#include "serveur/partage_supabase.h"
 #include "systeme/fichiers_recus.h"
 
 #include <QWidget>
@@ -29,6 +30,8 @@ struct ObjetsDuLancement {
   std::unique_ptr<AppareilReel> appareil;
   std::unique_ptr<CoffreSysteme> coffre;
   std::unique_ptr<CompteSupabase> compte;
+  // Team sharing; only with a backend.
+  std::unique_ptr<PartageSupabase> partage;
   std::unique_ptr<ReglageLangue> langue;
   std::unique_ptr<ReglageMalvoyant> malvoyant;
   std::unique_ptr<ReglageDesign> design;

@@ -28,12 +28,15 @@ QSslKey& cle() {
 QByteArray raison(int statut) {
   switch (statut) {
     case 200: return "OK";
+    case 201: return "Created";
     case 204: return "No Content";
     case 206: return "Partial Content";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 409: return "Conflict";
     case 416: return "Range Not Satisfiable";
     case 429: return "Too Many Requests";
     default: return "Status";

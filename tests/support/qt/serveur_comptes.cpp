@@ -119,6 +119,10 @@ ReponseScriptee ServeurComptes::repondre(const RequeteRecue& r) {
     comptes.erase(titulaire->second);
     return {.statut = 204};
   }
+  if (r.chemin.startsWith(QLatin1String("/rest/v1/"))) {
+    for (const auto& [adresse, u] : comptes) equipe.noms[adresse] = u.nom;
+    if (auto reponse = equipe.repondre(r, authentifie ? titulaire->second : QString())) return *reponse;
+  }
   if (r.chemin == QLatin1String("/auth/v1/logout")) {
     jetons_.erase(porteur);
     return {.statut = 204};
@@ -134,6 +138,16 @@ void BancCompte::seConnecter(const QString& email) {
   const auto issue = attendre(compte->connecter(email, backend.comptes.at(email).motDePasse));
   if (!issue.valeur) qFatal("sign-in of the test failed");
   backend.serveur().recues.clear();
+}
+
+std::unique_ptr<BancCompte::Autre> BancCompte::autre(const QString& email) {
+  auto a = std::make_unique<Autre>();
+  a->coffre = std::make_unique<CoffreSysteme>(
+      a->dossier.path(), std::make_unique<TrousseauMemoire>(std::make_shared<TrousseauMemoire::Contenu>()));
+  a->compte = std::make_unique<CompteSupabase>(*a->coffre, backend.config());
+  const auto issue = attendre(a->compte->connecter(email, backend.comptes.at(email).motDePasse));
+  if (!issue.valeur) qFatal("sign-in of the test failed");
+  return a;
 }
 
 bool attendreQue(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15000); }

@@ -1,10 +1,12 @@
 // A stand-in backend of accounts over the TLS stand-in server, and the real
 // account object and sealed store (keyring in memory) pointed at it: sign-up
 // confirmed by an e-mailed code, sign-in, recovery code, profile, password,
-// deletion and sign-out, each request kept in the order received.
+// deletion and sign-out, and the team routes of sharing, each request kept in
+// the order received. Several accounts may use one stand-in at once.
 #pragma once
 
 #include "qt/banc_serveur.h"
+#include "qt/serveur_equipe.h"
 #include "serveur/coffre_systeme.h"
 #include "serveur/compte_supabase.h"
 
@@ -34,6 +36,8 @@ class ServeurComptes {
 
   // The accounts, by address in lower case.
   std::map<QString, Utilisateur> comptes;
+  // Projects online, their teams and messages.
+  EquipeFactice equipe;
   // The codes the backend "e-mails".
   QString codeInscription = QStringLiteral("123456");
   QString codeRecuperation = QStringLiteral("654321");
@@ -65,6 +69,15 @@ struct BancCompte {
 
   // Signs `email` in (the account must exist) and clears the journal.
   void seConnecter(const QString& email);
+
+  // Another device's account object over the same stand-in, signed in as
+  // `email` (the account must exist).
+  struct Autre {
+    QTemporaryDir dossier;
+    std::unique_ptr<CoffreSysteme> coffre;
+    std::unique_ptr<CompteSupabase> compte;
+  };
+  std::unique_ptr<Autre> autre(const QString& email);
 
   ServeurComptes backend;
   QTemporaryDir dossier;
