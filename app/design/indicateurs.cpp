@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,29 @@ void TmPas::paintEvent(QPaintEvent*) {
     p.setBrush(couleur(segmentRempli(i) ? TmCouleur::primary : TmCouleur::surfaceContainer));
     p.drawRoundedRect(QRectF((i - 1) * (largeur + ecart), (height() - 6) / 2.0, largeur, 6), 3, 3);
   }
+}
+
+TmRoue::TmRoue(QWidget* parent) : QWidget(parent) {
+  setFixedSize(40, 40);
+  auto* animation = new QVariantAnimation(this);
+  animation->setStartValue(0.0);
+  animation->setEndValue(360.0);
+  animation->setDuration(1200);
+  animation->setLoopCount(-1);
+  connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    angle_ = v.toDouble();
+    update();
+  });
+  animation->start();
+}
+
+void TmRoue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen trait(TmTheme::de(this).couleur(TmCouleur::primary), 4, Qt::SolidLine, Qt::RoundCap);
+  p.setPen(trait);
+  const QRectF cercle = QRectF(rect()).adjusted(4, 4, -4, -4);
+  p.drawArc(cercle, int(-angle_ * 16), 270 * 16);
 }
 
 }  // namespace tessamuro

@@ -1,6 +1,7 @@
 // Small read-only indicators: the label chip `TmEtiquette`, the progress bar
 // `TmProgression` (its value is clamped to 0..1 and turns to the success
-// colour when full) and the five-segment step indicator `TmPas`.
+// colour when full), the five-segment step indicator `TmPas` and the turning
+// wheel of a wait of unknown length `TmRoue`.
 #pragma once
 
 #include "design/accessibilite.h"
@@ -96,6 +97,18 @@ class TmPas : public TmSuivi<QWidget>, public TmSemantique {
  private:
   int faits_ = 0;
   QString nom_;
+};
+
+// A wheel that turns while something of unknown length is under way; 40 square.
+class TmRoue : public QWidget {
+ public:
+  explicit TmRoue(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  double angle_ = 0;
 };
 
 }  // namespace tessamuro

@@ -20,6 +20,7 @@
 #include "design/disposition.h"
 #include "design/entete.h"
 #include "design/formulaire.h"
+#include "design/indicateurs.h"
 #include "design/menu_application.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -42,7 +43,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,36 +66,6 @@ namespace {
 using disposition::colonne;
 
 // The circular progress indicator of a list being read.
-class Roue : public QWidget {
- public:
-  Roue() {
-    setFixedSize(40, 40);
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(360.0);
-    animation->setDuration(1200);
-    animation->setLoopCount(-1);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-      angle_ = v.toDouble();
-      update();
-    });
-    animation->start();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen trait(TmTheme::de(this).couleur(TmCouleur::primary), 4, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(trait);
-    const QRectF cercle = QRectF(rect()).adjusted(4, 4, -4, -4);
-    p.drawArc(cercle, int(-angle_ * 16), 270 * 16);
-  }
-
- private:
-  double angle_ = 0;
-};
-
 QString titreProjets() { return texteIu("Vos projets", "Your projects"); }
 
 }  // namespace
@@ -382,7 +352,7 @@ void AccueilPage::reconstruireCorps() {
 QWidget* AccueilPage::vueChargement() {
   auto* c = colonne(0);
   auto* l = static_cast<QVBoxLayout*>(c->layout());
-  auto* roue = new Roue;
+  auto* roue = new TmRoue;
   roue->setObjectName(QStringLiteral("chargement"));
   auto* t = new TmTexte(texteIu("Lecture de vos projets", "Reading your projects"), TmTypo::corps,
                         TmCouleur::onSurfaceVariant);

@@ -4,12 +4,15 @@
 #include "design/indicateurs.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/partage/partage_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace tessamuro {
 
@@ -70,16 +73,14 @@ QString ligneChiffres(const ResumeProjet& p) {
   return questions + texteIu(", brouillon", ", draft");
 }
 
-EtiquetteRole etiquetteRole(const QString& role) {
-  if (role == QLatin1String("proprietaire"))
-    return {texteIu("Propriétaire", "Owner"), QStringLiteral("shield_outlined"), TmGenreEtiquette::marque};
-  if (role == QLatin1String("analyste"))
-    return {texteIu("Analyste", "Analyst"), QStringLiteral("query_stats"), TmGenreEtiquette::accent};
-  if (role == QLatin1String("gestionnaire"))
-    return {texteIu("Gestionnaire", "Manager"), QStringLiteral("groups"), TmGenreEtiquette::accent};
-  if (role == QLatin1String("enqueteur"))
-    return {texteIu("Enquêteur", "Interviewer"), QStringLiteral("sensors"), TmGenreEtiquette::succes};
-  return {texteIu("Lecteur", "Viewer"), QStringLiteral("visibility_outlined"), TmGenreEtiquette::neutre};
+EtiquetteRole etiquetteRole(const QString& nom) {
+  static const std::map<Role, TmGenreEtiquette> genres{{Role::proprietaire, TmGenreEtiquette::marque},
+                                                       {Role::analyste, TmGenreEtiquette::accent},
+                                                       {Role::gestionnaire, TmGenreEtiquette::accent},
+                                                       {Role::enqueteur, TmGenreEtiquette::succes},
+                                                       {Role::lecteur, TmGenreEtiquette::neutre}};
+  const Role r = role::lire(nom);
+  return {partage_page::nomRole(r), partage_page::iconeRole(r), genres.at(r)};
 }
 
 }  // namespace carte_projet
