@@ -6,6 +6,7 @@
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
 #include "features/fermeture/gardien_fermeture.h"
+#include "features/partage/partage_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/traductions_qt.h"
 #include "systeme/apparence_systeme.h"
@@ -105,6 +106,13 @@ QWidget* TessamuroApp::accueil() {
       return page;
     };
   e.recensement = &recensement::chargerRecensement;
+  if (objets_.partage)
+    e.partage = [compte = objets_.compte.get(), partage = objets_.partage.get()](
+                    const QString& id, const QString& nom, std::function<void()> fermer) -> QWidget* {
+      auto* page = new PartagePage({compte, partage, id, nom});
+      QObject::connect(page, &PartagePage::fermee, page, std::move(fermer));
+      return page;
+    };
   auto* page = new AccueilPage(std::move(e));
   auto* ancienne = gardien_->findChild<AccueilPage*>();
   if (!ancienne) return page;

@@ -11,6 +11,7 @@
 #include "features/accueil/accueil_page.h"
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
+#include "features/partage/partage_page.h"
 #include "design/alerte.h"
 #include "design/champ.h"
 #include "design/entete.h"
@@ -38,7 +39,7 @@ class ApplicationCompte : public ::testing::Test {
   void TearDown() override { TmTypo::definirLecture(1.0, false); }
 
   // The whole application in French, new design, with the account object of `banc`.
-  std::unique_ptr<TessamuroApp> lancer(banc::BancCompte& banc) {
+  std::unique_ptr<TessamuroApp> lancer(banc::BancCompte& banc, bool avecPartage = false) {
     ObjetsDuLancement o;
     o.dossierProjets = racine_.filePath("projets");
     o.depot = std::make_unique<DepotProjets>(o.dossierProjets);
@@ -49,6 +50,7 @@ class ApplicationCompte : public ::testing::Test {
     o.apparence = ReglageApparence::lire(support());
     o.coffre = std::move(banc.coffre);
     o.compte = std::move(banc.compte);
+    if (avecPartage) o.partage = std::make_unique<PartageSupabase>(*o.compte);
     auto app = std::make_unique<TessamuroApp>(std::move(o));
     app->resize(1280, 720);
     app->show();
@@ -162,6 +164,37 @@ TEST_F(ApplicationCompte, ReglagesDepuisLEcranDuCompte) {
     EXPECT_NE(apres, avant);
     EXPECT_EQ(apres->nom().texte(), "Awa en cours");
     EXPECT_EQ(apres->findChild<QScrollArea*>("compte-defilement")->verticalScrollBar()->value(), position);
+  }
+}
+
+TEST_F(ApplicationCompte, LeProjetRecoitLEcranDePartageSeulementAvecSonClient) {
+  for (const bool avecPartage : {false, true}) {
+    SCOPED_TRACE(avecPartage);
+    banc::BancCompte banc;
+    banc.backend.comptes[awa] = {.motDePasse = QStringLiteral("motdepasse-1"), .nom = QStringLiteral("Awa Koné")};
+    banc.seConnecter(awa);
+    auto app = lancer(banc, avecPartage);
+    auto* accueil = app->findChild<AccueilPage*>();
+    std::optional<EntreesProjetPage> recues;
+    accueil->pageProjet = [&](const EntreesProjetPage& e, std::function<void()>) -> QWidget* {
+      recues = e;
+      return new QWidget;
+    };
+    const ResumeProjet projet = app->objets().depot->creer(QStringLiteral("Ménages"));
+    accueil->ouvrir(projet);
+    essais::attendre();
+    ASSERT_TRUE(recues);
+    EXPECT_EQ(static_cast<bool>(recues->partage), avecPartage);
+    if (!avecPartage) continue;
+    bool ferme = false;
+    std::unique_ptr<QWidget> ecran(recues->partage(projet.id, projet.nom, [&] { ferme = true; }));
+    auto* partage = qobject_cast<PartagePage*>(ecran.get());
+    ASSERT_NE(partage, nullptr);
+    EXPECT_EQ(partage->etat().projetId(), projet.id);
+    ASSERT_TRUE(banc::attendreQue([&] { return partage->etat().etat() == EtatPartage::horsServeur; }));
+    EXPECT_EQ(banc.backend.journal(), QStringList{"GET /rest/v1/membres"});
+    emit partage->fermee();
+    EXPECT_TRUE(ferme);
   }
 }
 

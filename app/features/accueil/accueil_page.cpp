@@ -345,6 +345,7 @@ std::function<void()> AccueilPage::ouvrirPage(const EntreesProjetPage& donnees) 
   QPointer<AccueilPage> moi(this);
   EntreesProjetPage entrees = donnees;
   entrees.appareil = entrees_.appareil;
+  entrees.partage = entrees_.partage;
   if (iaVisible())
     entrees.assistantIa = [moi](const QString& chemin, std::optional<QString> demande,
                                 std::optional<QString> partie) -> QCoro::Task<> {

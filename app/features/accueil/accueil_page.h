@@ -75,6 +75,8 @@ class AccueilPage : public QWidget {
     // Where the census figures come from (none: no census card); a load
     // that gives none leaves the card out.
     std::function<QCoro::Task<std::shared_ptr<const Recensement>>()> recensement;
+    // Handed to the project page, which opens it from its workspace.
+    PartagePage::Fabrique partage;
   };
 
   // The four layouts: the classic design's desktop and compact ones, the new

@@ -64,18 +64,16 @@ std::optional<QString> DialogueMotDePasse::demander(QWidget* parent, Parametres 
 
 namespace dialogue_mot_de_passe {
 
-bool confirmerDeconnexion(QWidget* parent) {
-  QPointer<TmDialogue> dialogue(new TmDialogue(
-      texteIu("Se déconnecter", "Sign out"),
-      new TmTexte(texteIu("Vos projets restent sur cet appareil.", "Your projects stay on this device."),
-                  TmTypo::corps, TmCouleur::onSurfaceVariant),
-      parent));
-  dialogue->setObjectName(QStringLiteral("dialogue-deconnexion"));
+bool confirmer(QWidget* parent, const QString& titre, const QString& texte, const QString& action,
+               const QString& cle) {
+  QPointer<TmDialogue> dialogue(new TmDialogue(titre, new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant),
+                                               parent));
+  dialogue->setObjectName(cle);
   TmDialogue* d = dialogue.data();
   auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setObjectName(QStringLiteral("dialogue-annuler"));
   annuler->setAction([d] { d->reject(); });
-  auto* oui = new TmBouton(texteIu("Se déconnecter", "Sign out"), TmGenreBouton::principal);
+  auto* oui = new TmBouton(action, TmGenreBouton::principal);
   oui->setObjectName(QStringLiteral("dialogue-valider"));
   oui->setAction([d] { d->accept(); });
   d->setActions({annuler, oui});
@@ -83,6 +81,12 @@ bool confirmerDeconnexion(QWidget* parent) {
   if (!dialogue) return false;
   delete dialogue.data();
   return reponse == QDialog::Accepted;
+}
+
+bool confirmerDeconnexion(QWidget* parent) {
+  return confirmer(parent, texteIu("Se déconnecter", "Sign out"),
+                   texteIu("Vos projets restent sur cet appareil.", "Your projects stay on this device."),
+                   texteIu("Se déconnecter", "Sign out"), QStringLiteral("dialogue-deconnexion"));
 }
 
 }  // namespace dialogue_mot_de_passe

@@ -49,6 +49,10 @@ class DialogueMotDePasse : public TmDialogue {
 
 namespace dialogue_mot_de_passe {
 
+// A question with "Annuler" (quiet) and `action` (main) under `texte`: true
+// only when the user chooses the action; `cle` names the dialog.
+bool confirmer(QWidget* parent, const QString& titre, const QString& texte, const QString& action,
+               const QString& cle);
 // "Sign out?": true only when the user confirms.
 bool confirmerDeconnexion(QWidget* parent);
 

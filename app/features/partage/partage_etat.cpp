@@ -208,34 +208,36 @@ QCoro::Task<> PartageEtat::mettreEnLigne() {
   emit changed();
 }
 
-QCoro::Task<> PartageEtat::changerRole(Membre membre, Role role) {
-  if (occupe_ || !partage_ || role == membre.role) co_return;
-  PartageSupabase* partage = partage_;
-  std::function<QCoro::Task<>()> action = [partage, projet = projetId_, id = membre.utilisateurId,
-                                           role]() -> QCoro::Task<> { co_await partage->changerRole(projet, id, role); };
+QCoro::Task<> PartageEtat::changer(Requete requete) {
+  if (occupe_ || !partage_) co_return;
+  std::function<QCoro::Task<>()> action = [partage = partage_, projet = projetId_,
+                                           requete = std::move(requete)]() -> QCoro::Task<> {
+    co_await requete(*partage, projet);
+  };
   std::optional<QString> reussite;
   co_await demander(std::move(action), std::move(reussite));
+}
+
+QCoro::Task<> PartageEtat::changerRole(Membre membre, Role role) {
+  if (role == membre.role) co_return;
+  Requete requete = [id = membre.utilisateurId, role](PartageSupabase& p, QString projet) -> QCoro::Task<> {
+    co_await p.changerRole(projet, id, role);
+  };
+  co_await changer(std::move(requete));
 }
 
 QCoro::Task<> PartageEtat::retirer(Membre membre) {
-  if (occupe_ || !partage_) co_return;
-  PartageSupabase* partage = partage_;
-  std::function<QCoro::Task<>()> action = [partage, projet = projetId_,
-                                           id = membre.utilisateurId]() -> QCoro::Task<> {
-    co_await partage->retirerMembre(projet, id);
+  Requete requete = [id = membre.utilisateurId](PartageSupabase& p, QString projet) -> QCoro::Task<> {
+    co_await p.retirerMembre(projet, id);
   };
-  std::optional<QString> reussite;
-  co_await demander(std::move(action), std::move(reussite));
+  co_await changer(std::move(requete));
 }
 
 QCoro::Task<> PartageEtat::retirerInvitation(Invitation invitation) {
-  if (occupe_ || !partage_) co_return;
-  PartageSupabase* partage = partage_;
-  std::function<QCoro::Task<>()> action = [partage, id = invitation.id]() -> QCoro::Task<> {
-    co_await partage->retirerInvitation(id);
+  Requete requete = [id = invitation.id](PartageSupabase& p, QString) -> QCoro::Task<> {
+    co_await p.retirerInvitation(id);
   };
-  std::optional<QString> reussite;
-  co_await demander(std::move(action), std::move(reussite));
+  co_await changer(std::move(requete));
 }
 
 QCoro::Task<bool> PartageEtat::inviter() {

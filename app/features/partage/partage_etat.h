@@ -105,6 +105,9 @@ class PartageEtat : public QObject {
   // One change on the server, then the team read again. Callers pass named
   // values, moved (GCC 12 destroys co_await temporaries twice).
   QCoro::Task<bool> demander(std::function<QCoro::Task<>()> action, std::optional<QString> reussite);
+  // A change of the team without success text.
+  using Requete = std::function<QCoro::Task<>(PartageSupabase&, QString projet)>;
+  QCoro::Task<> changer(Requete requete);
 
   CompteSupabase* compte_;
   PartageSupabase* partage_;

@@ -12,6 +12,7 @@
 #include "design/indicateurs.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/compte/dialogue_mot_de_passe.h"
 #include "features/compte/entree_page.h"
 #include "features/partage/inviter_partage.h"
 #include "l10n/app_localizations.h"
@@ -516,21 +517,8 @@ std::optional<PartagePage::ChoixRole> PartagePage::dialogueRole(const Membre& me
 }
 
 bool PartagePage::dialogueRetrait(const QString& titre) {
-  QPointer<TmDialogue> dialogue(
-      new TmDialogue(titre, new TmTexte(partage_page::noteRetrait(), TmTypo::corps, TmCouleur::onSurfaceVariant), this));
-  dialogue->setObjectName(QStringLiteral("dialogue-retrait"));
-  TmDialogue* d = dialogue.data();
-  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
-  annuler->setObjectName(QStringLiteral("dialogue-annuler"));
-  annuler->setAction([d] { d->reject(); });
-  auto* oui = new TmBouton(texteIu("Retirer", "Remove"), TmGenreBouton::principal);
-  oui->setObjectName(QStringLiteral("dialogue-valider"));
-  oui->setAction([d] { d->accept(); });
-  d->setActions({annuler, oui});
-  const int reponse = d->exec();
-  if (!dialogue) return false;
-  delete dialogue.data();
-  return reponse == QDialog::Accepted;
+  return dialogue_mot_de_passe::confirmer(this, titre, partage_page::noteRetrait(), texteIu("Retirer", "Remove"),
+                                          QStringLiteral("dialogue-retrait"));
 }
 
 }  // namespace tessamuro

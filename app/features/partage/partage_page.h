@@ -59,6 +59,11 @@ class PartagePage : public QWidget {
     QString projetNom;
   };
 
+  // Makes the sharing screen of a project (its identifier and name); the
+  // screen calls `fermer` when the user leaves it. Given by the application
+  // only when the sharing client exists.
+  using Fabrique = std::function<QWidget*(const QString& projetId, const QString& projetNom, std::function<void()> fermer)>;
+
   // The answer of the role dialog: a new role, or the removal asked for.
   struct ChoixRole {
     std::optional<Role> role;

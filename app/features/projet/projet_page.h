@@ -15,6 +15,7 @@
 #pragma once
 
 #include "design/barres.h"
+#include "features/partage/partage_page.h"
 #include "projet/erreur_projet.h"
 #include "projet/resume_projet.h"
 #include "questionnaire/modele.h"
@@ -52,6 +53,9 @@ struct EntreesProjetPage {
   // subject) and completes when it is closed; absent when there is no assistant.
   std::function<QCoro::Task<>(const QString& chemin, std::optional<QString> demande, std::optional<QString> partie)>
       assistantIa;
+  // The project team's sharing screen; absent without a backend. The
+  // questionnaire-only mode drawn here offers no way to it.
+  PartagePage::Fabrique partage;
   // Pickers and printing; without them nothing is picked or printed.
   Appareil* appareil = nullptr;
   ServiceIa* ia = nullptr;
