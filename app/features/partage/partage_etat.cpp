@@ -157,7 +157,8 @@ QCoro::Task<> PartageEtat::lire(Role role) {
 
 // --- Changes ------------------------------------------------------------------------------------
 
-QCoro::Task<bool> PartageEtat::demander(std::function<QCoro::Task<>()> action, std::optional<QString> reussite) {
+QCoro::Task<bool> PartageEtat::demander(std::function<QCoro::Task<>()> action, std::optional<QString> reussite,
+                                        bool relire) {
   QPointer<PartageEtat> moi(this);
   occupe_ = true;
   message_.reset();
@@ -165,7 +166,7 @@ QCoro::Task<bool> PartageEtat::demander(std::function<QCoro::Task<>()> action, s
   std::optional<ErreurServeur> echec;
   try {
     co_await action();
-    if (moi) co_await lire(monRole_);
+    if (moi && relire) co_await lire(monRole_);
   } catch (const ErreurServeur& e) {
     echec = e;
   } catch (...) {
@@ -188,24 +189,14 @@ QCoro::Task<bool> PartageEtat::demander(std::function<QCoro::Task<>()> action, s
 QCoro::Task<> PartageEtat::mettreEnLigne() {
   if (occupe_ || !partage_) co_return;
   QPointer<PartageEtat> moi(this);
-  occupe_ = true;
-  message_.reset();
-  emit changed();
-  std::optional<ErreurServeur> echec;
-  try {
-    co_await partage_->mettreEnLigne(projetId_, projetNom_);
-  } catch (const ErreurServeur& e) {
-    echec = e;
-  }
-  if (!moi) co_return;
-  if (echec) {
-    message_ = Message{texteErreur(*echec), TmGenreAlerte::erreur};
-  } else {
-    co_await charger();
-    if (!moi) co_return;
-  }
-  occupe_ = false;
-  emit changed();
+  // Once online, the whole screen loads again: its state follows what the server says.
+  std::function<QCoro::Task<>()> action = [moi, partage = partage_, id = projetId_,
+                                           nom = projetNom_]() -> QCoro::Task<> {
+    co_await partage->mettreEnLigne(id, nom);
+    if (moi) co_await moi->charger();
+  };
+  std::optional<QString> reussite;
+  co_await demander(std::move(action), std::move(reussite), false);
 }
 
 QCoro::Task<> PartageEtat::changer(Requete requete) {

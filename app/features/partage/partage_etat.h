@@ -102,9 +102,10 @@ class PartageEtat : public QObject {
 
  private:
   QCoro::Task<> lire(Role role);
-  // One change on the server, then the team read again. Callers pass named
-  // values, moved (GCC 12 destroys co_await temporaries twice).
-  QCoro::Task<bool> demander(std::function<QCoro::Task<>()> action, std::optional<QString> reussite);
+  // One change on the server, then the team read again when `relire`.
+  // Callers pass named values, moved (GCC 12 destroys co_await temporaries twice).
+  QCoro::Task<bool> demander(std::function<QCoro::Task<>()> action, std::optional<QString> reussite,
+                             bool relire = true);
   // A change of the team without success text.
   using Requete = std::function<QCoro::Task<>(PartageSupabase&, QString projet)>;
   QCoro::Task<> changer(Requete requete);

@@ -289,7 +289,7 @@ TEST_F(Partage, DeuxComptesSurLeMemeServeur) {
   ASSERT_TRUE(attendre(partage_->mettreEnLigne("p-1", "Ménages")).valeur);
   ASSERT_TRUE(attendre(partage_->inviter("p-1", ben, Role::analyste)).valeur);
   auto autre = banc_->autre(ben);
-  PartageSupabase sien(*autre->compte);
+  PartageSupabase sien(autre->compte());
   const auto recues = attendre(sien.mesInvitations());
   ASSERT_TRUE(recues.valeur);
   ASSERT_EQ(recues.valeur->size(), 1);

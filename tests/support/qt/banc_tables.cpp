@@ -426,10 +426,10 @@ ReponseScriptee BackendFactice::ecrire(TableFactice& table, const RequeteRecue& 
   return {.statut = 201};
 }
 
-CompteFactice::CompteFactice(const BackendFactice& backend)
+CompteFactice::CompteFactice(const ConfigServeur& config)
     : coffre_(std::make_unique<CoffreSysteme>(
           dossier_.path(), std::make_unique<TrousseauMemoire>(std::make_shared<TrousseauMemoire::Contenu>()))),
-      compte_(std::make_unique<CompteSupabase>(*coffre_, backend.config())) {}
+      compte_(std::make_unique<CompteSupabase>(*coffre_, config)) {}
 
 bool CompteFactice::connecter(const QString& email, const QString& motDePasse) {
   const auto issue = attendre(compte_->connecter(email, motDePasse));

@@ -90,7 +90,8 @@ class BackendFactice {
 // One device's account object on the backend, its session kept in memory.
 class CompteFactice {
  public:
-  explicit CompteFactice(const BackendFactice& backend);
+  explicit CompteFactice(const BackendFactice& backend) : CompteFactice(backend.config()) {}
+  explicit CompteFactice(const ConfigServeur& config);
   // Signs in; false (with a test failure) when the backend refuses.
   bool connecter(const QString& email, const QString& motDePasse);
   CompteSupabase& compte() { return *compte_; }

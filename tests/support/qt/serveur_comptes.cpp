@@ -140,13 +140,9 @@ void BancCompte::seConnecter(const QString& email) {
   backend.serveur().recues.clear();
 }
 
-std::unique_ptr<BancCompte::Autre> BancCompte::autre(const QString& email) {
-  auto a = std::make_unique<Autre>();
-  a->coffre = std::make_unique<CoffreSysteme>(
-      a->dossier.path(), std::make_unique<TrousseauMemoire>(std::make_shared<TrousseauMemoire::Contenu>()));
-  a->compte = std::make_unique<CompteSupabase>(*a->coffre, backend.config());
-  const auto issue = attendre(a->compte->connecter(email, backend.comptes.at(email).motDePasse));
-  if (!issue.valeur) qFatal("sign-in of the test failed");
+std::unique_ptr<CompteFactice> BancCompte::autre(const QString& email) {
+  auto a = std::make_unique<CompteFactice>(backend.config());
+  if (!a->connecter(email, backend.comptes.at(email).motDePasse)) qFatal("sign-in of the test failed");
   return a;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "qt/banc_serveur.h"
+#include "qt/banc_tables.h"
 #include "qt/serveur_equipe.h"
 #include "serveur/coffre_systeme.h"
 #include "serveur/compte_supabase.h"
@@ -72,12 +73,7 @@ struct BancCompte {
 
   // Another device's account object over the same stand-in, signed in as
   // `email` (the account must exist).
-  struct Autre {
-    QTemporaryDir dossier;
-    std::unique_ptr<CoffreSysteme> coffre;
-    std::unique_ptr<CompteSupabase> compte;
-  };
-  std::unique_ptr<Autre> autre(const QString& email);
+  std::unique_ptr<CompteFactice> autre(const QString& email);
 
   ServeurComptes backend;
   QTemporaryDir dossier;
