@@ -204,9 +204,7 @@ TEST_F(Partage, SousTitreEtLignesDeLEquipe) {
   EXPECT_EQ(page.etat().invitations()[0].email, "zoe@exemple.org");
   auto* moi = trouver<TmLigneMembre>("membre-id-" + ana);
   ASSERT_NE(moi, nullptr);
-  EXPECT_TRUE(moi->findChild<TmTexte*>() != nullptr);
-  QStringList textes;
-  for (auto* t : moi->findChildren<TmTexte*>()) textes << t->texte();
+  const QStringList textes = essais::textesVisibles(*moi);
   EXPECT_TRUE(textes.contains("Ana Diallo (vous)")) << textes.join('|').toStdString();
   // A member without a name shows his address once.
   auto* sansNom = trouver<TmLigneMembre>("membre-id-" + chloe);
