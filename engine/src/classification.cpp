@@ -7,6 +7,8 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -88,6 +90,64 @@ class Triangle {
   std::unique_ptr<double[]> proprietaire_;
 #endif
 };
+
+// The row blocks [q_debut, q_fin), in memory order; each distance is
+// distance2's sum, in the same order.
+void remplir_blocs(Triangle& d, const std::vector<double>& valeurs, std::size_t n, std::size_t m,
+                   std::size_t q_debut, std::size_t q_fin) {
+  constexpr std::size_t bloc = Triangle::bloc;
+  for (std::size_t q = q_debut; q < q_fin; ++q)
+    for (std::size_t j = bloc * q + 1; j < n; ++j) {
+      const double* b = valeurs.data() + j * m;
+      for (std::size_t i = bloc * q; i < std::min(bloc * q + bloc, j); ++i) {
+        const double* a = valeurs.data() + i * m;
+        double s = 0.0;
+        for (std::size_t c = 0; c < m; ++c) s += (a[c] - b[c]) * (a[c] - b[c]);
+        d.cellule(i, j) = s;
+      }
+    }
+}
+
+// Every cell of the triangle. A large one is shared among threads by runs
+// of row blocks of about equal size: besides the sums, each thread then
+// takes the first-touch faults of its own pages (the system clears them),
+// which on one thread cost as much as the sums themselves. A cell's value
+// does not depend on which thread writes it.
+void remplir(Triangle& d, const std::vector<double>& valeurs, std::size_t n, std::size_t m) {
+  constexpr std::size_t bloc = Triangle::bloc;
+  const std::size_t blocs = (n + bloc - 1) / bloc;
+  // A thread costs tens of microseconds to start, a few hundred thousand
+  // cells about a millisecond.
+  constexpr std::size_t cellules_par_fil = std::size_t{1} << 18;
+  const std::size_t cellules = n * (n - 1) / 2;
+  const std::size_t fils =
+      std::min({std::size_t{std::max(1u, std::thread::hardware_concurrency())}, std::size_t{8},
+                cellules / cellules_par_fil + 1});
+  // Block q starts after about the share 4q·(2n − 4q)/n² of the cells: the
+  // runs end where that share reaches f/fils.
+  std::vector<std::size_t> bornes{0};
+  for (std::size_t q = 0, f = 1; q < blocs && f < fils; ++q) {
+    const double avant = static_cast<double>(bloc * q) * (2.0 * static_cast<double>(n) - static_cast<double>(bloc * q)) /
+                         (static_cast<double>(n) * static_cast<double>(n));
+    if (avant >= static_cast<double>(f) / static_cast<double>(fils)) bornes.push_back(q), ++f;
+  }
+  bornes.push_back(blocs);
+  // This thread fills the first run, one more thread each of the others;
+  // if one cannot start, this thread fills the runs left after it.
+  const std::size_t runs = bornes.size() - 1;
+  std::size_t lances = 1;
+  std::vector<std::jthread> autres;
+  autres.reserve(runs);
+  try {
+    for (std::size_t r = 1; r < runs; ++r) {
+      autres.emplace_back([&, r] { remplir_blocs(d, valeurs, n, m, bornes[r], bornes[r + 1]); });
+      lances = r + 1;
+    }
+  } catch (const std::system_error&) {
+  }
+  remplir_blocs(d, valeurs, n, m, bornes[0], bornes[1]);
+  if (lances < runs) remplir_blocs(d, valeurs, n, m, bornes[lances], bornes[runs]);
+}
 
 // Reads of cells one row apart are announced this many steps ahead.
 constexpr int avance = 32;
@@ -291,24 +351,13 @@ Resultat<ArbreCah> cah(const Matrice& individus) {
   } catch (const std::bad_alloc&) {
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_cah_memoire));
   }
-  // Block by block, in memory order, from the values laid side by side (the
-  // checks made every individual as long as the first); each distance is
-  // distance2's sum, in the same order.
+  // From the values laid side by side (the checks made every individual as
+  // long as the first).
   const std::size_t m = individus.front().size();
   std::vector<double> valeurs;
   valeurs.reserve(n * m);
   for (const auto& x : individus) valeurs.insert(valeurs.end(), x.begin(), x.end());
-  constexpr std::size_t bloc = Triangle::bloc;
-  for (std::size_t q = 0; bloc * q < n; ++q)
-    for (std::size_t j = bloc * q + 1; j < n; ++j) {
-      const double* b = valeurs.data() + j * m;
-      for (std::size_t i = bloc * q; i < std::min(bloc * q + bloc, j); ++i) {
-        const double* a = valeurs.data() + i * m;
-        double s = 0.0;
-        for (std::size_t c = 0; c < m; ++c) s += (a[c] - b[c]) * (a[c] - b[c]);
-        d->cellule(i, j) = s;
-      }
-    }
+  remplir(*d, valeurs, n, m);
 
   Actifs actifs(n);
   std::vector<double> tailles(n, 1.0);
