@@ -330,6 +330,12 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
       parGuid.insert(c.guid, nouveau.id);
       ++compte.codes;
     }
+    // Every document is new, so a passage coder() answers was either made
+    // now or earlier in this import: a code listed twice for one range, or
+    // two selections of one range, count once, and their memos add up
+    // rather than overwrite one another.
+    QSet<QString> crees;
+    QHash<QString, QString> memosEcrits;
     for (const SourceQda& s : projet.sources) {
       const DocumentCorpus d = ajouterDocument(s.texte, s.nom);
       ++compte.documents;
@@ -339,14 +345,19 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
           if (!parGuid.contains(guid) || sel.fin > d.texte.size()) continue;
           const Passage p = coder(parGuid.value(guid), sel.debut, d.id, sel.fin);
           if (!premier) premier = p.id;
+          if (crees.contains(p.id)) continue;
+          crees.insert(p.id);
           ++compte.passages;
         }
-        if (premier && !sel.note.isEmpty()) definirMemo(QStringLiteral("codage"), *premier, sel.note);
+        if (!premier || sel.memo.trimmed().isEmpty()) continue;
+        const auto deja = memosEcrits.constFind(*premier);
+        const QString memo = deja == memosEcrits.cend() ? sel.memo.trimmed() : *deja + u'\n' + sel.memo.trimmed();
+        definirMemo(QStringLiteral("codage"), *premier, memo);
+        memosEcrits.insert(*premier, memo);
       }
     }
     Json nonRepris = Json::object();
-    for (auto it = projet.nonRepris.cbegin(); it != projet.nonRepris.cend(); ++it)
-      nonRepris[json_souple::utf8(it.key())] = it.value();
+    for (const auto& [mot, nombre] : projet.nonRepris) nonRepris[json_souple::utf8(mot)] = nombre;
     inscrireAuJournal(QStringLiteral("qda_importe"),
                       Json{{"origine", json_souple::utf8(projet.origine)},
                            {"documents", compte.documents},

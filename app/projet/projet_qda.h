@@ -3,11 +3,11 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace tessamuro {
 
@@ -22,8 +22,8 @@ struct CodeQda {
 struct SelectionQda {
   qint64 debut = 0;
   qint64 fin = 0;
-  QStringList codes;  // guids of the codes applied, never empty
-  QString note;
+  QStringList codes;  // guids of the codes applied, never empty; repeats possible
+  QString memo;       // possibly empty
 };
 
 struct SourceQda {
@@ -33,10 +33,13 @@ struct SourceQda {
 };
 
 struct ProjetQda {
+  QString nom;           // the root element's "name", empty when absent
   QString origine;       // the root element's "origin", empty when absent
   QList<CodeQda> codes;  // depth first, parents before their children
   QList<SourceQda> sources;
-  QMap<QString, qint64> nonRepris;  // kind of item left out to its count
+  // Kind of item left out ("image", "variable", ...) to its count, in the
+  // order each kind was first met.
+  QList<std::pair<QString, qint64>> nonRepris;
 };
 
 }  // namespace tessamuro

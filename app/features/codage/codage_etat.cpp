@@ -1,0 +1,229 @@
+#include "features/codage/codage_etat.h"
+
+#include "projet/base_sqlite.h"
+#include "projet/fichier_projet.h"
+#include "qualitatif/analyse_corpus.h"
+#include "qualitatif/refi_qda.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+namespace tessamuro {
+
+namespace {
+
+const QString cibleCodage = QStringLiteral("codage");
+
+}  // namespace
+
+CodageEtat::CodageEtat(QString chemin, QObject* parent) : QObject(parent), chemin_(std::move(chemin)) { relire(); }
+
+template <class Action>
+auto CodageEtat::avecFichier(Action&& action) {
+  // The handle closes itself on the way out when the action throws.
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  if constexpr (std::is_void_v<decltype(action(f))>) {
+    action(f);
+    f.fermer();
+  } else {
+    auto r = action(f);
+    f.fermer();
+    return r;
+  }
+}
+
+void CodageEtat::relire() {
+  try {
+    avecFichier([this](FichierProjet& f) {
+      // Each list is kept as soon as it is read: a failure keeps the others.
+      documents_ = f.documents();
+      codes_ = f.codes();
+      passages_ = f.passages();
+      memos_ = f.memos(cibleCodage);
+    });
+    echec_ = false;
+  } catch (const ErreurProjet&) {
+    echec_ = true;
+  } catch (const sqlite::ErreurSqlite&) {
+    echec_ = true;
+  } catch (const std::filesystem::filesystem_error&) {
+    echec_ = true;
+  }
+  const bool present = choisi_ && std::any_of(documents_.cbegin(), documents_.cend(),
+                                              [this](const DocumentCorpus& d) { return d.id == *choisi_; });
+  if (!present) {
+    choisi_ = documents_.isEmpty() ? std::nullopt : std::optional<QString>(documents_.first().id);
+    selection_.reset();
+  }
+  if (passageMontre_ && std::none_of(passages_.cbegin(), passages_.cend(),
+                                     [this](const Passage& p) { return p.id == *passageMontre_; }))
+    passageMontre_.reset();
+  emit changed();
+}
+
+std::optional<DocumentCorpus> CodageEtat::document() const {
+  if (!choisi_) return std::nullopt;
+  for (const DocumentCorpus& d : documents_)
+    if (d.id == *choisi_) return d;
+  return std::nullopt;
+}
+
+QList<Passage> CodageEtat::passagesDuDocument() const {
+  QList<Passage> liste;
+  if (!choisi_) return liste;
+  for (const Passage& p : passages_)
+    if (p.documentId == *choisi_) liste.append(p);
+  return liste;
+}
+
+std::optional<QString> CodageEtat::texteSelectionne() const {
+  const auto d = document();
+  if (!d || !selection_ || selection_->fin > d->texte.size()) return std::nullopt;
+  return d->texte.mid(selection_->debut, selection_->fin - selection_->debut);
+}
+
+std::optional<CodeTheme> CodageEtat::code(const QString& id) const {
+  for (const CodeTheme& c : codes_)
+    if (c.id == id) return c;
+  return std::nullopt;
+}
+
+QHash<QString, int> CodageEtat::effectifs() const { return corpus::effectifsDesCodes(codes_, passages_); }
+
+void CodageEtat::choisir(const QString& documentId) {
+  choisi_ = documentId;
+  selection_.reset();
+  passageMontre_.reset();
+  message_.reset();
+  emit changed();
+}
+
+void CodageEtat::selectionner(qint64 a, qint64 b) {
+  const auto d = document();
+  if (!d) return;
+  const qint64 n = d->texte.size();
+  qint64 debut = std::clamp<qint64>(std::min(a, b), 0, n);
+  qint64 fin = std::clamp<qint64>(std::max(a, b), 0, n);
+  while (debut < fin && d->texte[debut].isSpace()) ++debut;
+  while (debut < fin && d->texte[fin - 1].isSpace()) --fin;
+  std::optional<SelectionTexte> nouvelle;
+  if (debut < fin) nouvelle = SelectionTexte{debut, fin};
+  if (nouvelle == selection_) return;
+  selection_ = nouvelle;
+  if (selection_) passageMontre_.reset();
+  emit changed();
+}
+
+void CodageEtat::montrerPassage(const std::optional<QString>& passageId) {
+  passageMontre_ = passageId;
+  if (passageId) selection_.reset();
+  emit changed();
+}
+
+void CodageEtat::dire(const QString& texte, TmGenreAlerte genre) {
+  message_ = MessageCodage{texte, genre};
+  emit changed();
+}
+
+void CodageEtat::fermerMessage() {
+  message_.reset();
+  emit changed();
+}
+
+void CodageEtat::signalerEchec() {
+  echec_ = true;
+  emit changed();
+}
+
+bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement) {
+  try {
+    avecFichier(changement);
+  } catch (const ErreurProjet& e) {
+    if (e.raison() == RaisonErreurProjet::valeurInvalide) throw;
+    signalerEchec();
+    return false;
+  } catch (const sqlite::ErreurSqlite&) {
+    signalerEchec();
+    return false;
+  } catch (const std::filesystem::filesystem_error&) {
+    signalerEchec();
+    return false;
+  }
+  relire();
+  return true;
+}
+
+bool CodageEtat::ajouterDocument(const QString& texte, const QString& titre) {
+  std::optional<QString> nouveau;
+  const bool ok = ecrire([&](FichierProjet& f) {
+    nouveau = f.ajouterDocument(texte.trimmed(), titre).id;
+    // Chosen before the reading that follows, so that it notifies once.
+    choisi_ = nouveau;
+    selection_.reset();
+    passageMontre_.reset();
+    message_.reset();
+  });
+  return ok;
+}
+
+int CodageEtat::importerReponses(const QString& variableId) {
+  int n = 0;
+  return ecrire([&](FichierProjet& f) { n = f.importerReponsesOuvertes(variableId); }) ? n : 0;
+}
+
+bool CodageEtat::nouveauCode(const QString& nom, const std::optional<QString>& parentId, bool coderSelection) {
+  QString id;
+  if (!ecrire([&](FichierProjet& f) { id = f.ajouterCode(nom, parentId).id; })) return false;
+  return coderSelection ? coderAvec(id) : true;
+}
+
+bool CodageEtat::coderAvec(const QString& codeId) {
+  if (!choisi_ || !selection_) return false;
+  const QString documentId = *choisi_;
+  const SelectionTexte s = *selection_;
+  return ecrire([&](FichierProjet& f) {
+    const Passage p = f.coder(codeId, s.debut, documentId, s.fin);
+    selection_.reset();
+    passageMontre_ = p.id;
+  });
+}
+
+bool CodageEtat::decoder(const QString& passageId) {
+  return ecrire([&](FichierProjet& f) { f.decoder(passageId); });
+}
+
+bool CodageEtat::ecrireMemo(const QString& passageId, const QString& texte) {
+  if (texte.trimmed() == memos_.value(passageId)) return true;
+  return ecrire([&](FichierProjet& f) { f.definirMemo(cibleCodage, passageId, texte.trimmed()); });
+}
+
+bool CodageEtat::supprimerCode(const QString& codeId) {
+  return ecrire([&](FichierProjet& f) { f.supprimerCode(codeId); });
+}
+
+bool CodageEtat::supprimerDocument(const QString& documentId) {
+  return ecrire([&](FichierProjet& f) { f.supprimerDocument(documentId); });
+}
+
+bool CodageEtat::marquerRelu(const QString& documentId, bool relu) {
+  return ecrire([&](FichierProjet& f) {
+    f.corrigerDocument(documentId, relu ? QStringLiteral("relu") : QStringLiteral("brut"));
+  });
+}
+
+std::optional<ResultatImportQda> CodageEtat::importerQda(const ProjetQda& projet) {
+  ResultatImportQda r;
+  if (!ecrire([&](FichierProjet& f) { r = f.importerQda(projet); })) return std::nullopt;
+  return r;
+}
+
+std::optional<QByteArray> CodageEtat::exporterQda() {
+  if (std::all_of(documents_.cbegin(), documents_.cend(), [](const DocumentCorpus& d) { return d.texte.isEmpty(); }))
+    return std::nullopt;
+  return avecFichier([](FichierProjet& f) {
+    return refi_qda::ecrireQdpx(f.codes(), f.documents(), f.memos(cibleCodage), f.nom(), f.passages());
+  });
+}
+
+}  // namespace tessamuro

@@ -1,0 +1,121 @@
+// The state of the coding screen: the corpus of one project (documents, the
+// tree of codes, coded passages and their memos), the chosen document, the
+// selection in it, the passage shown, a failure flag and a transient message.
+// It keeps no project file open: every read or write opens the file by its
+// path, does one thing, closes it on every path, then everything is read
+// again, so that what is shown is what is stored. Every change of its fields
+// ends with one changed(). A value the store refuses (ErreurProjet of reason
+// valeurInvalide) reaches the caller with the store's French message; any
+// other failure of the file sets `echec` and keeps the last lists.
+#pragma once
+
+#include "design/genres.h"
+#include "projet/corpus.h"
+#include "projet/projet_qda.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tessamuro {
+
+class FichierProjet;
+
+// A range of the chosen document's text: 0 <= debut < fin <= its length,
+// neither end white space.
+struct SelectionTexte {
+  qint64 debut = 0;
+  qint64 fin = 0;
+  friend bool operator==(const SelectionTexte&, const SelectionTexte&) = default;
+};
+
+struct MessageCodage {
+  QString texte;
+  TmGenreAlerte genre = TmGenreAlerte::information;
+};
+
+class CodageEtat : public QObject {
+  Q_OBJECT
+
+ public:
+  // Reads the project at once.
+  explicit CodageEtat(QString chemin, QObject* parent = nullptr);
+
+  const QString& chemin() const { return chemin_; }
+  const QList<DocumentCorpus>& documents() const { return documents_; }
+  // Tree order: each code followed by its descendants.
+  const QList<CodeTheme>& codes() const { return codes_; }
+  const QList<Passage>& passages() const { return passages_; }
+  // Coded passage id to its memo.
+  const QMap<QString, QString>& memos() const { return memos_; }
+  const std::optional<QString>& choisi() const { return choisi_; }
+  const std::optional<SelectionTexte>& selection() const { return selection_; }
+  const std::optional<QString>& passageMontre() const { return passageMontre_; }
+  bool echec() const { return echec_; }
+  const std::optional<MessageCodage>& message() const { return message_; }
+
+  // Reads documents, codes, passages and memos again; the retry of a failure.
+  void relire();
+  std::optional<DocumentCorpus> document() const;
+  QList<Passage> passagesDuDocument() const;
+  std::optional<QString> texteSelectionne() const;
+  std::optional<CodeTheme> code(const QString& id) const;
+  // Passages per code, descendants included.
+  QHash<QString, int> effectifs() const;
+
+  void choisir(const QString& documentId);
+  // Two positions in either order, clamped to the text and narrowed past
+  // white space at both ends; the selection callback of the coded text.
+  void selectionner(qint64 a, qint64 b);
+  void montrerPassage(const std::optional<QString>& passageId);
+  void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
+  void fermerMessage();
+
+  // Each change answers false (none, 0) when the file could not be read or
+  // written; the store's refusals are thrown.
+  bool ajouterDocument(const QString& texte, const QString& titre);
+  int importerReponses(const QString& variableId);
+  bool nouveauCode(const QString& nom, const std::optional<QString>& parentId, bool coderSelection);
+  bool coderAvec(const QString& codeId);
+  bool decoder(const QString& passageId);
+  bool ecrireMemo(const QString& passageId, const QString& texte);
+  bool supprimerCode(const QString& codeId);
+  bool supprimerDocument(const QString& documentId);
+  bool marquerRelu(const QString& documentId, bool relu);
+  std::optional<ResultatImportQda> importerQda(const ProjetQda& projet);
+  // The ".qdpx" of the corpus, none when no document has a text; the file's
+  // errors reach the caller.
+  std::optional<QByteArray> exporterQda();
+
+ signals:
+  void changed();
+
+ private:
+  // Opens the file, runs the action, closes it on every path.
+  template <class Action>
+  auto avecFichier(Action&& action);
+  // Runs one change; true on success (the state is read again), false when
+  // the file failed (echec set). valeurInvalide passes.
+  bool ecrire(const std::function<void(FichierProjet&)>& changement);
+  void signalerEchec();
+
+  const QString chemin_;
+  QList<DocumentCorpus> documents_;
+  QList<CodeTheme> codes_;
+  QList<Passage> passages_;
+  QMap<QString, QString> memos_;
+  std::optional<QString> choisi_;
+  std::optional<SelectionTexte> selection_;
+  std::optional<QString> passageMontre_;
+  bool echec_ = false;
+  std::optional<MessageCodage> message_;
+};
+
+}  // namespace tessamuro

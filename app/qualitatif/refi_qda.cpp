@@ -1,0 +1,489 @@
+#include "qualitatif/refi_qda.h"
+
+#include "projet/fichier_projet.h"
+#include "systeme/ecriture_zip.h"
+#include "systeme/lecteur_xml.h"
+#include "systeme/limites_import.h"
+#include "systeme/xml.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <array>
+#include <vector>
+
+namespace tessamuro {
+
+ErreurFormatQda::ErreurFormatQda() : std::runtime_error("Ce fichier n'est pas un projet REFI-QDA.") {}
+
+namespace refi_qda {
+
+namespace {
+
+// --- Reading ---------------------------------------------------------------------
+
+// The attributes the reader looks at; the others are never kept.
+constexpr std::array<std::string_view, 7> attributsLus{"guid",          "name",          "origin",      "targetGUID",
+                                                        "startPosition", "endPosition", "plainTextPath"};
+
+// The project document as a small tree of elements, matched by local name.
+// Only the elements whose whole text is read keep their text.
+struct Noeud {
+  QString nom;
+  std::array<std::optional<QString>, attributsLus.size()> attributs;
+  QString texte;
+  std::vector<int> enfants;
+};
+
+class Arbre {
+ public:
+  explicit Arbre(const QByteArray& utf8) {
+    std::optional<QByteArrayView> piece(utf8);
+    LecteurXml lecteur([&piece]() -> QByteArrayView {
+      if (!piece) return {};
+      const QByteArrayView p = *piece;
+      piece.reset();
+      return p;
+    });
+    std::vector<int> ouverts;
+    std::vector<int> textuels;  // open elements whose whole text is kept
+    QHash<QByteArray, QString> noms;  // one QString per element name
+    for (auto jeton = lecteur.suivant(); jeton != LecteurXml::Jeton::finDocument; jeton = lecteur.suivant()) {
+      switch (jeton) {
+        case LecteurXml::Jeton::debut: {
+          const QByteArray brut(lecteur.nom().data(), static_cast<qsizetype>(lecteur.nom().size()));
+          auto nom = noms.constFind(brut);
+          if (nom == noms.cend()) nom = noms.insert(brut, QString::fromUtf8(brut));
+          Noeud n;
+          n.nom = *nom;
+          for (std::size_t k = 0; k < attributsLus.size(); ++k) n.attributs[k] = lecteur.attribut(attributsLus[k]);
+          const int index = static_cast<int>(noeuds_.size());
+          if (!ouverts.empty()) noeuds_[ouverts.back()].enfants.push_back(index);
+          noeuds_.push_back(std::move(n));
+          ouverts.push_back(index);
+          if (*nom == u"PlainTextContent" || *nom == u"Description") textuels.push_back(index);
+          break;
+        }
+        case LecteurXml::Jeton::fin:
+          if (!textuels.empty() && textuels.back() == ouverts.back()) textuels.pop_back();
+          ouverts.pop_back();
+          break;
+        case LecteurXml::Jeton::texte:
+          if (textuels.empty()) break;
+          for (const int t : textuels) noeuds_[t].texte += lecteur.texte();
+          break;
+        case LecteurXml::Jeton::finDocument:
+          break;
+      }
+    }
+  }
+
+  bool vide() const { return noeuds_.empty(); }
+  const Noeud& racine() const { return noeuds_.front(); }
+  const Noeud& noeud(int index) const { return noeuds_[index]; }
+
+  // The first child element of that local name.
+  const Noeud* premier(const Noeud& parent, QStringView nom) const {
+    for (const int e : parent.enfants)
+      if (noeuds_[e].nom == nom) return &noeuds_[e];
+    return nullptr;
+  }
+
+ private:
+  std::vector<Noeud> noeuds_;
+};
+
+std::optional<QString> attribut(const Noeud& n, std::string_view nom) {
+  for (std::size_t k = 0; k < attributsLus.size(); ++k)
+    if (attributsLus[k] == nom) return n.attributs[k];
+  return std::nullopt;
+}
+
+QString texteUtf8(const QByteArray& octets) { return QString::fromUtf8(octets); }
+
+void compter(ProjetQda& projet, const QString& mot, qint64 n) {
+  for (auto& [m, total] : projet.nonRepris)
+    if (m == mot) {
+      total += n;
+      return;
+    }
+  projet.nonRepris.append({mot, n});
+}
+
+// The text with LF line ends, and the UTF-16 index of every code point of the
+// text as written (one entry more than it has code points).
+struct TexteNormalise {
+  QString texte;
+  std::vector<qint64> positions;
+};
+
+TexteNormalise normaliser(const QString& brut) {
+  TexteNormalise n;
+  n.texte.reserve(brut.size());
+  n.positions.reserve(static_cast<std::size_t>(brut.size()) + 1);
+  for (qsizetype i = 0; i < brut.size(); ++i) {
+    n.positions.push_back(n.texte.size());
+    const QChar c = brut[i];
+    if (c.isHighSurrogate() && i + 1 < brut.size() && brut[i + 1].isLowSurrogate()) {
+      n.texte += c;
+      n.texte += brut[++i];
+    } else if (c == u'\r') {
+      if (i + 1 >= brut.size() || brut[i + 1] != u'\n') n.texte += u'\n';
+    } else {
+      n.texte += c;
+    }
+  }
+  n.positions.push_back(n.texte.size());
+  return n;
+}
+
+class Lecture {
+ public:
+  Lecture(limites_import::ArchiveZip& archive, const Arbre& arbre) : archive_(archive), arbre_(arbre) {}
+
+  ProjetQda lire() {
+    const Noeud& racine = arbre_.racine();
+    lireNotes(racine);
+    lireCodes(racine);
+    lireSources(racine);
+    const std::pair<const char16_t*, const char*> nonLus[] = {
+        {u"Variables", "variable"}, {u"Cases", "cas"}, {u"Sets", "ensemble"}, {u"Links", "lien"}};
+    for (const auto& [element, mot] : nonLus)
+      if (const Noeud* n = arbre_.premier(racine, QStringView(element)); n && !n->enfants.empty())
+        compter(projet_, QString::fromLatin1(mot), static_cast<qint64>(n->enfants.size()));
+    projet_.nom = attribut(racine, "name").value_or(QString());
+    projet_.origine = attribut(racine, "origin").value_or(QString());
+    return std::move(projet_);
+  }
+
+ private:
+  // The archive entry that an "internal://" path names, as text.
+  std::optional<QString> fichierInterne(const std::optional<QString>& chemin) {
+    static const QString prefixe = QStringLiteral("internal://");
+    if (!chemin || !chemin->startsWith(prefixe)) return std::nullopt;
+    const QString nom = QStringLiteral("sources/") + chemin->mid(prefixe.size());
+    for (const auto& e : archive_.entrees()) {
+      if (e.dossier || e.nom.compare(nom, Qt::CaseInsensitive) != 0) continue;
+      try {
+        QString texte = texteUtf8(limites_import::contenuBorne(archive_, e));
+        if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
+        return texte;
+      } catch (const ErreurArchive&) {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void lireNotes(const Noeud& racine) {
+    const Noeud* notes = arbre_.premier(racine, u"Notes");
+    if (!notes) return;
+    for (const int e : notes->enfants) {
+      const Noeud& note = arbre_.noeud(e);
+      if (note.nom != u"Note") continue;
+      const auto guid = attribut(note, "guid");
+      QString texte;
+      if (const Noeud* contenu = arbre_.premier(note, u"PlainTextContent"))
+        texte = contenu->texte;
+      else
+        texte = fichierInterne(attribut(note, "plainTextPath")).value_or(QString());
+      if (!guid || texte.trimmed().isEmpty()) continue;
+      notes_.insert(*guid, texte.trimmed());
+    }
+  }
+
+  void lireCodes(const Noeud& racine) {
+    const Noeud* livre = arbre_.premier(racine, u"CodeBook");
+    const Noeud* codes = livre ? arbre_.premier(*livre, u"Codes") : nullptr;
+    if (codes) lireCodesDe(*codes, std::nullopt);
+  }
+
+  void lireCodesDe(const Noeud& parent, const std::optional<QString>& parentGuid) {
+    for (const int e : parent.enfants) {
+      const Noeud& code = arbre_.noeud(e);
+      if (code.nom != u"Code") continue;
+      const auto guid = attribut(code, "guid");
+      const QString nom = attribut(code, "name").value_or(QString()).trimmed();
+      // A nameless code takes its sub-codes with it: they would have no place.
+      if (!guid || nom.isEmpty()) continue;
+      const Noeud* description = arbre_.premier(code, u"Description");
+      projet_.codes.append({*guid, nom, description ? description->texte.trimmed() : QString(), parentGuid});
+      connus_.insert(*guid);
+      lireCodesDe(code, *guid);
+    }
+  }
+
+  // The known codes of the Coding children of an element, in order.
+  QStringList codesDe(const Noeud& n) const {
+    QStringList codes;
+    for (const int e : n.enfants) {
+      const Noeud& codage = arbre_.noeud(e);
+      if (codage.nom != u"Coding") continue;
+      for (const int r : codage.enfants) {
+        const Noeud& ref = arbre_.noeud(r);
+        if (ref.nom != u"CodeRef") continue;
+        const auto cible = attribut(ref, "targetGUID");
+        if (cible && connus_.contains(*cible)) codes.append(*cible);
+      }
+    }
+    return codes;
+  }
+
+  void lireSources(const Noeud& racine) {
+    const Noeud* sources = arbre_.premier(racine, u"Sources");
+    if (!sources) return;
+    const std::pair<const char16_t*, const char*> autres[] = {
+        {u"PictureSource", "image"}, {u"PDFSource", "pdf"}, {u"AudioSource", "audio"}, {u"VideoSource", "video"}};
+    for (const int e : sources->enfants) {
+      const Noeud& source = arbre_.noeud(e);
+      if (source.nom == u"TextSource") {
+        lireTexte(source);
+        continue;
+      }
+      for (const auto& [element, mot] : autres)
+        if (source.nom == QStringView(element)) compter(projet_, QString::fromLatin1(mot), 1);
+    }
+  }
+
+  void lireTexte(const Noeud& source) {
+    std::optional<QString> brut;
+    if (const Noeud* contenu = arbre_.premier(source, u"PlainTextContent"))
+      brut = contenu->texte;
+    else
+      brut = fichierInterne(attribut(source, "plainTextPath"));
+    if (!brut || brut->isEmpty()) {
+      compter(projet_, QStringLiteral("externe"), 1);
+      return;
+    }
+    const TexteNormalise n = normaliser(*brut);
+    SourceQda s;
+    s.nom = attribut(source, "name").value_or(QString()).trimmed();
+    if (s.nom.isEmpty()) s.nom = QStringLiteral("Document %1").arg(projet_.sources.size() + 1);
+    s.texte = n.texte;
+    const auto dernier = static_cast<qint64>(n.positions.size()) - 1;
+    for (const int e : source.enfants) {
+      const Noeud& sel = arbre_.noeud(e);
+      if (sel.nom != u"PlainTextSelection") continue;
+      const qint64 debut = position(attribut(sel, "startPosition"));
+      const qint64 fin = position(attribut(sel, "endPosition"));
+      if (debut < 0 || fin < 0 || debut > dernier || fin > dernier) continue;
+      const qint64 a = n.positions[static_cast<std::size_t>(debut)];
+      const qint64 b = n.positions[static_cast<std::size_t>(fin)];
+      const QStringList codes = codesDe(sel);
+      if (a >= b || codes.isEmpty()) continue;
+      s.selections.append({a, b, codes, memoDe(sel)});
+    }
+    if (const QStringList codes = codesDe(source); !codes.isEmpty())
+      s.selections.append({0, s.texte.size(), codes, QString()});
+    projet_.sources.append(std::move(s));
+  }
+
+  static qint64 position(const std::optional<QString>& valeur) {
+    bool ok = false;
+    const qint64 p = valeur ? valeur->trimmed().toLongLong(&ok) : -1;
+    return ok ? p : -1;
+  }
+
+  QString memoDe(const Noeud& sel) const {
+    QStringList textes;
+    for (const int e : sel.enfants) {
+      const Noeud& ref = arbre_.noeud(e);
+      if (ref.nom != u"NoteRef") continue;
+      const auto cible = attribut(ref, "targetGUID");
+      if (cible && notes_.contains(*cible)) textes.append(notes_.value(*cible));
+    }
+    if (!textes.isEmpty()) return textes.join(u'\n');
+    const Noeud* description = arbre_.premier(sel, u"Description");
+    return description ? description->texte.trimmed() : QString();
+  }
+
+  limites_import::ArchiveZip& archive_;
+  const Arbre& arbre_;
+  ProjetQda projet_;
+  QHash<QString, QString> notes_;
+  QSet<QString> connus_;
+};
+
+// --- Writing ---------------------------------------------------------------------
+
+// A time as REFI-QDA files carry it: UTC to the second, "Z" last.
+QString date(const QDateTime& quand) {
+  return quand.toUTC().toString(Qt::ISODate).left(19) + u'Z';
+}
+
+// The escape of every writer, and line ends and tabs as references, so that
+// an attribute's reader does not turn them into spaces nor a text's reader a
+// CR into LF.
+QString echapper(const QString& texte) {
+  QString e = xml::echapper(texte);
+  if (e.contains(u'\n') || e.contains(u'\r') || e.contains(u'\t'))
+    e.replace(u'\n', QStringLiteral("&#10;")).replace(u'\r', QStringLiteral("&#13;")).replace(u'\t', QStringLiteral("&#9;"));
+  return e;
+}
+
+// The code-point position of a UTF-16 index: the code points that begin
+// before it (a low surrogate after a high one begins none).
+class Points {
+ public:
+  explicit Points(const QString& texte) : cumul_(static_cast<std::size_t>(texte.size()) + 1, 0) {
+    qint64 n = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+      cumul_[static_cast<std::size_t>(i)] = n;
+      const bool suite = texte[i].isLowSurrogate() && i > 0 && texte[i - 1].isHighSurrogate();
+      if (!suite) ++n;
+    }
+    cumul_.back() = n;
+  }
+  // Code points beginning strictly before `index`.
+  qint64 avant(qint64 index) const {
+    if (index <= 0) return 0;
+    return cumul_[static_cast<std::size_t>(index - 1)] + (debutDePoint(index - 1) ? 1 : 0);
+  }
+
+ private:
+  bool debutDePoint(qint64 i) const { return cumul_[static_cast<std::size_t>(i) + 1] > cumul_[static_cast<std::size_t>(i)]; }
+  std::vector<qint64> cumul_;  // code points beginning before each index
+};
+
+// The first 60 UTF-16 units, never half of a surrogate pair.
+QString nomDePassage(const QString& texte) {
+  if (texte.size() <= 60) return texte;
+  return texte.left(texte[59].isHighSurrogate() ? 59 : 60);
+}
+
+class Ecriture {
+ public:
+  Ecriture(const QList<CodeTheme>& codes, const QMap<QString, QString>& memos)
+      : codes_(codes), memos_(memos), utilisateur_(fichier_projet::nouvelIdentifiant()),
+        maintenant_(date(QDateTime::currentDateTimeUtc())) {}
+
+  QByteArray ecrire(const QList<DocumentCorpus>& documents, const QString& nom, const QList<Passage>& passages) {
+    QString codeBook;
+    ecrireCodes(codeBook);
+    QHash<QString, QList<const Passage*>> parDocument;
+    for (const Passage& p : passages) parDocument[p.documentId].append(&p);
+    std::vector<ecriture_zip::EntreeAEcrire> entrees;
+    QString sources;
+    for (const DocumentCorpus& d : documents) {
+      if (d.texte.isEmpty()) continue;
+      const QString id = guid(d.id);
+      entrees.push_back({QStringLiteral("sources/") + id + QStringLiteral(".txt"), d.texte.toUtf8()});
+      sources += QStringLiteral("<TextSource guid=\"%1\" name=\"%2\" plainTextPath=\"internal://%1.txt\" creatingUser=\"%3\" creationDateTime=\"%4\">")
+                     .arg(id, echapper(d.titre), utilisateur_, maintenant_);
+      ecrireSelections(sources, d, parDocument.value(d.id));
+      sources += QStringLiteral("</TextSource>");
+    }
+    QString qde = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    qde += QStringLiteral("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"%1\" origin=\"Tessamuro %2\" creatingUserGUID=\"%3\" creationDateTime=\"%4\">")
+               .arg(echapper(nom), QString::fromLatin1(fichier_projet::versionLogiciel), utilisateur_, maintenant_);
+    qde += QStringLiteral("<Users><User guid=\"%1\" name=\"Tessamuro\"/></Users>").arg(utilisateur_);
+    // The schema wants at least one Code in a code book: without codes, none.
+    if (!codeBook.isEmpty()) qde += QStringLiteral("<CodeBook><Codes>") + codeBook + QStringLiteral("</Codes></CodeBook>");
+    if (!sources.isEmpty()) qde += QStringLiteral("<Sources>") + sources + QStringLiteral("</Sources>");
+    if (!notes_.isEmpty()) qde += QStringLiteral("<Notes>") + notes_ + QStringLiteral("</Notes>");
+    qde += QStringLiteral("</Project>");
+    entrees.push_back({QStringLiteral("project.qde"), qde.toUtf8()});
+    return ecriture_zip::ecrireZip(entrees);
+  }
+
+ private:
+  // The id itself when it is a GUID (every id the store makes is one), else
+  // one new GUID per id, so that the document stays valid and its references hold.
+  QString guid(const QString& id) {
+    static const QRegularExpression forme(QStringLiteral(
+        "^(\\{)?[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}(?(1)\\})$"));
+    if (forme.match(id).hasMatch()) return id;
+    auto it = remplaces_.constFind(id);
+    if (it == remplaces_.cend()) it = remplaces_.insert(id, fichier_projet::nouvelIdentifiant());
+    return *it;
+  }
+
+  void ecrireCodes(QString& sortie) {
+    QSet<QString> ids;
+    for (const CodeTheme& c : codes_) ids.insert(c.id);
+    QHash<QString, QList<const CodeTheme*>> enfants;
+    for (const CodeTheme& c : codes_)
+      if (c.parentId && ids.contains(*c.parentId)) enfants[*c.parentId].append(&c);
+    for (const CodeTheme& c : codes_)
+      if (!c.parentId || !ids.contains(*c.parentId)) ecrireCode(sortie, c, enfants);
+  }
+
+  void ecrireCode(QString& sortie, const CodeTheme& c, const QHash<QString, QList<const CodeTheme*>>& enfants) {
+    if (ecrits_.contains(c.id)) return;  // a parent loop: each code once
+    ecrits_.insert(c.id);
+    sortie += QStringLiteral("<Code guid=\"%1\" name=\"%2\" isCodable=\"true\">").arg(guid(c.id), echapper(c.nom));
+    if (!c.description.isEmpty())
+      sortie += QStringLiteral("<Description>") + echapper(c.description) + QStringLiteral("</Description>");
+    for (const CodeTheme* e : enfants.value(c.id)) ecrireCode(sortie, *e, enfants);
+    sortie += QStringLiteral("</Code>");
+  }
+
+  void ecrireSelections(QString& sortie, const DocumentCorpus& d, const QList<const Passage*>& passages) {
+    const Points points(d.texte);
+    for (const Passage* p : passages) {
+      // Out of the text, or of a code the code book does not hold.
+      if (p->debut < 0 || p->fin > d.texte.size() || p->debut >= p->fin || !ecrits_.contains(p->codeId)) continue;
+      const qint64 debut = points.avant(p->debut);
+      const qint64 fin = points.avant(p->fin);
+      if (debut >= fin) continue;  // inside one character: nothing to carry
+      const QString cree = p->creeLe.isValid() ? date(p->creeLe) : maintenant_;
+      // One arg() call: a second one would read a "%3" typed in the text.
+      sortie += QStringLiteral("<PlainTextSelection guid=\"%1\" name=\"%2\" startPosition=\"%3\" endPosition=\"%4\" creatingUser=\"%5\" creationDateTime=\"%6\">")
+                    .arg(guid(p->id), echapper(nomDePassage(d.texte.mid(p->debut, p->fin - p->debut))),
+                         QString::number(debut), QString::number(fin), utilisateur_, cree);
+      sortie += QStringLiteral("<Coding guid=\"%1\" creatingUser=\"%2\" creationDateTime=\"%3\"><CodeRef targetGUID=\"%4\"/></Coding>")
+                    .arg(fichier_projet::nouvelIdentifiant(), utilisateur_, cree, guid(p->codeId));
+      const QString memo = memos_.value(p->id);
+      if (!memo.isEmpty()) {
+        const QString note = fichier_projet::nouvelIdentifiant();
+        sortie += QStringLiteral("<NoteRef targetGUID=\"%1\"/>").arg(note);
+        notes_ += QStringLiteral("<Note guid=\"%1\" name=\"Mémo\" creatingUser=\"%2\" creationDateTime=\"%3\"><PlainTextContent>")
+                      .arg(note, utilisateur_, maintenant_) +
+                  echapper(memo) + QStringLiteral("</PlainTextContent></Note>");
+      }
+      sortie += QStringLiteral("</PlainTextSelection>");
+    }
+  }
+
+  const QList<CodeTheme>& codes_;
+  const QMap<QString, QString>& memos_;
+  const QString utilisateur_;
+  const QString maintenant_;
+  QHash<QString, QString> remplaces_;
+  QSet<QString> ecrits_;  // ids of the codes written
+  QString notes_;
+};
+
+}  // namespace
+
+ProjetQda lireQdpx(const QByteArray& octets) {
+  try {
+    limites_import::ArchiveZip archive = limites_import::lireZipBorne(octets);
+    const limites_import::EntreeZip* projet = nullptr;
+    for (const auto& e : archive.entrees())
+      if (!e.dossier && e.nom.toLower().endsWith(QStringLiteral(".qde"))) {
+        projet = &e;
+        break;
+      }
+    if (!projet) throw ErreurFormatQda();
+    // Malformed UTF-8 becomes U+FFFD rather than refusing the file.
+    const Arbre arbre(texteUtf8(limites_import::contenuBorne(archive, *projet)).toUtf8());
+    if (arbre.vide() || arbre.racine().nom != u"Project") throw ErreurFormatQda();
+    return Lecture(archive, arbre).lire();
+  } catch (const ErreurArchive&) {
+    throw ErreurFormatQda();
+  } catch (const ErreurXml&) {
+    throw ErreurFormatQda();
+  }
+}
+
+QByteArray ecrireQdpx(const QList<CodeTheme>& codes, const QList<DocumentCorpus>& documents,
+                      const QMap<QString, QString>& memos, const QString& nom, const QList<Passage>& passages) {
+  return Ecriture(codes, memos).ecrire(documents, nom, passages);
+}
+
+}  // namespace refi_qda
+
+}  // namespace tessamuro

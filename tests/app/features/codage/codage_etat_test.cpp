@@ -1,0 +1,276 @@
+// The state of the coding screen over a real project file: what it reads,
+// how selections narrow, what each change writes and notifies, and how a
+// file that fails is told.
+#include "features/codage/codage_etat.h"
+
+#include "projet/fichier_projet.h"
+#include "qualitatif/refi_qda.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <tuple>
+
+namespace tessamuro {
+namespace {
+
+class Codage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chemin_ = dossier_.filePath(QStringLiteral("c.tessamuro"));
+    FichierProjet::creer(chemin_, QStringLiteral("Étude")).fermer();
+  }
+  // Runs `action` on the project file, as another screen would.
+  template <class Action>
+  auto fichier(Action&& action) {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    return action(f);
+  }
+  QString ajouter(const QString& texte, const QString& titre) {
+    return fichier([&](FichierProjet& f) { return f.ajouterDocument(texte, titre).id; });
+  }
+  QString chemin_;
+  QTemporaryDir dossier_;
+};
+
+TEST_F(Codage, ProjetSansDocument) {
+  CodageEtat etat(chemin_);
+  EXPECT_FALSE(etat.echec());
+  EXPECT_EQ(etat.choisi(), std::nullopt);
+  EXPECT_EQ(etat.document(), std::nullopt);
+  EXPECT_EQ(etat.exporterQda(), std::nullopt);
+  etat.selectionner(0, 3);  // no document: nothing
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  EXPECT_FALSE(etat.coderAvec(QStringLiteral("x")));
+}
+
+TEST_F(Codage, SelectionResserreeAuxBlancs) {
+  ajouter(QStringLiteral("  Bonjour, "), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.document());
+  const struct { qint64 a, b; std::optional<SelectionTexte> attendue; } cas[] = {
+      {11, 0, SelectionTexte{2, 10}},   // either order, white space left out
+      {-5, 99, SelectionTexte{2, 10}},  // clamped to the text
+      {0, 2, std::nullopt},             // only spaces
+      {4, 4, std::nullopt},
+      {3, 5, SelectionTexte{3, 5}},
+  };
+  for (const auto& c : cas) {
+    etat.selectionner(c.a, c.b);
+    EXPECT_EQ(etat.selection(), c.attendue) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(etat.texteSelectionne(), "on");
+
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+  etat.selectionner(5, 3);  // the same selection: no notification
+  EXPECT_EQ(avis.count(), 0);
+  etat.selectionner(2, 10);
+  EXPECT_EQ(avis.count(), 1);
+}
+
+TEST_F(Codage, CoderEtMontrer) {
+  const QString doc = ajouter(QStringLiteral("Je crains l'avenir."), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+  EXPECT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  const QString peur = etat.codes().first().id;
+  EXPECT_FALSE(etat.coderAvec(peur));  // no selection: nothing written
+  EXPECT_TRUE(etat.passages().isEmpty());
+
+  avis.clear();
+  etat.selectionner(3, 9);
+  EXPECT_TRUE(etat.coderAvec(peur));
+  EXPECT_EQ(avis.count(), 2);  // the selection, then the coding
+  ASSERT_EQ(etat.passages().size(), 1);
+  const QString passage = etat.passages().first().id;
+  EXPECT_EQ(etat.passageMontre(), passage);
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  EXPECT_EQ(etat.passagesDuDocument().size(), 1);
+
+  // The same range again: the existing passage, shown.
+  etat.montrerPassage(std::nullopt);
+  etat.selectionner(3, 9);
+  EXPECT_EQ(etat.passageMontre(), std::nullopt);
+  EXPECT_TRUE(etat.coderAvec(peur));
+  EXPECT_EQ(etat.passages().size(), 1);
+  EXPECT_EQ(etat.passageMontre(), passage);
+
+  // Showing a passage drops the selection; a new code can code the selection.
+  etat.selectionner(10, 18);
+  etat.montrerPassage(passage);
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  etat.selectionner(10, 18);
+  EXPECT_TRUE(etat.nouveauCode(QStringLiteral("Avenir"), peur, true));
+  EXPECT_EQ(etat.passages().size(), 2);
+  EXPECT_EQ(etat.effectifs().value(peur), 2);
+  EXPECT_EQ(etat.code(peur)->nom, "Peur");
+  EXPECT_EQ(etat.code(QStringLiteral("absent")), std::nullopt);
+
+  etat.montrerPassage(passage);
+  EXPECT_TRUE(etat.decoder(passage));
+  EXPECT_EQ(etat.passages().size(), 1);
+  EXPECT_EQ(etat.passageMontre(), std::nullopt);  // the shown passage is gone
+  EXPECT_EQ(etat.choisi(), doc);
+}
+
+TEST_F(Codage, RefusDuMagasinTransmis) {
+  ajouter(QStringLiteral("abc"), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  EXPECT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  const struct { const char* cas; std::function<void()> action; const char* message; } cas[] = {
+      {"nom pris", [&] { etat.nouveauCode(QStringLiteral(" PEUR "), std::nullopt, false); }, "Nom de code vide ou déjà pris : PEUR."},
+      {"parent absent", [&] { etat.nouveauCode(QStringLiteral("X"), QStringLiteral("absent"), false); }, "Le thème de ce code n'existe pas."},
+      {"titre vide", [&] { etat.ajouterDocument(QStringLiteral("x"), QStringLiteral("  ")); }, "Le titre du document est vide."},
+      {"pas une question", [&] { etat.importerReponses(QStringLiteral("absente")); }, "Cette variable n'est pas une question ouverte."},
+  };
+  for (const auto& c : cas) {
+    try {
+      c.action();
+      ADD_FAILURE() << c.cas;
+    } catch (const ErreurProjet& e) {
+      EXPECT_EQ(e.raison(), RaisonErreurProjet::valeurInvalide) << c.cas;
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.cas;
+    }
+  }
+  EXPECT_FALSE(etat.echec());
+  EXPECT_EQ(etat.codes().size(), 1);
+}
+
+TEST_F(Codage, Memos) {
+  ajouter(QStringLiteral("abcdef"), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  etat.nouveauCode(QStringLiteral("C"), std::nullopt, false);
+  etat.selectionner(0, 3);
+  etat.coderAvec(etat.codes().first().id);
+  const QString p = etat.passages().first().id;
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+
+  EXPECT_TRUE(etat.ecrireMemo(p, QStringLiteral("  une idée  ")));
+  EXPECT_EQ(etat.memos().value(p), "une idée");
+  avis.clear();
+  EXPECT_TRUE(etat.ecrireMemo(p, QStringLiteral("une idée ")));  // unchanged: nothing written
+  EXPECT_EQ(avis.count(), 0);
+  EXPECT_TRUE(etat.ecrireMemo(p, QStringLiteral("   ")));
+  EXPECT_FALSE(etat.memos().contains(p));
+  EXPECT_TRUE(etat.ecrireMemo(p, QString()));  // no memo and an empty text: nothing
+}
+
+TEST_F(Codage, SupprimerUnCodeRemonteSesEnfants) {
+  ajouter(QStringLiteral("abcdef"), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  etat.nouveauCode(QStringLiteral("Racine"), std::nullopt, false);
+  const QString racine = etat.codes().first().id;
+  etat.nouveauCode(QStringLiteral("Milieu"), racine, false);
+  const QString milieu = etat.codes()[1].id;
+  etat.nouveauCode(QStringLiteral("Feuille"), milieu, false);
+  const QString feuille = etat.codes()[2].id;
+  const std::tuple<QString, int, int> codages[] = {{racine, 0, 1}, {milieu, 1, 2}, {feuille, 2, 3}};
+  for (const auto& [code, a, b] : codages) {
+    etat.selectionner(a, b);
+    etat.coderAvec(code);
+  }
+  EXPECT_EQ(etat.effectifs(), (QHash<QString, int>{{racine, 3}, {milieu, 2}, {feuille, 1}}));
+
+  EXPECT_TRUE(etat.supprimerCode(milieu));
+  ASSERT_EQ(etat.codes().size(), 2);
+  EXPECT_EQ(etat.codes()[1].parentId, racine);
+  EXPECT_EQ(etat.effectifs(), (QHash<QString, int>{{racine, 2}, {feuille, 1}}));
+  EXPECT_TRUE(etat.supprimerCode(racine));
+  EXPECT_EQ(etat.codes().first().parentId, std::nullopt);  // at the top
+  EXPECT_EQ(etat.effectifs(), (QHash<QString, int>{{feuille, 1}}));
+}
+
+TEST_F(Codage, DocumentsChoisis) {
+  const QString premier = ajouter(QStringLiteral("un"), QStringLiteral("Premier"));
+  CodageEtat etat(chemin_);
+  EXPECT_EQ(etat.choisi(), premier);
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+  EXPECT_TRUE(etat.ajouterDocument(QStringLiteral("  deux \r\n trois  "), QStringLiteral("Second")));
+  EXPECT_EQ(avis.count(), 1);
+  EXPECT_EQ(etat.document()->titre, "Second");
+  EXPECT_EQ(etat.document()->texte, "deux \n trois");
+  const QString second = *etat.choisi();
+
+  EXPECT_TRUE(etat.marquerRelu(second, true));
+  EXPECT_EQ(etat.document()->statut, "relu");
+  EXPECT_TRUE(etat.marquerRelu(second, false));
+  EXPECT_EQ(etat.document()->statut, "brut");
+
+  etat.dire(QStringLiteral("Enregistré"));
+  EXPECT_EQ(etat.message()->genre, TmGenreAlerte::information);
+  etat.selectionner(0, 4);
+  etat.choisir(premier);  // clears the selection and the message
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  EXPECT_EQ(etat.message(), std::nullopt);
+  etat.dire(QStringLiteral("Attention"), TmGenreAlerte::avertissement);
+  etat.fermerMessage();
+  EXPECT_EQ(etat.message(), std::nullopt);
+
+  // Deleting the chosen document chooses the oldest left.
+  etat.choisir(second);
+  etat.selectionner(0, 4);
+  EXPECT_TRUE(etat.supprimerDocument(second));
+  EXPECT_EQ(etat.choisi(), premier);
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  EXPECT_TRUE(etat.supprimerDocument(premier));
+  EXPECT_EQ(etat.choisi(), std::nullopt);
+}
+
+TEST_F(Codage, FichierIlisibleEtRetour) {
+  ajouter(QStringLiteral("abcdef"), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  etat.nouveauCode(QStringLiteral("C"), std::nullopt, false);
+  etat.selectionner(0, 3);
+  const QString ailleurs = dossier_.filePath(QStringLiteral("ailleurs"));
+  ASSERT_TRUE(QFile::rename(chemin_, ailleurs));
+
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+  EXPECT_FALSE(etat.coderAvec(etat.codes().first().id));
+  EXPECT_TRUE(etat.echec());
+  EXPECT_EQ(avis.count(), 1);
+  EXPECT_EQ(etat.selection(), (SelectionTexte{0, 3}));  // nothing changed
+  EXPECT_EQ(etat.importerQda(ProjetQda{}), std::nullopt);
+  EXPECT_EQ(etat.importerReponses(QStringLiteral("v")), 0);
+  etat.relire();
+  EXPECT_TRUE(etat.echec());
+  EXPECT_EQ(etat.documents().size(), 1);  // the last lists stay
+  EXPECT_EQ(etat.codes().size(), 1);
+  EXPECT_THROW(etat.exporterQda(), ErreurProjet);
+
+  ASSERT_TRUE(QFile::rename(ailleurs, chemin_));
+  etat.relire();
+  EXPECT_FALSE(etat.echec());
+}
+
+TEST_F(Codage, EchangeQda) {
+  ajouter(QString(), QStringLiteral("Vide"));
+  CodageEtat etat(chemin_);
+  EXPECT_EQ(etat.exporterQda(), std::nullopt);  // no text to carry
+
+  ProjetQda qda;
+  qda.codes = {{"g", "Peur", "", std::nullopt}};
+  qda.sources = {{"Entretien", "Je crains", {{3, 9, {"g"}, "note"}}}};
+  const auto compte = etat.importerQda(qda);
+  ASSERT_TRUE(compte);
+  EXPECT_EQ(compte->codes, 1);
+  EXPECT_EQ(compte->documents, 1);
+  EXPECT_EQ(compte->passages, 1);
+  EXPECT_EQ(etat.documents().size(), 2);
+  EXPECT_EQ(etat.memos().size(), 1);
+
+  const auto octets = etat.exporterQda();
+  ASSERT_TRUE(octets);
+  const ProjetQda lu = refi_qda::lireQdpx(*octets);
+  EXPECT_EQ(lu.nom, "Étude");
+  ASSERT_EQ(lu.sources.size(), 1);
+  EXPECT_EQ(lu.sources[0].nom, "Entretien");
+  ASSERT_EQ(lu.sources[0].selections.size(), 1);
+  EXPECT_EQ(lu.sources[0].selections[0].memo, "note");
+}
+
+}  // namespace
+}  // namespace tessamuro

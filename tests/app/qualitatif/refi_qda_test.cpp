@@ -1,0 +1,399 @@
+// REFI-QDA projects: reading files of other programs, importing them into a
+// project file, and writing the corpus as a file that the published schema
+// and an outside reader accept.
+#include "qualitatif/refi_qda.h"
+
+#include "projet/fichier_projet.h"
+#include "systeme/limites_import.h"
+
+#include "qt/outils_documents.h"
+#include "qt/zip_fabrique.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QTemporaryDir>
+
+namespace tessamuro {
+namespace {
+
+using essais::EntreeFabriquee;
+
+QByteArray qdpx(const QByteArray& nomQde, const QByteArray& qde, std::vector<EntreeFabriquee> autres = {}) {
+  autres.push_back({.nom = nomQde, .donnees = qde});
+  return essais::fabriquerZip(autres);
+}
+
+QByteArray projet(const QByteArray& contenu) {
+  return R"(<?xml version="1.0" encoding="utf-8"?><Project xmlns="urn:QDA-XML:project:1.0" name="P">)" + contenu +
+         "</Project>";
+}
+
+// --- Reading -----------------------------------------------------------------------
+
+const QByteArray documentComplet = R"(<?xml version="1.0" encoding="utf-8"?>
+<qda:Project xmlns:qda="urn:QDA-XML:project:1.0" name="Étude" origin="Autre 1.0">
+ <qda:CodeBook><qda:Codes>
+  <qda:Code guid="c1" name=" Emotions " isCodable="true"><qda:Description> joie </qda:Description>
+   <qda:Code guid="c2" name="Peur" isCodable="true"/></qda:Code>
+  <qda:Code guid="c3" name="  " isCodable="true"><qda:Code guid="c4" name="Sous1"/><qda:Code guid="c5" name="Sous2"/></qda:Code>
+  <qda:Code name="SansGuid"/>
+ </qda:Codes></qda:CodeBook>
+ <qda:Variables><qda:Variable/><qda:Variable/><qda:Variable/><qda:Variable/><qda:Variable/></qda:Variables>
+ <qda:Cases/>
+ <qda:Sources>
+  <qda:PictureSource/><qda:PictureSource/><qda:PictureSource/>
+  <qda:TextSource guid="s1" name=" Emoji " plainTextPath="internal://S1.TXT">
+   <qda:PlainTextSelection startPosition="0" endPosition="5"><qda:Coding><qda:CodeRef targetGUID="c1"/></qda:Coding>
+    <qda:NoteRef targetGUID="n1"/><qda:NoteRef targetGUID="n2"/><qda:NoteRef targetGUID="vide"/></qda:PlainTextSelection>
+   <qda:PlainTextSelection startPosition="2" endPosition="2"><qda:Coding><qda:CodeRef targetGUID="c1"/></qda:Coding></qda:PlainTextSelection>
+   <qda:PlainTextSelection startPosition="0" endPosition="8"><qda:Coding><qda:CodeRef targetGUID="c1"/></qda:Coding></qda:PlainTextSelection>
+   <qda:PlainTextSelection startPosition="1" endPosition="3"><qda:Coding><qda:CodeRef targetGUID="c4"/></qda:Coding></qda:PlainTextSelection>
+   <qda:PlainTextSelection startPosition="x" endPosition="3"><qda:Coding><qda:CodeRef targetGUID="c1"/></qda:Coding></qda:PlainTextSelection>
+   <qda:PlainTextSelection startPosition="2" endPosition="4"><qda:Description> décrit </qda:Description>
+    <qda:Coding><qda:CodeRef targetGUID="c2"/><qda:CodeRef targetGUID="inconnu"/></qda:Coding><qda:Coding><qda:CodeRef targetGUID="c2"/></qda:Coding></qda:PlainTextSelection>
+  </qda:TextSource>
+  <qda:TextSource guid="s2" name="CRLF" plainTextPath="internal://s2.txt">
+   <qda:PlainTextSelection startPosition="4" endPosition="6"><qda:Coding><qda:CodeRef targetGUID="c2"/></qda:Coding></qda:PlainTextSelection>
+   <qda:PlainTextSelection startPosition="8" endPosition="13"><qda:Coding><qda:CodeRef targetGUID="c1"/></qda:Coding></qda:PlainTextSelection>
+  </qda:TextSource>
+  <qda:TextSource guid="s3" name="vide"><qda:PlainTextContent></qda:PlainTextContent></qda:TextSource>
+  <qda:TextSource guid="s4" name="absent" plainTextPath="internal://absent.txt"/>
+  <qda:TextSource guid="s5" name="dehors" plainTextPath="file:///etc/passwd"/>
+  <qda:AudioSource/>
+  <qda:TextSource guid="s6" name=""><qda:PlainTextContent>Texte &amp; <b>gras</b> </qda:PlainTextContent>
+   <qda:Coding><qda:CodeRef targetGUID="c1"/></qda:Coding></qda:TextSource>
+ </qda:Sources>
+ <qda:Notes>
+  <qda:Note guid="n1"><qda:PlainTextContent>  Premier </qda:PlainTextContent></qda:Note>
+  <qda:Note guid="n2" plainTextPath="internal://note2.txt"/>
+  <qda:Note guid="vide"><qda:PlainTextContent>   </qda:PlainTextContent></qda:Note>
+  <qda:Note><qda:PlainTextContent>sans guid</qda:PlainTextContent></qda:Note>
+ </qda:Notes>
+ <qda:Sets><qda:Set/></qda:Sets>
+</qda:Project>)";
+
+TEST(RefiQda, LireUnProjetComplet) {
+  const QByteArray octets = qdpx("Projet.QDE", documentComplet,
+                                 {{.nom = "sources/s1.txt", .donnees = "\xEF\xBB\xBF" + QStringLiteral("😀 abcdé").toUtf8()},
+                                  {.nom = "sources/s2.txt", .donnees = "ab\r\ncd\r\nef\rgh"},
+                                  {.nom = "sources/note2.txt", .donnees = "Second"}});
+  const ProjetQda p = refi_qda::lireQdpx(octets);
+  EXPECT_EQ(p.nom, "Étude");
+  EXPECT_EQ(p.origine, "Autre 1.0");
+  // The nameless code goes with its sub-codes; so does one without a GUID.
+  ASSERT_EQ(p.codes.size(), 2);
+  EXPECT_EQ(p.codes[0].guid, "c1");
+  EXPECT_EQ(p.codes[0].nom, "Emotions");
+  EXPECT_EQ(p.codes[0].description, "joie");
+  EXPECT_EQ(p.codes[0].parentGuid, std::nullopt);
+  EXPECT_EQ(p.codes[1].nom, "Peur");
+  EXPECT_EQ(p.codes[1].parentGuid, "c1");
+
+  ASSERT_EQ(p.sources.size(), 3);
+  // One emoji is one code point and two UTF-16 units: 0..5 becomes 0..6.
+  const SourceQda& emoji = p.sources[0];
+  EXPECT_EQ(emoji.nom, "Emoji");
+  EXPECT_EQ(emoji.texte, QStringLiteral("😀 abcdé"));
+  ASSERT_EQ(emoji.selections.size(), 2);
+  EXPECT_EQ((std::pair{emoji.selections[0].debut, emoji.selections[0].fin}), (std::pair<qint64, qint64>{0, 6}));
+  EXPECT_EQ(emoji.selections[0].codes, QStringList{"c1"});
+  EXPECT_EQ(emoji.selections[0].memo, "Premier\nSecond");
+  EXPECT_EQ((std::pair{emoji.selections[1].debut, emoji.selections[1].fin}), (std::pair<qint64, qint64>{3, 5}));
+  EXPECT_EQ(emoji.selections[1].codes, (QStringList{"c2", "c2"}));
+  EXPECT_EQ(emoji.selections[1].memo, "décrit");
+
+  // CR LF becomes LF: positions after a line break land one index earlier.
+  const SourceQda& crlf = p.sources[1];
+  EXPECT_EQ(crlf.texte, "ab\ncd\nef\ngh");
+  ASSERT_EQ(crlf.selections.size(), 2);
+  EXPECT_EQ(crlf.texte.mid(crlf.selections[0].debut, crlf.selections[0].fin - crlf.selections[0].debut), "cd");
+  EXPECT_EQ((std::pair{crlf.selections[1].debut, crlf.selections[1].fin}), (std::pair<qint64, qint64>{6, 11}));
+
+  // A nameless source takes its number; its own coding covers its whole text.
+  const SourceQda& entier = p.sources[2];
+  EXPECT_EQ(entier.nom, "Document 3");
+  EXPECT_EQ(entier.texte, "Texte & gras ");
+  ASSERT_EQ(entier.selections.size(), 1);
+  EXPECT_EQ(entier.selections[0].debut, 0);
+  EXPECT_EQ(entier.selections[0].fin, entier.texte.size());
+
+  // In the order each kind was first met, not in alphabetical order.
+  const QList<std::pair<QString, qint64>> nonRepris = {
+      {"image", 3}, {"externe", 3}, {"audio", 1}, {"variable", 5}, {"ensemble", 1}};
+  EXPECT_EQ(p.nonRepris, nonRepris);
+}
+
+TEST(RefiQda, CeQuiNEstPasUnProjet) {
+  const QByteArray bon = projet("");
+  const struct { const char* cas; QByteArray octets; } cas[] = {
+      {"pas une archive", "PK\x03\x04 tronquée"},
+      {"aucun .qde", essais::fabriquerZip({{.nom = "project.xml", .donnees = bon}})},
+      {"un dossier .qde", essais::fabriquerZip({{.nom = "x.qde/", .donnees = ""}})},
+      {"pas du XML", qdpx("project.qde", "<Project name=\"P\">")},
+      {"une autre racine", qdpx("project.qde", "<Projet xmlns=\"urn:QDA-XML:project:1.0\"/>")},
+      {"une entité", qdpx("project.qde", "<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Project name=\"&x;\"/>")},
+      {"vide", qdpx("project.qde", "")},
+  };
+  for (const auto& c : cas) {
+    try {
+      refi_qda::lireQdpx(c.octets);
+      ADD_FAILURE() << c.cas;
+    } catch (const ErreurFormatQda& e) {
+      EXPECT_STREQ(e.what(), "Ce fichier n'est pas un projet REFI-QDA.") << c.cas;
+    }
+  }
+  // The first .qde in archive order, whatever its case and folder.
+  const QByteArray deux = essais::fabriquerZip({{.nom = "a/Second.QdE", .donnees = projet("")},
+                                                {.nom = "project.qde", .donnees = "pas lu"}});
+  EXPECT_NO_THROW(refi_qda::lireQdpx(deux));
+}
+
+TEST(RefiQda, TailleEtEncodage) {
+  // A project document that claims more than the ceiling is refused before it is inflated.
+  const QByteArray enorme = essais::fabriquerZip(
+      {{.nom = "project.qde", .donnees = projet(""), .tailleDeclaree = limites_import::limiteDecompresse + 1}});
+  EXPECT_THROW(refi_qda::lireQdpx(enorme), ErreurTailleImport);
+  // Malformed UTF-8 is replaced, not refused.
+  const ProjetQda p = refi_qda::lireQdpx(qdpx("project.qde", "<Project name=\"\xE9t\xE9\"/>"));
+  EXPECT_EQ(p.nom, QStringLiteral("\uFFFDt\uFFFD"));
+}
+
+// --- Import ------------------------------------------------------------------------
+
+class ImportQda : public ::testing::Test {
+ protected:
+  void SetUp() override { f_.emplace(FichierProjet::creer(dossier_.filePath("p.tessamuro"), QStringLiteral("P"))); }
+  FichierProjet& f() { return *f_; }
+  QTemporaryDir dossier_;
+  std::optional<FichierProjet> f_;
+};
+
+TEST_F(ImportQda, CodesFusionnesSansEgardALaCasseMaisAuxAccents) {
+  const struct { const char* existant; int nouveaux; } cas[] = {{"émotions", 1}, {"EMOTIONS", 0}};
+  for (const auto& c : cas) {
+    FichierProjet f = FichierProjet::creer(dossier_.filePath(QString::fromUtf8(c.existant) + ".tessamuro"), "P");
+    f.ajouterCode(QString::fromUtf8(c.existant), std::nullopt);
+    ProjetQda qda;
+    qda.codes = {{"g", "Emotions", "", std::nullopt}};
+    EXPECT_EQ(f.importerQda(qda).codes, c.nouveaux) << c.existant;
+    EXPECT_EQ(f.codes().size(), 1 + c.nouveaux) << c.existant;
+  }
+}
+
+TEST_F(ImportQda, SousCodesHomonymesEtDoubleImport) {
+  const QByteArray octets = qdpx("project.qde", projet(R"(<CodeBook><Codes>
+    <Code guid="a" name="A" isCodable="true"><Code guid="ax" name="x" isCodable="true"/></Code>
+    <Code guid="b" name="B" isCodable="true"><Code guid="bx" name="X" isCodable="true"/></Code>
+    </Codes></CodeBook><Sources><TextSource guid="s" name="T"><PlainTextContent>abcdef</PlainTextContent>
+    <PlainTextSelection startPosition="0" endPosition="3"><Coding><CodeRef targetGUID="bx"/></Coding></PlainTextSelection>
+    </TextSource></Sources>)"));
+  const ProjetQda qda = refi_qda::lireQdpx(octets);
+  const ResultatImportQda premier = f().importerQda(qda);
+  EXPECT_EQ(premier.codes, 3);
+  const auto codes = f().codes();
+  ASSERT_EQ(codes.size(), 3);
+  EXPECT_EQ(codes[1].nom, "x");
+  EXPECT_EQ(codes[1].parentId, codes[0].id);  // under A, the first made
+  EXPECT_EQ(f().passages(std::nullopt, codes[1].id).size(), 1);
+
+  const ResultatImportQda second = f().importerQda(qda);
+  EXPECT_EQ(second.codes, 0);
+  EXPECT_EQ(second.documents, 1);
+  EXPECT_EQ(second.passages, 1);
+  EXPECT_EQ(f().codes().size(), 3);
+  EXPECT_EQ(f().documents().size(), 2);
+  EXPECT_EQ(f().passages().size(), 2);
+}
+
+TEST_F(ImportQda, UnPassageCompteUneFoisEtSesMemosSAjoutent) {
+  ProjetQda qda;
+  qda.codes = {{"g", "Peur", "", std::nullopt}};
+  qda.sources = {{"T", "abcdef", {{0, 3, {"g", "g"}, " un "}, {0, 3, {"g"}, "deux"}, {3, 5, {"g"}, ""}}}};
+  const ResultatImportQda r = f().importerQda(qda);
+  EXPECT_EQ(r.passages, 2);
+  EXPECT_EQ(f().passages().size(), 2);
+  const auto memos = f().memos(QStringLiteral("codage"));
+  ASSERT_EQ(memos.size(), 1);
+  EXPECT_EQ(memos.first(), "un\ndeux");
+}
+
+// --- Writing -----------------------------------------------------------------------
+
+QString id(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+
+DocumentCorpus document(int n, const QString& texte) {
+  DocumentCorpus d;
+  d.id = id(n);
+  d.titre = QStringLiteral("Doc \"%1\" <&>").arg(n);
+  d.texte = texte;
+  return d;
+}
+
+CodeTheme code(int n, const QString& nom, std::optional<QString> parent = std::nullopt, const QString& description = {}) {
+  CodeTheme c;
+  c.id = id(n);
+  c.nom = nom;
+  c.parentId = std::move(parent);
+  c.description = description;
+  return c;
+}
+
+Passage passage(int n, int codeN, int docN, qint64 debut, qint64 fin) {
+  return {id(n), id(codeN), id(docN), debut, fin, QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 123), QTimeZone::utc())};
+}
+
+struct Corpus {
+  QList<CodeTheme> codes;
+  QList<DocumentCorpus> documents;
+  QMap<QString, QString> memos;
+  QList<Passage> passages;
+};
+
+// The file written, checked by xmllint against the published schema and by
+// an outside reader for what the schema cannot say; its project document.
+QByteArray ecrireEtVerifier(const QString& nom, const Corpus& c) {
+  const QByteArray octets = refi_qda::ecrireQdpx(c.codes, c.documents, c.memos, QStringLiteral("Projet « test »"), c.passages);
+  const QString fichier = essais::ecrireSortie(QStringLiteral("refi_qda"), nom + QStringLiteral(".qdpx"), octets);
+  const essais::Paquet paquet = essais::ouvrirPaquet(octets);
+  EXPECT_EQ(paquet.noms.last(), "project.qde") << nom.toStdString();
+  const QByteArray qde = paquet.parties.at(QStringLiteral("project.qde"));
+  const QString cheminQde = essais::ecrireSortie(QStringLiteral("refi_qda"), nom + QStringLiteral(".qde"), qde);
+  int code = 0;
+  essais::executer(QStringLiteral("xmllint"),
+                   {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                    QStringLiteral(TM_CORPUS "/refi-qda/Project-mrt2019.xsd"), cheminQde},
+                   &code);
+  EXPECT_EQ(code, 0) << nom.toStdString() << ": the schema refuses " << cheminQde.toStdString();
+  const QString fautes = essais::executer(
+      QStringLiteral("python3"), {QStringLiteral(TM_SOURCES "/tests/app/qualitatif/verifier_qdpx.py"), fichier}, &code);
+  EXPECT_EQ(code, 0) << nom.toStdString() << ": " << fautes.toStdString();
+  return qde;
+}
+
+TEST(RefiQdaEcriture, FichiersValidesEtComplets) {
+  const QString emoji = QStringLiteral("😀");
+  Corpus sansCode{{}, {document(1, "Un texte."), document(2, "")}, {}, {}};
+
+  Corpus imbriques{{code(10, "A"), code(11, "B", id(10), "x < y & \"z\""), code(12, "C", id(11)),
+                    code(13, "Orphelin", id(99)), code(14, "D")},
+                   {document(1, "abcdef\nghij"), document(2, "")},
+                   {},
+                   {passage(20, 10, 1, 0, 3), passage(21, 12, 1, 2, 8), passage(22, 13, 1, 0, 11),
+                    passage(23, 98, 1, 0, 2),    // a code not in the list: left out
+                    passage(24, 10, 1, 5, 40),   // beyond the text: left out
+                    passage(25, 10, 2, 0, 1)}};  // of an empty document: left out
+
+  Corpus memos{{code(10, "Peur")},
+               {document(1, "Je crains \"l'avenir\" & <demain>.")},
+               {{id(20), "Une note\tsur\r\ndeux lignes"}, {id(21), QStringLiteral("contrôle \x01 ici")}},
+               {passage(20, 10, 1, 0, 9), passage(21, 10, 1, 10, 20), passage(22, 10, 1, 3, 5)}};
+
+  Corpus textes{{code(10, "Émotion 😀")},
+                {document(1, emoji + QStringLiteral(" début\r\nsuite ") + emoji + emoji + QStringLiteral(" fin"))},
+                {},
+                {passage(20, 10, 1, 0, 2), passage(21, 10, 1, 3, 8), passage(22, 10, 1, 10, 16)}};
+
+  // A name cut at 60 units would fall inside the emoji at 59 and 60.
+  const QString long_ = QString(59, u'a') + emoji + QStringLiteral("bcd");
+  Corpus coupe{{code(10, "C")},
+               {document(1, emoji + QStringLiteral("ab")), document(2, long_)},
+               {},
+               {passage(20, 10, 1, 1, 4),    // from inside the emoji: from the next character
+                passage(21, 10, 1, 1, 2),    // inside it alone: nothing to carry
+                passage(22, 10, 2, 0, 64)}};
+
+  Corpus idsLibres{{{QStringLiteral("code-1"), std::nullopt, QStringLiteral("Libre"), {}, 1, 0}},
+                   {[] {
+                     DocumentCorpus d;
+                     d.id = QStringLiteral("doc 1");
+                     d.titre = QStringLiteral("Libre");
+                     d.texte = QStringLiteral("texte");
+                     return d;
+                   }()},
+                   {{QStringLiteral("p/1"), QStringLiteral("mémo")}},
+                   {{QStringLiteral("p/1"), QStringLiteral("code-1"), QStringLiteral("doc 1"), 0, 5, {}}}};
+
+  const std::pair<const char*, const Corpus*> fixtures[] = {{"sans_code", &sansCode}, {"codes_imbriques", &imbriques},
+                                                            {"memos", &memos},         {"emoji_crlf", &textes},
+                                                            {"coupe_emoji", &coupe},   {"identifiants_libres", &idsLibres}};
+  for (const auto& [nom, c] : fixtures) ecrireEtVerifier(QString::fromLatin1(nom), *c);
+
+  const QString qdeSansCode = QString::fromUtf8(ecrireEtVerifier(QStringLiteral("sans_code"), sansCode));
+  EXPECT_FALSE(qdeSansCode.contains(QStringLiteral("CodeBook")));
+  EXPECT_FALSE(qdeSansCode.contains(QStringLiteral("<Notes")));
+  EXPECT_TRUE(qdeSansCode.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"Projet « test »\" origin=\"Tessamuro 0.2.0\" creatingUserGUID=\"")));
+  EXPECT_EQ(qdeSansCode.count(QStringLiteral("<TextSource ")), 1);
+
+  const QString qdeCoupe = QString::fromUtf8(ecrireEtVerifier(QStringLiteral("coupe_emoji"), coupe));
+  EXPECT_TRUE(qdeCoupe.contains(QStringLiteral("name=\"ab\" startPosition=\"1\" endPosition=\"3\"")));
+  EXPECT_EQ(qdeCoupe.count(QStringLiteral("<PlainTextSelection ")), 2);
+  EXPECT_TRUE(qdeCoupe.contains(QStringLiteral("name=\"%1\" startPosition=\"0\" endPosition=\"63\"").arg(QString(59, u'a'))));
+  EXPECT_TRUE(qdeCoupe.contains(QStringLiteral("creationDateTime=\"2025-03-01T14:05:09Z\"")));
+
+  const QString qdeMemos = QString::fromUtf8(ecrireEtVerifier(QStringLiteral("memos"), memos));
+  EXPECT_EQ(qdeMemos.count(QStringLiteral("<Note ")), 2);
+  EXPECT_TRUE(qdeMemos.contains(QStringLiteral("name=\"Mémo\"")));
+  EXPECT_TRUE(qdeMemos.contains(QStringLiteral("<PlainTextContent>contrôle  ici</PlainTextContent>")));
+  static const QRegularExpression noteApresCodage(QStringLiteral("</Coding><NoteRef targetGUID=\"[0-9a-f-]{36}\"/></PlainTextSelection>"));
+  EXPECT_EQ(qdeMemos.count(noteApresCodage), 2);
+}
+
+// The outside checker is only worth something if it refuses broken files.
+TEST(RefiQdaEcriture, LeVerificateurRefuseUnFichierFaux) {
+  const QByteArray qde = projet(R"(<CodeBook><Codes><Code guid="00000000-0000-4000-8000-000000000001" name="A" isCodable="true"/></Codes></CodeBook>
+    <Sources><TextSource guid="00000000-0000-4000-8000-000000000001" name="T" plainTextPath="internal://t.txt">
+    <PlainTextSelection guid="00000000-0000-4000-8000-000000000002" startPosition="1" endPosition="4">
+    <Coding guid="00000000-0000-4000-8000-000000000003"><CodeRef targetGUID="00000000-0000-4000-8000-000000000009"/></Coding>
+    <NoteRef targetGUID="00000000-0000-4000-8000-000000000008"/></PlainTextSelection></TextSource>
+    <TextSource guid="00000000-0000-4000-8000-000000000004" name="U" plainTextPath="internal://absent.txt"/></Sources>)");
+  const QString fichier = essais::ecrireSortie(QStringLiteral("refi_qda"), QStringLiteral("faux.qdpx"),
+                                               qdpx("project.qde", qde, {{.nom = "sources/t.txt", .donnees = "😀ab"}}));
+  int code = 0;
+  const QString fautes = essais::executer(
+      QStringLiteral("python3"), {QStringLiteral(TM_SOURCES "/tests/app/qualitatif/verifier_qdpx.py"), fichier}, &code);
+  EXPECT_EQ(code, 1);
+  // A GUID twice, a code and a note that are not there, a selection past the
+  // three code points, an entry missing.
+  EXPECT_EQ(fautes.count(u'\n'), 5) << fautes.toStdString();
+}
+
+TEST(RefiQdaEcriture, EcrirepuisLire) {
+  const QString emoji = QStringLiteral("😀");
+  const QList<CodeTheme> codes = {code(10, "A", std::nullopt, "Thème A"), code(11, "B", id(10)), code(12, "C")};
+  const QList<DocumentCorpus> documents = {document(1, emoji + QStringLiteral(" un\ndeux ") + emoji + QStringLiteral(" trois")),
+                                           document(2, QStringLiteral("Awa : rien à dire\n\ttab"))};
+  const QMap<QString, QString> memos = {{id(20), QStringLiteral("Première\nnote")}, {id(22), QStringLiteral("tab\there")}};
+  const QList<Passage> passages = {passage(20, 10, 1, 0, 5), passage(21, 11, 1, 9, 11), passage(22, 12, 2, 0, 3),
+                                   passage(23, 10, 2, 4, 21)};
+  const ProjetQda lu = refi_qda::lireQdpx(refi_qda::ecrireQdpx(codes, documents, memos, QStringLiteral("Nom"), passages));
+  EXPECT_EQ(lu.nom, "Nom");
+  EXPECT_EQ(lu.origine, "Tessamuro 0.2.0");
+  ASSERT_EQ(lu.codes.size(), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(lu.codes[k].guid, codes[k].id);
+    EXPECT_EQ(lu.codes[k].nom, codes[k].nom);
+    EXPECT_EQ(lu.codes[k].description, codes[k].description);
+    EXPECT_EQ(lu.codes[k].parentGuid, codes[k].parentId);
+  }
+  ASSERT_EQ(lu.sources.size(), 2);
+  int n = 0;
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(lu.sources[k].nom, documents[k].titre);
+    EXPECT_EQ(lu.sources[k].texte, documents[k].texte);
+    for (const SelectionQda& s : lu.sources[k].selections) {
+      const Passage& p = passages[n++];
+      EXPECT_EQ(s.debut, p.debut);
+      EXPECT_EQ(s.fin, p.fin);
+      EXPECT_EQ(s.codes, QStringList{p.codeId});
+      EXPECT_EQ(s.memo, memos.value(p.id));
+    }
+  }
+  EXPECT_EQ(n, passages.size());
+  EXPECT_TRUE(lu.nonRepris.isEmpty());
+}
+
+}  // namespace
+}  // namespace tessamuro
