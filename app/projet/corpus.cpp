@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace tessamuro {
 
@@ -246,13 +249,33 @@ void Corpus::supprimerCode(const QString& id) {
 
 QList<Passage> Corpus::passages(const std::optional<QString>& documentId,
                                        const std::optional<QString>& codeId) {
-  QList<Passage> liste;
+  // The order of documents is read once, then the passages are sorted here:
+  // joining each passage to its document would make SQLite walk the pages
+  // of the document's text (stored before cree_le) once per passage.
+  QHash<QString, int> rangs;
+  {
+    auto d = base_.preparer(QStringLiteral("SELECT id FROM document ORDER BY cree_le, id"));
+    while (d.suivante()) rangs.insert(d.texte(0), static_cast<int>(rangs.size()));
+  }
+  struct Lu {
+    int rang;
+    double debut, fin;
+    Passage passage;
+  };
+  std::vector<Lu> lus;
   auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPassage + QStringLiteral(
-      " JOIN document d ON d.id = c.document_id WHERE c.unite = 'caractere' "
-      "AND (?1 IS NULL OR c.document_id = ?1) AND (?2 IS NULL OR c.code_id = ?2) "
-      "ORDER BY d.cree_le, d.id, c.debut, c.fin, c.id"));
+      " WHERE c.unite = 'caractere' AND (?1 IS NULL OR c.document_id = ?1) AND (?2 IS NULL OR c.code_id = ?2)"));
   r.lierTout({ouNul(documentId), ouNul(codeId)});
-  while (r.suivante()) liste << lirePassage(r);
+  while (r.suivante()) {
+    const auto rang = rangs.constFind(r.texte(2));
+    if (rang != rangs.cend()) lus.push_back({*rang, r.reel(3), r.reel(4), lirePassage(r)});
+  }
+  std::sort(lus.begin(), lus.end(), [](const Lu& a, const Lu& b) {
+    return std::tie(a.rang, a.debut, a.fin, a.passage.id) < std::tie(b.rang, b.debut, b.fin, b.passage.id);
+  });
+  QList<Passage> liste;
+  liste.reserve(static_cast<qsizetype>(lus.size()));
+  for (Lu& l : lus) liste.append(std::move(l.passage));
   return liste;
 }
 

@@ -1,10 +1,13 @@
 #include "qualitatif/analyse_corpus.h"
 
+#include "systeme/parallele.h"
+
 #include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tessamuro::corpus {
 
@@ -63,7 +66,7 @@ const QSet<QString>& motsVides() {
 QString sansSautsDeLigne(QString texte) { return texte.replace(u'\n', u' '); }
 
 // A word is a run of letters, marks and numbers, code point by code point.
-bool dansUnMot(char32_t c) {
+bool categorieDeMot(char32_t c) {
   switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -80,6 +83,16 @@ bool dansUnMot(char32_t c) {
     default:
       return false;
   }
+}
+
+// The same, from a table for the units of the basic plane.
+bool dansUnMot(char32_t c) {
+  static const auto table = [] {
+    auto t = std::make_unique<std::array<bool, 0x10000>>();
+    for (char32_t u = 0; u < 0x10000; ++u) (*t)[u] = categorieDeMot(u);
+    return t;
+  }();
+  return c < 0x10000 ? (*table)[c] : categorieDeMot(c);
 }
 
 // The code point at i and its length in units (a lone surrogate stands alone).
@@ -120,8 +133,28 @@ bool estEntier(QStringView cle) {
 
 struct Compte {
   int total = 0;
-  QHash<QString, int> formes;  // written form to its count
+  QString forme;  // its most frequent written form so far
+  int vue = 0;    // that form's count
 };
+
+// Appends the lower case of one code point, as QString::toLower gives it:
+// one code point for one, but U+0130 (İ) becomes i and a combining dot.
+void minuscules(char32_t c, QString& sortie) {
+  if (c < 0x80) {
+    sortie += QChar(c >= u'A' && c <= u'Z' ? c + 32 : c);
+  } else if (c == 0x0130) {
+    sortie += u'i';
+    sortie += QChar(0x0307);
+  } else {
+    const char32_t m = QChar::toLower(c);
+    if (QChar::requiresSurrogates(m)) {
+      sortie += QChar(QChar::highSurrogate(m));
+      sortie += QChar(QChar::lowSurrogate(m));
+    } else {
+      sortie += QChar(static_cast<char16_t>(m));
+    }
+  }
+}
 
 // Code id to its children, in the order of the list.
 QHash<QString, QStringList> enfantsParParent(const QList<CodeTheme>& codes) {
@@ -143,6 +176,34 @@ QSet<QString> descendantsDans(const QHash<QString, QStringList>& enfants, const 
       }
   }
   return ensemble;
+}
+
+// Adds the written forms of the text's words to `parForme`, speaker labels
+// left out.
+void compterFormes(const QString& texte, QHash<QString, int>& parForme) {
+  const QStringView t(texte);
+  QString forme;
+  qsizetype i = longueurLocuteur(t, 0);
+  while (i < t.size()) {
+    if (t[i] == u'\n') {
+      ++i;
+      i += longueurLocuteur(t, i);
+      continue;
+    }
+    auto [c, l] = pointA(t, i);
+    if (!dansUnMot(c)) {
+      i += l;
+      continue;
+    }
+    forme.resize(0);
+    while (i < t.size()) {
+      std::tie(c, l) = pointA(t, i);
+      if (!dansUnMot(c)) break;
+      minuscules(c, forme);
+      i += l;
+    }
+    ++parForme[forme];
+  }
 }
 
 }  // namespace
@@ -181,34 +242,32 @@ QList<Occurrence> rechercher(const QList<DocumentCorpus>& documents, const QStri
 }
 
 QList<std::pair<QString, int>> frequences(const QList<DocumentCorpus>& documents) {
+  // Written forms are counted first, by groups of documents on a few
+  // threads, and turned into keys at the end: a corpus of millions of words
+  // holds far fewer distinct forms.
+  const std::size_t groupes = std::min<std::size_t>(8, static_cast<std::size_t>(documents.size()));
+  std::vector<QHash<QString, int>> parGroupe(groupes);
+  parallele::enParallele(groupes, [&](std::size_t g) {
+    const qsizetype n = documents.size();
+    const auto debut = static_cast<qsizetype>(g) * n / static_cast<qsizetype>(groupes);
+    const auto fin = static_cast<qsizetype>(g + 1) * n / static_cast<qsizetype>(groupes);
+    for (qsizetype k = debut; k < fin; ++k) compterFormes(documents[k].texte, parGroupe[g]);
+  });
+  QHash<QString, int> parForme;
+  if (!parGroupe.empty()) parForme = std::move(parGroupe.front());
+  for (std::size_t g = 1; g < groupes; ++g)
+    for (auto it = parGroupe[g].cbegin(); it != parGroupe[g].cend(); ++it) parForme[it.key()] += it.value();
   const QSet<QString>& vides = motsVides();
   QHash<QString, Compte> comptes;
-  for (const DocumentCorpus& d : documents) {
-    const QStringView t(d.texte);
-    qsizetype i = longueurLocuteur(t, 0);
-    while (i < t.size()) {
-      if (t[i] == u'\n') {
-        ++i;
-        i += longueurLocuteur(t, i);
-        continue;
-      }
-      auto [c, l] = pointA(t, i);
-      if (!dansUnMot(c)) {
-        i += l;
-        continue;
-      }
-      const qsizetype debut = i;
-      while (i < t.size()) {
-        std::tie(c, l) = pointA(t, i);
-        if (!dansUnMot(c)) break;
-        i += l;
-      }
-      const QString forme = t.mid(debut, i - debut).toString().toLower();
-      const QString cle = simplifier(forme);
-      if (cle.size() < 2 || estEntier(cle) || vides.contains(cle)) continue;
-      Compte& compte = comptes[cle];
-      ++compte.total;
-      ++compte.formes[forme];
+  for (auto it = parForme.cbegin(); it != parForme.cend(); ++it) {
+    const QString cle = simplifier(it.key());
+    if (cle.size() < 2 || estEntier(cle) || vides.contains(cle)) continue;
+    Compte& compte = comptes[cle];
+    compte.total += it.value();
+    // The most frequent form, the smallest in code-unit order among equals.
+    if (compte.forme.isNull() || it.value() > compte.vue || (it.value() == compte.vue && it.key() < compte.forme)) {
+      compte.forme = it.key();
+      compte.vue = it.value();
     }
   }
   QList<std::pair<QString, const Compte*>> classes;
@@ -220,17 +279,7 @@ QList<std::pair<QString, int>> frequences(const QList<DocumentCorpus>& documents
   const qsizetype gardes = std::min<qsizetype>(motsRetenus, classes.size());
   std::partial_sort(classes.begin(), classes.begin() + gardes, classes.end(), avant);
   QList<std::pair<QString, int>> paires;
-  for (qsizetype k = 0; k < gardes; ++k) {
-    const Compte& compte = *classes[k].second;
-    const QString* meilleure = nullptr;
-    int vue = 0;
-    for (auto it = compte.formes.cbegin(); it != compte.formes.cend(); ++it)
-      if (!meilleure || it.value() > vue || (it.value() == vue && it.key() < *meilleure)) {
-        meilleure = &it.key();
-        vue = it.value();
-      }
-    paires.append({*meilleure, compte.total});
-  }
+  for (qsizetype k = 0; k < gardes; ++k) paires.append({classes[k].second->forme, classes[k].second->total});
   return paires;
 }
 

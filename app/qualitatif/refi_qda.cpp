@@ -308,6 +308,10 @@ class Lecture {
 
 // --- Writing ---------------------------------------------------------------------
 
+// Corpus texts run to megabytes: deflated at the fastest level, they take a
+// fraction of the time for a few per cent more bytes.
+constexpr int niveauTextes = 1;
+
 // A time as REFI-QDA files carry it: UTC to the second, "Z" last.
 QString date(const QDateTime& quand) {
   return quand.toUTC().toString(Qt::ISODate).left(19) + u'Z';
@@ -369,7 +373,7 @@ class Ecriture {
     for (const DocumentCorpus& d : documents) {
       if (d.texte.isEmpty()) continue;
       const QString id = guid(d.id);
-      entrees.push_back({QStringLiteral("sources/") + id + QStringLiteral(".txt"), d.texte.toUtf8()});
+      entrees.push_back({QStringLiteral("sources/") + id + QStringLiteral(".txt"), d.texte.toUtf8(), niveauTextes});
       sources += QStringLiteral("<TextSource guid=\"%1\" name=\"%2\" plainTextPath=\"internal://%1.txt\" creatingUser=\"%3\" creationDateTime=\"%4\">")
                      .arg(id, echapper(d.titre), utilisateur_, maintenant_);
       ecrireSelections(sources, d, parDocument.value(d.id));
@@ -384,7 +388,7 @@ class Ecriture {
     if (!sources.isEmpty()) qde += QStringLiteral("<Sources>") + sources + QStringLiteral("</Sources>");
     if (!notes_.isEmpty()) qde += QStringLiteral("<Notes>") + notes_ + QStringLiteral("</Notes>");
     qde += QStringLiteral("</Project>");
-    entrees.push_back({QStringLiteral("project.qde"), qde.toUtf8()});
+    entrees.push_back({QStringLiteral("project.qde"), qde.toUtf8(), niveauTextes});
     return ecriture_zip::ecrireZip(entrees);
   }
 

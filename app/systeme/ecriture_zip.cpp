@@ -70,7 +70,7 @@ QByteArray ecrireZip(const std::vector<EntreeAEcrire>& entrees, const QDateTime&
       throw std::logic_error("entrée refusée : " + nom.toStdString());
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) < 0 ||
+    if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(entree.niveau)) < 0 ||
         zip_file_set_mtime(archive, i, instant, 0) < 0 ||
         zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(0100644) << 16) < 0) {

@@ -15,6 +15,9 @@ namespace tessamuro::ecriture_zip {
 struct EntreeAEcrire {
   QString nom;  // "xl/workbook.xml": "/"-separated, relative
   QByteArray contenu;
+  // Deflate level, 1 (fastest) to 9 (smallest); 0 for zlib's default (6).
+  // Megabytes of text go several times faster at 1, for a few per cent more.
+  int niveau = 0;
 };
 
 // The bytes of the archive. Throws std::bad_alloc when memory runs out; any

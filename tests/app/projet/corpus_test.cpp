@@ -172,6 +172,30 @@ TEST_F(Corpus, LesReponsesOuvertesDevientDesDocumentsUneSeuleFois) {
   EXPECT_EQ(f().importerReponsesOuvertes(v.id), 2);
 }
 
+// Passages come by document creation, then start, end and id; other units
+// of coding are not passages of text.
+TEST_F(Corpus, OrdreDesPassages) {
+  const DocumentCorpus second = f().ajouterDocument(QStringLiteral("abcdefghij"), QStringLiteral("Second"));
+  const DocumentCorpus premier = f().ajouterDocument(QStringLiteral("abcdefghij"), QStringLiteral("Premier"));
+  f().base().executer(QStringLiteral("UPDATE document SET cree_le = '2000-01-01T00:00:00.000000Z' WHERE id = ?"), {premier.id});
+  const CodeTheme c = f().ajouterCode(QStringLiteral("C"), std::nullopt);
+  const CodeTheme autre = f().ajouterCode(QStringLiteral("Autre"), std::nullopt);
+  const Passage p1 = f().coder(c.id, 5, second.id, 6);
+  const Passage p2 = f().coder(c.id, 3, premier.id, 9);
+  const Passage p3 = f().coder(autre.id, 3, premier.id, 4);
+  const Passage p4 = f().coder(c.id, 0, premier.id, 9);
+  f().base().executer(QStringLiteral("UPDATE codage SET unite = 'milliseconde' WHERE id = ?"), {f().coder(c.id, 1, premier.id, 2).id});
+  auto ids = [](const QList<Passage>& ps) {
+    QStringList l;
+    for (const Passage& p : ps) l << p.id;
+    return l;
+  };
+  EXPECT_EQ(ids(f().passages()), (QStringList{p4.id, p3.id, p2.id, p1.id}));
+  EXPECT_EQ(ids(f().passages(premier.id)), (QStringList{p4.id, p3.id, p2.id}));
+  EXPECT_EQ(ids(f().passages(std::nullopt, c.id)), (QStringList{p4.id, p2.id, p1.id}));
+  EXPECT_EQ(ids(f().passages(premier.id, autre.id)), QStringList{p3.id});
+}
+
 TEST_F(Corpus, ImporterUnProjetQda) {
   const CodeTheme existant = f().ajouterCode(QStringLiteral("Peur"), std::nullopt);
   ProjetQda qda;

@@ -136,6 +136,8 @@ TEST(RefiQda, CeQuiNEstPasUnProjet) {
       {"une autre racine", qdpx("project.qde", "<Projet xmlns=\"urn:QDA-XML:project:1.0\"/>")},
       {"une entité", qdpx("project.qde", "<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Project name=\"&x;\"/>")},
       {"vide", qdpx("project.qde", "")},
+      {"trop imbriqué", qdpx("project.qde", "<Project name=\"P\">" + QByteArray("<a>").repeated(300) +
+                                                 QByteArray("</a>").repeated(300) + "</Project>")},
   };
   for (const auto& c : cas) {
     try {
@@ -156,6 +158,10 @@ TEST(RefiQda, TailleEtEncodage) {
   const QByteArray enorme = essais::fabriquerZip(
       {{.nom = "project.qde", .donnees = projet(""), .tailleDeclaree = limites_import::limiteDecompresse + 1}});
   EXPECT_THROW(refi_qda::lireQdpx(enorme), ErreurTailleImport);
+  // One that understates its size is stopped while it inflates.
+  const QByteArray bombe = essais::fabriquerZip(
+      {{.nom = "project.qde", .zeros = limites_import::limiteDecompresse + 1, .tailleDeclaree = 100}});
+  EXPECT_THROW(refi_qda::lireQdpx(bombe), ErreurTailleImport);
   // Malformed UTF-8 is replaced, not refused.
   const ProjetQda p = refi_qda::lireQdpx(qdpx("project.qde", "<Project name=\"\xE9t\xE9\"/>"));
   EXPECT_EQ(p.nom, QStringLiteral("\uFFFDt\uFFFD"));
