@@ -19,23 +19,9 @@ const QString cibleCodage = QStringLiteral("codage");
 
 CodageEtat::CodageEtat(QString chemin, QObject* parent) : QObject(parent), chemin_(std::move(chemin)) { relire(); }
 
-template <class Action>
-auto CodageEtat::avecFichier(Action&& action) {
-  // The handle closes itself on the way out when the action throws.
-  FichierProjet f = FichierProjet::ouvrir(chemin_);
-  if constexpr (std::is_void_v<decltype(action(f))>) {
-    action(f);
-    f.fermer();
-  } else {
-    auto r = action(f);
-    f.fermer();
-    return r;
-  }
-}
-
 void CodageEtat::relire() {
   try {
-    avecFichier([this](FichierProjet& f) {
+    FichierProjet::avec(chemin_, [this](FichierProjet& f) {
       // Each list is kept as soon as it is read: a failure keeps the others.
       documents_ = f.documents();
       codes_ = f.codes();
@@ -138,7 +124,7 @@ void CodageEtat::signalerEchec() {
 
 bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement) {
   try {
-    avecFichier(changement);
+    FichierProjet::avec(chemin_, changement);
   } catch (const ErreurProjet& e) {
     if (e.raison() == RaisonErreurProjet::valeurInvalide) throw;
     signalerEchec();
@@ -221,9 +207,11 @@ std::optional<ResultatImportQda> CodageEtat::importerQda(const ProjetQda& projet
 std::optional<QByteArray> CodageEtat::exporterQda() {
   if (std::all_of(documents_.cbegin(), documents_.cend(), [](const DocumentCorpus& d) { return d.texte.isEmpty(); }))
     return std::nullopt;
-  return avecFichier([](FichierProjet& f) {
-    return refi_qda::ecrireQdpx(f.codes(), f.documents(), f.memos(cibleCodage), f.nom(), f.passages());
+  QByteArray octets;
+  FichierProjet::avec(chemin_, [&octets](FichierProjet& f) {
+    octets = refi_qda::ecrireQdpx(f.codes(), f.documents(), f.memos(cibleCodage), f.nom(), f.passages());
   });
+  return octets;
 }
 
 }  // namespace tessamuro

@@ -98,9 +98,6 @@ class CodageEtat : public QObject {
   void changed();
 
  private:
-  // Opens the file, runs the action, closes it on every path.
-  template <class Action>
-  auto avecFichier(Action&& action);
   // Runs one change; true on success (the state is read again), false when
   // the file failed (echec set). valeurInvalide passes.
   bool ecrire(const std::function<void(FichierProjet&)>& changement);
