@@ -5,7 +5,7 @@
 // "tessamuro/voix"; a host without them gives nothing and false.
 #include "appareil_reel.h"
 
-#include "audio/achevement.h"
+#include "systeme/achevement.h"
 #include "audio/onde.h"
 #include "systeme/canaux.h"
 #include "systeme/dossier_temporaire.h"

@@ -2,6 +2,7 @@
 
 #include "design/flux.h"
 #include "design/texte.h"
+#include "systeme/achevement.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -20,6 +21,16 @@ constexpr int ecart = 16;
 constexpr int rayon = 20;
 
 }  // namespace
+
+QCoro::Task<bool> TmDialogue::attendre(QDialog* dialogue) {
+  auto fin = Achevement::nouveau();
+  QObject::connect(dialogue, &QDialog::finished, fin.get(),
+                   [f = fin.get()](int code) { f->completer(code == QDialog::Accepted); });
+  QObject::connect(dialogue, &QObject::destroyed, fin.get(), [f = fin.get()] { f->completer(false); });
+  dialogue->open();
+  const bool accepte = co_await fin->attendre();
+  co_return accepte;
+}
 
 TmDialogue::TmDialogue(const QString& titre, QWidget* contenu, QWidget* parent)
     : TmSuivi<QDialog>(parent, Qt::Dialog | Qt::FramelessWindowHint) {

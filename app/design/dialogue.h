@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <qcoro/qcorotask.h>
+
 class QScrollArea;
 
 namespace tessamuro {
@@ -34,6 +36,11 @@ class TmDialogue : public TmSuivi<QDialog> {
   // The width for a window of the given width: 440 (640 when wide), less
   // when the window leaves no 16 margin on each side.
   static int largeurPour(int largeurFenetre, bool large);
+
+  // Opens the dialog and completes when it closes, with whether it was
+  // accepted. A dialog deleted with its window never sends finished, so its
+  // deletion also ends the wait (not accepted): a flow never hangs.
+  static QCoro::Task<bool> attendre(QDialog* dialogue);
 
   QScrollArea* defilement() const { return defilement_; }
   TmTexte* titre() const { return titre_; }

@@ -7,6 +7,7 @@
 #include "design/theme.h"
 #include "donnees/xlsform.h"
 #include "features/accueil/code_ouverture.h"
+#include "features/donnees/donnees_dialogues.h"
 #include "features/projet/historique_page.h"
 #include "features/projet/renommer_dialogue.h"
 #include "l10n/app_localizations.h"
@@ -89,7 +90,7 @@ MotsExportComplet MotsExportComplet::courants() {
       "This folder holds the whole project, ready to read without Tessamuro: a sheet and the attachments of each "
       "respondent, the blank questionnaire, the data in Excel and CSV, the sampling plan and the method log. It "
       "contains the respondents' answers: keep it in a safe place.");
-  m.donnees = AppLocalizations::of().francais() ? MotsExport::francais() : MotsExport::anglais();
+  m.donnees = donnees_dialogues::motsExport();
   return m;
 }
 

@@ -1,7 +1,6 @@
 #include "features/questionnaire/import_xlsform.h"
 
 #include "appareil.h"
-#include "audio/achevement.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/texte.h"
@@ -28,22 +27,9 @@ QVBoxLayout* colonne(QWidget* w, int espacement) {
   return l;
 }
 
-// Opens the dialog and completes when it closes, with whether it was
-// accepted. A dialog deleted with its window never sends finished, so its
-// deletion also ends the wait: the flow must never hang.
-QCoro::Task<bool> fermeture(QDialog* dialogue) {
-  auto fin = Achevement::nouveau();
-  QObject::connect(dialogue, &QDialog::finished, fin.get(),
-                   [f = fin.get()](int code) { f->completer(code == QDialog::Accepted); });
-  QObject::connect(dialogue, &QObject::destroyed, fin.get(), [f = fin.get()] { f->completer(false); });
-  dialogue->open();
-  const bool accepte = co_await fin->attendre();
-  co_return accepte;
-}
-
 QCoro::Task<> refuser(QWidget* contexte, QString message) {
   QPointer<RefusXlsformDialogue> dialogue = new RefusXlsformDialogue(message, contexte);
-  co_await fermeture(dialogue.data());
+  co_await TmDialogue::attendre(dialogue.data());
   if (dialogue) dialogue->deleteLater();
 }
 
@@ -176,7 +162,7 @@ QCoro::Task<std::optional<Questionnaire>> importerXlsform(QWidget* contexte, App
   }
 
   QPointer<ResumeXlsformDialogue> resume = new ResumeXlsformDialogue(fichier->nom, *lu, ecran);
-  const bool accepte = co_await fermeture(resume.data());
+  const bool accepte = co_await TmDialogue::attendre(resume.data());
   if (resume) resume->deleteLater();
   if (!accepte) co_return std::nullopt;
   co_return std::move(lu->questionnaire);

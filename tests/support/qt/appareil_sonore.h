@@ -5,7 +5,7 @@
 // gate the test opens).
 #pragma once
 
-#include "audio/achevement.h"
+#include "systeme/achevement.h"
 #include "qt/appareil_muet.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
-// The one-shot result of a playback: completed once with true or false, by
-// whichever comes first (end of audio, end position, a stop, a failure).
+// A one-shot result: completed once with true or false, by whichever comes
+// first (the end of a playback, a stop, a failure; a dialog closed or deleted).
 #pragma once
 
 #include <QObject>

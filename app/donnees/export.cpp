@@ -1,0 +1,325 @@
+#include "donnees/export.h"
+
+#include "donnees/dates_import.h"
+#include "donnees/export_classeur.h"
+#include "donnees/export_csv.h"
+
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace tessamuro::exportation {
+
+namespace {
+
+struct DescriptionFormat {
+  FormatExport format;
+  const char* nom;
+  const char* extension;
+  const char* suffixe;
+  const char* mime;
+};
+
+constexpr DescriptionFormat kFormats[] = {
+    {FormatExport::excel, "excel", "xlsx", "", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    {FormatExport::csv, "csv", "csv", "", "text/csv"},
+    {FormatExport::spss, "spss", "sav", "", "application/x-spss-sav"},
+    {FormatExport::stata, "stata", "dta", "", "application/x-stata-dta"},
+    {FormatExport::r, "r", "zip", "-R", "application/zip"},
+    {FormatExport::sas, "sas", "zip", "-SAS", "application/zip"},
+};
+
+const DescriptionFormat& description(FormatExport format) {
+  for (const auto& d : kFormats)
+    if (d.format == format) return d;
+  return kFormats[0];
+}
+
+// Column names unique within one plan, whatever their case.
+class Registre {
+ public:
+  QString unique(const QString& propose) {
+    QString nom = nomPropre(propose);
+    // A limit in bytes: the statistical formats count names in UTF-8.
+    while (nom.toUtf8().size() > 58) nom.chop(1);
+    QString pris = nom;
+    for (int n = 2; pris_.contains(pris.toLower()); ++n) pris = nom + QLatin1Char('_') + QString::number(n);
+    pris_.insert(pris.toLower());
+    return pris;
+  }
+
+ private:
+  QSet<QString> pris_;
+};
+
+bool lettreLatine(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xFF);
+}
+
+// A code → label entry; a code met again replaces the label and keeps its place.
+void ajouterLibelle(QList<LibelleCode>& libelles, const ValeurExport& code, const QString& libelle) {
+  for (auto& l : libelles)
+    if (memeValeur(l.code, code)) {
+      l.libelle = libelle;
+      return;
+    }
+  libelles.push_back({code, libelle});
+}
+
+int codeMesure(const QString& mesure) {
+  if (mesure == QLatin1String("nominale") || mesure == QLatin1String("binaire")) return 1;
+  if (mesure == QLatin1String("ordinale")) return 2;
+  if (mesure == QLatin1String("numerique")) return 3;
+  return 0;
+}
+
+ValeurExport enNombre(const ValeurDonnee& v) {
+  if (v.estEntier()) return v.entier();
+  if (v.estReel()) return v.reel();
+  if (v.estTexte())
+    if (auto n = lireNombre(v.texte())) return *n;
+  return {};
+}
+
+// The rows being exported and the column of each variable in them.
+struct Lecture {
+  const Tableau& tableau;
+  const QList<const Ligne*>& lignes;
+
+  template <typename Fonction>
+  QList<ValeurExport> valeurs(const Variable& v, Fonction&& f) const {
+    const qsizetype c = tableau.colonne(v.id);
+    QList<ValeurExport> r;
+    r.reserve(lignes.size());
+    for (const Ligne* l : lignes) r.push_back(f(l->valeur(c)));
+    return r;
+  }
+};
+
+void colonnesParModalite(const Lecture& lecture, const Variable& v, QString libelle, const MotsExport& mots,
+                         Registre& registre, QList<ColonneExport>& colonnes) {
+  const bool classement = v.type == QLatin1String("classement");
+  for (const Modalite& m : v.modalites) {
+    ColonneExport c;
+    c.nom = registre.unique(v.nom + QLatin1Char('_') + m.code);
+    c.libelle = libelle + QStringLiteral(" : ") + m.libelle;
+    if (classement) c.libelle += QStringLiteral(" (") + mots.rang + QLatin1Char(')');
+    c.genre = GenreColonne::nombre;
+    c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
+      if (!x.estListe() || x.liste().isEmpty()) return {};
+      const qsizetype i = x.liste().indexOf(m.code);
+      if (classement) return i < 0 ? ValeurExport{} : ValeurExport{qint64(i + 1)};
+      return qint64(i >= 0 ? 1 : 0);
+    });
+    if (!classement) c.libelles = {{qint64(0), mots.non}, {qint64(1), mots.oui}};
+    c.mesure = classement ? 2 : 1;
+    colonnes.push_back(std::move(c));
+  }
+}
+
+// A single choice is numeric only when its codes and its answers all read as numbers.
+bool choixNumerique(const Lecture& lecture, const Variable& v) {
+  for (const Modalite& m : v.modalites)
+    if (!lireNombre(m.code)) return false;
+  const qsizetype c = lecture.tableau.colonne(v.id);
+  for (const Ligne* l : lecture.lignes) {
+    const ValeurDonnee& x = l->valeur(c);
+    if (x.estListe() || (x.estTexte() && !lireNombre(x.texte()))) return false;
+  }
+  return true;
+}
+
+void colonneCodee(const Lecture& lecture, const Variable& v, ColonneExport& c) {
+  const bool numerique = v.type != QLatin1String("choix_unique") || choixNumerique(lecture, v);
+  if (numerique) {
+    c.genre = GenreColonne::nombre;
+    c.valeurs = lecture.valeurs(v, enNombre);
+    for (const Modalite& m : v.modalites)
+      if (auto n = lireNombre(m.code)) {
+        ajouterLibelle(c.libelles, *n, m.libelle);
+        if (m.nonReponse) c.manquantes.push_back(*n);
+      }
+    return;
+  }
+  c.genre = GenreColonne::texte;
+  c.valeurs = lecture.valeurs(v, [](const ValeurDonnee& x) -> ValeurExport {
+    if (x.estAucune() || x.estListe()) return {};
+    return x.texteBrut();
+  });
+  for (const Modalite& m : v.modalites) {
+    ajouterLibelle(c.libelles, m.code, m.libelle);
+    if (m.nonReponse) c.manquantes.push_back(m.code);
+  }
+}
+
+void colonneDate(const Lecture& lecture, const Variable& v, ColonneExport& c) {
+  bool dates = true;
+  c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
+    if (x.estAucune()) return {};
+    QString brut = x.texteBrut();
+    if (dates) {
+      if (auto jour = importation::lireDate(brut)) return QDate::fromString(*jour, Qt::ISODate);
+      dates = false;
+    }
+    return brut;
+  });
+  if (dates) {
+    c.genre = GenreColonne::date;
+    return;
+  }
+  // One answer is no date: the whole column holds the answers as typed.
+  c.genre = GenreColonne::texte;
+  c.valeurs = lecture.valeurs(v, [](const ValeurDonnee& x) -> ValeurExport {
+    if (x.estAucune()) return {};
+    return x.texteBrut();
+  });
+}
+
+}  // namespace
+
+const QList<FormatExport>& formats() {
+  static const QList<FormatExport> tous = {FormatExport::excel, FormatExport::csv, FormatExport::spss,
+                                           FormatExport::stata, FormatExport::r,     FormatExport::sas};
+  return tous;
+}
+
+QString extension(FormatExport format) { return QString::fromLatin1(description(format).extension); }
+QString suffixe(FormatExport format) { return QString::fromLatin1(description(format).suffixe); }
+QString typeMime(FormatExport format) { return QString::fromLatin1(description(format).mime); }
+QString texte(FormatExport format) {
+  return QStringLiteral("FormatExport.") + QString::fromLatin1(description(format).nom);
+}
+
+bool ecrit(FormatExport format) { return format == FormatExport::excel || format == FormatExport::csv; }
+
+PlanExport planifierExport(const Tableau& tableau, const MotsExport& mots,
+                           const std::optional<QList<const Ligne*>>& lignesDonnees) {
+  QList<const Ligne*> toutes;
+  if (!lignesDonnees) {
+    toutes.reserve(qsizetype(tableau.lignes().size()));
+    for (const Ligne& l : tableau.lignes()) toutes.push_back(&l);
+  }
+  const QList<const Ligne*>& lignes = lignesDonnees ? *lignesDonnees : toutes;
+  const Lecture lecture{tableau, lignes};
+  Registre registre;
+  PlanExport plan;
+  plan.nombreLignes = lignes.size();
+
+  ColonneExport numero;
+  numero.nom = registre.unique(QStringLiteral("numero"));
+  numero.libelle = mots.numero;
+  numero.genre = GenreColonne::nombre;
+  numero.valeurs.reserve(lignes.size());
+  for (const Ligne* l : lignes) numero.valeurs.push_back(l->repondant().numero);
+  numero.mesure = 3;
+  plan.colonnes.push_back(std::move(numero));
+
+  for (const Variable& v : tableau.variables()) {
+    QString libelle = v.libelle.trimmed();
+    if (libelle.isEmpty()) libelle = v.nom;
+    if (v.type == QLatin1String("choix_multiple") || v.type == QLatin1String("classement")) {
+      colonnesParModalite(lecture, v, libelle, mots, registre, plan.colonnes);
+      continue;
+    }
+    ColonneExport c;
+    c.nom = registre.unique(v.nom);
+    c.libelle = libelle;
+    if (v.type == QLatin1String("choix_unique") || v.type == QLatin1String("echelle") ||
+        v.type == QLatin1String("nombre")) {
+      colonneCodee(lecture, v, c);
+      c.mesure = codeMesure(tableau.mesure(v));
+    } else if (v.type == QLatin1String("date")) {
+      colonneDate(lecture, v, c);
+    } else {
+      c.genre = GenreColonne::texte;
+      c.valeurs = lecture.valeurs(v, [](const ValeurDonnee& x) -> ValeurExport {
+        if (x.estAucune()) return {};
+        return x.texteBrut();
+      });
+    }
+    plan.colonnes.push_back(std::move(c));
+  }
+  return plan;
+}
+
+QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsExport& options) {
+  switch (format) {
+    case FormatExport::excel: return exporterXlsx(plan, options.enClair, options.mots);
+    case FormatExport::csv: return exporterCsv(plan, options.enClair);
+    case FormatExport::spss:
+    case FormatExport::stata:
+    case FormatExport::r:
+    case FormatExport::sas: break;
+  }
+  throw std::invalid_argument("format d'export non écrit : " + texte(format).toStdString());
+}
+
+std::optional<ValeurExport> lireNombre(const QString& texte) {
+  const QString t = texte.trimmed();
+  if (t.isEmpty() || t.size() > 400) return std::nullopt;
+  std::string a;
+  a.reserve(std::size_t(t.size()));
+  for (const QChar c : t) {
+    if (c.unicode() >= 0x80) return std::nullopt;
+    a.push_back(char(c.unicode()));
+  }
+  // The grammar first: from_chars alone would take "inf", "nan" and "1e".
+  std::size_t i = (a[0] == '+' || a[0] == '-') ? 1 : 0;
+  auto chiffres = [&] {
+    const std::size_t d = i;
+    while (i < a.size() && a[i] >= '0' && a[i] <= '9') ++i;
+    return i - d;
+  };
+  const std::size_t entiers = chiffres();
+  const bool entier = entiers > 0 && i == a.size();
+  std::size_t decimales = 0;
+  if (i < a.size() && a[i] == '.') {
+    ++i;
+    decimales = chiffres();
+  }
+  if (entiers + decimales == 0) return std::nullopt;
+  if (i < a.size() && (a[i] == 'e' || a[i] == 'E')) {
+    ++i;
+    if (i < a.size() && (a[i] == '+' || a[i] == '-')) ++i;
+    if (chiffres() == 0) return std::nullopt;
+  }
+  if (i != a.size()) return std::nullopt;
+  const char* premier = a.data() + (a[0] == '+' ? 1 : 0);
+  const char* fin = a.data() + a.size();
+  if (entier) {
+    qint64 n = 0;
+    if (auto [p, ec] = std::from_chars(premier, fin, n); ec == std::errc() && p == fin) return ValeurExport(n);
+  }
+  double x = 0;
+  const auto [p, ec] = std::from_chars(premier, fin, x);
+  if (ec != std::errc() || p != fin || !std::isfinite(x)) return std::nullopt;
+  return ValeurExport(x);
+}
+
+QString nomPropre(const QString& texte) {
+  const QString t = texte.trimmed();
+  QString nom;
+  nom.reserve(t.size());
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const QChar c = t.at(i);
+    const char16_t u = c.unicode();
+    const bool garde = lettreLatine(c) || (u >= u'0' && u <= u'9') || u == u'_' || u == u'.';
+    nom += garde ? c : QLatin1Char('_');
+    // A character beyond the first plane is one character: one "_".
+    if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) ++i;
+  }
+  if (nom.isEmpty() || !lettreLatine(nom.front())) nom.prepend(QStringLiteral("v_"));
+  return nom;
+}
+
+bool aDesModalites(const QList<Variable>& variables) {
+  for (const Variable& v : variables)
+    if (!v.modalites.isEmpty()) return true;
+  return false;
+}
+
+}  // namespace tessamuro::exportation

@@ -1,0 +1,188 @@
+#include "features/donnees/export_dialogue.h"
+
+#include "appareil.h"
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/carte.h"
+#include "design/formulaire.h"
+#include "design/texte.h"
+#include "design/theme.h"
+#include "features/donnees/donnees_dialogues.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/graphique/graphique_page.h"
+#include "l10n/texte_iu.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace tessamuro {
+
+namespace {
+
+TmCarte* carteFormat(FormatExport format, std::function<void()> action) {
+  auto* corps = new QWidget;
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(TmEcart::moyen, TmEcart::moyen, TmEcart::moyen, TmEcart::moyen);
+  l->setSpacing(TmEcart::minime);
+  const QString libelle = donnees_dialogues::libelleFormat(format);
+  l->addWidget(new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface));
+  l->addWidget(new TmTexte(donnees_dialogues::descriptionFormat(format), TmTypo::legende, TmCouleur::onSurfaceVariant));
+  auto* carte = new TmCarte(corps);
+  carte->setObjectName(QStringLiteral("format-") + exportation::extension(format) + exportation::suffixe(format));
+  carte->setStatut(TmStatut::aucun);
+  carte->setNom(libelle);
+  carte->setAction(std::move(action));
+  return carte;
+}
+
+}  // namespace
+
+ExportDialogue::ExportDialogue(const DonneesEtat& etat, QWidget* parent)
+    : TmDialogue(texteIu("Exporter les données", "Export data"), nullptr, parent) {
+  setObjectName(QStringLiteral("dialogue-export"));
+  vue_ = etat.restreint();
+  auto* corps = new QWidget;
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::petit);
+  l->addWidget(donnees_dialogues::aide(texteIu("Choisissez le format du fichier. Les données du projet ne sont pas "
+                                               "modifiées.",
+                                               "Choose the file format. The project data is not changed.")));
+  if (etat.restreint()) {
+    const QString n = QString::number(etat.lignes().size());
+    interrupteurVue_ = new TmInterrupteur(
+        texteIu("Seulement les ", "Only the ") + n + texteIu(" lignes affichées", " rows shown"), vue_);
+    interrupteurVue_->setObjectName(QStringLiteral("lignes-affichees"));
+    interrupteurVue_->setSurChangement([this](bool v) {
+      vue_ = v;
+      interrupteurVue_->setValeur(v);
+    });
+    l->addWidget(interrupteurVue_);
+  }
+  if (etat.tableau() && exportation::aDesModalites(etat.tableau()->variables())) {
+    interrupteurLibelles_ = new TmInterrupteur(
+        texteIu("Écrire les libellés plutôt que les codes", "Write labels instead of codes"), enClair_);
+    interrupteurLibelles_->setObjectName(QStringLiteral("libelles"));
+    interrupteurLibelles_->setSurChangement([this](bool v) {
+      enClair_ = v;
+      interrupteurLibelles_->setValeur(v);
+    });
+    l->addWidget(interrupteurLibelles_);
+    l->addWidget(donnees_dialogues::aide(
+        texteIu("Pour Excel et CSV. Les fichiers SPSS, Stata, R et SAS portent toujours les codes et leurs libellés.",
+                "For Excel and CSV. SPSS, Stata, R and SAS files always carry the codes and their labels.")));
+  }
+  for (FormatExport f : exportation::formats())
+    if (exportation::ecrit(f)) l->addWidget(carteFormat(f, [this, f] { choisir(f); }));
+  auto* note = new TmTexte(texteIu("jamovi, JASP et PSPP ouvrent le fichier SPSS ; Sphinx importe le fichier Excel ou "
+                                   "SPSS.",
+                                   "jamovi, JASP and PSPP open the SPSS file; Sphinx imports the Excel or SPSS file."),
+                           TmTypo::legende, TmCouleur::onSurfaceVariant);
+  note->setObjectName(QStringLiteral("note"));
+  l->addWidget(note);
+  auto* alerte = new TmAlerte(texteIu("Ce fichier contient les réponses des personnes interrogées. Gardez-le en lieu "
+                                      "sûr.",
+                                      "This file contains the answers of the people surveyed. Keep it in a safe place."),
+                              TmGenreAlerte::information);
+  alerte->setObjectName(QStringLiteral("alerte-export"));
+  l->addWidget(alerte);
+  setContenu(corps);
+  setActions({donnees_dialogues::annuler(this)});
+}
+
+TmCarte* ExportDialogue::carte(FormatExport format) const {
+  return findChild<TmCarte*>(QStringLiteral("format-") + exportation::extension(format) +
+                             exportation::suffixe(format));
+}
+
+void ExportDialogue::choisir(FormatExport format) {
+  choix_ = ChoixExport{format, enClair_, vue_};
+  accept();
+}
+
+namespace donnees_dialogues {
+
+QString libelleFormat(FormatExport format) {
+  switch (format) {
+    case FormatExport::excel: return QStringLiteral("Excel (.xlsx)");
+    case FormatExport::csv: return QStringLiteral("CSV (.csv)");
+    case FormatExport::spss: return QStringLiteral("SPSS (.sav)");
+    case FormatExport::stata: return QStringLiteral("Stata (.dta)");
+    case FormatExport::r: return texteIu("R (dossier zip)", "R (zip folder)");
+    case FormatExport::sas: break;
+  }
+  return texteIu("SAS (dossier zip)", "SAS (zip folder)");
+}
+
+QString descriptionFormat(FormatExport format) {
+  switch (format) {
+    case FormatExport::excel:
+      return texteIu("Une feuille de données et une feuille « Dictionnaire » qui explique chaque variable et chaque "
+                     "code.",
+                     "One data sheet and one \"Dictionary\" sheet that explains each variable and each code.");
+    case FormatExport::csv:
+      return texteIu("Texte séparé par des virgules, lu par tous les logiciels.",
+                     "Comma-separated text, read by every program.");
+    case FormatExport::spss:
+      return texteIu("Codes, libellés et non-réponses, pour SPSS, jamovi, JASP, PSPP ou Sphinx.",
+                     "Codes, labels and non-responses, for SPSS, jamovi, JASP, PSPP or Sphinx.");
+    case FormatExport::stata:
+      return texteIu("Pour Stata 14 et suivants : noms, libellés des variables et des réponses, dates.",
+                     "For Stata 14 and later: names, variable and value labels, dates.");
+    case FormatExport::r:
+      return texteIu("Les données en CSV et un script R qui les charge avec leurs libellés (facteurs, dates).",
+                     "The data in CSV and an R script that loads them with their labels (factors, dates).");
+    case FormatExport::sas: break;
+  }
+  return texteIu("Les données en CSV et un programme SAS qui les charge avec leurs formats et libellés.",
+                 "The data in CSV and a SAS program that loads them with their formats and labels.");
+}
+
+QString nomExport(const QString& titre, FormatExport format) {
+  return graphique_page::nomDeFichier(titre) + exportation::suffixe(format) + QLatin1Char('.') +
+         exportation::extension(format);
+}
+
+QString texteLignesExportees(qint64 lignes) {
+  if (lignes == 1) return texteIu("1 ligne exportée.", "1 row exported.");
+  return QString::number(lignes) + texteIu(" lignes exportées.", " rows exported.");
+}
+
+QString texteEchecExport() {
+  return texteIu("Le fichier n'a pas pu être écrit dans ce dossier. Choisissez un autre emplacement.",
+                 "The file could not be written to this folder. Choose another location.");
+}
+
+QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& appareil, QString titre) {
+  QPointer<QWidget> garde(ecran);
+  QPointer<DonneesEtat> etat(&etatDonne);
+  if (!etat->tableau() || etat->tableau()->variables().isEmpty()) co_return;
+  QPointer<ExportDialogue> dialogue = new ExportDialogue(*etat, ecran);
+  const bool accepte = co_await TmDialogue::attendre(dialogue.data());
+  const std::optional<ChoixExport> choix = dialogue ? dialogue->choix() : std::nullopt;
+  if (dialogue) dialogue->deleteLater();
+  if (!accepte || !choix || !garde || !etat || !etat->tableau()) co_return;
+
+  qsizetype lignes = 0;
+  bool enregistre = false;
+  try {
+    // A copy of the table keeps the rows shown alive while the file is saved.
+    const Tableau tableau = *etat->tableau();
+    const MotsExport mots = motsExport();
+    const PlanExport plan =
+        exportation::planifierExport(tableau, mots, choix->vue ? std::optional(etat->lignes()) : std::nullopt);
+    lignes = plan.nombreLignes;
+    const QByteArray octets = exportation::exporter(plan, choix->format, {choix->enClair, mots, titre});
+    enregistre = co_await appareil.enregistrer(octets, nomExport(titre, choix->format));
+  } catch (const std::exception&) {
+    if (garde && etat) etat->dire(texteEchecExport(), TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (enregistre && garde && etat) etat->dire(texteLignesExportees(lignes));
+}
+
+}  // namespace donnees_dialogues
+
+}  // namespace tessamuro
