@@ -24,7 +24,7 @@ namespace {
 TmCarte* carteFormat(FormatExport format, std::function<void()> action) {
   auto* corps = new QWidget;
   auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(TmEcart::moyen, TmEcart::moyen, TmEcart::moyen, TmEcart::moyen);
+  l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(TmEcart::minime);
   const QString libelle = donnees_dialogues::libelleFormat(format);
   l->addWidget(new TmTexte(libelle, TmTypo::corpsFort, TmCouleur::onSurface));
