@@ -3,11 +3,14 @@
 #include "donnees/dates_import.h"
 #include "donnees/export_classeur.h"
 #include "donnees/export_csv.h"
+#include "systeme/parallele.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -77,12 +80,30 @@ int codeMesure(const QString& mesure) {
   return 0;
 }
 
-ValeurExport enNombre(const ValeurDonnee& v) {
-  if (v.estEntier()) return v.entier();
-  if (v.estReel()) return v.reel();
-  if (v.estTexte())
-    if (auto n = lireNombre(v.texte())) return *n;
-  return {};
+// The readings of the texts of one column: codes repeat, reading them once
+// each keeps a large export fast.
+class LecturesMemorisees {
+ public:
+  explicit LecturesMemorisees(std::function<std::optional<ValeurExport>(const QString&)> lire)
+      : lire_(std::move(lire)) {}
+  const std::optional<ValeurExport>& operator()(const QString& texte) {
+    auto it = memo_.constFind(texte);
+    if (it == memo_.cend()) it = memo_.insert(texte, lire_(texte));
+    return *it;
+  }
+
+ private:
+  std::function<std::optional<ValeurExport>(const QString&)> lire_;
+  QHash<QString, std::optional<ValeurExport>> memo_;
+};
+
+LecturesMemorisees nombres() { return LecturesMemorisees(lireNombre); }
+
+LecturesMemorisees dates() {
+  return LecturesMemorisees([](const QString& texte) -> std::optional<ValeurExport> {
+    if (auto jour = importation::lireDate(texte)) return QDate::fromString(*jour, Qt::ISODate);
+    return std::nullopt;
+  });
 }
 
 // The rows being exported and the column of each variable in them.
@@ -100,8 +121,13 @@ struct Lecture {
   }
 };
 
-void colonnesParModalite(const Lecture& lecture, const Variable& v, QString libelle, const MotsExport& mots,
-                         Registre& registre, QList<ColonneExport>& colonnes) {
+bool parModalite(const Variable& v) {
+  return v.type == QLatin1String("choix_multiple") || v.type == QLatin1String("classement");
+}
+
+// The names and labels of a multiple choice's or a ranking's columns, one per category.
+void nommerParModalite(const Variable& v, const QString& libelle, const MotsExport& mots, Registre& registre,
+                       QList<ColonneExport>& colonnes) {
   const bool classement = v.type == QLatin1String("classement");
   for (const Modalite& m : v.modalites) {
     ColonneExport c;
@@ -109,35 +135,50 @@ void colonnesParModalite(const Lecture& lecture, const Variable& v, QString libe
     c.libelle = libelle + QStringLiteral(" : ") + m.libelle;
     if (classement) c.libelle += QStringLiteral(" (") + mots.rang + QLatin1Char(')');
     c.genre = GenreColonne::nombre;
-    c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
-      if (!x.estListe() || x.liste().isEmpty()) return {};
-      const qsizetype i = x.liste().indexOf(m.code);
-      if (classement) return i < 0 ? ValeurExport{} : ValeurExport{qint64(i + 1)};
-      return qint64(i >= 0 ? 1 : 0);
-    });
     if (!classement) c.libelles = {{qint64(0), mots.non}, {qint64(1), mots.oui}};
     c.mesure = classement ? 2 : 1;
     colonnes.push_back(std::move(c));
   }
 }
 
+// Their values: 1 or 0 for a chosen category, the rank in a ranking.
+void remplirParModalite(const Lecture& lecture, const Variable& v, ColonneExport* colonnes) {
+  const bool classement = v.type == QLatin1String("classement");
+  for (qsizetype k = 0; k < v.modalites.size(); ++k) {
+    const QString& code = v.modalites[k].code;
+    colonnes[k].valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
+      if (!x.estListe() || x.liste().isEmpty()) return {};
+      const qsizetype i = x.liste().indexOf(code);
+      if (classement) return i < 0 ? ValeurExport{} : ValeurExport{qint64(i + 1)};
+      return qint64(i >= 0 ? 1 : 0);
+    });
+  }
+}
+
 // A single choice is numeric only when its codes and its answers all read as numbers.
-bool choixNumerique(const Lecture& lecture, const Variable& v) {
+bool choixNumerique(const Lecture& lecture, const Variable& v, LecturesMemorisees& nombre) {
   for (const Modalite& m : v.modalites)
-    if (!lireNombre(m.code)) return false;
+    if (!nombre(m.code)) return false;
   const qsizetype c = lecture.tableau.colonne(v.id);
   for (const Ligne* l : lecture.lignes) {
     const ValeurDonnee& x = l->valeur(c);
-    if (x.estListe() || (x.estTexte() && !lireNombre(x.texte()))) return false;
+    if (x.estListe() || (x.estTexte() && !nombre(x.texte()))) return false;
   }
   return true;
 }
 
 void colonneCodee(const Lecture& lecture, const Variable& v, ColonneExport& c) {
-  const bool numerique = v.type != QLatin1String("choix_unique") || choixNumerique(lecture, v);
+  LecturesMemorisees nombre = nombres();
+  const bool numerique = v.type != QLatin1String("choix_unique") || choixNumerique(lecture, v, nombre);
   if (numerique) {
     c.genre = GenreColonne::nombre;
-    c.valeurs = lecture.valeurs(v, enNombre);
+    c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
+      if (x.estEntier()) return x.entier();
+      if (x.estReel()) return x.reel();
+      if (x.estTexte())
+        if (const auto& n = nombre(x.texte())) return *n;
+      return {};
+    });
     for (const Modalite& m : v.modalites)
       if (auto n = lireNombre(m.code)) {
         ajouterLibelle(c.libelles, *n, m.libelle);
@@ -157,17 +198,15 @@ void colonneCodee(const Lecture& lecture, const Variable& v, ColonneExport& c) {
 }
 
 void colonneDate(const Lecture& lecture, const Variable& v, ColonneExport& c) {
-  bool dates = true;
+  bool toutesDates = true;
+  LecturesMemorisees date = dates();
   c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
-    if (x.estAucune()) return {};
-    QString brut = x.texteBrut();
-    if (dates) {
-      if (auto jour = importation::lireDate(brut)) return QDate::fromString(*jour, Qt::ISODate);
-      dates = false;
-    }
-    return brut;
+    if (x.estAucune() || !toutesDates) return {};
+    if (const auto& jour = date(x.texteBrut())) return *jour;
+    toutesDates = false;
+    return {};
   });
-  if (dates) {
+  if (toutesDates) {
     c.genre = GenreColonne::date;
     return;
   }
@@ -218,18 +257,34 @@ PlanExport planifierExport(const Tableau& tableau, const MotsExport& mots,
   numero.mesure = 3;
   plan.colonnes.push_back(std::move(numero));
 
+  // Names first, in order (each takes the first free one); then the values,
+  // each variable's columns on their own, spread over a few threads.
+  struct Travail {
+    const Variable* variable;
+    qsizetype colonne;  // its first column in the plan
+  };
+  std::vector<Travail> travaux;
   for (const Variable& v : tableau.variables()) {
     QString libelle = v.libelle.trimmed();
     if (libelle.isEmpty()) libelle = v.nom;
-    if (v.type == QLatin1String("choix_multiple") || v.type == QLatin1String("classement")) {
-      colonnesParModalite(lecture, v, libelle, mots, registre, plan.colonnes);
+    travaux.push_back({&v, plan.colonnes.size()});
+    if (parModalite(v)) {
+      nommerParModalite(v, libelle, mots, registre, plan.colonnes);
       continue;
     }
     ColonneExport c;
     c.nom = registre.unique(v.nom);
     c.libelle = libelle;
-    if (v.type == QLatin1String("choix_unique") || v.type == QLatin1String("echelle") ||
-        v.type == QLatin1String("nombre")) {
+    plan.colonnes.push_back(std::move(c));
+  }
+  ColonneExport* colonnes = plan.colonnes.data();
+  parallele::enParallele(travaux.size(), [&](std::size_t i) {
+    const Variable& v = *travaux[i].variable;
+    ColonneExport& c = colonnes[travaux[i].colonne];
+    if (parModalite(v)) {
+      remplirParModalite(lecture, v, &c);
+    } else if (v.type == QLatin1String("choix_unique") || v.type == QLatin1String("echelle") ||
+               v.type == QLatin1String("nombre")) {
       colonneCodee(lecture, v, c);
       c.mesure = codeMesure(tableau.mesure(v));
     } else if (v.type == QLatin1String("date")) {
@@ -241,8 +296,7 @@ PlanExport planifierExport(const Tableau& tableau, const MotsExport& mots,
         return x.texteBrut();
       });
     }
-    plan.colonnes.push_back(std::move(c));
-  }
+  });
   return plan;
 }
 

@@ -19,6 +19,7 @@ const QString nsDocument =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 constexpr qsizetype limiteCellule = 32767;
+constexpr qsizetype kGrandeFeuille = 4 * 1024 * 1024;
 
 // Text for element content and attribute values. Control characters other
 // than tab and line ends are not allowed in XML 1.0: a space takes their place.
@@ -177,9 +178,14 @@ QByteArray ecrireClasseur(const QList<FeuilleClasseur>& feuilles) {
   entrees.push_back(
       {QStringLiteral("xl/_rels/workbook.xml.rels"), relationsClasseur(feuilles.size()).toUtf8()});
   entrees.push_back({QStringLiteral("xl/styles.xml"), styles().toUtf8()});
-  for (qsizetype n = 1; n <= feuilles.size(); ++n)
-    entrees.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
-                       feuille(feuilles[n - 1].lignes).toUtf8()});
+  for (qsizetype n = 1; n <= feuilles.size(); ++n) {
+    QByteArray partie = feuille(feuilles[n - 1].lignes).toUtf8();
+    // The data sheet of a large survey: long repetitive XML that zlib's
+    // fastest level deflates several times faster, for a file about a third
+    // bigger. Small sheets keep the default level.
+    const int niveau = partie.size() > kGrandeFeuille ? 1 : 0;
+    entrees.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), std::move(partie), niveau});
+  }
   return ecriture_zip::ecrireZip(entrees);
 }
 
