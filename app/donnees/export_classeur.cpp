@@ -3,6 +3,7 @@
 #include "systeme/ecriture_zip.h"
 #include "systeme/textes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessamuro::exportation {
@@ -107,30 +108,48 @@ QString styles() {
              "</styleSheet>");
 }
 
-void ecrireCellule(QString& x, const CelluleClasseur& cellule, const QString& reference,
+// The opening of a cell element: <c r="B7"
+void ouvrirCellule(QString& x, QStringView colonne, QStringView ligne) {
+  x += u"<c r=\"";
+  x += colonne;
+  x += ligne;
+  x += u'"';
+}
+
+void ecrireCellule(QString& x, const CelluleClasseur& cellule, QStringView colonne, QStringView ligne,
                    bool premiereLigne) {
   if (std::holds_alternative<std::monostate>(cellule)) return;
   if (auto* d = std::get_if<QDate>(&cellule)) {
     if (!d->isValid()) return;
-    x += QStringLiteral(R"(<c r="%1" s="2"><v>%2</v></c>)").arg(reference).arg(serieDate(*d));
+    ouvrirCellule(x, colonne, ligne);
+    x += u" s=\"2\"><v>";
+    x += QString::number(serieDate(*d));
+    x += u"</v></c>";
     return;
   }
   if (auto* n = std::get_if<qint64>(&cellule)) {
-    x += QStringLiteral(R"(<c r="%1"><v>%2</v></c>)").arg(reference, ecrireNombre(*n));
+    ouvrirCellule(x, colonne, ligne);
+    x += u"><v>";
+    x += ecrireNombre(*n);
+    x += u"</v></c>";
     return;
   }
   if (auto* r = std::get_if<double>(&cellule)) {
     // No spreadsheet holds an infinite or undefined number: such a value has
     // no cell rather than one that breaks the file.
     if (!std::isfinite(*r)) return;
-    x += QStringLiteral(R"(<c r="%1"><v>%2</v></c>)").arg(reference, ecrireNombre(*r));
+    ouvrirCellule(x, colonne, ligne);
+    x += u"><v>";
+    x += ecrireNombre(*r);
+    x += u"</v></c>";
     return;
   }
-  const QString texte = textes::debut(texteDe(cellule), limiteCellule);
-  x += QStringLiteral(R"(<c r="%1" t="inlineStr")").arg(reference);
-  if (premiereLigne) x += QStringLiteral(R"( s="1")");
-  x += QStringLiteral(R"(><is><t xml:space="preserve">)") + echapper(texte) +
-       QStringLiteral("</t></is></c>");
+  ouvrirCellule(x, colonne, ligne);
+  x += u" t=\"inlineStr\"";
+  if (premiereLigne) x += u" s=\"1\"";
+  x += u"><is><t xml:space=\"preserve\">";
+  x += echapper(textes::debut(texteDe(cellule), limiteCellule));
+  x += u"</t></is></c>";
 }
 
 }  // namespace
@@ -159,13 +178,20 @@ QString feuille(const QList<QList<CelluleClasseur>>& lignes) {
                              R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
                              "</sheetView></sheetViews><sheetData>")
                   .arg(nsPrincipal);
+  // Column letters made once for the widest row.
+  qsizetype largeur = 0;
+  for (const auto& ligne : lignes) largeur = std::max(largeur, ligne.size());
+  QStringList colonnes;
+  colonnes.reserve(largeur);
+  for (qsizetype j = 0; j < largeur; ++j) colonnes << lettres(j);
   for (qsizetype i = 0; i < lignes.size(); ++i) {
     const QString numero = QString::number(i + 1);
-    x += QStringLiteral(R"(<row r="%1">)").arg(numero);
+    x += u"<row r=\"";
+    x += numero;
+    x += u"\">";
     const auto& ligne = lignes[i];
-    for (qsizetype j = 0; j < ligne.size(); ++j)
-      ecrireCellule(x, ligne[j], lettres(j) + numero, i == 0);
-    x += QStringLiteral("</row>");
+    for (qsizetype j = 0; j < ligne.size(); ++j) ecrireCellule(x, ligne[j], colonnes[j], numero, i == 0);
+    x += u"</row>";
   }
   return x + QStringLiteral("</sheetData></worksheet>");
 }
