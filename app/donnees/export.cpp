@@ -8,11 +8,9 @@
 #include <QHash>
 #include <QSet>
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
-#include <string>
 
 namespace tessamuro::exportation {
 
@@ -313,45 +311,10 @@ QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsEx
 }
 
 std::optional<ValeurExport> lireNombre(const QString& texte) {
-  const QString t = texte.trimmed();
-  if (t.isEmpty() || t.size() > 400) return std::nullopt;
-  std::string a;
-  a.reserve(std::size_t(t.size()));
-  for (const QChar c : t) {
-    if (c.unicode() >= 0x80) return std::nullopt;
-    a.push_back(char(c.unicode()));
-  }
-  // The grammar first: from_chars alone would take "inf", "nan" and "1e".
-  std::size_t i = (a[0] == '+' || a[0] == '-') ? 1 : 0;
-  auto chiffres = [&] {
-    const std::size_t d = i;
-    while (i < a.size() && a[i] >= '0' && a[i] <= '9') ++i;
-    return i - d;
-  };
-  const std::size_t entiers = chiffres();
-  const bool entier = entiers > 0 && i == a.size();
-  std::size_t decimales = 0;
-  if (i < a.size() && a[i] == '.') {
-    ++i;
-    decimales = chiffres();
-  }
-  if (entiers + decimales == 0) return std::nullopt;
-  if (i < a.size() && (a[i] == 'e' || a[i] == 'E')) {
-    ++i;
-    if (i < a.size() && (a[i] == '+' || a[i] == '-')) ++i;
-    if (chiffres() == 0) return std::nullopt;
-  }
-  if (i != a.size()) return std::nullopt;
-  const char* premier = a.data() + (a[0] == '+' ? 1 : 0);
-  const char* fin = a.data() + a.size();
-  if (entier) {
-    qint64 n = 0;
-    if (auto [p, ec] = std::from_chars(premier, fin, n); ec == std::errc() && p == fin) return ValeurExport(n);
-  }
-  double x = 0;
-  const auto [p, ec] = std::from_chars(premier, fin, x);
-  if (ec != std::errc() || p != fin || !std::isfinite(x)) return std::nullopt;
-  return ValeurExport(x);
+  const std::optional<ValeurDonnee> n = valeur_donnee::lireDecimal(texte);
+  if (!n) return std::nullopt;
+  if (n->estEntier()) return ValeurExport(n->entier());
+  return ValeurExport(n->reel());
 }
 
 QString nomPropre(const QString& texte) {

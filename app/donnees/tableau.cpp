@@ -27,50 +27,12 @@ const QString kBinaire = QStringLiteral("binaire");
 const QString kOrdinale = QStringLiteral("ordinale");
 const QString kNumerique = QStringLiteral("numerique");
 
-// A stored text of a numeric variable read as a number: trimmed, every ","
-// read as "."; an integer when it is one that fits, else a finite decimal
-// (optionally with an exponent). NaN, infinities and hexadecimal stay texts.
+// A stored text of a numeric variable read as a number: every "," read as
+// "."; then a plain decimal (valeur_donnee::lireDecimal).
 std::optional<ValeurDonnee> nombreDuTexte(const QString& stocke) {
-  QString t = stocke.trimmed();
+  QString t = stocke;
   t.replace(QLatin1Char(','), QLatin1Char('.'));
-  if (t.isEmpty() || t.size() > 400) return std::nullopt;
-  std::string a;
-  a.reserve(std::size_t(t.size()));
-  for (const QChar c : t) {
-    if (c.unicode() >= 0x80) return std::nullopt;
-    a.push_back(char(c.unicode()));
-  }
-  std::size_t i = (a[0] == '+' || a[0] == '-') ? 1 : 0;
-  const std::size_t debutChiffres = i;
-  while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
-  const std::size_t entiers = i - debutChiffres;
-  if (i == a.size() && entiers > 0) {
-    qint64 n = 0;
-    const char* debut = a.data() + (a[0] == '+' ? 1 : 0);
-    const auto [fin, ec] = std::from_chars(debut, a.data() + a.size(), n);
-    if (ec == std::errc() && fin == a.data() + a.size()) return ValeurDonnee(n);
-  }
-  std::size_t decimales = 0;
-  if (i < a.size() && a[i] == '.') {
-    ++i;
-    const std::size_t d = i;
-    while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
-    decimales = i - d;
-  }
-  if (entiers + decimales == 0) return std::nullopt;
-  if (i < a.size() && (a[i] == 'e' || a[i] == 'E')) {
-    ++i;
-    if (i < a.size() && (a[i] == '+' || a[i] == '-')) ++i;
-    const std::size_t d = i;
-    while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
-    if (i == d) return std::nullopt;
-  }
-  if (i != a.size()) return std::nullopt;
-  double x = 0;
-  const char* debut = a.data() + (a[0] == '+' ? 1 : 0);
-  const auto [fin, ec] = std::from_chars(debut, a.data() + a.size(), x);
-  if (ec != std::errc() || fin != a.data() + a.size() || !std::isfinite(x)) return std::nullopt;
-  return ValeurDonnee(x);
+  return valeur_donnee::lireDecimal(t);
 }
 
 }  // namespace

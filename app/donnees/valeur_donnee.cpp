@@ -29,6 +29,48 @@ QString codeReel(double x) {
   return chiffresFixes(x);  // for a whole real, the integer itself
 }
 
+std::optional<ValeurDonnee> lireDecimal(const QString& texte) {
+  const QString t = texte.trimmed();
+  if (t.isEmpty() || t.size() > 400) return std::nullopt;
+  char tampon[401];
+  std::size_t taille = 0;
+  for (const QChar c : t) {
+    if (c.unicode() >= 0x80) return std::nullopt;
+    tampon[taille++] = char(c.unicode());
+  }
+  // The grammar first: from_chars alone would take "inf", "nan" and "1e".
+  const char* const fin = tampon + taille;
+  const char* p = tampon + ((tampon[0] == '+' || tampon[0] == '-') ? 1 : 0);
+  auto chiffres = [&] {
+    const char* d = p;
+    while (p != fin && *p >= '0' && *p <= '9') ++p;
+    return p - d;
+  };
+  const auto entiers = chiffres();
+  const bool entier = entiers > 0 && p == fin;
+  std::ptrdiff_t decimales = 0;
+  if (p != fin && *p == '.') {
+    ++p;
+    decimales = chiffres();
+  }
+  if (entiers + decimales == 0) return std::nullopt;
+  if (p != fin && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != fin && (*p == '+' || *p == '-')) ++p;
+    if (chiffres() == 0) return std::nullopt;
+  }
+  if (p != fin) return std::nullopt;
+  const char* premier = tampon + (tampon[0] == '+' ? 1 : 0);
+  if (entier) {
+    qint64 n = 0;
+    if (auto [q, ec] = std::from_chars(premier, fin, n); ec == std::errc() && q == fin) return ValeurDonnee(n);
+  }
+  double x = 0;
+  const auto [q, ec] = std::from_chars(premier, fin, x);
+  if (ec != std::errc() || q != fin || !std::isfinite(x)) return std::nullopt;
+  return ValeurDonnee(x);
+}
+
 }  // namespace valeur_donnee
 
 QString ValeurDonnee::texteBrut() const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace tessamuro {
@@ -63,6 +64,11 @@ QString codeReel(double x);
 // A finite real in fixed form, with the fewest digits that read back the
 // same value (a whole real as its integer), never in exponent form.
 QString chiffresFixes(double x);
+// A plain decimal: the trimmed text is an optionally signed integer (an
+// integer value when it fits 64 bits) or decimal number with optional
+// fraction and exponent, in ASCII, finite. No decimal comma, no "0x", NaN or
+// Infinity.
+std::optional<ValeurDonnee> lireDecimal(const QString& texte);
 
 }  // namespace valeur_donnee
 

@@ -7,9 +7,10 @@
 #include "donnees/export.h"
 #include "donnees/tableau.h"
 
+#include "memoire_tas.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace tessamuro;
@@ -17,11 +18,6 @@ using namespace tessamuro;
 namespace {
 
 constexpr int kRepondants = 100'000;
-
-long memoireEnUsageKo() {
-  const struct mallinfo2 m = mallinfo2();
-  return long((m.uordblks + m.hblkhd) / 1024);
-}
 
 long picResidentKo() {
   rusage u{};

@@ -13,6 +13,7 @@
 #include "donnees/recettes.h"
 #include "donnees/tableau.h"
 #include "projet/fichier_projet.h"
+#include "memoire_tas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace tessamuro;
@@ -28,13 +28,6 @@ using namespace tessamuro;
 namespace {
 
 constexpr int kRepondants = 100'000;
-
-// The heap in use (small blocks and mapped ones), in kilobytes: unlike the
-// resident size it does not count freed memory the allocator keeps.
-long memoireEnUsageKo() {
-  const struct mallinfo2 m = mallinfo2();
-  return long((m.uordblks + m.hblkhd) / 1024);
-}
 
 QList<Modalite> cinqModalites() {
   QList<Modalite> m;

@@ -16,6 +16,7 @@
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
+#include "qt/rendu_dialogue.h"
 #include "qt/vues_essais.h"
 #include "systeme/erreur_appareil.h"
 
@@ -282,22 +283,6 @@ TEST(TextesExport, FrancaisEtAnglais) {
   EXPECT_EQ(motsExport().donnees, "Données");
 }
 
-// The dialog over a dimmed copy of its window; whether its body had to scroll.
-bool rendre(TmDialogue& dialogue, QWidget& fenetre, const QString& chemin) {
-  dialogue.show();
-  traiter();
-  QImage image(fenetre.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(TmTheme::de(&fenetre).fond());
-  QPainter p(&image);
-  p.fillRect(image.rect(), QColor(0, 0, 0, 82));
-  dialogue.render(&p, QPoint((image.width() - dialogue.width()) / 2, (image.height() - dialogue.height()) / 2));
-  p.end();
-  EXPECT_TRUE(image.save(chemin)) << chemin.toStdString();
-  const bool defile = dialogue.defilement()->verticalScrollBar()->isVisible();
-  dialogue.close();
-  return defile;
-}
-
 TEST_F(ExportDonnees, RendusEnPng) {
   creer();
   filtrer("1");
@@ -316,7 +301,7 @@ TEST_F(ExportDonnees, RendusEnPng) {
     fenetre.show();
     ExportDialogue d(*etat_, &fenetre);
     // Everything fits in a 720 high window: nothing hides behind a scroll bar.
-    EXPECT_FALSE(rendre(d, fenetre, dossier + "/export-" + v.nom + ".png")) << v.nom;
+    EXPECT_FALSE(essais::rendreDialogue(d, fenetre, dossier + "/export-" + v.nom + ".png")) << v.nom;
   }
   Langue anglais(QLocale::English);
   QWidget fenetre;
@@ -324,7 +309,7 @@ TEST_F(ExportDonnees, RendusEnPng) {
   fenetre.resize(1280, 720);
   fenetre.show();
   ExportDialogue d(*etat_, &fenetre);
-  rendre(d, fenetre, dossier + "/export-anglais.png");
+  essais::rendreDialogue(d, fenetre, dossier + "/export-anglais.png");
 }
 
 }  // namespace

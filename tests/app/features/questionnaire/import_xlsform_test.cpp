@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
+#include "qt/rendu_dialogue.h"
 #include "qt/vues_essais.h"
 
 #include <QApplication>
@@ -454,23 +455,6 @@ TEST_F(ImportXlsform, CompteDesRemarquesEtTaille) {
   }
 }
 
-// The dialog over a dimmed copy of its window, as the user sees it; whether
-// its body had to scroll.
-bool rendre(TmDialogue& dialogue, QWidget& fenetre, const QString& chemin) {
-  dialogue.show();
-  traiter();
-  QImage image(fenetre.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(TmTheme::de(&fenetre).fond());
-  QPainter p(&image);
-  p.fillRect(image.rect(), QColor(0, 0, 0, 82));
-  dialogue.render(&p, QPoint((image.width() - dialogue.width()) / 2, (image.height() - dialogue.height()) / 2));
-  p.end();
-  EXPECT_TRUE(image.save(chemin)) << chemin.toStdString();
-  const bool defile = dialogue.defilement()->verticalScrollBar()->isVisible();
-  dialogue.close();
-  return defile;
-}
-
 TEST_F(ImportXlsform, RendusEnPng) {
   const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/import_xlsform");
   QDir().mkpath(dossier);
@@ -497,25 +481,25 @@ TEST_F(ImportXlsform, RendusEnPng) {
     {
       ResumeXlsformDialogue d("Enquête ménages 2026.xlsx", pertes, &fenetre);
       // Six sentences fit in these windows: none is hidden behind a scroll bar.
-      EXPECT_FALSE(rendre(d, fenetre, dossier + "/resume-" + nom + ".png")) << v.nom;
+      EXPECT_FALSE(essais::rendreDialogue(d, fenetre, dossier + "/resume-" + nom + ".png")) << v.nom;
       EXPECT_EQ(d.width(), TmDialogue::largeurPour(fenetre.width(), false));
     }
     {
       ResumeXlsformDialogue d(nombreuses.first, nombreuses.second, &fenetre);
-      rendre(d, fenetre, dossier + "/resume-long-" + nom + ".png");
+      essais::rendreDialogue(d, fenetre, dossier + "/resume-long-" + nom + ".png");
     }
     {
       ResumeXlsformDialogue d(complet.first, complet.second, &fenetre);
-      rendre(d, fenetre, dossier + "/resume-complet-" + nom + ".png");
+      essais::rendreDialogue(d, fenetre, dossier + "/resume-complet-" + nom + ".png");
     }
     {
       RefusXlsformDialogue d(messageRefus(AppLocalizations::of(), RaisonXlsform::pasUnXlsform), &fenetre);
-      rendre(d, fenetre, dossier + "/refus-" + nom + ".png");
+      essais::rendreDialogue(d, fenetre, dossier + "/refus-" + nom + ".png");
     }
     {
       // The longest sentence: the reader's bounds.
       RefusXlsformDialogue d(messageRefus(AppLocalizations::of(), RaisonXlsform::tropGros), &fenetre);
-      rendre(d, fenetre, dossier + "/refus-trop-gros-" + nom + ".png");
+      essais::rendreDialogue(d, fenetre, dossier + "/refus-trop-gros-" + nom + ".png");
     }
   }
   Langue anglais(QLocale::English);
@@ -524,7 +508,7 @@ TEST_F(ImportXlsform, RendusEnPng) {
   fenetre.resize(1000, 720);
   fenetre.show();
   ResumeXlsformDialogue d("Household survey.xlsx", pertes, &fenetre);
-  rendre(d, fenetre, dossier + "/resume-anglais.png");
+  essais::rendreDialogue(d, fenetre, dossier + "/resume-anglais.png");
 }
 
 }  // namespace
