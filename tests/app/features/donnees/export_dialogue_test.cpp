@@ -266,6 +266,7 @@ TEST(NomsExport, TitreEtFormat) {
 }
 
 TEST(TextesExport, FrancaisEtAnglais) {
+  Langue francais(QLocale::French);
   const struct { qint64 n; const char *fr, *en; } cas[] = {
       {0, "0 lignes exportées.", "0 rows exported."},
       {1, "1 ligne exportée.", "1 row exported."},
