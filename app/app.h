@@ -7,6 +7,7 @@
 #include "projet/depot_projets.h"
 #include "reglages.h"
 #include "serveur/compte_supabase.h"
+#include "serveur/ia_supabase.h"
 #include "serveur/partage_supabase.h"
 #include "systeme/fichiers_recus.h"
 
@@ -55,6 +56,8 @@ class TessamuroApp : public QWidget {
   static double echelleTexte(double echelleSysteme, bool malvoyant);
 
   GardienFermeture* gardien() const { return gardien_; }
+  // The AI task client, made only over a complete backend configuration.
+  ServiceIa* ia() const { return ia_.get(); }
   ObjetsDuLancement& objets() { return objets_; }
 
  protected:
@@ -66,6 +69,7 @@ class TessamuroApp : public QWidget {
   QWidget* accueil();
 
   ObjetsDuLancement objets_;
+  std::unique_ptr<ServiceIaSupabase> ia_;
   ApparenceSysteme* apparenceSysteme_;
   GardienFermeture* gardien_;
   bool compactApplique_ = false;

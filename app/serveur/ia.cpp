@@ -29,6 +29,34 @@ QString nomRefus(RefusIa refus) {
   return {};
 }
 
+QString PieceIa::genre() const {
+  if (!contenu) return QStringLiteral("texte");
+  if (media == QLatin1String("application/pdf")) return QStringLiteral("pdf");
+  if (media.startsWith(QLatin1String("audio/"))) return QStringLiteral("audio");
+  return QStringLiteral("image");
+}
+
+Json PieceIa::versJson() const {
+  using json_souple::utf8;
+  if (!contenu) return Json{{"type", "texte"}, {"texte", utf8(texte)}};
+  return Json{{"type", utf8(genre())},
+              {"media", utf8(media)},
+              {"donnees", contenu->toBase64().toStdString()},
+              {"nom", utf8(nom)}};
+}
+
+Json ia::messagesPourServeur(const QList<MessageIa>& messages) {
+  Json liste = Json::array();
+  const qsizetype n = messages.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    Json pieces = Json::array();
+    for (const PieceIa& piece : messages[i].pieces)
+      if (!piece.contenu || i >= n - 2) pieces.push_back(piece.versJson());
+    if (!pieces.empty()) liste.push_back(Json{{"role", "personne"}, {"pieces", std::move(pieces)}});
+  }
+  return liste;
+}
+
 ErreurIa::ErreurIa(RefusIa refus)
     : refus_(refus), texte_(("ErreurIa(" + nomRefus(refus) + ")").toStdString()) {}
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include "systeme/json_souple.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -33,6 +35,11 @@ struct PieceIa {
   QString nom;
 
   static PieceIa deTexte(const QString& texte) { return PieceIa{.texte = texte}; }
+  // "texte" without bytes; else "pdf", "audio" (any "audio/" type) or "image".
+  QString genre() const;
+  // The piece as sent: a text piece with its text, a file piece with its
+  // type, media, padded standard Base64 bytes and file name.
+  Json versJson() const;
 };
 
 struct MessageIa {
@@ -64,6 +71,13 @@ class ServiceIa {
                                           std::optional<QString> projetId = std::nullopt,
                                           std::optional<QString> contexte = std::nullopt) = 0;
 };
+
+namespace ia {
+// The "messages" of a request, in order: text pieces always, file pieces only
+// in the last two messages (older attachments are not sent again), and a
+// message left without pieces dropped.
+Json messagesPourServeur(const QList<MessageIa>& messages);
+}  // namespace ia
 
 namespace ia_commun {
 // The sentence of a refusal in the interface language.

@@ -346,6 +346,7 @@ std::function<void()> AccueilPage::ouvrirPage(const EntreesProjetPage& donnees) 
   EntreesProjetPage entrees = donnees;
   entrees.appareil = entrees_.appareil;
   entrees.partage = entrees_.partage;
+  entrees.ia = entrees_.ia;
   if (iaVisible())
     entrees.assistantIa = [moi](const QString& chemin, std::optional<QString> demande,
                                 std::optional<QString> partie) -> QCoro::Task<> {

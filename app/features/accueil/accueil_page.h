@@ -40,6 +40,7 @@ class ReglageApparence;
 class ReglageDesign;
 class ReglageLangue;
 class ReglageMalvoyant;
+class ServiceIa;
 class TmBoutonAssistant;
 class TmChamp;
 class TmChoixLangue;
@@ -77,6 +78,9 @@ class AccueilPage : public QWidget {
     std::function<QCoro::Task<std::shared_ptr<const Recensement>>()> recensement;
     // Handed to the project page, which opens it from its workspace.
     PartagePage::Fabrique partage;
+    // The AI task client, handed to the screens that write with AI; none
+    // without a backend, and those screens then offer no AI control.
+    ServiceIa* ia = nullptr;
   };
 
   // The four layouts: the classic design's desktop and compact ones, the new

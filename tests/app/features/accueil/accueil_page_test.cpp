@@ -16,6 +16,7 @@
 #include "projet/base_sqlite.h"
 #include "projet/protection_projet.h"
 #include "questionnaire/modele.h"
+#include "serveur/ia.h"
 #include "systeme/fichiers_recus.h"
 
 #include <QApplication>
@@ -84,7 +85,9 @@ class Accueil : public ::testing::Test {
 
   void demarrer(const QStringList& arguments = {}, int largeur = 1280, const TmTheme& theme = TmTheme::clair()) {
     recus_ = std::make_unique<FichiersRecus>(arguments);
-    page_ = std::make_unique<AccueilPage>(AccueilPage::Entrees{depot_.get(), nullptr, nullptr, recus_.get(), nullptr});
+    AccueilPage::Entrees entrees{depot_.get(), nullptr, nullptr, recus_.get(), nullptr};
+    entrees.ia = ia_;
+    page_ = std::make_unique<AccueilPage>(std::move(entrees));
     page_->pageProjet = [this](const EntreesProjetPage& e, std::function<void()> fermer) {
       ouvertes_ << e;
       fermer_ = std::move(fermer);
@@ -122,6 +125,7 @@ class Accueil : public ::testing::Test {
   std::unique_ptr<FichiersRecus> recus_;
   std::unique_ptr<AccueilPage> page_;
   QList<EntreesProjetPage> ouvertes_;
+  ServiceIa* ia_ = nullptr;
   std::function<void()> fermer_;
   QStringList motsDePasse_;
   QStringList demandesMotDePasse_;
@@ -424,6 +428,31 @@ TEST_F(Accueil, NouveauProjetEtQuestionnaires) {
   ASSERT_EQ(ouvertes_.size(), 4);
   EXPECT_FALSE(ouvertes_[3].questionnaireSeul);
   EXPECT_EQ(QFileInfo(ouvertes_[3].chemin).path(), dossier_);
+}
+
+// An AI client that is never asked anything here.
+class IaMuette : public ServiceIa {
+ public:
+  QCoro::Task<ReponseIa> demander(QList<MessageIa>, TacheIa, std::optional<QString>, std::optional<QString>) override {
+    co_return ReponseIa{};
+  }
+};
+
+TEST_F(Accueil, LeClientIaVaAuxPagesOuvertesSeulementSIlExiste) {
+  IaMuette ia;
+  for (ServiceIa* donne : {static_cast<ServiceIa*>(&ia), static_cast<ServiceIa*>(nullptr)}) {
+    SCOPED_TRACE(donne != nullptr);
+    ouvertes_.clear();
+    ia_ = donne;
+    demarrer();
+    page_->demanderNomProjet = [](const QString&) -> std::optional<QString> { return "Enquête"; };
+    page_->nouveauProjet();
+    page_->demanderNomQuestionnaire = [](const QString&) { return std::pair<QString, bool>{"Guide", true}; };
+    page_->creerQuestionnaire();
+    ASSERT_EQ(ouvertes_.size(), 2);
+    EXPECT_EQ(ouvertes_[0].ia, donne);
+    EXPECT_EQ(ouvertes_[1].ia, donne);
+  }
 }
 
 TEST_F(Accueil, DepuisUnModele) {
