@@ -1,11 +1,18 @@
 #include "echantillon/plan.h"
 
+#include "collecte/generateur.h"
+#include "donnees/tableau.h"
+#include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 namespace tessamuro {
 
@@ -58,7 +65,47 @@ const Json* carteDe(const Json& objet, std::string_view cle, std::string_view ca
   return o;
 }
 
+// A real always written with its fractional part: nlohmann writes a double
+// as 1500.0 and an integer as 1500.
+Json reel(double x) { return Json(x); }
+template <class T>
+Json ouNul(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+Json texteJson(const QString& t) { return Json(t.toStdString()); }
+
+Json techniqueJson(const std::optional<Technique>& t) {
+  return t ? texteJson(plan::nomStocke(*t)) : Json(nullptr);
+}
+
+Json ciblesJson(const Quotas& q) {
+  Json cibles = Json::object();
+  for (const auto& [code, cible] : q.cibles) cibles[code.toStdString()] = cible;
+  return cibles;
+}
+
+Json partsJson(const Ponderation& w) {
+  Json parts = Json::object();
+  for (const auto& [code, part] : w.parts) parts[code.toStdString()] = reel(part);
+  return parts;
+}
+
+const QString elementPlan = QStringLiteral("plan_echantillon");
+
 }  // namespace
+
+ErreurTirage::ErreurTirage(Raison raison)
+    : std::invalid_argument(raison == Raison::impossible ? "tirage impossible" : "population trop grande"),
+      raison_(raison) {}
+
+QString ErreurTirage::message() const {
+  if (raison_ == Raison::populationTropGrande)
+    return texteIu("La population est trop grande pour un tirage au hasard.",
+                   "The population is too large for a random draw.");
+  return texteIu("Le nombre à tirer doit aller de 1 à la taille de la population.",
+                 "The number to draw must be from 1 to the population size.");
+}
 
 PlanEchantillon PlanEchantillon::lire(const Json& objet) {
   PlanEchantillon p;
@@ -92,10 +139,178 @@ PlanEchantillon PlanEchantillon::lire(const Json& objet) {
   return p;
 }
 
+Json PlanEchantillon::versJson() const {
+  Json o = Json::object();
+  o["technique"] = techniqueJson(technique);
+  o["population"] = population ? reel(*population) : Json(nullptr);
+  o["niveau"] = reel(niveau);
+  o["marge"] = reel(marge);
+  o["proportion"] = reel(proportion);
+  o["non_reponse"] = reel(nonReponse);
+  o["taille_grappe"] = tailleGrappe ? reel(*tailleGrappe) : Json(nullptr);
+  o["rho"] = reel(rho);
+  o["taille"] = ouNul(taille);
+  Json s = Json::array();
+  for (const Strate& strate : strates) s.push_back(Json{{"nom", texteJson(strate.nom)}, {"taille", reel(strate.taille)}});
+  o["strates"] = std::move(s);
+  if (quotas) o["quotas"] = Json{{"variable", texteJson(quotas->variable)}, {"cibles", ciblesJson(*quotas)}};
+  if (ponderation)
+    o["ponderation"] = Json{{"variable", texteJson(ponderation->variable)},
+                            {"parts", partsJson(*ponderation)},
+                            {"source", texteJson(ponderation->source)},
+                            {"plafond", ouNul(ponderation->plafond)}};
+  o["justification"] = texteJson(justification);
+  return o;
+}
+
+PlanEchantillon PlanEchantillon::copier(const ChangementPlan& c) const {
+  PlanEchantillon p = *this;
+  if (c.technique) p.technique = *c.technique;
+  if (c.population) p.population = *c.population;
+  if (c.niveau) p.niveau = *c.niveau;
+  if (c.marge) p.marge = *c.marge;
+  if (c.proportion) p.proportion = *c.proportion;
+  if (c.nonReponse) p.nonReponse = *c.nonReponse;
+  if (c.tailleGrappe) p.tailleGrappe = *c.tailleGrappe;
+  if (c.rho) p.rho = *c.rho;
+  if (c.taille) p.taille = *c.taille;
+  if (c.strates) p.strates = *c.strates;
+  if (c.quotas) p.quotas = *c.quotas;
+  if (c.ponderation) p.ponderation = *c.ponderation;
+  if (c.justification) p.justification = *c.justification;
+  return p;
+}
+
 namespace plan {
 
+void enregistrerPlan(FichierProjet& f, const PlanEchantillon& nouveau) {
+  const PlanEchantillon ancien = lirePlan(f);
+  f.transaction([&] {
+    f.enregistrerElement(nouveau.versJson(), elementPlan, elementPlan);
+    if (nouveau.technique != ancien.technique)
+      f.inscrireAction(QStringLiteral("technique_echantillonnage"),
+                       Json{{"avant", techniqueJson(ancien.technique)}, {"apres", techniqueJson(nouveau.technique)}});
+    // Two absent quotas are equal; the same targets in another order are a change.
+    if (nouveau.quotas != ancien.quotas) {
+      const auto& q = nouveau.quotas;
+      f.inscrireAction(QStringLiteral("quotas"), Json{{"variable", q ? texteJson(q->variable) : Json(nullptr)},
+                                                      {"cibles", q ? ciblesJson(*q) : Json(nullptr)}});
+    }
+    if (nouveau.ponderation != ancien.ponderation) {
+      const auto& w = nouveau.ponderation;
+      f.inscrireAction(QStringLiteral("ponderation"),
+                       Json{{"variable", w ? texteJson(w->variable) : Json(nullptr)},
+                            {"parts", w ? partsJson(*w) : Json(nullptr)},
+                            {"source", w ? texteJson(w->source) : Json(nullptr)},
+                            {"plafond", w ? ouNul(w->plafond) : Json(nullptr)}});
+    }
+    if (nouveau.taille) f.definirInfo(QStringLiteral("reponses_attendues"), QString::number(*nouveau.taille));
+  });
+}
+
+QList<Modalite> modalitesUtiles(const Variable& variable) {
+  QList<Modalite> utiles;
+  for (const Modalite& m : variable.modalites)
+    if (!m.nonReponse) utiles.append(m);
+  return utiles;
+}
+
+QList<SuiviQuota> suivreQuotas(const Tableau& tableau, const Quotas& quotas) {
+  const Variable* variable = tableau.variable(quotas.variable);
+  if (!variable) return {};
+  const qsizetype colonne = tableau.colonne(quotas.variable);
+  QHash<QString, qint64> comptes;
+  for (const Ligne& ligne : tableau.lignes()) {
+    const Repondant& r = ligne.repondant();
+    if (r.statut == QLatin1String("brouillon") || r.consentement == false) continue;
+    const ValeurDonnee& v = ligne.valeur(colonne);
+    if (v.estAucune() || v.estListe()) continue;
+    ++comptes[v.code()];
+  }
+  QList<SuiviQuota> suivi;
+  for (const Modalite& m : modalitesUtiles(*variable))
+    for (const auto& [code, cible] : quotas.cibles)
+      if (code == m.code) {
+        suivi.append({m.code, m.libelle, cible, comptes.value(m.code)});
+        break;
+      }
+  return suivi;
+}
+
+QString cle(const Json& reponse) {
+  // The same key as a table value's code, so an answer meets what is counted.
+  if (reponse.is_number_float()) return valeur_donnee::codeReel(reponse.get<double>());
+  return json_souple::enTexte(reponse);
+}
+
+std::optional<SuiviQuota> quotaAtteint(FichierProjet& f, const QString& question, const Json& reponse) {
+  const PlanEchantillon p = lirePlan(f);
+  if (!p.quotas) return std::nullopt;
+  if (reponse.is_null() || reponse.is_array()) return std::nullopt;
+  if (f.variablesParQuestion().value(question) != p.quotas->variable) return std::nullopt;
+  const QString code = cle(reponse);
+  for (const SuiviQuota& groupe : suivreQuotas(Tableau::lire(f), *p.quotas))
+    if (groupe.code == code && groupe.atteint()) return groupe;
+  return std::nullopt;
+}
+
+QList<qint64> tirer(qint64 graine, qint64 population, bool systematique, qint64 taille) {
+  if (population < 1 || taille < 1 || taille > population) throw ErreurTirage(ErreurTirage::Raison::impossible);
+  if (population > populationMax) throw ErreurTirage(ErreurTirage::Raison::populationTropGrande);
+  GenerateurGraine g(graine);
+  QList<qint64> numeros;
+  numeros.reserve(taille);
+  if (systematique) {
+    const double r = g.reel();
+    const double pas = double(population) / double(taille);
+    for (qint64 i = 0; i < taille; ++i) {
+      // A start within rounding distance of 1 can make the last sum reach
+      // the next multiple of the step: the number stays within 1..N.
+      const auto k = static_cast<qint64>(std::floor(double(i) * pas + r * pas)) + 1;
+      numeros.append(std::min(k, population));
+    }
+    return numeros;
+  }
+  // The partial shuffle of 1..N, holding only the places a swap moved, so
+  // memory grows with n, not N.
+  std::unordered_map<qint64, qint64> deplaces;
+  deplaces.reserve(static_cast<std::size_t>(taille));
+  const auto a = [&](qint64 place) {
+    const auto it = deplaces.find(place);
+    return it == deplaces.end() ? place + 1 : it->second;
+  };
+  for (qint64 i = 0; i < taille; ++i) {
+    const qint64 j = i + qint64(g.entier(std::uint64_t(population - i)));
+    const qint64 tire = a(j);
+    if (j != i) deplaces[j] = a(i);
+    deplaces.erase(i);  // place i is never read again
+    numeros.append(tire);
+  }
+  std::sort(numeros.begin(), numeros.end());
+  return numeros;
+}
+
+Tirage lancerTirage(const QString& chemin, std::optional<Technique> technique, qint64 population, qint64 taille) {
+  Tirage t;
+  t.graine = generateur::graineFraiche();
+  t.systematique = technique == Technique::systematique;
+  t.numeros = tirer(t.graine, population, t.systematique, taille);
+  try {
+    FichierProjet::avec(chemin, [&](FichierProjet& f) {
+      f.inscrireAction(QStringLiteral("tirage"), Json{{"population", population},
+                                                      {"taille", taille},
+                                                      {"graine", t.graine},
+                                                      {"systematique", t.systematique}});
+    });
+  } catch (const std::exception&) {
+    // The draw stands without its log entry: a locked or vanished file must
+    // not hide the numbers.
+  }
+  return t;
+}
+
 PlanEchantillon lirePlan(FichierProjet& f) {
-  const std::optional<Json> element = f.element(QStringLiteral("plan_echantillon"));
+  const std::optional<Json> element = f.element(elementPlan);
   return element ? PlanEchantillon::lire(*element) : PlanEchantillon{};
 }
 
