@@ -57,19 +57,27 @@ TEST(QuotasSansFichier, Cles) {
   for (const auto& c : cas) EXPECT_EQ(plan::cle(c.reponse), QString::fromUtf8(c.cle)) << c.reponse.dump();
 }
 
-TEST_F(Quotas_, ListesEtCiblesNulles) {
+TEST_F(Quotas_, ListesNonComptees) {
+  // Several answers are lists, even when one category was ticked.
   const QString v = variable(QStringLiteral("achats"), QStringLiteral("choix_multiple"),
                              modalites({{"1", "Riz"}, {"2", "Mil"}}));
   f().base().executer(QStringLiteral("UPDATE variable SET question = 'q_achats' WHERE id = ?"), {v});
-  quotas(v, R"({"1": 1, "2": 0})");
+  quotas(v, R"({"1": 1, "2": 1})");
   entretien({{v, {"1"}}});
-  entretien({{v, {"1", "2"}}});  // several answers: not counted
-  entretien({{v, {"2"}}});
-  EXPECT_EQ(montrer(suivi()), (QStringList{"1 Riz 1/1", "2 Mil 1/0"}));
-  // A list answer is never tested; a target of 0 never stops.
+  entretien({{v, {"1", "2"}}});
+  EXPECT_EQ(montrer(suivi()), (QStringList{"1 Riz 0/1", "2 Mil 0/1"}));
   EXPECT_FALSE(plan::quotaAtteint(f(), QStringLiteral("q_achats"), Json::array({"1"})));
-  EXPECT_FALSE(plan::quotaAtteint(f(), QStringLiteral("q_achats"), "2"));
-  EXPECT_TRUE(plan::quotaAtteint(f(), QStringLiteral("q_achats"), "1"));
+  EXPECT_FALSE(plan::quotaAtteint(f(), QStringLiteral("q_achats"), "1"));
+}
+
+TEST_F(Quotas_, CibleNulleJamaisAtteinte) {
+  const QString v = sexe();
+  quotas(v, R"({"1": 0, "2": 1})");
+  entretien({{v, {"1"}}});
+  entretien({{v, {"2"}}});
+  EXPECT_EQ(montrer(suivi()), (QStringList{"1 Homme 1/0", "2 Femme 1/1"}));
+  EXPECT_FALSE(plan::quotaAtteint(f(), QStringLiteral("q_sexe"), "1"));
+  EXPECT_TRUE(plan::quotaAtteint(f(), QStringLiteral("q_sexe"), "2"));
 }
 
 TEST_F(Quotas_, ReponseDansUnGroupePlein) {
