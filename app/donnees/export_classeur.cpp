@@ -1,9 +1,11 @@
 #include "donnees/export_classeur.h"
 
 #include "systeme/ecriture_zip.h"
+#include "systeme/parallele.h"
 #include "systeme/textes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace tessamuro::exportation {
@@ -108,30 +110,64 @@ QString styles() {
              "</styleSheet>");
 }
 
-// The opening of a cell element: <c r="B7"
-void ouvrirCellule(QString& x, QStringView colonne, QStringView ligne) {
-  x += u"<c r=\"";
-  x += colonne;
-  x += ligne;
-  x += u'"';
+// Sheet XML is written to a QString (small sheets) or straight to UTF-8 bytes
+// (the data sheet of an export): the same markup through these overloads.
+void ajouter(QString& x, QLatin1StringView ascii) { x += ascii; }
+void ajouter(QByteArray& x, QLatin1StringView ascii) { x.append(ascii.data(), ascii.size()); }
+void ajouter(QString& x, qint64 n) { x += QString::number(n); }
+void ajouter(QByteArray& x, qint64 n) {
+  char tampon[24];
+  const char* fin = std::to_chars(tampon, tampon + sizeof tampon, n).ptr;
+  x.append(tampon, fin - tampon);
+}
+void ajouterNombre(QString& x, double r) { x += ecrireNombre(r); }
+void ajouterNombre(QByteArray& x, double r) { x += ecrireNombre(r).toLatin1(); }
+void ajouterTexte(QString& x, const QString& t) { x += echapper(t); }
+void ajouterTexte(QByteArray& x, const QString& t) {
+  // ASCII text is escaped byte by byte; any other goes through the one escaper.
+  for (const QChar c : t)
+    if (c.unicode() >= 0x80) {
+      x += echapper(t).toUtf8();
+      return;
+    }
+  for (const QChar c : t) {
+    const char u = static_cast<char>(c.unicode());
+    switch (u) {
+      case '&': x += "&amp;"; break;
+      case '<': x += "&lt;"; break;
+      case '>': x += "&gt;"; break;
+      case '"': x += "&quot;"; break;
+      default: x += (u < 0x20 && u != '\t' && u != '\n' && u != '\r') ? ' ' : u;
+    }
+  }
 }
 
-void ecrireCellule(QString& x, const CelluleClasseur& cellule, QStringView colonne, QStringView ligne,
+// The opening of a cell element: <c r="B7"
+template <typename Sortie, typename Nom>
+void ouvrirCellule(Sortie& x, const Nom& colonne, const Nom& ligne) {
+  ajouter(x, QLatin1StringView("<c r=\""));
+  x += colonne;
+  x += ligne;
+  ajouter(x, QLatin1StringView("\""));
+}
+
+template <typename Sortie, typename Nom>
+void ecrireCellule(Sortie& x, const CelluleClasseur& cellule, const Nom& colonne, const Nom& ligne,
                    bool premiereLigne) {
   if (std::holds_alternative<std::monostate>(cellule)) return;
   if (auto* d = std::get_if<QDate>(&cellule)) {
     if (!d->isValid()) return;
     ouvrirCellule(x, colonne, ligne);
-    x += u" s=\"2\"><v>";
-    x += QString::number(serieDate(*d));
-    x += u"</v></c>";
+    ajouter(x, QLatin1StringView(" s=\"2\"><v>"));
+    ajouter(x, serieDate(*d));
+    ajouter(x, QLatin1StringView("</v></c>"));
     return;
   }
   if (auto* n = std::get_if<qint64>(&cellule)) {
     ouvrirCellule(x, colonne, ligne);
-    x += u"><v>";
-    x += ecrireNombre(*n);
-    x += u"</v></c>";
+    ajouter(x, QLatin1StringView("><v>"));
+    ajouter(x, *n);
+    ajouter(x, QLatin1StringView("</v></c>"));
     return;
   }
   if (auto* r = std::get_if<double>(&cellule)) {
@@ -139,18 +175,38 @@ void ecrireCellule(QString& x, const CelluleClasseur& cellule, QStringView colon
     // no cell rather than one that breaks the file.
     if (!std::isfinite(*r)) return;
     ouvrirCellule(x, colonne, ligne);
-    x += u"><v>";
-    x += ecrireNombre(*r);
-    x += u"</v></c>";
+    ajouter(x, QLatin1StringView("><v>"));
+    ajouterNombre(x, *r);
+    ajouter(x, QLatin1StringView("</v></c>"));
     return;
   }
   ouvrirCellule(x, colonne, ligne);
-  x += u" t=\"inlineStr\"";
-  if (premiereLigne) x += u" s=\"1\"";
-  x += u"><is><t xml:space=\"preserve\">";
-  x += echapper(textes::debut(texteDe(cellule), limiteCellule));
-  x += u"</t></is></c>";
+  ajouter(x, QLatin1StringView(" t=\"inlineStr\""));
+  if (premiereLigne) ajouter(x, QLatin1StringView(" s=\"1\""));
+  ajouter(x, QLatin1StringView("><is><t xml:space=\"preserve\">"));
+  ajouterTexte(x, textes::debut(texteDe(cellule), limiteCellule));
+  ajouter(x, QLatin1StringView("</t></is></c>"));
 }
+
+template <typename Sortie, typename Nom>
+void ecrireLigne(Sortie& x, qsizetype i, const QList<Nom>& colonnes, const auto& cellule,
+                 qsizetype largeur) {
+  Nom numero;
+  if constexpr (std::is_same_v<Nom, QString>) numero = QString::number(i + 1);
+  else numero = QByteArray::number(i + 1);
+  ajouter(x, QLatin1StringView("<row r=\""));
+  x += numero;
+  ajouter(x, QLatin1StringView("\">"));
+  for (qsizetype j = 0; j < largeur; ++j) ecrireCellule(x, cellule(j), colonnes[j], numero, i == 0);
+  ajouter(x, QLatin1StringView("</row>"));
+}
+
+const QString debutFeuille = declaration +
+    QStringLiteral(R"(<worksheet xmlns="%1"><sheetViews><sheetView workbookViewId="0">)"
+                   R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
+                   "</sheetView></sheetViews><sheetData>")
+        .arg(nsPrincipal);
+const QString finFeuille = QStringLiteral("</sheetData></worksheet>");
 
 }  // namespace
 
@@ -173,11 +229,7 @@ QString nomDeFeuille(const QString& nom) {
 qint64 serieDate(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
 
 QString feuille(const QList<QList<CelluleClasseur>>& lignes) {
-  QString x = declaration +
-              QStringLiteral(R"(<worksheet xmlns="%1"><sheetViews><sheetView workbookViewId="0">)"
-                             R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
-                             "</sheetView></sheetViews><sheetData>")
-                  .arg(nsPrincipal);
+  QString x = debutFeuille;
   // Column letters made once for the widest row.
   qsizetype largeur = 0;
   for (const auto& ligne : lignes) largeur = std::max(largeur, ligne.size());
@@ -185,34 +237,11 @@ QString feuille(const QList<QList<CelluleClasseur>>& lignes) {
   colonnes.reserve(largeur);
   for (qsizetype j = 0; j < largeur; ++j) colonnes << lettres(j);
   for (qsizetype i = 0; i < lignes.size(); ++i) {
-    const QString numero = QString::number(i + 1);
-    x += u"<row r=\"";
-    x += numero;
-    x += u"\">";
     const auto& ligne = lignes[i];
-    for (qsizetype j = 0; j < ligne.size(); ++j) ecrireCellule(x, ligne[j], colonnes[j], numero, i == 0);
-    x += u"</row>";
+    ecrireLigne(x, i, colonnes, [&](qsizetype j) -> const CelluleClasseur& { return ligne[j]; },
+                ligne.size());
   }
-  return x + QStringLiteral("</sheetData></worksheet>");
-}
-
-QByteArray ecrireClasseur(const QList<FeuilleClasseur>& feuilles) {
-  std::vector<ecriture_zip::EntreeAEcrire> entrees;
-  entrees.push_back({QStringLiteral("[Content_Types].xml"), contentTypes(feuilles.size()).toUtf8()});
-  entrees.push_back({QStringLiteral("_rels/.rels"), relationsPaquet().toUtf8()});
-  entrees.push_back({QStringLiteral("xl/workbook.xml"), classeur(feuilles).toUtf8()});
-  entrees.push_back(
-      {QStringLiteral("xl/_rels/workbook.xml.rels"), relationsClasseur(feuilles.size()).toUtf8()});
-  entrees.push_back({QStringLiteral("xl/styles.xml"), styles().toUtf8()});
-  for (qsizetype n = 1; n <= feuilles.size(); ++n) {
-    QByteArray partie = feuille(feuilles[n - 1].lignes).toUtf8();
-    // The data sheet of a large survey: long repetitive XML that zlib's
-    // fastest level deflates several times faster, for a file about a third
-    // bigger. Small sheets keep the default level.
-    const int niveau = partie.size() > kGrandeFeuille ? 1 : 0;
-    entrees.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), std::move(partie), niveau});
-  }
-  return ecriture_zip::ecrireZip(entrees);
+  return x + finFeuille;
 }
 
 namespace {
@@ -227,22 +256,79 @@ CelluleClasseur versCellule(const ValeurExport& v) {
       v);
 }
 
+// The package around sheet parts already written, in order.
+QByteArray paquet(const QList<FeuilleClasseur>& feuilles, std::vector<QByteArray> parties) {
+  std::vector<ecriture_zip::EntreeAEcrire> entrees;
+  entrees.push_back({QStringLiteral("[Content_Types].xml"), contentTypes(feuilles.size()).toUtf8()});
+  entrees.push_back({QStringLiteral("_rels/.rels"), relationsPaquet().toUtf8()});
+  entrees.push_back({QStringLiteral("xl/workbook.xml"), classeur(feuilles).toUtf8()});
+  entrees.push_back(
+      {QStringLiteral("xl/_rels/workbook.xml.rels"), relationsClasseur(feuilles.size()).toUtf8()});
+  entrees.push_back({QStringLiteral("xl/styles.xml"), styles().toUtf8()});
+  for (std::size_t n = 1; n <= parties.size(); ++n) {
+    QByteArray partie = std::move(parties[n - 1]);
+    // The data sheet of a large survey: long repetitive XML that zlib's
+    // fastest level deflates several times faster, for a file about a third
+    // bigger. Small sheets keep the default level.
+    const int niveau = partie.size() > kGrandeFeuille ? 1 : 0;
+    entrees.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), std::move(partie), niveau});
+  }
+  return ecriture_zip::ecrireZip(entrees);
+}
+
 }  // namespace
+
+QByteArray feuilleDonnees(const PlanExport& plan, bool enClair) {
+  const qsizetype largeur = plan.colonnes.size();
+  QByteArrayList colonnes;
+  colonnes.reserve(largeur);
+  for (qsizetype j = 0; j < largeur; ++j) colonnes << lettres(j).toLatin1();
+  // Rows in blocks on a few threads, each block straight to UTF-8, then
+  // joined in order: no cell list and no text of the whole sheet.
+  constexpr qsizetype kBloc = 2048;
+  const qsizetype lignes = plan.nombreLignes + 1;
+  const auto blocs = static_cast<std::size_t>((lignes + kBloc - 1) / kBloc);
+  std::vector<QByteArray> parties(blocs);
+  parallele::enParallele(blocs, [&](std::size_t b) {
+    QByteArray& x = parties[b];
+    const qsizetype debut = static_cast<qsizetype>(b) * kBloc;
+    const qsizetype fin = std::min(lignes, debut + kBloc);
+    x.reserve((fin - debut) * largeur * 40);
+    for (qsizetype i = debut; i < fin; ++i) {
+      if (i == 0) {
+        ecrireLigne(x, 0, colonnes, [&](qsizetype j) { return CelluleClasseur(plan.colonnes[j].nom); },
+                    largeur);
+        continue;
+      }
+      ecrireLigne(
+          x, i, colonnes,
+          [&](qsizetype j) {
+            const ColonneExport& c = plan.colonnes[j];
+            return i - 1 < c.valeurs.size() ? versCellule(c.lisible(c.valeurs[i - 1], enClair))
+                                            : CelluleClasseur{};
+          },
+          largeur);
+    }
+  });
+  QByteArray x = debutFeuille.toUtf8();
+  qsizetype taille = x.size() + finFeuille.size();
+  for (const auto& p : parties) taille += p.size();
+  x.reserve(taille);
+  for (auto& p : parties) {
+    x += p;
+    p = QByteArray();
+  }
+  return x += finFeuille.toUtf8();
+}
+
+QByteArray ecrireClasseur(const QList<FeuilleClasseur>& feuilles) {
+  std::vector<QByteArray> parties;
+  for (const auto& f : feuilles) parties.push_back(feuille(f.lignes).toUtf8());
+  return paquet(feuilles, std::move(parties));
+}
 
 QByteArray exporterXlsx(const PlanExport& plan, bool enClair, const MotsExport& mots) {
   FeuilleClasseur donnees{mots.donnees, {}};
-  QList<CelluleClasseur> entetes;
-  for (const auto& colonne : plan.colonnes) entetes.push_back(colonne.nom);
-  donnees.lignes.push_back(std::move(entetes));
-  for (qsizetype i = 0; i < plan.nombreLignes; ++i) {
-    QList<CelluleClasseur> ligne;
-    ligne.reserve(plan.colonnes.size());
-    for (const auto& colonne : plan.colonnes) {
-      const ValeurExport v = i < colonne.valeurs.size() ? colonne.valeurs[i] : ValeurExport{};
-      ligne.push_back(versCellule(colonne.lisible(v, enClair)));
-    }
-    donnees.lignes.push_back(std::move(ligne));
-  }
 
   FeuilleClasseur dictionnaire{mots.dictionnaire, {}};
   dictionnaire.lignes.push_back(
@@ -260,7 +346,11 @@ QByteArray exporterXlsx(const PlanExport& plan, bool enClair, const MotsExport& 
       dictionnaire.lignes.push_back(std::move(ligne));
     }
   }
-  return ecrireClasseur({donnees, dictionnaire});
+  const QList<FeuilleClasseur> feuilles{donnees, dictionnaire};
+  std::vector<QByteArray> parties;
+  parties.push_back(feuilleDonnees(plan, enClair));
+  parties.push_back(feuille(dictionnaire.lignes).toUtf8());
+  return paquet(feuilles, std::move(parties));
 }
 
 }  // namespace tessamuro::exportation

@@ -35,6 +35,10 @@ QByteArray exporterXlsx(const PlanExport& plan, bool enClair, const MotsExport& 
 
 // The worksheet part of one sheet.
 QString feuille(const QList<QList<CelluleClasseur>>& lignes);
+// The worksheet part of the data sheet, as UTF-8: the same bytes as `feuille`
+// of the header of column names and a row of `lisible` values per plan row,
+// written in row blocks on a few threads without that list of cells.
+QByteArray feuilleDonnees(const PlanExport& plan, bool enClair);
 // Column letters of a 0-based index: 0 "A", 25 "Z", 26 "AA", 702 "AAA".
 QString lettres(qsizetype colonne);
 // The name a sheet gets in the workbook, before XML escaping.

@@ -1,8 +1,11 @@
 #include "donnees/export_csv.h"
 
 #include "donnees/export.h"
+#include "systeme/parallele.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace tessamuro::exportation {
 
@@ -71,35 +74,60 @@ QString proteger(const QString& texte) {
   return r;
 }
 
-QByteArray exporterCsv(const PlanExport& plan, bool enClair) {
-  QString sortie;
-  sortie.reserve(64 + plan.nombreLignes * plan.colonnes.size() * 4);
-  sortie += QChar(0xFEFF);
+namespace {
+
+void ecrireLigne(QString& sortie, const PlanExport& plan, qsizetype i, bool enClair) {
   for (qsizetype c = 0; c < plan.colonnes.size(); ++c) {
     if (c > 0) sortie += u',';
-    ajouterProtege(sortie, plan.colonnes[c].nom);
+    const ColonneExport& colonne = plan.colonnes[c];
+    if (i >= colonne.valeurs.size()) continue;
+    const ValeurExport& brute = colonne.valeurs[i];
+    if (std::holds_alternative<std::monostate>(brute)) continue;
+    // Numbers never pass through the protection: "-12" is no formula.
+    if (auto* n = std::get_if<qint64>(&brute); n && !enClair) {
+      ajouterEntier(sortie, *n);
+      continue;
+    }
+    const ValeurExport v = colonne.lisible(brute, enClair);
+    if (auto* n = std::get_if<qint64>(&v)) ajouterEntier(sortie, *n);
+    else if (auto* x = std::get_if<double>(&v)) sortie += ecrireNombre(*x);
+    else ajouterProtege(sortie, enTexte(v));
   }
   sortie += QStringLiteral("\r\n");
-  for (qsizetype i = 0; i < plan.nombreLignes; ++i) {
-    for (qsizetype c = 0; c < plan.colonnes.size(); ++c) {
-      if (c > 0) sortie += u',';
-      const ColonneExport& colonne = plan.colonnes[c];
-      if (i >= colonne.valeurs.size()) continue;
-      const ValeurExport& brute = colonne.valeurs[i];
-      if (std::holds_alternative<std::monostate>(brute)) continue;
-      // Numbers never pass through the protection: "-12" is no formula.
-      if (auto* n = std::get_if<qint64>(&brute); n && !enClair) {
-        ajouterEntier(sortie, *n);
-        continue;
-      }
-      const ValeurExport v = colonne.lisible(brute, enClair);
-      if (auto* n = std::get_if<qint64>(&v)) ajouterEntier(sortie, *n);
-      else if (auto* x = std::get_if<double>(&v)) sortie += ecrireNombre(*x);
-      else ajouterProtege(sortie, enTexte(v));
-    }
-    sortie += QStringLiteral("\r\n");
+}
+
+}  // namespace
+
+QByteArray exporterCsv(const PlanExport& plan, bool enClair) {
+  QString entete;
+  entete += QChar(0xFEFF);
+  for (qsizetype c = 0; c < plan.colonnes.size(); ++c) {
+    if (c > 0) entete += u',';
+    ajouterProtege(entete, plan.colonnes[c].nom);
   }
-  return sortie.toUtf8();
+  entete += QStringLiteral("\r\n");
+  // Lines in blocks on a few threads, joined in order; a block ends on a
+  // line end, so its UTF-8 is the same as that of the whole text.
+  constexpr qsizetype kBloc = 4096;
+  const auto blocs = static_cast<std::size_t>((plan.nombreLignes + kBloc - 1) / kBloc);
+  std::vector<QByteArray> parties(blocs);
+  parallele::enParallele(blocs, [&](std::size_t b) {
+    const qsizetype debut = static_cast<qsizetype>(b) * kBloc;
+    const qsizetype fin = std::min(plan.nombreLignes, debut + kBloc);
+    QString texte;
+    texte.reserve((fin - debut) * plan.colonnes.size() * 4);
+    for (qsizetype i = debut; i < fin; ++i) ecrireLigne(texte, plan, i, enClair);
+    parties[b] = texte.toUtf8();
+  });
+  QByteArray sortie = entete.toUtf8();
+  qsizetype taille = sortie.size();
+  for (const auto& p : parties) taille += p.size();
+  sortie.reserve(taille);
+  for (auto& p : parties) {
+    sortie += p;
+    p = QByteArray();
+  }
+  return sortie;
 }
 
 }  // namespace tessamuro::exportation
