@@ -7,6 +7,7 @@
 #include "donnees/import_classeur.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -169,6 +170,35 @@ QString etiquetteFiltre(const AppLocalizations& m, const Tableau& tableau, const
     condition = f->renseignee() ? renseignee : m.texte(QStringLiteral("réponse manquante"), QStringLiteral("missing answer"));
   }
   return nom + (fr ? QStringLiteral(" : ") : QStringLiteral(": ")) + condition;
+}
+
+QString nomMesure(const AppLocalizations& m, const QString& mesure) {
+  static const QHash<QString, std::pair<const char*, const char*>> noms = {
+      {QStringLiteral("nominale"), {"Nominale", "Nominal"}},
+      {QStringLiteral("binaire"), {"Binaire", "Binary"}},
+      {QStringLiteral("ordinale"), {"Ordinale", "Ordinal"}},
+      {QStringLiteral("numerique"), {"Numérique", "Numeric"}},
+      {QStringLiteral("choix_multiple"), {"Choix multiple", "Multiple choice"}},
+      {QStringLiteral("date"), {"Date", "Date"}},
+      {QStringLiteral("gps"), {"Position GPS", "GPS position"}},
+      {QStringLiteral("media"), {"Audio ou image", "Audio or image"}},
+  };
+  const auto [fr, en] = noms.value(mesure, {"Texte", "Text"});
+  return m.texte(QString::fromUtf8(fr), QString::fromUtf8(en));
+}
+
+QString iconeMesure(const QString& mesure) {
+  static const QHash<QString, QString> icones = {
+      {QStringLiteral("nominale"), QStringLiteral("label")},
+      {QStringLiteral("binaire"), QStringLiteral("label")},
+      {QStringLiteral("ordinale"), QStringLiteral("sort")},
+      {QStringLiteral("numerique"), QStringLiteral("pin")},
+      {QStringLiteral("choix_multiple"), QStringLiteral("checklist")},
+      {QStringLiteral("date"), QStringLiteral("calendar_today")},
+      {QStringLiteral("gps"), QStringLiteral("place")},
+      {QStringLiteral("media"), QStringLiteral("perm_media")},
+  };
+  return icones.value(mesure, QStringLiteral("notes"));
 }
 
 }  // namespace tessamuro::donnees_textes

@@ -41,4 +41,9 @@ QString nomOrigine(const AppLocalizations& m, const QString& origine);
 // under"); empty when the variable is not in the table.
 QString etiquetteFiltre(const AppLocalizations& m, const Tableau& tableau, const Filtre& filtre);
 
+// The name of a measurement level ("Nominale" / "Nominal", …; "Texte" / "Text"
+// for any other) and the icon that stands for it in lists of variables.
+QString nomMesure(const AppLocalizations& m, const QString& mesure);
+QString iconeMesure(const QString& mesure);
+
 }  // namespace tessamuro::donnees_textes

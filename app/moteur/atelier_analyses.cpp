@@ -312,10 +312,17 @@ Resultat Atelier::lancer(Analyse analyse, const QList<Variable>& variables, cons
     case Analyse::fiabilite: return fiabilite(variables);
     case Analyse::expliquer: return regression(variable(0), variables.mid(1));
     case Analyse::resumer: {
-      const auto numeriques = std::count_if(variables.cbegin(), variables.cend(), [this](const Variable& v) {
-        return mesure(v) == QLatin1String("numerique");
+      // Numbers and scales together are summarised by components; a number
+      // among categories cannot be; without numbers, scales count as
+      // categories.
+      const auto compte = [&](auto&& garde) {
+        return std::count_if(variables.cbegin(), variables.cend(), [&](const Variable& v) { return garde(mesure(v)); });
+      };
+      const auto numeriques = compte([](const QString& m) { return m == QLatin1String("numerique"); });
+      const auto echelles = compte([](const QString& m) {
+        return m == QLatin1String("numerique") || m == QLatin1String("ordinale");
       });
-      if (numeriques == variables.size()) return composantes(variables);
+      if (echelles == variables.size()) return composantes(variables);
       if (numeriques > 0)
         throw refus("melange", "des nombres et des questions à modalités ne se résument pas ensemble");
       if (variables.size() == 2) return correspondances(variable(0), variable(1));

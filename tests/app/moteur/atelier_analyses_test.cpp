@@ -219,6 +219,9 @@ TEST(AtelierAnalyses, AnalysesOfARecipe) {
       {Analyse::resumer, {e.age, e.age}, "acp"},
       {Analyse::resumer, {e.zone, e.sexe}, "afc"},
       {Analyse::resumer, {e.zone, e.sexe, e.accord}, "acm"},
+      {Analyse::resumer, {e.age, e.note}, "acp"},
+      {Analyse::resumer, {e.note, e.zone}, "afc"},
+      {Analyse::resumer, {e.note, e.zone, e.sexe}, "acm"},
       {Analyse::groupes, {e.age, e.note}, "classification"},
       {Analyse::apparies, {e.age, e.note}, "apparies"},
   };

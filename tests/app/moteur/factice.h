@@ -20,11 +20,19 @@ class Factice {
   int liberations() { return compteur("factice_liberations"); }
   int enCours() { return compteur("factice_en_cours"); }
   int etrangeres() { return compteur("factice_etrangeres"); }
+  // Holds every call back until `relacher`; `retenus` counts those waiting.
+  void retenir() { fonction<void (*)()>("factice_retenir")(); }
+  void relacher() { fonction<void (*)()>("factice_relacher")(); }
+  int retenus() { return compteur("factice_retenus"); }
   std::string derniereRequete() {
     return reinterpret_cast<const char* (*)()>(bibliotheque_.resolve("factice_derniere_requete"))();
   }
 
  private:
+  template <typename F>
+  F fonction(const char* nom) {
+    return reinterpret_cast<F>(bibliotheque_.resolve(nom));
+  }
   int compteur(const char* nom) { return reinterpret_cast<int (*)()>(bibliotheque_.resolve(nom))(); }
 
   QLibrary bibliotheque_;

@@ -3,9 +3,13 @@
    envelopes, bytes that are not UTF-8), keeps the last request text, and
    counts the calls and the releases, so that tests see every reply handed
    back once and nothing else handed back. Built once more without
-   tessamuro_liberer (FACTICE_SANS_LIBERER), as an incomplete library. */
+   tessamuro_liberer (FACTICE_SANS_LIBERER), as an incomplete library.
+   Calls may come from any thread, one lock guards everything; a test may
+   hold calls back (factice_retenir) to see what happens while the engine
+   works, and let them go (factice_relacher). */
 #include "tessamuro_zezo.h"
 
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -17,6 +21,10 @@ static char* en_cours[maximum_en_cours];
 static int appels = 0;
 static int liberations = 0;
 static int etrangeres = 0;
+static pthread_mutex_t verrou = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t relache = PTHREAD_COND_INITIALIZER;
+static int retenue = 0; /* calls wait while set */
+static int retenus = 0; /* calls waiting now */
 static char* derniere = NULL;
 
 struct Canevas {
@@ -70,7 +78,21 @@ static char* copie(const char* texte) {
   return c;
 }
 
+static char* analyser(const char* requete);
+
 TESSAMURO_EXPORTE char* tessamuro_analyser(const char* requete) {
+  pthread_mutex_lock(&verrou);
+  while (retenue) {
+    ++retenus;
+    pthread_cond_wait(&relache, &verrou);
+    --retenus;
+  }
+  char* reponse = analyser(requete);
+  pthread_mutex_unlock(&verrou);
+  return reponse;
+}
+
+static char* analyser(const char* requete) {
   char nom[64];
   ++appels;
   free(derniere);
@@ -95,25 +117,50 @@ TESSAMURO_EXPORTE char* tessamuro_analyser(const char* requete) {
 #ifndef FACTICE_SANS_LIBERER
 TESSAMURO_EXPORTE void tessamuro_liberer(char* reponse) {
   if (reponse == NULL) return;
-  for (int i = 0; i < maximum_en_cours; ++i)
+  pthread_mutex_lock(&verrou);
+  int trouve = 0;
+  for (int i = 0; i < maximum_en_cours && !trouve; ++i)
     if (en_cours[i] == reponse) {
       en_cours[i] = NULL;
       ++liberations;
       free(reponse);
-      return;
+      trouve = 1;
     }
-  ++etrangeres;
+  if (!trouve) ++etrangeres;
+  pthread_mutex_unlock(&verrou);
 }
 #endif
 
-FACTICE_EXPORTE int factice_appels(void) { return appels; }
-FACTICE_EXPORTE int factice_liberations(void) { return liberations; }
+static int lire(const int* compteur) {
+  pthread_mutex_lock(&verrou);
+  const int n = *compteur;
+  pthread_mutex_unlock(&verrou);
+  return n;
+}
+
+FACTICE_EXPORTE int factice_appels(void) { return lire(&appels); }
+FACTICE_EXPORTE int factice_liberations(void) { return lire(&liberations); }
+/* Calls wait from now until factice_relacher. */
+FACTICE_EXPORTE void factice_retenir(void) {
+  pthread_mutex_lock(&verrou);
+  retenue = 1;
+  pthread_mutex_unlock(&verrou);
+}
+FACTICE_EXPORTE void factice_relacher(void) {
+  pthread_mutex_lock(&verrou);
+  retenue = 0;
+  pthread_cond_broadcast(&relache);
+  pthread_mutex_unlock(&verrou);
+}
+FACTICE_EXPORTE int factice_retenus(void) { return lire(&retenus); }
 /* Releases of a pointer that is not an outstanding reply: a double release or
    a foreign pointer. */
-FACTICE_EXPORTE int factice_etrangeres(void) { return etrangeres; }
+FACTICE_EXPORTE int factice_etrangeres(void) { return lire(&etrangeres); }
 FACTICE_EXPORTE int factice_en_cours(void) {
+  pthread_mutex_lock(&verrou);
   int n = 0;
   for (int i = 0; i < maximum_en_cours; ++i) n += en_cours[i] != NULL;
+  pthread_mutex_unlock(&verrou);
   return n;
 }
 FACTICE_EXPORTE const char* factice_derniere_requete(void) { return derniere != NULL ? derniere : ""; }

@@ -1,0 +1,415 @@
+#include "features/analyse/analyse_vue.h"
+
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/carte.h"
+#include "design/composants_mobile.h"
+#include "design/flux.h"
+#include "design/formulaire.h"
+#include "design/indicateurs.h"
+#include "design/menus.h"
+#include "design/texte.h"
+#include "design/theme.h"
+#include "donnees/donnees_textes.h"
+#include "echantillon/echantillon_textes.h"
+#include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
+#include "moteur/analyse_textes.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tessamuro {
+
+namespace {
+
+constexpr int ecartBlocs = 16;
+constexpr int hauteurLigneLarge = 40;
+constexpr int hauteurEnteteLarge = 48;
+constexpr int cadreLarge = 2;
+constexpr int indexAllerPlusLoin = 5;
+constexpr int indexIndicateurs = 6;
+constexpr int indexCodage = 7;
+
+QScrollArea* defilement(QWidget* contenu) {
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  zone->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  contenu->setAutoFillBackground(false);
+  zone->setWidget(contenu);
+  zone->viewport()->setAutoFillBackground(false);
+  return zone;
+}
+
+TmBouton* bouton(const QString& libelle, const QString& icone, const QString& nom, std::function<void()> action) {
+  auto* b = new TmBouton(libelle, TmGenreBouton::secondaire);
+  b->setIcone(icone);
+  b->setObjectName(nom);
+  b->setAction(std::move(action));
+  return b;
+}
+
+// Whether a block is a sentence of its own (not one inside a card).
+bool estPhrase(const QWidget* bloc) { return qobject_cast<const Phrase*>(bloc) != nullptr; }
+
+}  // namespace
+
+Phrase::Phrase(const QString& texte, QWidget* parent) : TmSelonGabarit(parent), texte_(texte) {
+  setObjectName(QStringLiteral("phrase"));
+  batir();
+}
+
+QWidget* Phrase::construire(bool compact) {
+  if (!compact) {
+    auto* t = new TmTexte(texte_, TmTypo::corps, TmCouleur::onSurface);
+    return t;
+  }
+  auto* rangee = new QWidget;
+  auto* h = new QHBoxLayout(rangee);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(12);
+  h->addWidget(new TmPastilleIcone(QStringLiteral("lightbulb"), TmTonPastille::marque, 40), 0, Qt::AlignTop);
+  auto* colonne = new QVBoxLayout;
+  colonne->setSpacing(2);
+  colonne->addWidget(new TmTexte(texteIu("En bref", "In short"), TmTypo{12, 600}, TmCouleur::primary));
+  auto* t = new TmTexte(texte_, TmTypo::corpsLarge, TmCouleur::onSurface);
+  colonne->addWidget(t);
+  h->addLayout(colonne, 1);
+  return new TmSurfaceMobile(rangee, QMargins(16, 16, 16, 16));
+}
+
+AnalyseVue::AnalyseVue(AnalyseEtat& etat, bool simple, bool compact, Actions actions, QWidget* parent)
+    : QWidget(parent), etat_(&etat), simple_(simple), compact_(compact), actions_(std::move(actions)) {
+  racine_ = new QVBoxLayout(this);
+  racine_->setContentsMargins(0, 0, 0, 0);
+  racine_->setSpacing(0);
+  connect(&etat, &AnalyseEtat::changed, this, &AnalyseVue::reconstruire);
+  reconstruire();
+}
+
+const QList<Analyse>& AnalyseVue::_simples() {
+  static const QList<Analyse> simples = [] {
+    QList<Analyse> a;
+    for (int i = 0; i < indexAllerPlusLoin; ++i) a.append(Analyse(i));
+    return a;
+  }();
+  return simples;
+}
+
+QStringList AnalyseVue::libellesOnglets() {
+  QStringList l;
+  for (Analyse a : _simples()) l.append(analyse_textes::nomAnalyse(AppLocalizations::of(), a));
+  l << texteIu("Aller plus loin", "Go further") << texteIu("Indicateurs", "Indicators")
+    << texteIu("Codage qualitatif", "Qualitative coding");
+  return l;
+}
+
+int AnalyseVue::ongletChoisi(Analyse analyse) { return std::min(static_cast<int>(analyse), indexAllerPlusLoin); }
+
+void AnalyseVue::choisirOnglet(int i) {
+  if (!etat_) return;
+  if (i >= 0 && i < indexAllerPlusLoin) {
+    etat_->montrer(_simples().at(i));
+  } else if (i == indexAllerPlusLoin) {
+    etat_->montrer(static_cast<int>(etat_->analyse()) >= indexAllerPlusLoin ? etat_->analyse() : Analyse::expliquer);
+  } else if (i == indexIndicateurs) {
+    if (actions_.ouvrirIndicateurs) actions_.ouvrirIndicateurs();
+  } else if (i == indexCodage) {
+    if (actions_.ouvrirCodage) actions_.ouvrirCodage();
+  }
+}
+
+QWidget* AnalyseVue::_centre(QWidget* contenu) {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(24, 24, 24, 24);
+  v->addStretch(1);
+  v->addWidget(contenu, 0, Qt::AlignHCenter);
+  v->addStretch(1);
+  return defilement(page);
+}
+
+QWidget* AnalyseVue::note(const QString& texte) {
+  auto* t = new TmTexte(texte, TmTypo::legende, TmCouleur::onSurfaceVariant);
+  t->setObjectName(QStringLiteral("note"));
+  return t;
+}
+
+QWidget* AnalyseVue::_carteTest(const QString& ligne, const QString& titre, const QStringList& complements,
+                                const QList<std::pair<bool, QString>>& conditions,
+                                const std::optional<QString>& interpretation, bool propose) {
+  auto* corps = new QWidget;
+  auto* v = new QVBoxLayout(corps);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+  auto* tete = new QWidget;
+  auto* flux = new TmFlux(tete, 12, 8);
+  flux->addWidget(new TmTexte(titre, TmTypo::titre, TmCouleur::onSurface));
+  if (propose)
+    flux->addWidget(new TmEtiquette(texteIu("Test proposé par Tessamuro", "Test suggested by Tessamuro"),
+                                    TmGenreEtiquette::marque));
+  v->addWidget(tete);
+  auto* l = new TmTexte(ligne, TmTypo::corpsFort, TmCouleur::onSurface);
+  v->addWidget(l);
+  for (const QString& c : complements) v->addWidget(note(c));
+  for (const auto& [remplie, texte] : conditions) {
+    auto* rangee = new QHBoxLayout;
+    rangee->setSpacing(8);
+    rangee->addWidget(new TmIcone(remplie ? QStringLiteral("check_circle") : QStringLiteral("warning_amber"), 20,
+                                  remplie ? TmCouleur::succes : TmCouleur::avertissement),
+                      0, Qt::AlignTop);
+    auto* t = new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant);
+    rangee->addWidget(t, 1);
+    v->addLayout(rangee);
+  }
+  if (interpretation) v->addWidget(new Phrase(*interpretation));
+  auto* carte = new TmCarte(corps);
+  carte->setObjectName(QStringLiteral("carteTest"));
+  return carte;
+}
+
+QWidget* AnalyseVue::_tableauLarge(std::vector<TmColonne> colonnes, std::function<std::vector<TmCase>(int)> cellules,
+                                   int lignes) {
+  TmParametresTableau p;
+  p.colonnes = std::move(colonnes);
+  p.nombreLignes = lignes;
+  p.cellules = std::move(cellules);
+  auto* boite = new QWidget;
+  boite->setObjectName(QStringLiteral("tableauLarge"));
+  auto* v = new QVBoxLayout(boite);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(new TmTableau(std::move(p)));
+  boite->setFixedHeight(lignes * hauteurLigneLarge + hauteurEnteteLarge + cadreLarge);
+  return boite;
+}
+
+QString AnalyseVue::_redressement() const {
+  if (!etat_) return {};
+  const DonneesEtat& d = etat_->etatDonnees();
+  const std::optional<Ponderation>& p = d.plan().ponderation;
+  if (!d.tableau() || !p) return {};
+  const Variable* v = d.tableau()->variable(p->variable);
+  return v != nullptr ? atelier::nomVariable(*v) : QString();
+}
+
+QString AnalyseVue::texteMiseEnGarde() {
+  return texteIu("Ces résultats décrivent les personnes interrogées. Ils ne valent pour toute la population que si "
+                 "l'échantillon a été tiré au hasard.",
+                 "These results describe the people interviewed. They hold for the whole population only if the "
+                 "sample was drawn at random.");
+}
+
+QString AnalyseVue::texteNonProbabiliste(Technique technique) {
+  return texteIu("Échantillon non probabiliste (%1) : les résultats décrivent les personnes interrogées et ne se "
+                 "généralisent pas à toute la population.",
+                 "Non-probability sample (%1): results describe the people interviewed and do not generalise to "
+                 "the whole population.")
+      .arg(echantillon_textes::nomTechnique(technique));
+}
+
+QString AnalyseVue::textePonderationEchouee(const QString& variable) {
+  return texteIu("Les résultats pondérés n'ont pas pu être calculés : vérifiez que chaque modalité de « %1 » a sa "
+                 "part dans la population.",
+                 "Weighted results could not be computed: check that every category of “%1” has its population "
+                 "share.")
+      .arg(variable);
+}
+
+QList<QWidget*> AnalyseVue::blocsDuGenre(const Resultat& resultat) const {
+  QList<QWidget*> blocs;
+  // The weighted companion stands after the table it weighs.
+  const bool pondere = resultat.genre == GenreResultat::tri || resultat.genre == GenreResultat::croise ||
+                       resultat.genre == GenreResultat::moyennes;
+  if (pondere && etat_->ponderationEchouee()) {
+    auto* a = new TmAlerte(textePonderationEchouee(_redressement()), TmGenreAlerte::avertissement);
+    a->setObjectName(QStringLiteral("ponderationEchouee"));
+    blocs.append(a);
+  }
+  if (resultat.genre == GenreResultat::classification) {
+    auto* ajouter = bouton(texteIu("Ajouter le groupe aux données", "Add the group to the data"),
+                           QStringLiteral("add_box"), QStringLiteral("ajouterGroupe"), [moi = QPointer(const_cast<AnalyseVue*>(this))] {
+                             if (moi) moi->ajouterGroupes();
+                           });
+    ajouter->setEnabled(!etat_->occupe());
+    blocs.append(ajouter);
+  }
+  return blocs;
+}
+
+QList<QWidget*> AnalyseVue::_resultat() const {
+  QList<QWidget*> blocs;
+  const AppLocalizations& m = AppLocalizations::of();
+  if (const std::optional<QString>& code = etat_->erreur()) {
+    auto* a = new TmAlerte(analyse_textes::messageMoteur(m, *code), TmGenreAlerte::avertissement);
+    a->setObjectName(QStringLiteral("erreurMoteur"));
+    return {a};
+  }
+  if (!etat_->resultat()) {
+    if (etat_->occupe()) {
+      auto* attente = new TmSquelette(texteIu("Calcul en cours", "Computing"), 3);
+      attente->setObjectName(QStringLiteral("calculEnCours"));
+      return {attente};
+    }
+    auto* aide = new TmAlerte(analyse_textes::aideAnalyse(m, etat_->analyse()), TmGenreAlerte::information);
+    aide->setIcone(QStringLiteral("touch_app"));
+    aide->setObjectName(QStringLiteral("aide"));
+    return {aide};
+  }
+  blocs = blocsDuGenre(*etat_->resultat());
+  if (etat_->resultat()->genre != GenreResultat::fiabilite) {
+    auto* garde = new TmAlerte(texteMiseEnGarde(), TmGenreAlerte::avertissement);
+    garde->setObjectName(QStringLiteral("miseEnGarde"));
+    blocs.append(garde);
+  }
+  return ordonner(blocs, compact_ || TmGabarit::de(this));
+}
+
+QList<QWidget*> AnalyseVue::ordonner(QList<QWidget*> blocs, bool compact) {
+  if (!compact) return blocs;
+  std::stable_partition(blocs.begin(), blocs.end(), estPhrase);
+  return blocs;
+}
+
+void AnalyseVue::ajouterGroupes() {
+  if (!etat_ || !etat_->resultat()) return;
+  const qsizetype n = static_cast<qsizetype>(etat_->resultat()->liste("effectifs").size());
+  QStringList noms;
+  for (qsizetype i = 1; i <= n; ++i) noms.append(texteIu("Groupe %1", "Group %1").arg(i));
+  const std::optional<QString> nom =
+      etat_->ajouterTypologie(texteIu("Groupe (classification)", "Group (clustering)"), noms);
+  if (nom)
+    etat_->dire(texteIu("La variable « %1 » est ajoutée aux données. Elle s'annule depuis l'historique des données.",
+                        "The variable “%1” is added to the data. It can be undone from the data history.")
+                    .arg(*nom),
+                TmGenreAlerte::information);
+  else
+    etat_->dire(texteIu("Le groupe n'a pas pu être ajouté aux données.", "The group could not be added to the data."),
+                TmGenreAlerte::erreur);
+}
+
+QWidget* AnalyseVue::etatVide() const {
+  const DonneesEtat& d = etat_->etatDonnees();
+  TmEtatVide* vide = nullptr;
+  if (!d.tableau()) {
+    vide = new TmEtatVide(QStringLiteral("error_outline"),
+                          texteIu("Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."));
+    DonneesEtat* donnees = &etat_->etatDonnees();
+    vide->setAction(bouton(texteIu("Réessayer", "Try again"), QStringLiteral("refresh"), QStringLiteral("reessayer"),
+                           [donnees] { donnees->relire(); }));
+  } else if (d.tableau()->variables().isEmpty() || d.tableau()->lignes().empty()) {
+    vide = new TmEtatVide(QStringLiteral("query_stats"),
+                          texteIu("Pas encore de données à analyser", "No data to analyse yet"));
+    vide->setTexte(texteIu("Les analyses s'ouvrent dès que le projet contient des réponses.",
+                           "Analyses open as soon as the project holds responses."));
+    auto* boutons = new QWidget;
+    auto* flux = new TmFlux(boutons, 8, 8);
+    flux->addWidget(bouton(texteIu("Voir les données", "View data"), QStringLiteral("table_rows"),
+                            QStringLiteral("voirDonnees"), actions_.voirDonnees));
+    flux->addWidget(bouton(texteIu("Codage qualitatif", "Qualitative coding"), QStringLiteral("sell"),
+                            QStringLiteral("codage"), actions_.ouvrirCodage));
+    vide->setAction(boutons);
+  } else if (!etat_->moteur()) {
+    vide = new TmEtatVide(QStringLiteral("error_outline"),
+                          texteIu("Le moteur de calcul est introuvable", "The calculation engine is missing"));
+    vide->setTexte(texteIu("Réinstallez Tessamuro pour retrouver les analyses. Vos données ne sont pas touchées.",
+                           "Reinstall Tessamuro to restore the analyses. Your data is untouched."));
+  } else {
+    return nullptr;
+  }
+  vide->setObjectName(QStringLiteral("etatVide"));
+  return _centre(vide);
+}
+
+QWidget* AnalyseVue::onglets() {
+  auto* o = new TmOnglets(libellesOnglets());
+  o->setObjectName(QStringLiteral("onglets"));
+  o->setIndex(ongletChoisi(etat_->analyse()));
+  o->setSurChoix([this](int i) { choisirOnglet(i); });
+  return o;
+}
+
+QWidget* AnalyseVue::variables() const {
+  auto* liste = new QWidget;
+  auto* v = new QVBoxLayout(liste);
+  v->setContentsMargins(0, 8, 0, 8);
+  v->setSpacing(0);
+  const Tableau& t = *etat_->etatDonnees().tableau();
+  const AppLocalizations& m = AppLocalizations::of();
+  for (const Variable& x : t.variables()) {
+    const QString mesure = t.mesure(x);
+    std::function<void()> action;
+    if (etat_->roleLibre(x)) action = [e = etat_, x] {
+      if (e) e->toucher(x);
+    };
+    v->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), atelier::nomVariable(x),
+                                     donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action)));
+  }
+  v->addStretch(1);
+  return liste;
+}
+
+QWidget* AnalyseVue::travail() {
+  const int p = compact_ ? 16 : 24;
+  auto* colonne = new QWidget;
+  auto* cv = new QVBoxLayout(colonne);
+  cv->setContentsMargins(0, 0, 0, 0);
+  cv->setSpacing(0);
+  auto* haut = new QWidget;
+  auto* hv = new QVBoxLayout(haut);
+  hv->setContentsMargins(p, 0, p, 0);
+  hv->addWidget(onglets());
+  cv->addWidget(haut);
+
+  auto* blocs = new QWidget;
+  auto* bv = new QVBoxLayout(blocs);
+  bv->setContentsMargins(p, p, p, p);
+  bv->setSpacing(ecartBlocs);
+  if (const std::optional<MessageDonnees>& message = etat_->message()) {
+    auto* a = new TmAlerte(message->texte, message->genre);
+    a->setObjectName(QStringLiteral("message"));
+    a->setLibelleFermer(texteIu("Fermer", "Close"));
+    a->setSurFermeture([e = etat_] {
+      if (e) e->fermerMessage();
+    });
+    bv->addWidget(a);
+  }
+  if (const std::optional<Technique>& technique = etat_->etatDonnees().plan().technique;
+      technique && !plan::probabiliste(*technique)) {
+    auto* a = new TmAlerte(texteNonProbabiliste(*technique), TmGenreAlerte::avertissement);
+    a->setObjectName(QStringLiteral("nonProbabiliste"));
+    bv->addWidget(a);
+  }
+  for (QWidget* b : _resultat()) bv->addWidget(b);
+  bv->addStretch(1);
+  cv->addWidget(defilement(blocs), 1);
+  if (compact_) return colonne;
+
+  auto* ecran = new QWidget;
+  auto* h = new QHBoxLayout(ecran);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  auto* volet = new TmVolet(variables(), 280, true);
+  volet->setObjectName(QStringLiteral("variables"));
+  h->addWidget(volet);
+  h->addWidget(colonne, 1);
+  return ecran;
+}
+
+void AnalyseVue::reconstruire() {
+  if (!etat_) return;
+  QWidget* ancien = contenu_;
+  contenu_ = etatVide();
+  if (contenu_ == nullptr) contenu_ = travail();
+  racine_->addWidget(contenu_);
+  if (ancien != nullptr) {
+    ancien->hide();
+    ancien->deleteLater();
+  }
+}
+
+}  // namespace tessamuro

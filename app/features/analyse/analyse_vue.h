@@ -1,0 +1,110 @@
+// The screen of the analysis step: its empty states, the analysis tabs, the
+// message strip and the non-probability warning, the variable panel, and the
+// result of the last computation dispatched to the view of its kind. It keeps
+// no state of its own: every change of the analysis state rebuilds it whole.
+// It also holds the blocks every result view shares: the test card, the
+// short reading (`Phrase`), the wide table and the weighting's name.
+#pragma once
+
+#include "design/composants_donnees.h"
+#include "design/zones.h"
+#include "features/analyse/analyse_etat.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace tessamuro {
+
+// One sentence: the short reading of a result, which the compact layout puts
+// first under the heading "En bref" / "In short".
+class Phrase : public TmSelonGabarit {
+  Q_OBJECT
+
+ public:
+  explicit Phrase(const QString& texte, QWidget* parent = nullptr);
+  const QString& texte() const { return texte_; }
+
+ protected:
+  QWidget* construire(bool compact) override;
+
+ private:
+  QString texte_;
+};
+
+class AnalyseVue : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Actions {
+    std::function<void()> voirDonnees;
+    std::function<void()> ouvrirCodage;
+    std::function<void()> ouvrirIndicateurs;
+  };
+
+  AnalyseVue(AnalyseEtat& etat, bool simple, bool compact, Actions actions, QWidget* parent = nullptr);
+
+  AnalyseEtat& etat() const { return *etat_; }
+  bool simple() const { return simple_; }
+  bool compact() const { return compact_; }
+
+  // The analyses offered as tabs: the five below "expliquer".
+  static const QList<Analyse>& _simples();
+  // The labels of the tabs and the one shown selected.
+  static QStringList libellesOnglets();
+  static int ongletChoisi(Analyse analyse);
+  // What choosing tab i does.
+  void choisirOnglet(int i);
+
+  // The content in a scroll area padded 24 on every side.
+  static QWidget* _centre(QWidget* contenu);
+  static QWidget* _phrase(const QString& texte) { return new Phrase(texte); }
+  // A test card: title (with "Test proposé par Tessamuro" when `propose`),
+  // the test line, notes, conditions met or not, and the reading.
+  static QWidget* _carteTest(const QString& ligne, const QString& titre, const QStringList& complements = {},
+                             const QList<std::pair<bool, QString>>& conditions = {},
+                             const std::optional<QString>& interpretation = std::nullopt, bool propose = true);
+  // A table that scrolls inside a box of rows × 40 + 48 + 2 pixels.
+  static QWidget* _tableauLarge(std::vector<TmColonne> colonnes, std::function<std::vector<TmCase>(int)> cellules,
+                                int lignes);
+  // A note under a table or in a card.
+  static QWidget* note(const QString& texte);
+  // The display name of the weighting variable, or "".
+  QString _redressement() const;
+  // The blocks under the choices.
+  QList<QWidget*> _resultat() const;
+  // In the compact layout the sentences come first; sentences inside a card
+  // stay where they are.
+  static QList<QWidget*> ordonner(QList<QWidget*> blocs, bool compact);
+  // Adds the groups of a clustering to the data and says how it went.
+  void ajouterGroupes();
+
+  // The screen's own sentences, in the language in force.
+  static QString texteMiseEnGarde();
+  static QString texteNonProbabiliste(Technique technique);
+  static QString textePonderationEchouee(const QString& variable);
+
+ private:
+  void reconstruire();
+  QWidget* etatVide() const;
+  QWidget* travail();
+  QWidget* onglets();
+  QWidget* variables() const;
+  QList<QWidget*> blocsDuGenre(const Resultat& resultat) const;
+
+  QPointer<AnalyseEtat> etat_;
+  bool simple_;
+  bool compact_;
+  Actions actions_;
+  QVBoxLayout* racine_;
+  QWidget* contenu_ = nullptr;
+};
+
+}  // namespace tessamuro

@@ -1,0 +1,321 @@
+// The analysis screen's frame over real project files: the empty states in
+// their order, the tabs, the alerts above and below the result, the busy
+// state while the engine works, the shared blocks, adding the groups of a
+// clustering, and the screen drawn in the six looks.
+#include "features/analyse/analyse_vue.h"
+
+#include "../../moteur/factice.h"
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/composants_mobile.h"
+#include "design/formulaire.h"
+#include "projet_analyse.h"
+#include "qt/variantes_rendu.h"
+#include "qt/vues_essais.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "l10n/texte_iu.h"
+
+namespace tessamuro {
+namespace {
+
+using essais::ProjetAnalyse;
+
+QStringList alertes(const QWidget& w) {
+  QStringList r;
+  for (auto* a : w.findChildren<TmAlerte*>())
+    if (a->isVisibleTo(&w)) r << a->objectName();
+  return r;
+}
+
+class VueAnalyse : public ProjetAnalyse {
+ protected:
+  struct Ouvertures {
+    int donnees = 0, codage = 0, indicateurs = 0;
+  };
+
+  std::unique_ptr<AnalyseVue> vue(AnalyseEtat& e, Ouvertures& o, bool compact = false) {
+    auto v = std::make_unique<AnalyseVue>(
+        e, false, compact,
+        AnalyseVue::Actions{[&o] { ++o.donnees; }, [&o] { ++o.codage; }, [&o] { ++o.indicateurs; }});
+    essais::attendre();
+    return v;
+  }
+
+  void plan(const QString& json) {
+    avec([&](FichierProjet& f) {
+      f.enregistrerElement(Json::parse(json.toStdString()), QStringLiteral("plan_echantillon"),
+                           QStringLiteral("plan_echantillon"));
+    });
+  }
+};
+
+TEST_F(VueAnalyse, EtatsVidesDansLeurOrdre) {
+  essais::Langue fr(QLocale::French);
+  Ouvertures o;
+  {
+    // Responses but no engine.
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d, std::nullopt);
+    auto v = vue(e, o);
+    EXPECT_TRUE(essais::textesVisibles(*v).contains("Le moteur de calcul est introuvable"));
+    EXPECT_EQ(essais::trouver<TmOnglets>(*v, "onglets"), nullptr);
+  }
+  {
+    // Variables but no response: no data wins over a missing engine; both
+    // buttons act.
+    const QString vide = dossier_.filePath(QStringLiteral("vide.tessamuro"));
+    FichierProjet f = FichierProjet::creer(vide, QStringLiteral("Vide"));
+    f.ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
+    f.fermer();
+    DonneesEtat d(vide);
+    AnalyseEtat e(d, std::nullopt);
+    auto v = vue(e, o);
+    EXPECT_TRUE(essais::textesVisibles(*v).contains("Pas encore de données à analyser"));
+    EXPECT_FALSE(essais::textesVisibles(*v).contains("Le moteur de calcul est introuvable"));
+    essais::trouver<TmBouton>(*v, "voirDonnees")->click();
+    essais::trouver<TmBouton>(*v, "codage")->click();
+    EXPECT_EQ(o.donnees, 1);
+    EXPECT_EQ(o.codage, 1);
+  }
+  {
+    // The project cannot be read: first of all, with a retry.
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d, std::nullopt);
+    QFile::rename(chemin_, chemin_ + QStringLiteral(".ailleurs"));
+    d.relire();
+    auto v = vue(e, o);
+    EXPECT_TRUE(essais::textesVisibles(*v).contains("Les données n'ont pas pu être lues. Réessayez."));
+    QFile::rename(chemin_ + QStringLiteral(".ailleurs"), chemin_);
+    essais::trouver<TmBouton>(*v, "reessayer")->click();
+    essais::attendre();
+    EXPECT_TRUE(essais::textesVisibles(*v).contains("Le moteur de calcul est introuvable"));
+  }
+}
+
+TEST_F(VueAnalyse, Onglets) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  EXPECT_EQ(AnalyseVue::libellesOnglets().mid(5),
+            (QStringList{"Aller plus loin", "Indicateurs", "Codage qualitatif"}));
+  EXPECT_EQ(AnalyseVue::libellesOnglets().size(), 8);
+  const struct {
+    Analyse avant;
+    int onglet;
+    Analyse apres;
+    int selectionne;
+  } cas[] = {
+      {Analyse::tri, 2, Analyse::moyennes, 2},
+      {Analyse::resumer, 5, Analyse::resumer, 5},
+      {Analyse::tri, 5, Analyse::expliquer, 5},
+      {Analyse::apparies, 0, Analyse::tri, 0},
+      {Analyse::groupes, 6, Analyse::groupes, 5},
+      {Analyse::fiabilite, 7, Analyse::fiabilite, 4},
+  };
+  for (const auto& c : cas) {
+    e.montrer(c.avant);
+    v->choisirOnglet(c.onglet);
+    essais::attendre();
+    EXPECT_EQ(e.analyse(), c.apres) << c.onglet;
+    EXPECT_EQ(essais::trouver<TmOnglets>(*v, "onglets")->index(), c.selectionne) << c.onglet;
+  }
+  EXPECT_EQ(o.indicateurs, 1);
+  EXPECT_EQ(o.codage, 1);
+  finir(e);
+}
+
+TEST_F(VueAnalyse, MiseEnGardeSaufFiabiliteEtAvertissementNonProbabiliste) {
+  essais::Langue fr(QLocale::French);
+  plan(QStringLiteral(R"({"technique": "convenance"})"));
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste"}));  // and the busy placeholder
+  finir(e);
+  essais::attendre();
+  EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste", "miseEnGarde"}));
+  EXPECT_TRUE(essais::trouver<TmAlerte>(*v, "nonProbabiliste")->texte().contains("(De convenance)"));
+
+  e.montrer(Analyse::fiabilite);
+  e.basculer(QStringLiteral("items"), note_);
+  e.basculer(QStringLiteral("items"), age_);
+  finir(e);
+  essais::attendre();
+  ASSERT_TRUE(e.resultat());
+  EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste"}));
+
+  e.montrer(Analyse::groupes);
+  e.basculer(QStringLiteral("avancees"), age_);
+  e.basculer(QStringLiteral("avancees"), revenu_);
+  finir(e);
+  essais::attendre();
+  EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste", "miseEnGarde"}));
+
+  // A refusal of the engine stands alone in place of the result.
+  e.montrer(Analyse::resumer);
+  e.basculer(QStringLiteral("avancees"), zone_);
+  finir(e);
+  essais::attendre();
+  EXPECT_EQ(e.erreur(), QStringLiteral("melange"));
+  EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste", "erreurMoteur"}));
+}
+
+TEST_F(VueAnalyse, PonderationEchoueeDite) {
+  const struct {
+    QLocale::Language langue;
+    const char* texte;
+  } cas[] = {
+      {QLocale::French, "Les résultats pondérés n'ont pas pu être calculés : vérifiez que chaque modalité de "
+                        "« Zone » a sa part dans la population."},
+      {QLocale::English, "Weighted results could not be computed: check that every category of “Zone” has its "
+                         "population share."},
+  };
+  plan(QStringLiteral(R"({"ponderation": {"variable": "%1", "parts": {"1": 0.5, "2": 0.5}}})").arg(zone_));
+  for (const auto& c : cas) {
+    essais::Langue l(c.langue);
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d);
+    finir(e);
+    Ouvertures o;
+    auto v = vue(e, o);
+    auto* a = essais::trouver<TmAlerte>(*v, "ponderationEchouee");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->texte(), QString::fromUtf8(c.texte));
+  }
+}
+
+TEST_F(VueAnalyse, OccupePendantLeCalcul) {
+  essais::Langue fr(QLocale::French);
+  essais::Factice f;
+  f.retenir();
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d, f.moteur());
+  Ouvertures o;
+  auto v = vue(e, o);
+  while (f.retenus() == 0) QThread::yieldCurrentThread();
+  EXPECT_NE(essais::trouver<TmSquelette>(*v, "calculEnCours"), nullptr);
+  EXPECT_EQ(essais::trouver<TmAlerte>(*v, "aide"), nullptr);
+  // The window answers a tab meanwhile; the hint of an incomplete choice
+  // needs no engine.
+  v->choisirOnglet(1);
+  essais::attendre();
+  EXPECT_EQ(e.analyse(), Analyse::croise);
+  EXPECT_NE(essais::trouver<TmAlerte>(*v, "aide"), nullptr);
+  f.relacher();
+  e.montrer(Analyse::tri);
+  finir(e);
+  essais::attendre();
+  EXPECT_EQ(essais::trouver<TmSquelette>(*v, "calculEnCours"), nullptr);
+}
+
+TEST_F(VueAnalyse, AjouterLeGroupeAuxDonnees) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  e.montrer(Analyse::groupes);
+  e.choisirGroupes(2);
+  e.basculer(QStringLiteral("avancees"), age_);
+  e.basculer(QStringLiteral("avancees"), revenu_);
+  finir(e);
+  essais::attendre();
+  auto* ajouter = essais::trouver<TmBouton>(*v, "ajouterGroupe");
+  ASSERT_NE(ajouter, nullptr);
+  ajouter->click();
+  essais::attendre();
+  ASSERT_TRUE(e.message());
+  EXPECT_EQ(e.message()->texte, QStringLiteral("La variable « groupe » est ajoutée aux données. Elle s'annule depuis "
+                                               "l'historique des données."));
+  EXPECT_EQ(e.message()->genre, TmGenreAlerte::information);
+  const Variable& groupe = d.tableau()->variables().last();
+  ASSERT_EQ(groupe.modalites.size(), 2);
+  EXPECT_EQ(groupe.modalites[0].libelle, QStringLiteral("Groupe 1"));
+  EXPECT_EQ(groupe.modalites[1].libelle, QStringLiteral("Groupe 2"));
+  // The message stays above the next computation until closed.
+  finir(e);
+  essais::attendre();
+  auto* message = essais::trouver<TmAlerte>(*v, "message");
+  ASSERT_NE(message, nullptr);
+  message->boutonFermer()->click();
+  essais::attendre();
+  EXPECT_FALSE(e.message());
+}
+
+TEST(BlocsAnalyse, PhrasesDAbordEnCompact) {
+  QWidget* alerte = new TmAlerte(QStringLiteral("a"), TmGenreAlerte::information);
+  QWidget* p1 = AnalyseVue::_phrase(QStringLiteral("p1"));
+  QWidget* carte = AnalyseVue::_carteTest(QStringLiteral("t"), QStringLiteral("T"), {}, {}, QStringLiteral("dedans"));
+  QWidget* p2 = AnalyseVue::_phrase(QStringLiteral("p2"));
+  const QList<QWidget*> blocs{alerte, p1, carte, p2};
+  EXPECT_EQ(AnalyseVue::ordonner(blocs, false), blocs);
+  EXPECT_EQ(AnalyseVue::ordonner(blocs, true), (QList<QWidget*>{p1, p2, alerte, carte}));
+  qDeleteAll(blocs);
+}
+
+TEST(BlocsAnalyse, TableauLargeDeDixLignes) {
+  std::unique_ptr<QWidget> t(AnalyseVue::_tableauLarge(
+      {TmColonne{QStringLiteral("Zone")}, TmColonne{QStringLiteral("Effectif"), true}},
+      [](int i) { return std::vector<TmCase>{{QString::number(i)}, {QString::number(i * 2)}}; }, 10));
+  EXPECT_EQ(t->height(), 450);
+  EXPECT_EQ(t->minimumHeight(), 450);
+  EXPECT_EQ(t->maximumHeight(), 450);
+}
+
+void enregistrer(const QImage& image, const QString& nom) {
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/analyse");
+  QDir().mkpath(dossier);
+  const QString chemin = dossier + QLatin1Char('/') + nom + QStringLiteral(".png");
+  ASSERT_TRUE(image.save(chemin)) << chemin.toStdString();
+}
+
+class RenduAnalyse : public ProjetAnalyse, public ::testing::WithParamInterface<essais::Variante> {};
+
+TEST_P(RenduAnalyse, CadreEnPng) {
+  const essais::Variante v = GetParam();
+  avec([&](FichierProjet& f) {
+    f.enregistrerElement(Json::parse(R"({"technique": "quotas"})"), QStringLiteral("plan_echantillon"),
+                         QStringLiteral("plan_echantillon"));
+  });
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l10n(langue);
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d);
+    finir(e);
+    e.dire(texteIu("La variable « groupe » est ajoutée aux données.", "The variable “groupe” is added to the data."),
+           TmGenreAlerte::information);
+    AnalyseVue vue(e, false, v.compact, {});
+    vue.resize(v.largeur, 720);
+    TmTheme::appliquer(&vue, v.theme());
+    vue.show();
+    essais::attendre();
+    const QImage image = vue.grab().toImage();
+    const QString suffixe = QStringLiteral("%1-%2").arg(QString::fromLatin1(v.nom), langue == QLocale::French ? "fr" : "en");
+    enregistrer(image, QStringLiteral("cadre-") + suffixe);
+    EXPECT_EQ(alertes(vue), (QStringList{"message", "nonProbabiliste", "miseEnGarde"}));
+    EXPECT_EQ(essais::trouver<TmVolet>(vue, "variables") != nullptr, !v.compact);
+
+    // The empty state without an engine.
+    AnalyseEtat sans(d, std::nullopt);
+    AnalyseVue vide(sans, false, v.compact, {});
+    vide.resize(v.largeur, 720);
+    TmTheme::appliquer(&vide, v.theme());
+    vide.show();
+    essais::attendre();
+    enregistrer(vide.grab().toImage(), QStringLiteral("sans-moteur-") + suffixe);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RenduAnalyse, essais::variantesRendu(1280), essais::nomVariante);
+
+}  // namespace
+}  // namespace tessamuro
