@@ -17,6 +17,7 @@
 #include "moteur/analyse_textes.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -39,9 +40,11 @@ QScrollArea* defilement(QWidget* contenu) {
   zone->setWidgetResizable(true);
   zone->setFrameShape(QFrame::NoFrame);
   zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  zone->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  contenu->setAutoFillBackground(false);
+  // No style sheet: it would cut the theme's palette off below it.
+  zone->setAutoFillBackground(false);
   zone->setWidget(contenu);
+  // The screen paints its background; setWidget turned the content's on.
+  contenu->setAutoFillBackground(false);
   zone->viewport()->setAutoFillBackground(false);
   return zone;
 }
@@ -398,6 +401,11 @@ QWidget* AnalyseVue::travail() {
   h->addWidget(volet);
   h->addWidget(colonne, 1);
   return ecran;
+}
+
+void AnalyseVue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
 void AnalyseVue::reconstruire() {

@@ -91,6 +91,9 @@ class AnalyseVue : public QWidget {
   static QString texteNonProbabiliste(Technique technique);
   static QString textePonderationEchouee(const QString& variable);
 
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
  private:
   void reconstruire();
   QWidget* etatVide() const;
