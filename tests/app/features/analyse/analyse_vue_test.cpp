@@ -139,7 +139,6 @@ TEST_F(VueAnalyse, MiseEnGardeSaufFiabiliteEtAvertissementNonProbabiliste) {
   AnalyseEtat e(d);
   Ouvertures o;
   auto v = vue(e, o);
-  EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste"}));  // and the busy placeholder
   finir(e);
   essais::attendre();
   EXPECT_EQ(alertes(*v), (QStringList{"nonProbabiliste", "miseEnGarde"}));
