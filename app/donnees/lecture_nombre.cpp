@@ -1,38 +1,94 @@
 #include "donnees/lecture_nombre.h"
 
-#include <QRegularExpression>
-
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace tessamuro::importation {
 
-std::optional<double> lireNombre(const QString& texte) {
-  QString t = texte.trimmed();
-  t.remove(QLatin1Char(' '));
-  t.remove(QChar(0x00A0));
-  t.remove(QChar(0x202F));
-  if (t.endsWith(QLatin1Char('%'))) t.chop(1);
-  const qsizetype virgule = t.lastIndexOf(QLatin1Char(','));
-  const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
-  if (virgule >= 0 && point >= 0) {
-    if (virgule > point) {
-      t.remove(QLatin1Char('.'));
-      t.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else {
-      t.remove(QLatin1Char(','));
-    }
-  } else if (virgule >= 0) {
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+namespace {
+
+bool blanc(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
+
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `t` has the form [-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?, and where
+// its exponent starts (its size when it has none).
+bool formeNombre(const std::string& t, std::size_t& exposant) {
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  if (i < n && (t[i] == '-' || t[i] == '+')) ++i;
+  std::size_t avant = 0, apres = 0;
+  while (i < n && chiffre(t[i])) ++i, ++avant;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && chiffre(t[i])) ++i, ++apres;
   }
-  static const QRegularExpression forme(
-      QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-  if (!forme.match(t).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double x = t.toDouble(&ok);
-  if (!ok || !std::isfinite(x)) return std::nullopt;
-  // Whole values come back whole (no -0, no noise of the parse).
-  if (x == std::trunc(x) && std::fabs(x) < 1e15) return static_cast<double>(static_cast<qint64>(x));
+  if (avant == 0 && apres == 0) return false;
+  exposant = i;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '-' || t[i] == '+')) ++i;
+    std::size_t e = 0;
+    while (i < n && chiffre(t[i])) ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == n;
+}
+
+}  // namespace
+
+std::optional<NombreLu> lireNombreExact(const QString& texte) {
+  // Hand-written rather than a regular expression: detection reads every cell
+  // of a file of up to 100 MB with it.
+  qsizetype debut = 0, fin = texte.size();
+  while (debut < fin && blanc(texte[debut])) ++debut;
+  while (fin > debut && blanc(texte[fin - 1])) --fin;
+  std::string t;
+  t.reserve(static_cast<std::size_t>(fin - debut));
+  for (qsizetype i = debut; i < fin; ++i) {
+    const char16_t c = texte[i].unicode();
+    if (c == u' ' || c == 0x00A0 || c == 0x202F) continue;
+    if (c > 0x7F) return std::nullopt;  // only ASCII digits, signs and marks can make a number
+    t.push_back(static_cast<char>(c));
+  }
+  if (!t.empty() && t.back() == '%') t.pop_back();
+  if (t.empty()) return std::nullopt;
+  const auto virgule = t.rfind(',');
+  const auto point = t.rfind('.');
+  if (virgule != std::string::npos && point != std::string::npos) {
+    if (virgule > point) {
+      std::erase(t, '.');
+      for (char& c : t)
+        if (c == ',') c = '.';
+    } else {
+      std::erase(t, ',');
+    }
+  } else if (virgule != std::string::npos) {
+    for (char& c : t)
+      if (c == ',') c = '.';
+  }
+  std::size_t exposant = 0;
+  if (!formeNombre(t, exposant)) return std::nullopt;
+  // from_chars takes no "+".
+  const char* p = t.data() + (t[0] == '+' ? 1 : 0);
+  const char* e = t.data() + t.size();
+  if (exposant == t.size() && t.find('.') == std::string::npos) {
+    qint64 n = 0;
+    const auto r = std::from_chars(p, e, n);
+    if (r.ec == std::errc() && r.ptr == e) return n;
+  }
+  double x = 0;
+  const auto r = std::from_chars(p, e, x);
+  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(x)) return std::nullopt;
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) return static_cast<qint64>(x);
   return x;
+}
+
+std::optional<double> lireNombre(const QString& texte) {
+  const auto n = lireNombreExact(texte);
+  if (!n) return std::nullopt;
+  return enReel(*n);
 }
 
 }  // namespace tessamuro::importation
