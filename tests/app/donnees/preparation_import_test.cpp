@@ -1,0 +1,158 @@
+// The import made ready: each kind's conversion and refusals, the categories
+// of new variables (one per answer whatever its case or spaces) and the
+// lookup of a completed variable's, columns switched off, and the order of
+// the refusals.
+#include "donnees/preparation_import.h"
+
+#include "aides_lecture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessamuro {
+namespace {
+
+using essais::rien;
+using essais::t;
+using importation::ChoixColonne;
+using importation::preparerImport;
+
+QString u(const char* texte) { return QString::fromUtf8(texte); }
+
+FichierLu uneColonne(QList<Cellule> cellules) {
+  FichierLu lu;
+  lu.entetes = {"x"};
+  for (const Cellule& c : cellules) lu.lignes.append({c});
+  return lu;
+}
+
+ChoixColonne nouvelle(const char* type) { return {true, u("x"), u(type), u("X"), std::nullopt}; }
+
+QList<Json> valeurs(const ImportPrepare& p, qsizetype colonne = 0) {
+  QList<Json> r;
+  for (const auto& l : p.lignes) r.append(l.at(colonne));
+  return r;
+}
+
+QList<ValeurRefusee> refus(const ImportPrepare& p, qsizetype colonne = 0) {
+  for (const RefusColonne& r : p.refusees)
+    if (r.colonne == colonne) return r.valeurs;
+  return {};
+}
+
+Json liste(std::initializer_list<const char*> codes) {
+  Json l = Json::array();
+  for (const char* c : codes) l.push_back(c);
+  return l;
+}
+
+TEST(PreparationImport, Conversions) {
+  const Variable sexe{u("v1"), u("sexe"), u("Sexe"), u("choix_unique"), {}, {},
+                      {{u("1"), u("Homme"), false}, {u("2"), u("Femme"), false}}};
+  const Variable choix{u("v2"), u("sports"), u("Sports"), u("choix_multiple"), {}, {},
+                       {{u("1"), u("Foot"), false}, {u("2"), u("Rugby"), false}, {u("3"), u("Tennis"), false}}};
+  const struct {
+    const char* nom;
+    QList<Cellule> cellules;
+    ChoixColonne choix;
+    QList<Json> attendu;
+    QList<ValeurRefusee> refusees;
+  } cas[] = {
+      {"nombre", {t("12"), t("1 234,5"), t("n/a"), rien}, nouvelle("nombre"),
+       {Json(12), Json(1234.5), Json(), Json()}, {{4, u("n/a")}}},
+      {"echelle", {t("3"), t("9007199254740993")}, nouvelle("echelle"),
+       {Json(3), Json(std::int64_t{9007199254740993})}, {}},
+      {"date", {t("31/01/2024"), t("31/02/2024"), t("2024-2-5")}, nouvelle("date"),
+       {Json("2024-01-31"), Json(), Json("2024-02-05")}, {{3, u("31/02/2024")}}},
+      {"texte", {t("n/a"), t(" a "), rien}, nouvelle("texte"), {Json("n/a"), Json(" a "), Json()}, {}},
+      {"autre genre", {t("x")}, nouvelle("gps"), {Json("x")}, {}},
+      {"completee", {t("femme"), t("2"), t("2,0"), t("F"), t(" HOMME ")}, {true, {}, {}, {}, sexe},
+       {Json("2"), Json("2"), Json("2"), Json(), Json("1")}, {{5, u("F")}}},
+      {"multiple", {t("1; 3|2"), t("1,9"), t(" ;, |"), t("foot, TENNIS")}, {true, {}, {}, {}, choix},
+       {liste({"1", "3", "2"}), Json(), liste({}), liste({"1", "3"})}, {{3, u("1,9")}}},
+      {"classement sans modalites", {t("a")}, nouvelle("classement"), {liste({"1"})}, {}},
+  };
+  for (const auto& c : cas) {
+    const ImportPrepare p = preparerImport(uneColonne(c.cellules), {c.choix});
+    EXPECT_EQ(valeurs(p), c.attendu) << c.nom;
+    EXPECT_EQ(refus(p), c.refusees) << c.nom;
+    if (c.refusees.isEmpty()) EXPECT_TRUE(p.refusees.isEmpty()) << c.nom;
+  }
+}
+
+TEST(PreparationImport, ModalitesNouvelles) {
+  // Oui/Non/Oui; then cells that differ only by case or spaces make one
+  // category labelled with the first spelling, and keep their answers.
+  const struct {
+    const char* nom;
+    QList<Cellule> cellules;
+    QList<Modalite> modalites;
+    QList<Json> attendu;
+  } cas[] = {
+      {"oui non", {t("Oui"), t("Non"), t("Oui"), t("oui")},
+       {{u("1"), u("Oui"), false}, {u("2"), u("Non"), false}}, {Json("1"), Json("2"), Json("1"), Json("1")}},
+      {"casse", {t("Oui"), t("oui")}, {{u("1"), u("Oui"), false}}, {Json("1"), Json("1")}},
+      {"espaces", {t(" non  "), t("Oui"), t("NON")}, {{u("1"), u("non"), false}, {u("2"), u("Oui"), false}},
+       {Json("1"), Json("2"), Json("1")}},
+      {"textes distincts", {t("10"), t("2"), t("10,0")},
+       {{u("1"), u("10"), false}, {u("2"), u("2"), false}, {u("3"), u("10,0"), false}},
+       {Json("1"), Json("2"), Json("3")}},
+  };
+  for (const auto& c : cas) {
+    const ImportPrepare p = preparerImport(uneColonne(c.cellules), {nouvelle("choix_unique")});
+    ASSERT_EQ(p.colonnes.size(), 1);
+    EXPECT_EQ(p.colonnes[0].modalites, c.modalites) << c.nom;
+    EXPECT_EQ(valeurs(p), c.attendu) << c.nom;
+    EXPECT_TRUE(p.refusees.isEmpty()) << c.nom;
+  }
+  // Value labels of the file become the categories; the cells are looked up in them.
+  FichierLu lu = uneColonne({t("1"), t("Non"), t("7")});
+  lu.modalites = QList<std::optional<QList<Modalite>>>{QList<Modalite>{{u("1"), u("Oui"), false}, {u("2"), u("Non"), false}}};
+  const ImportPrepare p = preparerImport(lu, {nouvelle("choix_unique")});
+  EXPECT_EQ(p.colonnes[0].modalites, lu.modalites->at(0));
+  EXPECT_EQ(valeurs(p), (QList<Json>{Json("1"), Json("2"), Json()}));
+  EXPECT_EQ(refus(p), (QList<ValeurRefusee>{{4, u("7")}}));
+}
+
+TEST(PreparationImport, ColonnesEtOrdreDesRefus) {
+  FichierLu lu;
+  lu.entetes = {"a", "b", "c", "d"};
+  lu.lignes = {{t("1"), t("x"), t("k"), t("2024-01-01")},
+               {t("z"), t("y"), t("2"), t("hier")},
+               {t("w"), t("3"), t("4"), t("demain")}};
+  const Variable existante{u("v9"), u("d"), u("D"), u("date"), {}, {}, {}};
+  const QList<ChoixColonne> choix = {
+      {true, u("a"), u("nombre"), u("A"), std::nullopt},
+      {false, u("b"), u("nombre"), u("B"), std::nullopt},
+      {true, u("c"), u("nombre"), u("C"), std::nullopt},
+      {true, {}, {}, {}, existante},
+      {true, u("e"), u("texte"), u("E"), std::nullopt},  // past the file's columns: ignored
+  };
+  const ImportPrepare p = preparerImport(lu, choix);
+  ASSERT_EQ(p.colonnes.size(), 3);
+  EXPECT_EQ(p.colonnes[0].nom, u("a"));
+  EXPECT_EQ(p.colonnes[0].libelle, u("A"));
+  EXPECT_EQ(p.colonnes[0].type, u("nombre"));
+  EXPECT_FALSE(p.colonnes[0].variableId);
+  EXPECT_EQ(p.colonnes[1].nom, u("c"));
+  EXPECT_EQ(p.colonnes[2].variableId, u("v9"));
+  EXPECT_EQ(p.colonnes[2].nom, u(""));
+  EXPECT_EQ(p.colonnes[2].type, u("texte"));
+  ASSERT_EQ(p.lignes.size(), 3);
+  EXPECT_EQ(p.lignes[1], (QList<Json>{Json(), Json(2), Json()}));
+  // Column c refuses first (row 1), then d and a on row 2.
+  ASSERT_EQ(p.refusees.size(), 3);
+  EXPECT_EQ(p.refusees[0].colonne, 2);
+  EXPECT_EQ(p.refusees[1].colonne, 0);
+  EXPECT_EQ(p.refusees[2].colonne, 3);
+  EXPECT_EQ(p.refusees[1].valeurs, (QList<ValeurRefusee>{{3, u("z")}, {4, u("w")}}));
+  // Nothing imported: no column, one empty row per data row.
+  QList<ChoixColonne> aucune = choix;
+  for (auto& c : aucune) c.importer = false;
+  const ImportPrepare vide = preparerImport(lu, aucune);
+  EXPECT_TRUE(vide.colonnes.isEmpty());
+  EXPECT_EQ(vide.lignes.size(), 3);
+  EXPECT_TRUE(vide.refusees.isEmpty());
+}
+
+}  // namespace
+}  // namespace tessamuro
