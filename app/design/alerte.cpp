@@ -90,6 +90,8 @@ void TmAlerte::setTexte(const QString& texte) {
   if (isVisible()) accessibilite::annoncer(this);
 }
 
+QString TmAlerte::titre() const { return titre_->texte(); }
+
 QString TmAlerte::texte() const { return message_->texte(); }
 
 void TmAlerte::setTitre(const QString& titre) {

@@ -31,6 +31,7 @@ class TmAlerte : public TmSuivi<QWidget>, public TmSemantique {
   void setTexte(const QString& texte);
   QString texte() const;
   void setTitre(const QString& titre);
+  QString titre() const;
   void setActions(const QList<QWidget*>& actions);
   void setIcone(const QString& icone);
   void setGenre(TmGenreAlerte genre);

@@ -8,4 +8,9 @@ QString texteIu(const char* francais, const char* anglais) {
   return QString::fromUtf8(AppLocalizations::of().francais() ? francais : anglais);
 }
 
+QString texteCompteIu(qint64 n, const char* unFr, const char* autresFr, const char* unEn, const char* autresEn) {
+  if (n == 1) return texteIu(unFr, unEn);
+  return QString::number(n) + texteIu(autresFr, autresEn);
+}
+
 }  // namespace tessamuro

@@ -1,11 +1,25 @@
 #include "features/donnees/donnees_dialogues.h"
 
+#include "appareil.h"
+#include "systeme/achevement.h"
 #include "design/bouton.h"
+#include "design/genres.h"
 #include "design/texte.h"
+#include "design/theme.h"
+#include "donnees/donnees_textes.h"
+#include "donnees/erreur_import.h"
+#include "donnees/lecture_fichier.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/donnees/import_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QSet>
+
+#include <stdexcept>
 
 namespace tessamuro::donnees_dialogues {
 
@@ -19,5 +33,74 @@ TmBouton* annuler(QDialog* dialogue) {
 }
 
 MotsExport motsExport() { return AppLocalizations::of().francais() ? MotsExport::francais() : MotsExport::anglais(); }
+
+namespace {
+
+// Keeps a page over the whole window as the window is resized.
+class Recouvrement : public QObject {
+ public:
+  Recouvrement(QWidget* page, QWidget* fenetre) : QObject(page), page_(page) {
+    fenetre->installEventFilter(this);
+    page_->setGeometry(fenetre->rect());
+  }
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* e) override {
+    if (e->type() == QEvent::Resize) page_->setGeometry(static_cast<QWidget*>(objet)->rect());
+    return false;
+  }
+
+ private:
+  QWidget* page_;
+};
+
+}  // namespace
+
+QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil) {
+  QPointer<QWidget> garde = ecran;
+  QPointer<DonneesEtat> etatGarde = &etat;
+  std::optional<FichierChoisi> fichier;
+  bool enPanne = false;
+  try {
+    fichier = co_await appareil.choisirFichierDonnees();
+  } catch (const std::exception&) {
+    enPanne = true;
+  }
+  if (!etatGarde) co_return;
+  const AppLocalizations& m = AppLocalizations::of();
+  if (enPanne) {
+    etat.dire(donnees_textes::messageDonnees(m, ErreurImport(RaisonImport::illisible)), TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (!fichier || !garde || !garde->isVisible()) co_return;
+
+  std::optional<FichierLu> lu;
+  try {
+    lu = importation::lireFichier(fichier->nom, fichier->octets);
+  } catch (const ErreurImport& e) {
+    etat.dire(donnees_textes::messageDonnees(m, e), TmGenreAlerte::erreur);
+    co_return;
+  }
+  QList<Variable> variables;
+  QSet<QString> noms;
+  if (etat.tableau()) {
+    variables = etat.tableau()->variables();
+    for (const Variable& v : variables) noms.insert(v.nom);
+  }
+  const auto colonnes =
+      importation::detecterColonnes(*lu, variables, [&noms](const QString& nom) { return noms.contains(nom); });
+
+  QWidget* fenetre = garde->window();
+  QPointer<ImportPage> page = new ImportPage(etat, fichier->nom, fichier->octets, std::move(*lu), colonnes, fenetre);
+  new Recouvrement(page, fenetre);
+  auto fin = Achevement::nouveau();
+  QObject::connect(page, &ImportPage::fermee, fin.get(), [f = fin.get()](bool importe) { f->completer(importe); });
+  QObject::connect(page, &QObject::destroyed, fin.get(), [f = fin.get()] { f->completer(false); });
+  page->show();
+  page->raise();
+  page->setFocus();
+  co_await fin->attendre();
+  if (page) page->deleteLater();
+}
 
 }  // namespace tessamuro::donnees_dialogues

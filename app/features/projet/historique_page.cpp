@@ -28,11 +28,6 @@ qint64 nombre(const ActionHistorique& a, const QString& table, const QString& op
   return a.resume.value(table).value(operation, 0);
 }
 
-QString compteDe(qint64 n, const char* unFr, const char* autresFr, const char* unEn, const char* autresEn) {
-  if (n == 1) return texteIu(unFr, unEn);
-  return QString::number(n) + texteIu(autresFr, autresEn);
-}
-
 QString heureAction(const QDateTime& date) {
   const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
   const QDateTime d = date.toLocalTime();
@@ -49,15 +44,15 @@ QString nomAction(const ActionHistorique& a) {
   if (nomme("questionnaire_version")) return texteIu("Questionnaire modifié", "Questionnaire changed");
   const QString repondant = QStringLiteral("repondant");
   if (const qint64 n = nombre(a, repondant, QStringLiteral("insert")); n > 0)
-    return compteDe(n, "1 entretien ajouté", " entretiens ajoutés", "1 interview added", " interviews added");
+    return texteCompteIu(n, "1 entretien ajouté", " entretiens ajoutés", "1 interview added", " interviews added");
   if (const qint64 n = nombre(a, repondant, QStringLiteral("delete")); n > 0)
-    return compteDe(n, "1 entretien supprimé", " entretiens supprimés", "1 interview deleted", " interviews deleted");
+    return texteCompteIu(n, "1 entretien supprimé", " entretiens supprimés", "1 interview deleted", " interviews deleted");
   if (const qint64 n = nombre(a, repondant, QStringLiteral("update")); n > 0)
-    return compteDe(n, "1 entretien modifié", " entretiens modifiés", "1 interview changed", " interviews changed");
+    return texteCompteIu(n, "1 entretien modifié", " entretiens modifiés", "1 interview changed", " interviews changed");
   if (nomme("reponse")) {
     qint64 n = 0;
     for (qint64 c : a.resume.value(QStringLiteral("reponse"))) n += c;
-    return compteDe(n, "1 réponse modifiée", " réponses modifiées", "1 response changed", " responses changed");
+    return texteCompteIu(n, "1 réponse modifiée", " réponses modifiées", "1 response changed", " responses changed");
   }
   if (nomme("variable") || nomme("modalite")) return texteIu("Variables modifiées", "Variables changed");
   if (nomme("piece_jointe")) return texteIu("Pièces jointes modifiées", "Attachments changed");

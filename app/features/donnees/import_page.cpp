@@ -1,0 +1,426 @@
+#include "features/donnees/import_page.h"
+
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/carte.h"
+#include "design/formulaire.h"
+#include "design/selecteur.h"
+#include "design/texte.h"
+#include "design/theme.h"
+#include "donnees/donnees.h"
+#include "donnees/donnees_textes.h"
+#include "features/donnees/donnees_dialogues.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/donnees/page_donnees.h"
+#include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tessamuro {
+
+namespace import_page {
+
+QString titreColonne(const QString& entete, qsizetype index) {
+  const QString titre = entete.trimmed();
+  if (!titre.isEmpty()) return titre;
+  return texteIu("Colonne ", "Column ") + QString::number(index + 1) + texteIu(", sans en-tête", ", no header");
+}
+
+QStringList exemples(const FichierLu& lu, qsizetype colonne) {
+  QStringList vus;
+  for (const LigneLue& l : lu.lignes) {
+    const Cellule& c = l.value(colonne);
+    if (c && !vus.contains(*c)) vus.append(*c);
+    if (vus.size() == 3) break;
+  }
+  return vus;
+}
+
+QString phraseRefus(const QString& type, const QString& titre, qsizetype n) {
+  const bool un = n == 1;
+  const QString nombre = QString::number(n);
+  if (type == u"nombre" || type == u"echelle")
+    return un ? texteIu("1 valeur de la colonne ", "1 value in the column ") + titre +
+                    texteIu(" n'est pas un nombre", " is not a number")
+              : nombre + texteIu(" valeurs de la colonne ", " values in the column ") + titre +
+                    texteIu(" ne sont pas des nombres", " are not numbers");
+  if (type == u"date")
+    return un ? texteIu("1 valeur de la colonne ", "1 value in the column ") + titre +
+                    texteIu(" n'est pas une date", " is not a date")
+              : nombre + texteIu(" valeurs de la colonne ", " values in the column ") + titre +
+                    texteIu(" ne sont pas des dates", " are not dates");
+  return un ? texteIu("1 valeur de la colonne ", "1 value in the column ") + titre +
+                  texteIu(" ne correspond à aucune modalité", " matches no category")
+            : nombre + texteIu(" valeurs de la colonne ", " values in the column ") + titre +
+                  texteIu(" ne correspondent à aucune modalité", " match no category");
+}
+
+QString texteBouton(qsizetype lignes) {
+  return texteIu("Importer ", "Import ") + texteCompteIu(lignes, "1 ligne", " lignes", "1 row", " rows");
+}
+
+QString texteImporte(qsizetype lignes, const QString& nomFichier) {
+  return texteCompteIu(lignes, "1 ligne importée de ", " lignes importées de ", "1 row imported from ",
+                       " rows imported from ") +
+         nomFichier + QLatin1Char('.');
+}
+
+}  // namespace import_page
+
+namespace {
+
+QString nomType(const QString& type) {
+  if (type == u"nombre") return texteIu("Nombre", "Number");
+  if (type == u"choix_unique") return texteIu("Modalités", "Categories");
+  if (type == u"texte") return texteIu("Texte", "Text");
+  if (type == u"date") return QStringLiteral("Date");
+  return type;
+}
+
+// The name field and the kind choice: side by side on a card at least 560
+// wide (the choice 240 wide, 12 apart), else the choice under the field.
+class NomEtType : public QWidget {
+ public:
+  NomEtType(QWidget* champ, QWidget* choix) : champ_(champ), choix_(choix), grille_(new QGridLayout(this)) {
+    grille_->setContentsMargins(0, 0, 0, 0);
+    grille_->setHorizontalSpacing(TmEcart::moyen);
+    grille_->setVerticalSpacing(TmEcart::moyen);
+    disposer(true);
+  }
+  void disposer(bool large) {
+    if (large == large_) return;
+    large_ = large;
+    grille_->removeWidget(champ_);
+    grille_->removeWidget(choix_);
+    grille_->addWidget(champ_, 0, 0, Qt::AlignTop);
+    if (large) {
+      choix_->setFixedWidth(240);
+      grille_->addWidget(choix_, 0, 1, Qt::AlignTop);
+      grille_->setColumnStretch(0, 1);
+      grille_->setColumnStretch(1, 0);
+    } else {
+      choix_->setMinimumWidth(0);
+      choix_->setMaximumWidth(QWIDGETSIZE_MAX);
+      grille_->addWidget(choix_, 1, 0);
+      grille_->setColumnStretch(1, 0);
+    }
+  }
+  bool large() const { return *large_; }
+
+ private:
+  QWidget* champ_;
+  QWidget* choix_;
+  QGridLayout* grille_;
+  std::optional<bool> large_;
+};
+
+// The bottom bar: the error, then the button at the end of the line; on a
+// narrow page the error stands above the button, which keeps its width.
+class BarreImport : public QWidget {
+ public:
+  BarreImport(QWidget* erreur, QWidget* bouton) : erreur_(erreur), rangee_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    rangee_->setContentsMargins(0, 0, 0, 0);
+    rangee_->setSpacing(TmEcart::moyen);
+    if (erreur) rangee_->addWidget(erreur, 1);
+    else rangee_->addStretch(1);
+    rangee_->addWidget(bouton, 0, Qt::AlignRight | Qt::AlignVCenter);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (erreur_) rangee_->setDirection(width() < largeurUneLigne ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  }
+
+ private:
+  static constexpr int largeurUneLigne = 560;
+  QWidget* erreur_;
+  QBoxLayout* rangee_;
+};
+
+}  // namespace
+
+// The card of one column: its switch, its examples and, when imported, what
+// it becomes in the project.
+class ImportPage::Carte : public TmCarte {
+ public:
+  static constexpr int largeurLarge = 560;
+
+  Carte(ImportPage& page, qsizetype index) : page_(page), index_(index) {
+    setObjectName(QStringLiteral("carte-%1").arg(index + 1));
+    setStatut(TmStatut::aucun);
+    const Colonne& c = page.colonnes_[index];
+    const QString titre = import_page::titreColonne(c.detectee.entete, index);
+    auto* contenu = new QWidget;
+    colonne_ = new QVBoxLayout(contenu);
+    colonne_->setContentsMargins(0, 0, 0, 0);
+    colonne_->setSpacing(TmEcart::petit);
+    interrupteur_ = new TmInterrupteur(texteIu("Importer la colonne « ", "Import the column “") + titre +
+                                           texteIu(" »", "”"),
+                                       c.importer);
+    interrupteur_->setObjectName(QStringLiteral("importer"));
+    interrupteur_->setSurChangement([this](bool v) { page_.basculer(index_, v); });
+    colonne_->addWidget(interrupteur_);
+    const QStringList exemples = import_page::exemples(page.lu_, index);
+    auto* texte = new TmTexte(exemples.isEmpty() ? texteIu("Colonne vide", "Empty column")
+                                                 : texteIu("Exemples : ", "Examples: ") +
+                                                       exemples.join(QStringLiteral(" · ")),
+                              TmTypo::legende, TmCouleur::onSurfaceVariant);
+    texte->setObjectName(QStringLiteral("exemples"));
+    texte->setLignesMax(2);
+    colonne_->addWidget(texte);
+    setEnfant(contenu);
+    construirePartie();
+  }
+
+  void actualiser() {
+    interrupteur_->setValeur(page_.colonnes_[index_].importer);
+    construirePartie();
+  }
+  NomEtType* nomEtType() const { return nomEtType_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    TmCarte::resizeEvent(e);
+    if (nomEtType_) nomEtType_->disposer(width() >= largeurLarge);
+  }
+
+ private:
+  // What the column becomes, made again only when the switch changes.
+  void construirePartie() {
+    const Colonne& c = page_.colonnes_[index_];
+    const bool voulue = c.importer;
+    if (partie_ && partieImportee_ == voulue) return;
+    delete partie_;
+    partie_ = nullptr;
+    nomEtType_ = nullptr;
+    partieImportee_ = voulue;
+    if (!voulue) return;
+    if (const auto& v = c.detectee.existante) {
+      auto* texte = new TmTexte(texteIu("Complète la variable « ", "Adds to the variable “") + v->nom +
+                                    texteIu(" » du projet.", "” of the project."),
+                                TmTypo::corps, TmCouleur::onSurface);
+      texte->setObjectName(QStringLiteral("complete"));
+      partie_ = texte;
+    } else {
+      auto* champ = new TmChampLibre(texteIu("Nom de la variable", "Variable name"), c.nom);
+      champ->setObjectName(QStringLiteral("nom"));
+      champ->setLibelleAuDessus(true);
+      champ->setSurChangement([this](const QString& nom) { page_.renommer(index_, nom); });
+      auto* choix = new TmSelecteur(QStringLiteral("Type"));
+      choix->setObjectName(QStringLiteral("type"));
+      choix->setLibelleAuDessus(true);
+      QList<TmOption> options;
+      for (const QString& t : ImportPage::types()) options.append(TmOption::de(t, nomType(t)));
+      choix->setOptions(options);
+      choix->setValeur(c.type);
+      choix->setSurChangement([this](const QVariant& v) { page_.changerType(index_, v.toString()); });
+      nomEtType_ = new NomEtType(champ, choix);
+      nomEtType_->disposer(width() >= largeurLarge);
+      partie_ = nomEtType_;
+    }
+    colonne_->addWidget(partie_);
+  }
+
+  ImportPage& page_;
+  qsizetype index_;
+  QVBoxLayout* colonne_;
+  TmInterrupteur* interrupteur_;
+  QWidget* partie_ = nullptr;
+  NomEtType* nomEtType_ = nullptr;
+  bool partieImportee_ = false;
+};
+
+const QStringList& ImportPage::types() {
+  static const QStringList t = {QStringLiteral("nombre"), QStringLiteral("choix_unique"), QStringLiteral("texte"),
+                                QStringLiteral("date")};
+  return t;
+}
+
+ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByteArray& octets, FichierLu lu,
+                       const QList<importation::ColonneDetectee>& colonnes, QWidget* parent)
+    : QWidget(parent), etat_(etat), nomFichier_(nomFichier), octets_(octets), lu_(std::move(lu)) {
+  setObjectName(QStringLiteral("page-import"));
+  for (const auto& d : colonnes) colonnes_.append({d, true, d.nom, d.type});
+  prepare_ = preparer();
+
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  cadre_ = new PageDonnees(nomFichier_);
+  cadre_->setSousTitre(AppLocalizations::of().importResume(lu_.lignes.size(), lu_.entetes.size()));
+  connect(cadre_, &PageDonnees::retour, this, [this] { emit fermee(false); });
+  l->addWidget(cadre_);
+
+  auto* aide = donnees_dialogues::aide(texteIu(
+      "Vérifiez le nom et le type proposés pour chaque colonne. Le fichier d'origine reste intact.",
+      "Check the name and the type suggested for each column. The original file stays intact."));
+  aide->setObjectName(QStringLiteral("aide"));
+  cadre_->ajouter(aide);
+  avertissements_ = new QWidget;
+  avertissements_->setObjectName(QStringLiteral("avertissements"));
+  auto* la = new QVBoxLayout(avertissements_);
+  la->setContentsMargins(0, 0, 0, 0);
+  la->setSpacing(TmEcart::moyen);
+  cadre_->ajouter(avertissements_);
+  for (qsizetype j = 0; j < colonnes_.size(); ++j) {
+    auto* carte = new Carte(*this, j);
+    cartes_.append(carte);
+    cadre_->ajouter(carte);
+  }
+  redessiner();
+}
+
+ImportPrepare ImportPage::preparer() const {
+  QList<importation::ChoixColonne> choix;
+  choix.reserve(colonnes_.size());
+  for (const Colonne& c : colonnes_)
+    choix.append({c.importer, c.nom.trimmed(), c.type, c.detectee.libelle, c.detectee.existante});
+  return importation::preparerImport(lu_, choix);
+}
+
+void ImportPage::changer(qsizetype colonne, const std::function<void(Colonne&)>& changement, bool convertir) {
+  if (colonne < 0 || colonne >= colonnes_.size()) return;
+  changement(colonnes_[colonne]);
+  erreur_.reset();
+  if (convertir) {
+    prepare_ = preparer();
+  } else {
+    // Only the name changed: the converted cells stand, the column is renamed.
+    qsizetype place = 0;
+    for (qsizetype j = 0; j < colonne; ++j)
+      if (colonnes_[j].importer) ++place;
+    if (colonnes_[colonne].importer && place < prepare_.colonnes.size())
+      prepare_.colonnes[place].nom = colonnes_[colonne].nom.trimmed();
+  }
+  redessiner();
+}
+
+void ImportPage::basculer(qsizetype colonne, bool importer) {
+  changer(colonne, [importer](Colonne& c) { c.importer = importer; });
+}
+
+void ImportPage::renommer(qsizetype colonne, const QString& nom) {
+  changer(colonne, [&nom](Colonne& c) { c.nom = nom; }, false);
+}
+
+void ImportPage::changerType(qsizetype colonne, const QString& type) {
+  changer(colonne, [&type](Colonne& c) { c.type = type; });
+}
+
+void ImportPage::voirLignes(qsizetype colonne) {
+  lignesVues_.insert(colonne);
+  redessiner();
+}
+
+void ImportPage::redessiner() {
+  auto* la = static_cast<QVBoxLayout*>(avertissements_->layout());
+  // Later: the button that asked for this redraw may be among them.
+  while (QLayoutItem* item = la->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  for (const RefusColonne& r : prepare_.refusees)
+    if (!r.valeurs.isEmpty()) la->addWidget(avertissement(r));
+  avertissements_->setVisible(la->count() > 0);
+  for (Carte* c : cartes_) c->actualiser();
+  cadre_->setBarreBas(barreBas());
+}
+
+QWidget* ImportPage::avertissement(const RefusColonne& refus) {
+  const Colonne& c = colonnes_[refus.colonne];
+  const QString type = c.detectee.existante ? c.detectee.existante->type : c.type;
+  const QString titre = import_page::titreColonne(c.detectee.entete, refus.colonne);
+  auto* bloc = new QWidget;
+  bloc->setObjectName(QStringLiteral("refus-%1").arg(refus.colonne + 1));
+  auto* l = new QVBoxLayout(bloc);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::serre);
+  auto* alerte = new TmAlerte(texteIu("Elles seront importées comme valeurs manquantes.",
+                                      "They will be imported as missing values."),
+                              TmGenreAlerte::avertissement);
+  alerte->setObjectName(QStringLiteral("alerte"));
+  alerte->setTitre(import_page::phraseRefus(type, titre, refus.valeurs.size()));
+  l->addWidget(alerte);
+  if (!lignesVues_.contains(refus.colonne)) {
+    auto* voir = new TmBouton(texteIu("Voir les lignes", "See the rows"), TmGenreBouton::discret);
+    voir->setObjectName(QStringLiteral("voir-lignes"));
+    const qsizetype colonne = refus.colonne;
+    voir->setAction([this, colonne] { voirLignes(colonne); });
+    alerte->setActions({voir});
+    return bloc;
+  }
+  auto* lignes = new QWidget;
+  lignes->setObjectName(QStringLiteral("lignes"));
+  auto* ll = new QVBoxLayout(lignes);
+  ll->setContentsMargins(TmEcart::normal, 0, 0, 0);
+  ll->setSpacing(TmEcart::serre);
+  l->addWidget(lignes);
+  constexpr qsizetype montrees = 5;
+  for (qsizetype i = 0; i < std::min(montrees, refus.valeurs.size()); ++i) {
+    const ValeurRefusee& v = refus.valeurs[i];
+    auto* ligne = new TmTexte(texteIu("Ligne ", "Row ") + QString::number(v.ligne) + texteIu(" : ", ": ") + v.valeur,
+                              TmTypo::corps, TmCouleur::onSurface);
+    ligne->setObjectName(QStringLiteral("ligne-refusee"));
+    ligne->setLignesMax(1);
+    ll->addWidget(ligne);
+  }
+  if (const qsizetype reste = refus.valeurs.size() - montrees; reste > 0) {
+    auto* autres = new TmTexte(texteIu("et ", "and ") +
+                                   texteCompteIu(reste, "1 autre ligne", " autres lignes", "1 more row", " more rows"),
+                               TmTypo::corps, TmCouleur::onSurfaceVariant);
+    autres->setObjectName(QStringLiteral("autres-lignes"));
+    ll->addWidget(autres);
+  }
+  return bloc;
+}
+
+QWidget* ImportPage::barreBas() {
+  auto* bouton = new TmBouton(import_page::texteBouton(prepare_.lignes.size()), TmGenreBouton::principal);
+  bouton->setObjectName(QStringLiteral("importer"));
+  bouton->setIcone(QStringLiteral("upload_file"));
+  bouton->setAction([this] { importer(); });
+  TmAlerte* alerte = nullptr;
+  if (erreur_) {
+    alerte = new TmAlerte(*erreur_, TmGenreAlerte::erreur);
+    alerte->setObjectName(QStringLiteral("erreur"));
+  }
+  return new BarreImport(alerte, bouton);
+}
+
+void ImportPage::importer() {
+  if (prepare_.colonnes.isEmpty()) {
+    erreur_ = texteIu("Gardez au moins une colonne.", "Keep at least one column.");
+    redessiner();
+    return;
+  }
+  try {
+    etat_.operer([this](Donnees& d) {
+      QSet<QString> noms;
+      for (const Colonne& c : colonnes_) {
+        if (!c.importer || c.detectee.existante) continue;
+        const QString nom = d.nomLibre(c.nom);
+        if (noms.contains(nom)) throw ErreurDonnees(RaisonDonnees::nomPris, nom);
+        noms.insert(nom);
+      }
+      d.importer(octets_, nomFichier_, prepare_);
+    });
+  } catch (const ErreurDonnees& e) {
+    erreur_ = donnees_textes::messageDonnees(AppLocalizations::of(), e);
+    redessiner();
+    return;
+  } catch (const std::exception&) {
+    erreur_ = texteIu("L'import n'a pas pu être enregistré. Réessayez.", "The import could not be saved. Try again.");
+    redessiner();
+    return;
+  }
+  etat_.dire(import_page::texteImporte(prepare_.lignes.size(), nomFichier_));
+  emit fermee(true);
+}
+
+}  // namespace tessamuro

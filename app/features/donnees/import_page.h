@@ -1,0 +1,104 @@
+// The import page: one card per column of a data file with the proposed name
+// and kind and a few example values, warnings for the values that would be
+// refused, and the import itself, written through the data state as one data
+// operation. Nothing reaches the project before the import button succeeds;
+// the file on disk is never changed. Every change of a choice prepares the
+// import again from the whole file, except a name typed, which only renames.
+#pragma once
+
+#include "donnees/fichier_lu.h"
+#include "donnees/import_prepare.h"
+#include "donnees/lecture_fichier.h"
+#include "donnees/preparation_import.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tessamuro {
+
+class DonneesEtat;
+class PageDonnees;
+class TmBouton;
+class TmCarte;
+class TmTexte;
+
+namespace import_page {
+
+// The title of a column: its header trimmed, or "Colonne 4, sans en-tête".
+QString titreColonne(const QString& entete, qsizetype index);
+// The first three distinct non-empty cells of a column, from the top.
+QStringList exemples(const FichierLu& lu, qsizetype colonne);
+// The title of a column's refusal warning for its kind.
+QString phraseRefus(const QString& type, const QString& titre, qsizetype nombre);
+// "Importer 120 lignes".
+QString texteBouton(qsizetype lignes);
+// "120 lignes importées de enquete.csv."
+QString texteImporte(qsizetype lignes, const QString& nomFichier);
+
+}  // namespace import_page
+
+class ImportPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The page's record of one column.
+  struct Colonne {
+    importation::ColonneDetectee detectee;
+    bool importer = true;
+    QString nom;
+    QString type;
+  };
+
+  // The kinds a new variable may take here, in the choice's order.
+  static const QStringList& types();
+
+  ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByteArray& octets, FichierLu lu,
+             const QList<importation::ColonneDetectee>& colonnes, QWidget* parent = nullptr);
+
+  const QList<Colonne>& colonnes() const { return colonnes_; }
+  const ImportPrepare& prepare() const { return prepare_; }
+  const QSet<qsizetype>& lignesVues() const { return lignesVues_; }
+  const std::optional<QString>& erreur() const { return erreur_; }
+  PageDonnees* cadre() const { return cadre_; }
+
+  // What the cards do, also for tests: switch a column, rename it, change
+  // its kind, list its refused lines, import.
+  void basculer(qsizetype colonne, bool importer);
+  void renommer(qsizetype colonne, const QString& nom);
+  void changerType(qsizetype colonne, const QString& type);
+  void voirLignes(qsizetype colonne);
+  void importer();
+
+ signals:
+  // The page is done: after a successful import (true) or the back button.
+  void fermee(bool importe);
+
+ private:
+  class Carte;
+  // Applies a change to one column, clears the error, prepares again and
+  // redraws; `convertir` false when only the name changed.
+  void changer(qsizetype colonne, const std::function<void(Colonne&)>& changement, bool convertir = true);
+  ImportPrepare preparer() const;
+  void redessiner();
+  QWidget* avertissement(const RefusColonne& refus);
+  QWidget* barreBas();
+
+  DonneesEtat& etat_;
+  QString nomFichier_;
+  QByteArray octets_;
+  FichierLu lu_;
+  QList<Colonne> colonnes_;
+  ImportPrepare prepare_;
+  QSet<qsizetype> lignesVues_;
+  std::optional<QString> erreur_;
+
+  PageDonnees* cadre_;
+  QWidget* avertissements_;
+  QList<Carte*> cartes_;
+};
+
+}  // namespace tessamuro
