@@ -36,11 +36,46 @@ bool formeNombre(const std::string& t, std::size_t& exposant) {
   return i == n;
 }
 
+constexpr double puissancesDeDix[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common forms at once: "-123", "1234,56", "0.5" (one decimal mark, at
+// most 15 digits, nothing else). The digits make an integer m below 2^53 and
+// 10^k is exact, so m / 10^k is the correctly rounded value, the one the full
+// reading gives (Clinger's fast path).
+std::optional<NombreLu> nombreSimple(const QString& texte) {
+  const qsizetype n = texte.size();
+  if (n == 0 || n > 17) return std::nullopt;
+  const QChar* c = texte.constData();
+  qsizetype i = c[0] == u'-' ? 1 : 0;
+  const bool moins = i == 1;
+  qint64 m = 0;
+  int chiffres = 0, decimales = 0;
+  bool marque = false;
+  for (; i < n; ++i) {
+    const char16_t u = c[i].unicode();
+    if (u >= u'0' && u <= u'9') {
+      m = m * 10 + (u - u'0');
+      ++chiffres;
+      if (marque) ++decimales;
+    } else if ((u == u',' || u == u'.') && !marque) {
+      marque = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (chiffres == 0 || chiffres > 15) return std::nullopt;
+  if (decimales == 0) return moins ? -m : m;
+  const double x = static_cast<double>(m) / puissancesDeDix[decimales];
+  if (x == std::trunc(x)) return static_cast<qint64>(moins ? -x : x);
+  return moins ? -x : x;
+}
+
 }  // namespace
 
 std::optional<NombreLu> lireNombreExact(const QString& texte) {
   // Hand-written rather than a regular expression: detection reads every cell
   // of a file of up to 100 MB with it.
+  if (const auto n = nombreSimple(texte)) return *n;
   qsizetype debut = 0, fin = texte.size();
   while (debut < fin && blanc(texte[debut])) ++debut;
   while (fin > debut && blanc(texte[fin - 1])) --fin;

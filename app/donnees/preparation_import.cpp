@@ -69,6 +69,8 @@ struct Colonne {
   qsizetype index;
   Conversion conversion;
   std::optional<Codes> codes;
+  // Categories and dates repeat: each distinct cell is converted once.
+  mutable QHash<QString, std::optional<Json>> dejaVues;
 };
 
 std::optional<Json> liste(const Codes& codes, const QString& cellule) {
@@ -118,7 +120,7 @@ ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& cho
   for (qsizetype j = 0; j < n; ++j) {
     const ChoixColonne& ch = choix[j];
     if (!ch.importer) continue;
-    Colonne c{j, conversionDe(ch.existante ? ch.existante->type : ch.type), std::nullopt};
+    Colonne c{j, conversionDe(ch.existante ? ch.existante->type : ch.type), std::nullopt, {}};
     ColonneImportee importee;
     if (ch.existante) {
       importee.variableId = ch.existante->id;
@@ -154,7 +156,14 @@ ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& cho
         valeurs.append(Json());
         continue;
       }
-      auto v = convertir(c, **cellule);
+      std::optional<Json> v;
+      if (c.conversion == Conversion::choix || c.conversion == Conversion::date) {
+        auto vue = c.dejaVues.constFind(**cellule);
+        if (vue == c.dejaVues.cend()) vue = c.dejaVues.insert(**cellule, convertir(c, **cellule));
+        v = *vue;
+      } else {
+        v = convertir(c, **cellule);
+      }
       if (!v) {
         auto place = refus.constFind(c.index);
         if (place == refus.cend()) {

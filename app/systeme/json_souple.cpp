@@ -105,7 +105,50 @@ QString versTexteIndente(const Json& valeur, int indentation) {
   return depuisUtf8(ecrire(valeur, indentation));
 }
 
-std::string utf8(const QString& texte) { return texte.toStdString(); }
+std::string utf8(const QString& texte) {
+  // Written straight into the string, sized first: toStdString() would make a
+  // QByteArray, then copy it. Imports convert millions of cells with it.
+  const auto* c = reinterpret_cast<const char16_t*>(texte.constData());
+  const qsizetype n = texte.size();
+  std::size_t taille = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = c[i];
+    if (u < 0x80) {
+      taille += 1;
+    } else if (u < 0x800) {
+      taille += 2;
+    } else if (u >= 0xD800 && u < 0xE000) {
+      // A lone surrogate: Qt's own conversion and its replacement.
+      if (u >= 0xDC00 || i + 1 == n || c[i + 1] < 0xDC00 || c[i + 1] >= 0xE000) return texte.toStdString();
+      taille += 4;
+      ++i;
+    } else {
+      taille += 3;
+    }
+  }
+  std::string s(taille, '\0');
+  char* o = s.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t u = c[i];
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+      continue;
+    }
+    if (u >= 0xD800 && u < 0xDC00) u = 0x10000 + ((u - 0xD800) << 10) + (c[++i] - 0xDC00);
+    if (u < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (u >> 6));
+    } else if (u < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | (u >> 12));
+      *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xF0 | (u >> 18));
+      *o++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    }
+    *o++ = static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
 
 QString depuisUtf8(const std::string& texte) {
   return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size()));

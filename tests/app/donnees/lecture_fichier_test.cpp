@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace tessamuro {
@@ -267,6 +269,17 @@ TEST(LectureFichier, Nombres) {
       {"+7", qint64{7}},     {"\u00a012\u202f000\u00a0", qint64{12000}}, {"١٢", {}}, {"12%%", {}},
   };
   for (const auto& c : cas) EXPECT_EQ(lireNombreExact(u(c.texte)), c.attendu) << c.texte;
+  // Short decimals are read by a fast path: the same value as the full
+  // reading of the same digits with a spare space (which takes the long way).
+  std::mt19937_64 hasard(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int avant = static_cast<int>(hasard() % 9), apres = static_cast<int>(hasard() % 8);
+    QString t = hasard() % 2 ? u("-") : QString();
+    for (int k = 0; k < avant; ++k) t += QChar(u'0' + static_cast<char16_t>(hasard() % 10));
+    t += hasard() % 2 ? u(",") : u(".");
+    for (int k = 0; k < apres; ++k) t += QChar(u'0' + static_cast<char16_t>(hasard() % 10));
+    ASSERT_EQ(lireNombreExact(t), lireNombreExact(t + u(" "))) << t.toStdString();
+  }
 }
 
 // The table Python's csv module read back from a file, empty cells as none.

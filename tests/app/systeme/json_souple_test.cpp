@@ -72,5 +72,21 @@ TEST(JsonSouple, EcritureCompacteSansExceptionSurUtf8Invalide) {
   EXPECT_EQ(js::versTexteIndente(Json::parse(R"({"b": 1})"), 2), "{\n  \"b\": 1\n}");
 }
 
+// The UTF-8 writer gives what Qt's own conversion gives, lone surrogates included.
+TEST(JsonSouple, Utf8CommeQt) {
+  const std::u16string cas[] = {u"", u"abc", u"é", u"l’été 2024", u"\u07FF\u0800\uFFFF", u"\U0001F600 x",
+                                u"\xD800", u"a\xDC00b", u"\xD83D", u"\xD83D\xD83D\xDE00"};
+  for (const auto& c : cas) {
+    const QString t = QString::fromUtf16(c.data(), static_cast<qsizetype>(c.size()));
+    EXPECT_EQ(js::utf8(t), t.toStdString());
+  }
+  // Every code unit, one at a time and before an ASCII letter.
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    const char16_t d[2] = {static_cast<char16_t>(u), u'z'};
+    const QString t = QString::fromUtf16(d, 2);
+    ASSERT_EQ(js::utf8(t), t.toStdString()) << static_cast<int>(u);
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro
