@@ -245,10 +245,15 @@ void TmBarreBasse::construire() {
   }
 }
 
-void TmBarreBasse::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), couleur(TmCouleur::surface));
-  p.fillRect(QRect(0, 0, width(), 1), couleur(TmCouleur::outlineVariant));
+void TmBarreBasse::paintEvent(QPaintEvent*) { peindreFondBarre(*this); }
+
+void peindreFondBarre(QWidget& w) {
+  QPainter p(&w);
+  const TmTheme& theme = TmTheme::de(&w);
+  p.fillRect(w.rect(), theme.couleur(TmCouleur::surface));
+  p.fillRect(QRect(0, 0, w.width(), 1), theme.couleur(TmCouleur::outlineVariant));
 }
+
+void TmFondBarre::paintEvent(QPaintEvent*) { peindreFondBarre(*this); }
 
 }  // namespace tessamuro

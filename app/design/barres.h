@@ -111,4 +111,17 @@ class TmBarreBasse : public TmSuivi<QWidget> {
   QList<TmElementNavigation*> elements_;
 };
 
+// Paints the background of a bar at the bottom of a page on `w`: the surface
+// colour with a thin rule along its top edge.
+void peindreFondBarre(QWidget& w);
+
+// A widget with that background.
+class TmFondBarre : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
 }  // namespace tessamuro

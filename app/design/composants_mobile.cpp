@@ -169,11 +169,7 @@ TmNavigationMobile::TmNavigationMobile(Parametres p, QWidget* parent) : TmSuivi<
   }
 }
 
-void TmNavigationMobile::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), couleur(TmCouleur::surface));
-  p.fillRect(QRect(0, 0, width(), 1), couleur(TmCouleur::outlineVariant));
-}
+void TmNavigationMobile::paintEvent(QPaintEvent*) { peindreFondBarre(*this); }
 
 // ---------------------------------------------------------------------------
 // TmLigneSynchro

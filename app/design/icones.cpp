@@ -32,7 +32,7 @@ const QHash<QString, char32_t>& table() {
 }
 
 QString sansVariante(const QString& nom) {
-  for (const auto suffixe : {QStringLiteral("_rounded"), QStringLiteral("_outlined"), QStringLiteral("_sharp")})
+  for (const auto& suffixe : {QStringLiteral("_rounded"), QStringLiteral("_outlined"), QStringLiteral("_sharp")})
     if (nom.endsWith(suffixe)) return nom.chopped(suffixe.size());
   return nom;
 }

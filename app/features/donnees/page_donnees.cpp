@@ -1,5 +1,6 @@
 #include "features/donnees/page_donnees.h"
 
+#include "design/barres.h"
 #include "design/bouton.h"
 #include "design/entete.h"
 #include "design/theme.h"
@@ -30,21 +31,13 @@ QWidget* centre(QWidget* colonne) {
 }
 
 // The fixed bottom bar: surface colour, a top border.
-class Barre : public QWidget {
+class Barre : public TmFondBarre {
  public:
   explicit Barre(QWidget* contenu) {
     setObjectName(QStringLiteral("barre-bas"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 1, 0, 0);
     l->addWidget(centre(contenu));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const TmTheme& theme = TmTheme::de(this);
-    p.fillRect(rect(), theme.couleur(TmCouleur::surface));
-    p.fillRect(QRect(0, 0, width(), 1), theme.couleur(TmCouleur::outlineVariant));
   }
 };
 

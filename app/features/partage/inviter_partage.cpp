@@ -1,5 +1,6 @@
 #include "features/partage/inviter_partage.h"
 
+#include "design/barres.h"
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/champ.h"
@@ -49,17 +50,6 @@ TmChamp* champAdresses(PartageEtat& etat, const QString& erreur) {
   return champ;
 }
 
-// Paints the page background and a thin rule along the top edge.
-class Barre : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const TmTheme& theme = TmTheme::de(this);
-    p.fillRect(rect(), theme.couleur(TmCouleur::surface));
-    p.fillRect(QRect(0, 0, width(), 1), theme.couleur(TmCouleur::outlineVariant));
-  }
-};
-
 }  // namespace
 
 namespace inviter_partage {
@@ -105,7 +95,7 @@ TmCarte* carte(PartageEtat& etat, std::function<void()> inviter) {
 }
 
 QWidget* barreBasse(QWidget* enfant) {
-  auto* barre = new Barre;
+  auto* barre = new TmFondBarre;
   auto* l = new QVBoxLayout(barre);
   l->setContentsMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen);
   l->addWidget(enfant);
