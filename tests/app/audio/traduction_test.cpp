@@ -231,7 +231,9 @@ TEST(Traduction, PlacingAnAiText) {
   for (const Cas& c : cas) {
     const auto t = traduction::avecTexteIa(c.t, "  texte IA ", "IA");
     ASSERT_EQ(t.has_value(), c.attendu.has_value()) << c.cas;
-    if (t) EXPECT_EQ(t->passages, *c.attendu) << c.cas;
+    if (t) {
+      EXPECT_EQ(t->passages, *c.attendu) << c.cas;
+    }
   }
   // Placed again while it is the fresh record's unreviewed first version: replaced, not added.
   const auto une = traduction::avecTexteIa(avec({}), "premier", "IA");

@@ -72,7 +72,9 @@ TEST(LectureFichier, LecteursStatistiques) {
     const QByteArray octets = lireOctets(QStringLiteral(TM_CORPUS "/stat-files/") + QLatin1String(c.fichier));
     const FichierLu lu = lireFichier(QString::fromLatin1(c.nom), octets);
     EXPECT_FALSE(lu.lignes.isEmpty()) << c.fichier;
-    if (c.colonnes) EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.fichier;
+    if (c.colonnes) {
+      EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.fichier;
+    }
     for (const LigneLue& l : lu.lignes) ASSERT_EQ(l.size(), lu.entetes.size()) << c.fichier;
   }
   // An SPSS portable file is not a format we read, whatever it holds.

@@ -75,7 +75,9 @@ TEST(PreparationImport, Conversions) {
     const ImportPrepare p = preparerImport(uneColonne(c.cellules), {c.choix});
     EXPECT_EQ(valeurs(p), c.attendu) << c.nom;
     EXPECT_EQ(refus(p), c.refusees) << c.nom;
-    if (c.refusees.isEmpty()) EXPECT_TRUE(p.refusees.isEmpty()) << c.nom;
+    if (c.refusees.isEmpty()) {
+      EXPECT_TRUE(p.refusees.isEmpty()) << c.nom;
+    }
   }
 }
 

@@ -206,7 +206,9 @@ TEST_P(AudioProjet, AFailedPourKeepsTheFormerDocument) {
     if (*c.declencheur)
       f().base().executer(QStringLiteral("CREATE TEMP TRIGGER refus ") + QString::fromLatin1(c.declencheur));
     const ErreurProjet e = erreurDe([&] { traduction::verserDansLeCorpus(f(), versee, std::nullopt, c.titre); });
-    if (!*c.declencheur) EXPECT_EQ(e.message(), "Le titre du document est vide.");
+    if (!*c.declencheur) {
+      EXPECT_EQ(e.message(), "Le titre du document est vide.");
+    }
     f().base().executer(QStringLiteral("DROP TRIGGER IF EXISTS temp.refus"));
 
     EXPECT_EQ(f().documents().size(), 1) << c.cas;

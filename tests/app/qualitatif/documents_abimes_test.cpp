@@ -82,7 +82,9 @@ void lireTout(const QByteArray& octets, const std::string& quoi) {
   for (const char* nom : {"a.txt", "a.docx", "a.pdf"}) {
     try {
       const auto texte = corpus::lireDocument(QString::fromUtf8(nom), octets);
-      if (texte && QByteArray(nom).endsWith("pdf")) EXPECT_FALSE(texte->isEmpty()) << quoi;
+      if (texte && QByteArray(nom).endsWith("pdf")) {
+        EXPECT_FALSE(texte->isEmpty()) << quoi;
+      }
     } catch (const ErreurTailleImport&) {
     } catch (const std::exception& e) {
       ADD_FAILURE() << quoi << " as " << nom << ": " << e.what();

@@ -86,7 +86,9 @@ TEST_F(Banque, LectureIndulgente) {
     ecrireFichier(c.contenu);
     const auto entrees = banque_.lire();
     EXPECT_EQ(entrees.size(), c.entrees) << c.contenu.toStdString();
-    if (!entrees.isEmpty()) EXPECT_EQ(entrees[0].ajouteeLe, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    if (!entrees.isEmpty()) {
+      EXPECT_EQ(entrees[0].ajouteeLe, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    }
   }
   // An unreadable bank counts as empty: adding makes a bank of one.
   EXPECT_TRUE(banque_.ajouter(choix()));

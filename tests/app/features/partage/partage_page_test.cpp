@@ -271,7 +271,9 @@ TEST_F(Partage, DroitsOffertsEtRefusDuServeur) {
     banc::attendre(page.etat().retirer(membre));
     charge();
     EXPECT_EQ(equipe().roleDe(projet, cible).has_value(), !c.modifiable);
-    if (!c.modifiable) EXPECT_EQ(message(), "Vous n'avez pas ce droit dans ce projet.");
+    if (!c.modifiable) {
+      EXPECT_EQ(message(), "Vous n'avez pas ce droit dans ce projet.");
+    }
   }
 }
 
@@ -526,7 +528,9 @@ TEST_F(Partage, DialoguesDuRoleEtDuRetrait) {
     EXPECT_TRUE(retraitOffert);
     EXPECT_EQ(confirmations, c.confirmations);
     EXPECT_EQ(equipe().roleDe(projet, ben), c.apres);
-    if (c.apres == Role::analyste) EXPECT_TRUE(journal().isEmpty());
+    if (c.apres == Role::analyste) {
+      EXPECT_TRUE(journal().isEmpty());
+    }
   }
   // Confirmed: removed.
   page.confirmerRetrait = [](const QString&) { return true; };
