@@ -36,8 +36,10 @@ double TessamuroApp::echelleTexte(double echelleSysteme, bool malvoyant) {
 
 TessamuroApp::TessamuroApp(ObjetsDuLancement objets, QWidget* parent)
     : QWidget(parent), objets_(std::move(objets)), apparenceSysteme_(new ApparenceSysteme(this)) {
-  if (objets_.compte && objets_.compte->config().estComplete())
+  if (objets_.compte && objets_.compte->config().estComplete()) {
     ia_ = std::make_unique<ServiceIaSupabase>(*objets_.compte);
+    assistant_ = std::make_unique<AssistantSupabase>(*objets_.compte);
+  }
   setObjectName(QStringLiteral("racine"));
   // Screens are built apart before they join the window: they read its theme.
   TmTheme::setRacinePrincipale(this);
@@ -116,6 +118,7 @@ QWidget* TessamuroApp::accueil() {
       return page;
     };
   e.ia = ia_.get();
+  e.clientAssistant = assistant_.get();
   auto* page = new AccueilPage(std::move(e));
   auto* ancienne = gardien_->findChild<AccueilPage*>();
   if (!ancienne) return page;

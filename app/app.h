@@ -7,6 +7,7 @@
 #include "projet/depot_projets.h"
 #include "reglages.h"
 #include "serveur/compte_supabase.h"
+#include "serveur/assistant_supabase.h"
 #include "serveur/ia_supabase.h"
 #include "serveur/partage_supabase.h"
 #include "systeme/fichiers_recus.h"
@@ -58,6 +59,8 @@ class TessamuroApp : public QWidget {
   GardienFermeture* gardien() const { return gardien_; }
   // The AI task client, made only over a complete backend configuration.
   ServiceIa* ia() const { return ia_.get(); }
+  // The assistant client, made under the same condition.
+  AssistantSupabase* assistant() const { return assistant_.get(); }
   ObjetsDuLancement& objets() { return objets_; }
 
  protected:
@@ -70,6 +73,7 @@ class TessamuroApp : public QWidget {
 
   ObjetsDuLancement objets_;
   std::unique_ptr<ServiceIaSupabase> ia_;
+  std::unique_ptr<AssistantSupabase> assistant_;
   ApparenceSysteme* apparenceSysteme_;
   GardienFermeture* gardien_;
   bool compactApplique_ = false;

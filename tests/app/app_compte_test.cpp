@@ -85,8 +85,9 @@ TEST_F(ApplicationCompte, ParametresEtEntreeSelonLeServeur) {
     SCOPED_TRACE(relie);
     banc::BancCompte banc(relie);
     auto app = lancer(banc);
-    // The AI task client exists exactly with a backend.
+    // The AI clients exist exactly with a backend.
     EXPECT_EQ(app->ia() != nullptr, relie);
+    EXPECT_EQ(app->assistant() != nullptr, relie);
     ComptePage* compte = parametres(*app);
     ASSERT_NE(compte, nullptr);
     EXPECT_EQ(essais::trouver<TmAlerte>(*compte, "compte-non-relie") != nullptr, !relie);

@@ -18,6 +18,7 @@
 namespace tessamuro {
 
 class Appareil;
+class AssistantSupabase;
 class CompteSupabase;
 class DepotProjets;
 class ReglageApparence;
@@ -49,6 +50,7 @@ struct EntreesAssistant {
   Appareil* appareil = nullptr;
   DepotProjets* projets = nullptr;
   CompteSupabase* compte = nullptr;
+  AssistantSupabase* assistant = nullptr;
   // The folder of standalone questionnaires; a store is made over it at each use.
   QString questionnaires;
   std::optional<QString> chemin;

@@ -185,6 +185,7 @@ QCoro::Task<> AccueilPage::ouvrirAssistant(std::optional<QString> chemin, std::o
   e.appareil = entrees_.appareil;
   e.projets = entrees_.projets;
   e.compte = entrees_.compte;
+  e.assistant = entrees_.clientAssistant;
   e.questionnaires = etat_->questionnaires().dossier();
   e.chemin = chemin;
   e.demande = demande;

@@ -40,6 +40,7 @@ class ReglageApparence;
 class ReglageDesign;
 class ReglageLangue;
 class ReglageMalvoyant;
+class AssistantSupabase;
 class ServiceIa;
 class TmBoutonAssistant;
 class TmChamp;
@@ -81,6 +82,9 @@ class AccueilPage : public QWidget {
     // The AI task client, handed to the screens that write with AI; none
     // without a backend, and those screens then offer no AI control.
     ServiceIa* ia = nullptr;
+    // The assistant client, handed to the assistant screen; none without a
+    // backend.
+    AssistantSupabase* clientAssistant = nullptr;
   };
 
   // The four layouts: the classic design's desktop and compact ones, the new

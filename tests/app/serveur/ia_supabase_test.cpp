@@ -1,8 +1,10 @@
 // The AI task client against the stand-in backend: the exact body sent to the
 // server function "ia" (keys, pieces, old attachments left out, Base64 that
 // decodes back to the bytes), the reading of the answer, and every failure
-// turned into its refusal and sentence.
+// turned into its refusal and sentence, by this client and by the assistant's.
 #include "serveur/ia_supabase.h"
+
+#include "serveur/assistant_supabase.h"
 
 #include "l10n/app_localizations.h"
 #include "qt/banc_tables.h"
@@ -18,6 +20,7 @@ using banc::attendre;
 using namespace std::chrono_literals;
 
 const QString chemin = QStringLiteral("/functions/v1/ia");
+const QString cheminAssistant = QStringLiteral("/functions/v1/assistant");
 
 PieceIa fichier(const QString& media, QByteArray octets, const QString& nom) {
   return PieceIa{.media = media, .contenu = std::move(octets), .nom = nom};
@@ -52,11 +55,12 @@ class ClientIa : public ::testing::Test {
     backend_ = std::make_unique<banc::BackendFactice>();
     backend_->ajouterUtilisateur(QStringLiteral("awa@exemple.org"), QStringLiteral("secret-123"), QStringLiteral("u-awa"));
     backend_->intercepter = [this](const banc::RequeteRecue& r) -> std::optional<banc::ReponseScriptee> {
-      if (r.chemin != chemin) return std::nullopt;
+      if (r.chemin != chemin && r.chemin != cheminAssistant) return std::nullopt;
       return reponse;
     };
     appareil_ = std::make_unique<banc::CompteFactice>(*backend_);
     client_ = std::make_unique<ServiceIaSupabase>(appareil_->compte(), 2s);
+    assistant_ = std::make_unique<AssistantSupabase>(appareil_->compte(), 2s);
   }
   void connecter() { ASSERT_TRUE(appareil_->connecter(QStringLiteral("awa@exemple.org"), QStringLiteral("secret-123"))); }
   Resultat demander(QList<MessageIa> messages, TacheIa tache = TacheIa::redaction,
@@ -73,6 +77,7 @@ class ClientIa : public ::testing::Test {
   std::unique_ptr<banc::BackendFactice> backend_;
   std::unique_ptr<banc::CompteFactice> appareil_;
   std::unique_ptr<ServiceIaSupabase> client_;
+  std::unique_ptr<AssistantSupabase> assistant_;
 };
 
 struct CasRequete {
@@ -173,29 +178,33 @@ TEST_F(ClientIa, LaReponseDonneSonTexte) {
   }
 }
 
-// One table of error replies; each row gives the refusal of this client.
+// One table of error replies; each row gives the refusal of each client.
 struct CasRefus {
   const char* nom;
   int statut;
   Json corps;
   RefusIa tache;
+  RefusIa assistant;
 };
 
 TEST_F(ClientIa, ChaqueReponseDErreurDonneSonRefus) {
   connecter();
   const CasRefus cas[] = {
-      {"indisponible", 503, {{"erreur", "ia_indisponible"}}, RefusIa::indisponible},
-      {"fermee_par_code", 403, {{"code", "ia_fermee"}, {"message", "non"}}, RefusIa::fermee},
-      {"deux_codes_le_premier_gagne", 400, {{"erreur", "trop_long tache_fermee"}}, RefusIa::fermee},
-      {"trop_long", 400, {{"message", "demande trop_long"}}, RefusIa::tropLong},
-      {"trop_lourd", 413, {{"erreur", "pieces_trop_lourdes"}}, RefusIa::tropLourd},
-      {"format_non_lu", 422, {{"error_description", "format_non_lu"}}, RefusIa::indisponible},
-      {"travail_en_cours", 409, {{"erreur", "travail_en_cours"}}, RefusIa::autre},
-      {"dossiers_pleins", 409, {{"erreur", "dossiers_pleins"}}, RefusIa::autre},
-      {"code_inconnu", 400, {{"erreur", "autre_chose"}}, RefusIa::autre},
-      {"serveur_en_panne", 502, Json::object(), RefusIa::horsLigne},
-      {"session_finie", 401, {{"erreur", "session_finie"}}, RefusIa::sessionFinie},
-      {"trop_d_essais", 429, {{"erreur", "ia_fermee"}}, RefusIa::fermee},
+      {"indisponible", 503, {{"erreur", "ia_indisponible"}}, RefusIa::indisponible, RefusIa::indisponible},
+      {"fermee_par_code", 403, {{"code", "ia_fermee"}, {"message", "non"}}, RefusIa::fermee, RefusIa::fermee},
+      {"deux_codes_le_premier_gagne", 400, {{"erreur", "trop_long tache_fermee"}}, RefusIa::fermee, RefusIa::fermee},
+      {"trop_long", 400, {{"message", "demande trop_long"}}, RefusIa::tropLong, RefusIa::tropLong},
+      {"trop_lourd", 413, {{"erreur", "pieces_trop_lourdes"}}, RefusIa::tropLourd, RefusIa::tropLourd},
+      {"format_non_lu", 422, {{"error_description", "format_non_lu"}}, RefusIa::indisponible, RefusIa::autre},
+      {"travail_en_cours", 409, {{"erreur", "travail_en_cours"}}, RefusIa::autre, RefusIa::occupee},
+      {"dossiers_pleins", 409, {{"erreur", "dossiers_pleins"}}, RefusIa::autre, RefusIa::pleine},
+      {"trop_de_conversations", 409, {{"erreur", "trop_de_conversations"}}, RefusIa::autre, RefusIa::pleine},
+      {"occupee_avant_pleine", 409, {{"erreur", "dossiers_pleins travail_en_cours"}}, RefusIa::autre,
+       RefusIa::occupee},
+      {"code_inconnu", 400, {{"erreur", "autre_chose"}}, RefusIa::autre, RefusIa::autre},
+      {"serveur_en_panne", 502, Json::object(), RefusIa::horsLigne, RefusIa::horsLigne},
+      {"session_finie", 401, {{"erreur", "session_finie"}}, RefusIa::sessionFinie, RefusIa::sessionFinie},
+      {"trop_d_essais", 429, {{"erreur", "ia_fermee"}}, RefusIa::fermee, RefusIa::fermee},
   };
   for (const CasRefus& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -203,6 +212,14 @@ TEST_F(ClientIa, ChaqueReponseDErreurDonneSonRefus) {
     const Resultat r = demander({message({PieceIa::deTexte("?")})});
     EXPECT_FALSE(r.texte);
     EXPECT_EQ(r.refus, c.tache);
+    std::optional<RefusIa> refusAssistant;
+    if (const auto issue = attendre(assistant_->discussions()); issue.autre) try {
+        std::rethrow_exception(issue.autre);
+      } catch (const ErreurIa& e) {
+        refusAssistant = e.refus();
+      } catch (...) {
+      }
+    EXPECT_EQ(refusAssistant, c.assistant) << "assistant";
   }
 }
 
