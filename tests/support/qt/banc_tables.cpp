@@ -347,7 +347,7 @@ ReponseScriptee BackendFactice::ecrire(TableFactice& table, const RequeteRecue& 
   for (const auto& [cle, valeur] : paires(r.requete))
     if (cle == QLatin1String("on_conflict")) conflit = valeur;
   if (!conflit.isEmpty() && conflit != table.clePrimaire)
-    return refus(400, "42P10", QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+    return refus(400, "42P10", QStringLiteral("no unique constraint matches the ON CONFLICT columns"));
 
   const QList<Json> recues = corps.is_array() ? QList<Json>(corps.begin(), corps.end())
                              : corps.is_object() ? QList<Json>{corps}
