@@ -19,6 +19,7 @@ add_executable(fuzz_lecteurs_statistiques
   ${tm_app}/donnees/erreur_import.cpp
   ${tm_app}/donnees/fichier_spss.cpp
   ${tm_app}/donnees/import_classeur.cpp
+  ${tm_app}/donnees/lecture_nombre.cpp
   ${tm_app}/donnees/lecture_sas.cpp
   ${tm_app}/donnees/lecture_spss.cpp
   ${tm_app}/donnees/lecture_stata.cpp

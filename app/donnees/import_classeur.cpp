@@ -1,5 +1,6 @@
 #include "donnees/import_classeur.h"
 
+#include "donnees/lecture_nombre.h"
 #include "donnees/plan_export.h"
 #include "systeme/lecteur_xml.h"
 #include "systeme/limites_import.h"
@@ -247,28 +248,12 @@ std::optional<double> reel(const QString& texte) {
 // with at most one point, an optional exponent, nothing else), read from its
 // bytes without making a text first; none for any other form.
 std::optional<double> reelSimple(std::string_view texte) {
-  const char* debut = texte.data();
-  const char* fin = debut + texte.size();
-  if (debut != fin && *debut == '+') ++debut;
-  const char* p = debut;
-  if (p != fin && *p == '-') ++p;
-  std::size_t chiffres = 0;
-  for (bool point = false; p != fin; ++p) {
-    if (*p >= '0' && *p <= '9') ++chiffres;
-    else if (*p == '.' && !point) point = true;
-    else break;
-  }
-  if (chiffres == 0) return std::nullopt;
-  if (p != fin && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p != fin && (*p == '+' || *p == '-')) ++p;
-    const char* exposant = p;
-    while (p != fin && *p >= '0' && *p <= '9') ++p;
-    if (p == exposant) return std::nullopt;
-  }
-  if (p != fin) return std::nullopt;
+  std::size_t exposant = 0;
+  if (!formeNombre(texte, exposant)) return std::nullopt;
+  if (texte.front() == '+') texte.remove_prefix(1);
   double x = 0;
-  if (std::from_chars(debut, fin, x).ec != std::errc() || !std::isfinite(x)) return std::nullopt;
+  if (std::from_chars(texte.data(), texte.data() + texte.size(), x).ec != std::errc() || !std::isfinite(x))
+    return std::nullopt;
   return x;
 }
 

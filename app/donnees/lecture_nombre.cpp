@@ -12,29 +12,6 @@ bool blanc(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
 
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 
-// Whether `t` has the form [-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?, and where
-// its exponent starts (its size when it has none).
-bool formeNombre(const std::string& t, std::size_t& exposant) {
-  std::size_t i = 0;
-  const std::size_t n = t.size();
-  if (i < n && (t[i] == '-' || t[i] == '+')) ++i;
-  std::size_t avant = 0, apres = 0;
-  while (i < n && chiffre(t[i])) ++i, ++avant;
-  if (i < n && t[i] == '.') {
-    ++i;
-    while (i < n && chiffre(t[i])) ++i, ++apres;
-  }
-  if (avant == 0 && apres == 0) return false;
-  exposant = i;
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < n && (t[i] == '-' || t[i] == '+')) ++i;
-    std::size_t e = 0;
-    while (i < n && chiffre(t[i])) ++i, ++e;
-    if (e == 0) return false;
-  }
-  return i == n;
-}
 
 constexpr double puissancesDeDix[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
@@ -71,6 +48,28 @@ std::optional<NombreLu> nombreSimple(const QString& texte) {
 }
 
 }  // namespace
+
+bool formeNombre(std::string_view t, std::size_t& exposant) {
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  if (i < n && (t[i] == '-' || t[i] == '+')) ++i;
+  std::size_t avant = 0, apres = 0;
+  while (i < n && chiffre(t[i])) ++i, ++avant;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && chiffre(t[i])) ++i, ++apres;
+  }
+  if (avant == 0 && apres == 0) return false;
+  exposant = i;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '-' || t[i] == '+')) ++i;
+    std::size_t e = 0;
+    while (i < n && chiffre(t[i])) ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == n;
+}
 
 std::optional<NombreLu> lireNombreExact(const QString& texte) {
   // Hand-written rather than a regular expression: detection reads every cell

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace tessamuro::importation {
@@ -20,6 +22,12 @@ using NombreLu = std::variant<qint64, double>;
 // An integer text that fits in 64 bits, or a whole real below 10^15 in
 // magnitude, gives an integer. None otherwise.
 std::optional<NombreLu> lireNombreExact(const QString& texte);
+
+// Whether `t` has the form [-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?, and where
+// its exponent starts (its size when it has none): the one grammar of a plain
+// decimal, checked before `std::from_chars`, which alone would take "inf",
+// "nan" or "1e".
+bool formeNombre(std::string_view t, std::size_t& exposant);
 
 // The same number as a real (an integer past 2^53 rounded).
 std::optional<double> lireNombre(const QString& texte);

@@ -1,9 +1,11 @@
 #include "donnees/valeur_donnee.h"
 
+#include "donnees/lecture_nombre.h"
 #include "donnees/plan_export.h"
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace tessamuro {
 
@@ -38,28 +40,12 @@ std::optional<ValeurDonnee> lireDecimal(const QString& texte) {
     if (c.unicode() >= 0x80) return std::nullopt;
     tampon[taille++] = char(c.unicode());
   }
-  // The grammar first: from_chars alone would take "inf", "nan" and "1e".
   const char* const fin = tampon + taille;
-  const char* p = tampon + ((tampon[0] == '+' || tampon[0] == '-') ? 1 : 0);
-  auto chiffres = [&] {
-    const char* d = p;
-    while (p != fin && *p >= '0' && *p <= '9') ++p;
-    return p - d;
-  };
-  const auto entiers = chiffres();
-  const bool entier = entiers > 0 && p == fin;
-  std::ptrdiff_t decimales = 0;
-  if (p != fin && *p == '.') {
-    ++p;
-    decimales = chiffres();
-  }
-  if (entiers + decimales == 0) return std::nullopt;
-  if (p != fin && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p != fin && (*p == '+' || *p == '-')) ++p;
-    if (chiffres() == 0) return std::nullopt;
-  }
-  if (p != fin) return std::nullopt;
+  const std::string_view vue(tampon, taille);
+  std::size_t exposant = 0;
+  if (!importation::formeNombre(vue, exposant)) return std::nullopt;
+  // Digits alone (no point, no exponent) may make an integer.
+  const bool entier = exposant == taille && vue.find('.') == std::string_view::npos;
   const char* premier = tampon + (tampon[0] == '+' ? 1 : 0);
   if (entier) {
     qint64 n = 0;
