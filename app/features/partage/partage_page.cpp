@@ -135,7 +135,7 @@ PartagePage::PartagePage(Entrees entrees, QWidget* parent)
   pile_->addWidget(page_);
   connect(etat_, &PartageEtat::changed, this, &PartagePage::reconstruire);
   large_ = width() >= largeurLarge;
-  reconstruire();
+  // Loading tells its first state at once, which builds the page.
   etat_->charger();
 }
 
