@@ -9,6 +9,7 @@
 #include "donnees/tableau.h"
 #include "moteur/atelier.h"
 #include "moteur/resultat.h"
+#include "resultats/graphique.h"
 #include "systeme/json_souple.h"
 
 #include <QList>
@@ -17,6 +18,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace tessamuro {
 
@@ -53,6 +56,26 @@ std::optional<Analyse> analyseNommee(const QString& nom);
 // A fresh result of the recipe over the workshop, or none when its variables
 // cannot be found. Engine refusals (ErreurMoteur) reach the caller.
 std::optional<Resultat> calculer(const Atelier& atelier, const Recette& recette);
+
+// The chart types a result can be drawn as, the proposed one first; empty
+// for a result without a chart.
+std::vector<TypeGraphique> typesPour(const Resultat& resultat);
+// The chart data of the result for one of its types, or none (a type it does
+// not allow, variables no longer in the data, no usable values). Box plots
+// ask the engine for one summary per box: its refusal (ErreurMoteur) reaches
+// the caller.
+std::optional<DonneesGraphique> donneesPour(const Atelier& atelier, const Recette& recette, const Resultat& resultat,
+                                            TypeGraphique type);
+// Histogram classes of finite values (at least one): Sturges' number of
+// classes held within 4 to 12, a round width (1, 2, 2.5, 5 or 10 times a
+// power of ten), bounds on multiples of it.
+Classes classes(std::span<const double> valeurs);
+// The box of the numbers from the engine's summary; none for no numbers or a
+// summary without one of its five numbers.
+std::optional<Boite> _boite(const Atelier& atelier, const QString& nom, std::span<const double> valeurs);
+// The numbers of a reply list; an absent value gives none, an item that is no
+// number gives NaN, which the layout draws as no value.
+std::vector<double> _reels(const Json* valeur);
 
 }  // namespace recette
 
