@@ -16,6 +16,7 @@
 #include "resultats/graphique_textes.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -69,6 +70,12 @@ QWidget* noteIcone(const QString& icone, const QString& texte, const QString& no
   h->addWidget(new TmIcone(icone, 18, TmCouleur::onSurfaceVariant), 0, Qt::AlignTop);
   h->addWidget(new TmTexte(texte, TmTypo::legende, TmCouleur::onSurfaceVariant), 1);
   return rangee;
+}
+
+// A settings field with its label above it and the start of its text in view.
+void debutVisible(TmChampLibre* champ) {
+  champ->setLibelleAuDessus(true);
+  if (auto* ligne = qobject_cast<QLineEdit*>(champ->editeur())) ligne->setCursorPosition(0);
 }
 
 QWidget* entete(const QString& texte) { return new TmTexte(texte, TmTypo::titreCarte, TmCouleur::onSurface); }
@@ -381,6 +388,7 @@ void GraphiqueVue::majReglages() {
     cleTitre_ = cleTitre();
     titre_ = new TmChampLibre(texteIu("Titre", "Title"), r.titre.value_or(graphique_textes::titreResultat(m, *tableau, recette)));
     titre_->setObjectName(QStringLiteral("titre"));
+    debutVisible(titre_);
     titre_->setSurChangement([this](const QString& texte) {
       if (etat_) etat_->regler(etat_->reglages().avec({.titre = std::optional<QString>(texte)}));
     });
@@ -392,6 +400,7 @@ void GraphiqueVue::majReglages() {
     sousTitre_ = new TmChampLibre(texteIu("Sous-titre", "Subtitle"),
                                   r.sousTitre.value_or(graphique_textes::_sousTitre(m, *tableau, recette, *resultat, *type)));
     sousTitre_->setObjectName(QStringLiteral("sousTitre"));
+    debutVisible(sousTitre_);
     sousTitre_->setSurChangement([this](const QString& texte) {
       if (!etat_) return;
       // The field that the user types in stays: its identity no longer
