@@ -351,6 +351,7 @@ QWidget* GraphiqueVue::panneauReglages() {
   reglagesColonne_->addWidget(sourceLigne_);
   ordre_ = new TmSelecteur(texteIu("Ordre des modalités", "Category order"));
   ordre_->setObjectName(QStringLiteral("ordre"));
+  ordre_->setLibelleAuDessus(true);
   ordre_->setOptions({
       TmOption::de(int(Ordre::questionnaire), texteIu("Ordre du questionnaire", "Questionnaire order")),
       TmOption::de(int(Ordre::croissant), texteIu("Du plus petit au plus grand", "Smallest to largest")),

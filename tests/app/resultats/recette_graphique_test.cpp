@@ -200,6 +200,21 @@ TEST_F(DonneesGraphiques, ResumeEtCorrelations) {
                                       resultat(GenreResultat::fiabilite), t));
 }
 
+TEST_F(DonneesGraphiques, UnResumeParBoite) {
+  // Three groups, the south without a number: two summaries asked, none for it.
+  essais::Factice f;
+  const Recette r = de(Analyse::moyennes, {{"mesure", "age"}, {"groupe", "zone"}});
+  const int avant = f.appels();
+  recette::donneesPour(Atelier(f.moteur(), tableau), r, resultat(GenreResultat::moyennes, "{}", {"Nord", "Sud", "Est"}),
+                       boites);
+  EXPECT_EQ(f.appels() - avant, 2);
+  EXPECT_NE(f.derniereRequete().find(R"("analyse":"resume")"), std::string::npos);
+  // Bars read the reply alone.
+  recette::donneesPour(Atelier(f.moteur(), tableau), r, resultat(GenreResultat::moyennes, "{}", {"Nord", "Sud", "Est"}),
+                       barres);
+  EXPECT_EQ(f.appels() - avant, 2);
+}
+
 TEST_F(DonneesGraphiques, BoiteSansSesNombres) {
   EXPECT_FALSE(recette::_boite(atelier, QStringLiteral("x"), {}));
   // The stand-in engine answers a summary without numbers: no box.
