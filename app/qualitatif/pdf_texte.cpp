@@ -4,6 +4,7 @@
 #include "qualitatif/pdf_syntaxe.h"
 #include "systeme/limites_import.h"
 #include "systeme/recherche_texte.h"
+#include "systeme/textes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -59,7 +60,7 @@ class Lecteur {
       const TablePolices& polices = policesDuFichier();
       for (std::size_t i = 0; i < objets_.size(); ++i) lireCandidat(i, polices, sortie);
     }
-    return nettoyer(sortie);
+    return textes::resserrer(sortie);
   }
 
  private:
@@ -452,32 +453,6 @@ class Lecteur {
     };
     lireContenu(*flux, choix, sortie, limites_import::limiteDecompresse);
     sortie += QLatin1Char('\n');
-  }
-
-  // Blanks and tabs before a line feed go; three line feeds or more become two.
-  static QString nettoyer(const QString& t) {
-    QString sortie;
-    sortie.reserve(t.size());
-    qsizetype blancs = 0;  // pending blanks and tabs
-    qsizetype sauts = 0;   // line feeds just written
-    for (qsizetype i = 0; i < t.size(); ++i) {
-      const QChar c = t[i];
-      if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-        ++blancs;
-        continue;
-      }
-      if (c == QLatin1Char('\n')) {
-        blancs = 0;
-        if (++sauts <= 2) sortie += c;
-        continue;
-      }
-      sortie.append(t.constData() + i - blancs, blancs);
-      blancs = 0;
-      sauts = 0;
-      sortie += c;
-    }
-    sortie.append(t.constData() + t.size() - blancs, blancs);
-    return sortie;
   }
 
   const QByteArray octets_;

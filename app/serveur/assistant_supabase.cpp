@@ -4,6 +4,7 @@
 
 #include "serveur/dossier_ia.h"
 #include "serveur/ia_supabase.h"
+#include "systeme/textes.h"
 
 #include <array>
 
@@ -21,12 +22,6 @@ QString texteOuVide(const Json& objet, std::string_view cle) {
   return v && !v->is_null() ? json_souple::enTexte(*v) : QString();
 }
 
-// The first `n` characters, without splitting a surrogate pair.
-QString coupe(const QString& texte, qsizetype n) {
-  if (texte.size() <= n) return texte;
-  if (n > 0 && texte.at(n - 1).isHighSurrogate()) --n;
-  return texte.left(n);
-}
 
 }  // namespace
 
@@ -223,7 +218,7 @@ QCoro::Task<void> AssistantSupabase::ajouterDocument(QString consigne, QString t
   corps["projet_id"] = nullptr;
   corps["titre"] = json_souple::utf8(titre.trimmed());
   corps["consigne"] = json_souple::utf8(consigne.trimmed());
-  corps["texte"] = json_souple::utf8(coupe(texte, longueurDocumentMax));
+  corps["texte"] = json_souple::utf8(textes::debut(texte, longueurDocumentMax));
   OptionsDonnees options{.corps = std::move(corps),
                          .entetes = {{QStringLiteral("Prefer"), QStringLiteral("return=minimal")}}};
   QString methode = QStringLiteral("POST");

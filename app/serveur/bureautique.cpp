@@ -3,6 +3,7 @@
 #include "serveur/bureautique_texte.h"
 #include "systeme/limites_import.h"
 #include "systeme/recherche_texte.h"
+#include "systeme/textes.h"
 
 #include <QStringList>
 
@@ -335,10 +336,7 @@ QString texteBureautique(const QString& nom, const QByteArray& octets) {
     throw ErreurBureautique(RaisonBureautique::archive);
   }
   if (texte.trimmed().isEmpty()) throw ErreurBureautique(RaisonBureautique::vide);
-  if (texte.size() <= texteMax) return texte;
-  // The cut does not split a character written as two code units.
-  const qsizetype fin = texte[texteMax - 1].isHighSurrogate() ? texteMax - 1 : texteMax;
-  return texte.left(fin);
+  return textes::debut(texte, texteMax);
 }
 
 }  // namespace bureautique

@@ -3,6 +3,7 @@
 #include "systeme/decodage.h"
 #include "systeme/limites_import.h"
 #include "systeme/recherche_texte.h"
+#include "systeme/textes.h"
 
 #include <limits>
 
@@ -227,26 +228,7 @@ std::string decoder(std::string_view t) {
 }
 
 QString nettoyer(std::string_view t) {
-  std::string s;
-  s.reserve(t.size());
-  std::size_t blancs = 0;  // blanks and tabs not yet written
-  int sauts = 0;           // line breaks just written
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c == ' ' || c == '\t') {
-      ++blancs;
-    } else if (c == '\n') {
-      blancs = 0;
-      if (++sauts <= 2) s += c;
-    } else {
-      s.append(t.substr(i - blancs, blancs));
-      blancs = 0;
-      sauts = 0;
-      s += c;
-    }
-  }
-  s.append(t.substr(t.size() - blancs, blancs));
-  return QString::fromStdString(s).trimmed();
+  return textes::resserrer(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))).trimmed();
 }
 
 std::string espaces(std::string_view t, std::int64_t& blancsMax) {

@@ -10,4 +10,8 @@ namespace tessamuro::textes {
 // split a surrogate pair; the text itself when it is not longer.
 QString debut(const QString& texte, qsizetype limite);
 
+// Blanks and tabs before a line feed removed, three line feeds or more made
+// two: the layout of text taken out of a document, without its stray spacing.
+QString resserrer(QStringView texte);
+
 }  // namespace tessamuro::textes
