@@ -342,16 +342,24 @@ Croisement croiser(const QList<CodeTheme>& codes, const QList<DocumentCorpus>& d
     repondants[*colonne].insert(*d.repondantId);
   }
   for (const QSet<QString>& r : repondants) x.effectifs.append(static_cast<int>(r.size()));
+  // Each passage placed once, under its own code: a row then reads only the
+  // passages of its code and descendants instead of the whole corpus.
+  QHash<QString, QList<const std::pair<int, QString>*>> placesParCode;
+  for (const Passage& p : passages) {
+    const auto ou = place.constFind(p.documentId);
+    if (ou != place.cend()) placesParCode[p.codeId].append(&*ou);
+  }
   const auto enfants = enfantsParParent(codes);
   for (const CodeTheme& c : codes) {
-    const QSet<QString> ensemble = descendantsDans(enfants, c.id);
     LigneCroisement ligne{c, QList<int>(n, 0), QList<int>(n, 0)};
     QList<QSet<QString>> qui(n);
-    for (const Passage& p : passages) {
-      const auto ou = place.constFind(p.documentId);
-      if (ou == place.cend() || !ensemble.contains(p.codeId)) continue;
-      ++ligne.passages[ou->first];
-      qui[ou->first].insert(ou->second);
+    for (const QString& id : descendantsDans(enfants, c.id)) {
+      const auto lieux = placesParCode.constFind(id);
+      if (lieux == placesParCode.cend()) continue;
+      for (const auto* ou : *lieux) {
+        ++ligne.passages[ou->first];
+        qui[ou->first].insert(ou->second);
+      }
     }
     for (qsizetype k = 0; k < n; ++k) ligne.repondants[k] = static_cast<int>(qui[k].size());
     x.lignes.append(std::move(ligne));

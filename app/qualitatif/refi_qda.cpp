@@ -1,9 +1,11 @@
 #include "qualitatif/refi_qda.h"
 
 #include "projet/fichier_projet.h"
+#include "systeme/decodage.h"
 #include "systeme/ecriture_zip.h"
 #include "systeme/lecteur_xml.h"
 #include "systeme/limites_import.h"
+#include "systeme/textes.h"
 #include "systeme/xml.h"
 
 #include <QDateTime>
@@ -351,11 +353,8 @@ class Points {
   std::vector<qint64> cumul_;  // code points beginning before each index
 };
 
-// The first 60 UTF-16 units, never half of a surrogate pair.
-QString nomDePassage(const QString& texte) {
-  if (texte.size() <= 60) return texte;
-  return texte.left(texte[59].isHighSurrogate() ? 59 : 60);
-}
+// A passage is named by its first 60 UTF-16 units.
+QString nomDePassage(const QString& texte) { return textes::debut(texte, 60); }
 
 class Ecriture {
  public:
@@ -472,8 +471,11 @@ ProjetQda lireQdpx(const QByteArray& octets) {
         break;
       }
     if (!projet) throw ErreurFormatQda();
-    // Malformed UTF-8 becomes U+FFFD rather than refusing the file.
-    const Arbre arbre(texteUtf8(limites_import::contenuBorne(archive, *projet)).toUtf8());
+    // Malformed UTF-8 becomes U+FFFD rather than refusing the file; a sound
+    // document, the usual case, is read as it is.
+    QByteArray document = limites_import::contenuBorne(archive, *projet);
+    if (!decodage::estUtf8(document)) document = texteUtf8(document).toUtf8();
+    const Arbre arbre(document);
     if (arbre.vide() || arbre.racine().nom != u"Project") throw ErreurFormatQda();
     return Lecture(archive, arbre).lire();
   } catch (const ErreurArchive&) {
