@@ -34,4 +34,12 @@ QScrollArea* defilement(QWidget* contenu) {
   return d;
 }
 
+QVBoxLayout* couche(QWidget* colonne) { return static_cast<QVBoxLayout*>(colonne->layout()); }
+
+void retirer(QWidget* w) {
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
 }  // namespace tessamuro::disposition

@@ -5,6 +5,7 @@
 #include <QMargins>
 
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace tessamuro::disposition {
@@ -15,5 +16,10 @@ QWidget* colonne(int espacement, QMargins marges = {});
 QWidget* aGauche(QWidget* enfant);
 // A transparent scroll area that stretches `contenu` to its width.
 QScrollArea* defilement(QWidget* contenu);
+// The layout of a column made by `colonne`.
+QVBoxLayout* couche(QWidget* colonne);
+// `w` out of its page at once and destroyed once the event that asked for it
+// is over: the tap that replaces a screen's body may be running on one of its controls.
+void retirer(QWidget* w);
 
 }  // namespace tessamuro::disposition

@@ -40,8 +40,9 @@ class TmSelecteur::Liste : public QComboBox {
   }
 
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int largeur) const override {
-    return QComboBox::sizeHint().height() + int(lignes(largeur).size() - 1) * fontMetrics().lineSpacing();
+  int heightForWidth(int largeur) const override { return hauteurPour(int(lignes(largeur).size())); }
+  int hauteurPour(int nombreLignes) const {
+    return QComboBox::sizeHint().height() + (nombreLignes - 1) * fontMetrics().lineSpacing();
   }
   QSize sizeHint() const override {
     QSize taille = QComboBox::sizeHint();
@@ -61,7 +62,7 @@ class TmSelecteur::Liste : public QComboBox {
  protected:
   void paintEvent(QPaintEvent* e) override {
     const QStringList affichees = lignes(width());
-    if (affichees.size() < 2 || height() < heightForWidth(width())) {
+    if (affichees.size() < 2 || height() < hauteurPour(int(affichees.size()))) {
       QComboBox::paintEvent(e);
     } else {
       // The frame without its text; the two lines are drawn here.

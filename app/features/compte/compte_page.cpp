@@ -68,8 +68,8 @@ namespace {
 
 using disposition::aGauche;
 using disposition::colonne;
-
-QVBoxLayout* couche(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
+using disposition::couche;
+using disposition::retirer;
 
 // A card without action whose members stack 12 apart.
 TmCarte* carte(const QString& cle, const QList<QWidget*>& membres) {
@@ -196,19 +196,10 @@ void ComptePage::changer() {
 void ComptePage::reconstruire() {
   if (!defilementVoulu_) defilementVoulu_ = defilement_->verticalScrollBar()->value();
   boutons_.clear();
-  if (barre_) {
-    barre_->hide();
-    barre_->setParent(nullptr);
-    barre_->deleteLater();
-  }
+  if (barre_) retirer(barre_);
   barre_ = barre();
   couche(page_)->insertWidget(0, barre_);
-  if (QWidget* ancien = defilement_->takeWidget()) {
-    // A control of the old body may be running its tap right now.
-    ancien->hide();
-    ancien->setParent(nullptr);
-    ancien->deleteLater();
-  }
+  if (QWidget* ancien = defilement_->takeWidget()) retirer(ancien);
   defilement_->setWidget(contenu());
   construite_ = signature();
   actualiser();

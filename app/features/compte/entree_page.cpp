@@ -59,12 +59,7 @@ EntreePage::~EntreePage() = default;
 // --- Frame --------------------------------------------------------------------------------------
 
 void EntreePage::reconstruire() {
-  if (cadre_) {
-    // A button of the old body may be running its tap right now.
-    cadre_->hide();
-    cadre_->setParent(nullptr);
-    cadre_->deleteLater();
-  }
+  if (cadre_) disposition::retirer(cadre_);
   boutons_.clear();
   modeConstruit_ = etat_->mode();
   cadre_ = new QWidget(this);

@@ -25,8 +25,7 @@ namespace {
 
 using disposition::aGauche;
 using disposition::colonne;
-
-QVBoxLayout* couche(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
+using disposition::couche;
 
 QString titreInviter() { return texteIu("Inviter une personne", "Invite someone"); }
 
@@ -117,11 +116,7 @@ InviterPage::InviterPage(PartageEtat& etat, std::function<void()> envoyer, std::
 void InviterPage::reconstruire() {
   // The control tapped may belong to what is replaced: the old content goes later.
   while (QLayoutItem* item = couche_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
+    if (QWidget* w = item->widget()) disposition::retirer(w);
     delete item;
   }
   auto* barre = new TmBarreHaute(titreInviter());

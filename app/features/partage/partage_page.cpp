@@ -89,17 +89,11 @@ namespace {
 
 using disposition::aGauche;
 using disposition::colonne;
+using disposition::couche;
 using partage_page::nomRole;
 
-QVBoxLayout* couche(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
-
-// The old widget leaves its place now and is deleted later: the tap that
-// asked for the change may be running on one of its controls.
 void remplacer(QPointer<QWidget>& ancien) {
-  if (!ancien) return;
-  ancien->hide();
-  ancien->setParent(nullptr);
-  ancien->deleteLater();
+  if (ancien) disposition::retirer(ancien);
   ancien = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/champ.h"
+#include "design/disposition.h"
 #include "design/entete.h"
 #include "design/formulaire.h"
 #include "design/selecteur.h"
@@ -90,13 +91,7 @@ QString nomFichier(const QString& titre) {
 
 namespace {
 
-// Out of the page at once, destroyed once the event that asked for it (maybe
-// a click inside it) is over.
-void retirer(QWidget* w) {
-  w->hide();
-  w->setParent(nullptr);
-  w->deleteLater();
-}
+using disposition::retirer;
 
 // The sheets of the preview, painted at the width of the area.
 class Feuilles : public TmSuivi<QWidget> {

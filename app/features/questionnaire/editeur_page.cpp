@@ -26,8 +26,7 @@ namespace {
 using editeur_page::ajouter;
 using editeur_page::colonne;
 using disposition::aGauche;
-
-QVBoxLayout* couche(QWidget* colonne) { return static_cast<QVBoxLayout*>(colonne->layout()); }
+using disposition::couche;
 
 struct Ligne {
   QString texte;
