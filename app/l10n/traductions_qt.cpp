@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <optional>
 
 namespace tessamuro::traductions_qt {
 
@@ -18,17 +19,26 @@ QStringList dossiers() {
 bool installer(const QLocale& locale) {
   // Owned by the application object; one at a time.
   static QPointer<QTranslator> installe;
+  // The language served now: settings rebuild the screens often, the
+  // catalogue is read again only when the language changes.
+  static std::optional<QLocale::Language> servie;
+  if (servie == locale.language() && (installe || servie == QLocale::English)) return true;
+  servie.reset();
   if (installe) {
     QCoreApplication::removeTranslator(installe);
     delete installe.data();
   }
-  if (locale.language() == QLocale::English) return true;
+  if (locale.language() == QLocale::English) {
+    servie = QLocale::English;
+    return true;
+  }
   auto traducteur = std::make_unique<QTranslator>(QCoreApplication::instance());
   // "qt_xx" gathers the catalogues of every Qt module (qtbase_xx, …).
   for (const QString& dossier : dossiers()) {
     if (traducteur->load(locale, QStringLiteral("qt"), QStringLiteral("_"), dossier) &&
         QCoreApplication::installTranslator(traducteur.get())) {
       installe = traducteur.release();
+      servie = locale.language();
       return true;
     }
   }

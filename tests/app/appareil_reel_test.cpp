@@ -607,7 +607,12 @@ TEST(ServicesBureauQt, LesDialoguesDuSystemeParlentLaLangueDeLInterface) {
     QLocale::Language langue;
     const char* ouvrir;
     const char* enregistrer;
-  } cas[] = {{QLocale::French, "&Ouvrir", "&Enregistrer"}, {QLocale::English, "&Open", "&Save"}};
+  } cas[] = {{QLocale::French, "&Ouvrir", "&Enregistrer"},
+             {QLocale::English, "&Open", "&Save"},
+             // Back to French, then French again: the catalogue kept, not lost.
+             {QLocale::French, "&Ouvrir", "&Enregistrer"},
+             {QLocale::French, "&Ouvrir", "&Enregistrer"},
+             {QLocale::English, "&Open", "&Save"}};
   QTemporaryDir d;
   ServicesBureauQt bureau({}, d.path());
   for (const auto& c : cas) {
