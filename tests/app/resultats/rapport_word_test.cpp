@@ -215,10 +215,12 @@ TEST(RapportWord, LuParLibreOffice) {
   ASSERT_EQ(reference.noms.join(", ").toStdString(), aujourdhui.noms.join(", ").toStdString());
   // The pictures are the caller's renderings: only the parts the writer
   // makes are compared.
-  for (const QString& nom : aujourdhui.noms)
-    if (!nom.startsWith("word/media/"))
+  for (const QString& nom : aujourdhui.noms) {
+    if (!nom.startsWith("word/media/")) {
       ASSERT_EQ(reference.parties.at(nom), aujourdhui.parties.at(nom))
           << nom.toStdString() << ": run scripts/references/resultats_word_libreoffice.sh again";
+    }
+  }
   // ...and LibreOffice laid out every heading, paragraph, cell and caption,
   // in order.
   const auto sansEspaces = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); };

@@ -262,7 +262,9 @@ TEST_F(ClientAssistant, LEtatDUnTravail) {
     EXPECT_EQ(issue.valeur->progression, c.progression);
     EXPECT_EQ(issue.valeur->erreur, c.erreur);
     EXPECT_EQ(issue.valeur->message.has_value(), c.message);
-    if (c.message) EXPECT_EQ(issue.valeur->message->texte, "Voici.");
+    if (c.message) {
+      EXPECT_EQ(issue.valeur->message->texte, "Voici.");
+    }
   }
 }
 

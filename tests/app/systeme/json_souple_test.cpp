@@ -75,7 +75,7 @@ TEST(JsonSouple, EcritureCompacteSansExceptionSurUtf8Invalide) {
 // The UTF-8 writer gives what Qt's own conversion gives, lone surrogates included.
 TEST(JsonSouple, Utf8CommeQt) {
   const std::u16string cas[] = {u"", u"abc", u"é", u"l’été 2024", u"\u07FF\u0800\uFFFF", u"\U0001F600 x",
-                                u"\xD800", u"a\xDC00b", u"\xD83D", u"\xD83D\xD83D\xDE00"};
+                                u"\xD800", u"a\xDC00" u"b", u"\xD83D", u"\xD83D\xD83D\xDE00"};
   for (const auto& c : cas) {
     const QString t = QString::fromUtf16(c.data(), static_cast<qsizetype>(c.size()));
     EXPECT_EQ(js::utf8(t), t.toStdString());
