@@ -1,6 +1,9 @@
 #include "donnees/export.h"
 
 #include "donnees/dates_import.h"
+#include "donnees/ecriture_spss.h"
+#include "donnees/ecriture_stata.h"
+#include "donnees/scripts.h"
 #include "donnees/export_classeur.h"
 #include "donnees/export_csv.h"
 #include "systeme/parallele.h"
@@ -10,7 +13,6 @@
 
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 
 namespace tessamuro::exportation {
 
@@ -231,8 +233,6 @@ QString texte(FormatExport format) {
   return QStringLiteral("FormatExport.") + QString::fromLatin1(description(format).nom);
 }
 
-bool ecrit(FormatExport format) { return format == FormatExport::excel || format == FormatExport::csv; }
-
 PlanExport planifierExport(const Tableau& tableau, const MotsExport& mots,
                            const std::optional<QList<const Ligne*>>& lignesDonnees) {
   QList<const Ligne*> toutes;
@@ -302,12 +302,12 @@ QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsEx
   switch (format) {
     case FormatExport::excel: return exporterXlsx(plan, options.enClair, options.mots);
     case FormatExport::csv: return exporterCsv(plan, options.enClair);
-    case FormatExport::spss:
-    case FormatExport::stata:
-    case FormatExport::r:
-    case FormatExport::sas: break;
+    case FormatExport::spss: return exporterSav(plan, options.titre);
+    case FormatExport::stata: return stata::exporterDta(plan, options.titre);
+    case FormatExport::r: return scripts::exporterR(plan, options.titre);
+    case FormatExport::sas: return scripts::exporterSas(plan, options.titre);
   }
-  throw std::invalid_argument("format d'export non écrit : " + texte(format).toStdString());
+  return {};
 }
 
 std::optional<ValeurExport> lireNombre(const QString& texte) {

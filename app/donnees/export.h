@@ -31,8 +31,6 @@ QString suffixe(FormatExport format);
 QString typeMime(FormatExport format);
 // "FormatExport.excel", for logs.
 QString texte(FormatExport format);
-// Whether `exporter` writes this format in this build.
-bool ecrit(FormatExport format);
 
 // The plan of the table's rows (all of them, in table order, when `lignes`
 // is none; else exactly those, in that order).
@@ -45,8 +43,7 @@ struct OptionsExport {
   QString titre;  // for the statistical formats
 };
 
-// The bytes of the whole file. A format that `ecrit` refuses throws
-// std::invalid_argument.
+// The bytes of the whole file; the title goes into the statistical formats.
 QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsExport& options = {});
 
 // The number a text holds: trimmed, an optionally signed decimal integer (an

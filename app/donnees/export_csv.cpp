@@ -23,8 +23,15 @@ void ajouterEntier(QString& sortie, qint64 n) {
   sortie.append(QLatin1StringView(tampon, fin - tampon));
 }
 
-void ajouterProtege(QString& sortie, const QString& texte) {
-  const bool apostrophe = !texte.isEmpty() && formuleDebut(texte.front()) && !lireNombre(texte);
+void ajouterProtege(QString& sortie, const QString& texte, LecteurCsv lecteur = LecteurCsv::tableur) {
+  if (lecteur == LecteurCsv::programme && (texte.contains(u'\r'))) {
+    QString lf = texte;
+    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    ajouterProtege(sortie, lf, lecteur);
+    return;
+  }
+  const bool apostrophe = lecteur == LecteurCsv::tableur && !texte.isEmpty() && formuleDebut(texte.front()) &&
+                          !lireNombre(texte);
   bool enclore = false;
   for (const QChar c : texte)
     if (aEnclore(c)) {
@@ -76,7 +83,7 @@ QString proteger(const QString& texte) {
 
 namespace {
 
-void ecrireLigne(QString& sortie, const PlanExport& plan, qsizetype i, bool enClair) {
+void ecrireLigne(QString& sortie, const PlanExport& plan, qsizetype i, bool enClair, LecteurCsv lecteur) {
   for (qsizetype c = 0; c < plan.colonnes.size(); ++c) {
     if (c > 0) sortie += u',';
     const ColonneExport& colonne = plan.colonnes[c];
@@ -91,19 +98,19 @@ void ecrireLigne(QString& sortie, const PlanExport& plan, qsizetype i, bool enCl
     const ValeurExport v = colonne.lisible(brute, enClair);
     if (auto* n = std::get_if<qint64>(&v)) ajouterEntier(sortie, *n);
     else if (auto* x = std::get_if<double>(&v)) sortie += ecrireNombre(*x);
-    else ajouterProtege(sortie, enTexte(v));
+    else ajouterProtege(sortie, enTexte(v), lecteur);
   }
   sortie += QStringLiteral("\r\n");
 }
 
 }  // namespace
 
-QByteArray exporterCsv(const PlanExport& plan, bool enClair) {
+QByteArray exporterCsv(const PlanExport& plan, bool enClair, LecteurCsv lecteur) {
   QString entete;
   entete += QChar(0xFEFF);
   for (qsizetype c = 0; c < plan.colonnes.size(); ++c) {
     if (c > 0) entete += u',';
-    ajouterProtege(entete, plan.colonnes[c].nom);
+    ajouterProtege(entete, plan.colonnes[c].nom, lecteur);
   }
   entete += QStringLiteral("\r\n");
   // Lines in blocks on a few threads, joined in order; a block ends on a
@@ -116,7 +123,7 @@ QByteArray exporterCsv(const PlanExport& plan, bool enClair) {
     const qsizetype fin = std::min(plan.nombreLignes, debut + kBloc);
     QString texte;
     texte.reserve((fin - debut) * plan.colonnes.size() * 4);
-    for (qsizetype i = debut; i < fin; ++i) ecrireLigne(texte, plan, i, enClair);
+    for (qsizetype i = debut; i < fin; ++i) ecrireLigne(texte, plan, i, enClair, lecteur);
     parties[b] = texte.toUtf8();
   });
   QByteArray sortie = entete.toUtf8();

@@ -12,8 +12,14 @@
 
 namespace tessamuro::exportation {
 
+// Who reads the file: a spreadsheet, or a statistics program (R, SAS) that
+// takes every field as typed, so no apostrophe is put before "+225 07…" or
+// "- rien", and whose SAS reader ends a row at CR LF only: a line break inside
+// a text is written as a single LF.
+enum class LecteurCsv { tableur, programme };
+
 // Labels instead of codes when `enClair`.
-QByteArray exporterCsv(const PlanExport& plan, bool enClair);
+QByteArray exporterCsv(const PlanExport& plan, bool enClair, LecteurCsv lecteur = LecteurCsv::tableur);
 
 // A field's text defused and quoted as needed: an apostrophe in front of a
 // text that begins with "=", "+", "-", "@", a tab or a carriage return and

@@ -1,6 +1,11 @@
 #include "donnees/scripts.h"
 
+#include "donnees/export_csv.h"
+#include "systeme/ecriture_zip.h"
+
 #include <QSet>
+
+#include <cmath>
 
 namespace tessamuro::scripts {
 
@@ -13,6 +18,30 @@ const QString& accentues() {
   return t;
 }
 constexpr char kSansAccent[] = "aaaaaaceeeeiiiinooooouuuuyyoaAAAAAACEEEEIIIINOOOOOUUUUYYOA";
+
+// The name, or one cut to leave room for "_2", "_3"… that `pris` does not hold
+// yet (without regard to case); `pris` gets it.
+QString libre(const QString& nom, QSet<QString>& pris) {
+  QString r = nom;
+  for (int n = 2; pris.contains(r.toLower()); ++n) {
+    const QString fin = QLatin1Char('_') + QString::number(n);
+    r = nom.left(kLongueurMax - fin.size()) + fin;
+  }
+  pris.insert(r.toLower());
+  return r;
+}
+
+bool reserveStata(const QString& nom) {
+  static const QSet<QString> mots = {"_all", "_b",     "byte", "_coef", "_cons",  "double", "float",
+                                     "if",   "in",     "int",  "long",  "_n",     "_N",     "_pi",
+                                     "_pred", "_rc",   "_skip", "strL", "using",  "with"};
+  if (mots.contains(nom)) return true;
+  // str1 to str2045, the fixed-width string types.
+  if (!nom.startsWith(QLatin1String("str")) || nom.size() < 4 || nom.size() > 7 || nom.at(3) == u'0') return false;
+  bool ok = false;
+  const int n = nom.mid(3).toInt(&ok);
+  return ok && n >= 1 && n <= 2045 && nom.mid(3) == QString::number(n);
+}
 
 }  // namespace
 
@@ -38,17 +67,231 @@ QString nomSimple(const QString& nom) {
 QStringList noms(const PlanExport& plan) {
   QStringList r;
   QSet<QString> pris;
-  for (const ColonneExport& c : plan.colonnes) {
-    const QString simple = nomSimple(c.nom);
-    QString nom = simple;
-    for (int n = 2; pris.contains(nom.toLower()); ++n) {
-      const QString fin = QLatin1Char('_') + QString::number(n);
-      nom = simple.left(kLongueurMax - fin.size()) + fin;
+  for (const ColonneExport& c : plan.colonnes) r << libre(nomSimple(c.nom), pris);
+  return r;
+}
+
+QStringList nomsStata(const PlanExport& plan) {
+  QStringList r = noms(plan);
+  QSet<QString> pris;
+  for (const QString& n : r)
+    if (!reserveStata(n)) pris.insert(n.toLower());
+  for (QString& n : r)
+    if (reserveStata(n)) n = libre((QStringLiteral("v_") + n).left(kLongueurMax), pris);
+  return r;
+}
+
+namespace {
+
+// Every line break a space: a title or a label stays on its line.
+QString surUneLigne(QString texte) {
+  return texte.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+QString titreOuDefaut(const QString& titre) {
+  return titre.isEmpty() ? QStringLiteral("Données") : surUneLigne(titre);
+}
+
+bool estNombre(const ValeurExport& v) {
+  return std::holds_alternative<qint64>(v) || std::holds_alternative<double>(v);
+}
+
+// The plan under the plain names.
+PlanExport renomme(const PlanExport& plan, const QStringList& noms) {
+  PlanExport r = plan;
+  for (qsizetype i = 0; i < r.colonnes.size(); ++i) r.colonnes[i].nom = noms[i];
+  return r;
+}
+
+QString colonneR(const QString& nom) { return QStringLiteral("donnees$`") + nom + u'`'; }
+
+// The levels of a labelled column: its labelled codes in label order, then
+// the other values met, in row order.
+QList<ValeurExport> niveaux(const ColonneExport& c) {
+  QList<ValeurExport> r;
+  QSet<QString> vus;
+  for (const LibelleCode& l : c.libelles)
+    if (!vus.contains(cle(l.code))) {
+      vus.insert(cle(l.code));
+      r << l.code;
     }
-    pris.insert(nom.toLower());
-    r << nom;
+  for (const ValeurExport& v : c.valeurs) {
+    if (std::holds_alternative<std::monostate>(v)) continue;
+    const QString k = cle(v);
+    if (vus.contains(k)) continue;
+    vus.insert(k);
+    r << v;
   }
   return r;
+}
+
+QString libelleDe(const ColonneExport& c, const ValeurExport& v) {
+  for (const LibelleCode& l : c.libelles)
+    if (memeValeur(l.code, v)) return l.libelle;
+  return cle(v);
+}
+
+QByteArray paquet(const QString& dossier, const QByteArray& csv, const QString& script, const QByteArray& contenu,
+                  const QDateTime& quand) {
+  return ecriture_zip::ecrireZip({{dossier + QStringLiteral("/donnees.csv"), csv},
+                                  {dossier + u'/' + script, contenu}},
+                                 quand);
+}
+
+// The byte length of the longest row of the CSV, a row ending at CR LF.
+qsizetype ligneLaPlusLongue(const QByteArray& csv) {
+  qsizetype plus = 0, debut = 0;
+  for (qsizetype i = csv.indexOf("\r\n"); i >= 0; i = csv.indexOf("\r\n", debut)) {
+    plus = std::max(plus, i - debut);
+    debut = i + 2;
+  }
+  return std::max(plus, csv.size() - debut);
+}
+
+// The SAS width of a column: its longest value as the CSV holds it.
+qsizetype largeurSas(const ColonneExport& c) {
+  qsizetype largeur = 1;
+  for (const ValeurExport& v : c.valeurs)
+    if (!std::holds_alternative<std::monostate>(v)) largeur = std::max(largeur, cle(v).toUtf8().size());
+  return std::min<qsizetype>(largeur, 32767);
+}
+
+}  // namespace
+
+QString cle(const ValeurExport& valeur) {
+  if (auto* x = std::get_if<double>(&valeur); x && std::isfinite(*x) && *x == std::trunc(*x) && std::abs(*x) < 1e15)
+    return QString::number(qint64(*x));
+  return exportation::enTexte(valeur);
+}
+
+QString litteralR(const QString& texte) {
+  QString r = texte;
+  r.replace(u'\\', QStringLiteral("\\\\"))
+      .replace(u'"', QStringLiteral("\\\""))
+      .replace(u'\n', QStringLiteral("\\n"))
+      .replace(u'\r', QStringLiteral("\\r"));
+  return u'"' + r + u'"';
+}
+
+QString litteralSas(const QString& texte) {
+  QString r = surUneLigne(texte);
+  r.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + r + u'\'';
+}
+
+QByteArray scriptR(const PlanExport& plan, const QString& titre) {
+  QStringList l;
+  l << QStringLiteral("# ") + titreOuDefaut(titre) + QStringLiteral(" : exportées par Tessamuro.")
+    << QStringLiteral("# Ouvrez ce script dans R ou RStudio, depuis le dossier où il se")
+    << QStringLiteral("# trouve (Session > Set Working Directory > To Source File Location),")
+    << QStringLiteral("# puis exécutez-le. Il crée le tableau « donnees ».") << QString()
+    << QStringLiteral("donnees <- read.csv(\"donnees.csv\", fileEncoding = \"UTF-8-BOM\",");
+  // Texts and dates are read as typed: codes "01", "02" keep their zero.
+  QStringList classes;
+  bool texte = false;
+  for (const ColonneExport& c : plan.colonnes) {
+    const bool caracteres = c.genre != GenreColonne::nombre;
+    texte = texte || caracteres;
+    classes << (caracteres ? QStringLiteral("\"character\"") : QStringLiteral("NA"));
+  }
+  if (texte) {
+    l << QStringLiteral("  na.strings = \"\", stringsAsFactors = FALSE, check.names = FALSE,")
+      << QStringLiteral("  colClasses = c(") + classes.join(QStringLiteral(", ")) + QStringLiteral("))");
+  } else {
+    l << QStringLiteral("  na.strings = \"\", stringsAsFactors = FALSE, check.names = FALSE)");
+  }
+  l << QString();
+  for (const ColonneExport& c : plan.colonnes) {
+    const QString n = colonneR(c.nom);
+    if (!c.libelles.isEmpty()) {
+      const QList<ValeurExport> vs = niveaux(c);
+      bool nombres = true;
+      for (const ValeurExport& v : vs) nombres = nombres && estNombre(v);
+      QStringList codes, libelles;
+      for (const ValeurExport& v : vs) {
+        codes << (nombres ? cle(v) : litteralR(cle(v)));
+        libelles << litteralR(libelleDe(c, v));
+      }
+      l << n + QStringLiteral(" <- factor(") + n + QStringLiteral(", levels = c(") + codes.join(QStringLiteral(", ")) +
+               QStringLiteral("),")
+        << QStringLiteral("  labels = c(") + libelles.join(QStringLiteral(", ")) + QStringLiteral("))");
+    } else if (c.genre == GenreColonne::date) {
+      l << n + QStringLiteral(" <- as.Date(") + n + u')';
+    }
+    l << QStringLiteral("attr(") + n + QStringLiteral(", \"label\") <- ") + litteralR(c.libelle);
+  }
+  l << QString() << QStringLiteral("str(donnees)");
+  return (l.join(u'\n') + u'\n').toUtf8();
+}
+
+QByteArray scriptSas(const PlanExport& plan, const QString& titre, qsizetype plusLongue) {
+  QString t = titreOuDefaut(titre);
+  // The opening comment must not end early.
+  t.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+  QStringList l;
+  l << QStringLiteral("/* ") + t + QStringLiteral(" : exportées par Tessamuro.")
+    << QStringLiteral("   Indiquez ci-dessous le dossier où se trouve donnees.csv, puis")
+    << QStringLiteral("   lancez le programme. Il crée la table WORK.DONNEES. */") << QString()
+    << QStringLiteral("%let dossier = C:\\chemin\\vers\\ce\\dossier;") << QString();
+  QStringList formats(plan.colonnes.size());
+  bool libelles = false;
+  for (const ColonneExport& c : plan.colonnes) libelles = libelles || !c.libelles.isEmpty();
+  if (libelles) {
+    l << QStringLiteral("PROC FORMAT;");
+    for (qsizetype i = 0; i < plan.colonnes.size(); ++i) {
+      const ColonneExport& c = plan.colonnes[i];
+      if (c.libelles.isEmpty()) continue;
+      bool caracteres = false;
+      for (const LibelleCode& lc : c.libelles) caracteres = caracteres || !estNombre(lc.code);
+      formats[i] = (caracteres ? QStringLiteral("$") : QString()) +
+                   (u'f' + QString::number(i + 1) + u'_' + c.nom).left(28) + u'x';
+      l << QStringLiteral("  VALUE ") + formats[i];
+      for (const LibelleCode& lc : c.libelles)
+        l << QStringLiteral("    ") + (caracteres ? litteralSas(cle(lc.code)) : cle(lc.code)) + QStringLiteral(" = ") +
+                 litteralSas(lc.libelle);
+      l << QStringLiteral("  ;");
+    }
+    l << QStringLiteral("RUN;") << QString();
+  }
+  l << QStringLiteral("DATA donnees;")
+    << QStringLiteral("  INFILE \"&dossier\\donnees.csv\" DSD FIRSTOBS=2 ENCODING=\"utf-8\"")
+    << QStringLiteral("    TERMSTR=CRLF LRECL=") + QString::number(std::max<qsizetype>(1000000, plusLongue)) +
+           QStringLiteral(" TRUNCOVER;");
+  QStringList entrees, dates;
+  for (const ColonneExport& c : plan.colonnes) {
+    switch (c.genre) {
+      case GenreColonne::date:
+        entrees << c.nom + QStringLiteral(" :yymmdd10.");
+        dates << c.nom;
+        break;
+      case GenreColonne::texte:
+        entrees << c.nom + QStringLiteral(" :$") + QString::number(largeurSas(c)) + u'.';
+        break;
+      case GenreColonne::nombre: entrees << c.nom; break;
+    }
+  }
+  l << QStringLiteral("  INPUT ") + entrees.join(u' ') + u';';
+  if (!dates.isEmpty()) l << QStringLiteral("  FORMAT ") + dates.join(u' ') + QStringLiteral(" ddmmyy10.;");
+  for (qsizetype i = 0; i < plan.colonnes.size(); ++i)
+    if (!formats[i].isEmpty()) l << QStringLiteral("  FORMAT ") + plan.colonnes[i].nom + u' ' + formats[i] + QStringLiteral(".;");
+  l << QStringLiteral("  LABEL");
+  for (const ColonneExport& c : plan.colonnes)
+    l << QStringLiteral("    ") + c.nom + QStringLiteral(" = ") + litteralSas(c.libelle.left(256));
+  l << QStringLiteral("  ;") << QStringLiteral("RUN;") << QString() << QStringLiteral("PROC CONTENTS DATA=donnees; RUN;");
+  return (l.join(u'\n') + u'\n').toUtf8();
+}
+
+QByteArray exporterR(const PlanExport& plan, const QString& titre, const QDateTime& quand) {
+  const PlanExport p = renomme(plan, noms(plan));
+  return paquet(QStringLiteral("donnees_R"), exportation::exporterCsv(p, false, exportation::LecteurCsv::programme),
+                QStringLiteral("lire_donnees.R"), scriptR(p, titre), quand);
+}
+
+QByteArray exporterSas(const PlanExport& plan, const QString& titre, const QDateTime& quand) {
+  const PlanExport p = renomme(plan, noms(plan));
+  const QByteArray csv = exportation::exporterCsv(p, false, exportation::LecteurCsv::programme);
+  return paquet(QStringLiteral("donnees_SAS"), csv, QStringLiteral("importer_donnees.sas"),
+                scriptSas(p, titre, ligneLaPlusLongue(csv)), quand);
 }
 
 }  // namespace tessamuro::scripts

@@ -75,7 +75,7 @@ ExportDialogue::ExportDialogue(const DonneesEtat& etat, QWidget* parent)
                 "For Excel and CSV. SPSS, Stata, R and SAS files always carry the codes and their labels.")));
   }
   for (FormatExport f : exportation::formats())
-    if (exportation::ecrit(f)) l->addWidget(carteFormat(f, [this, f] { choisir(f); }));
+    l->addWidget(carteFormat(f, [this, f] { choisir(f); }));
   auto* note = new TmTexte(texteIu("jamovi, JASP et PSPP ouvrent le fichier SPSS ; Sphinx importe le fichier Excel ou "
                                    "SPSS.",
                                    "jamovi, JASP and PSPP open the SPSS file; Sphinx imports the Excel or SPSS file."),

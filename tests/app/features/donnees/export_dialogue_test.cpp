@@ -210,7 +210,7 @@ TEST_F(ExportDonnees, FormatsOfferts) {
   EXPECT_EQ(d->titre()->texte(), "Exporter les données");
   for (FormatExport f : exportation::formats()) {
     TmCarte* c = d->carte(f);
-    EXPECT_EQ(c != nullptr, exportation::ecrit(f)) << exportation::texte(f).toStdString();
+    EXPECT_NE(c, nullptr) << exportation::texte(f).toStdString();
     if (c) {
       EXPECT_EQ(c->nomSemantique(), libelleFormat(f));
       EXPECT_EQ(c->statut(), TmStatut::aucun);
