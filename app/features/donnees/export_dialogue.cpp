@@ -12,6 +12,7 @@
 #include "features/graphique/graphique_page.h"
 #include "l10n/texte_iu.h"
 
+#include <QGridLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -74,8 +75,19 @@ ExportDialogue::ExportDialogue(const DonneesEtat& etat, QWidget* parent)
         texteIu("Pour Excel et CSV. Les fichiers SPSS, Stata, R et SAS portent toujours les codes et leurs libellés.",
                 "For Excel and CSV. SPSS, Stata, R and SAS files always carry the codes and their labels.")));
   }
-  for (FormatExport f : exportation::formats())
-    l->addWidget(carteFormat(f, [this, f] { choisir(f); }));
+  // Six formats: three columns in a wide dialog keep them all in sight; the
+  // compact layout has room for one.
+  const int colonnes = TmGabarit::de(parent) ? 1 : 3;
+  auto* grille = new QGridLayout;
+  grille->setContentsMargins(0, 0, 0, 0);
+  grille->setSpacing(TmEcart::petit);
+  const auto& formats = exportation::formats();
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    const FormatExport f = formats[i];
+    grille->addWidget(carteFormat(f, [this, f] { choisir(f); }), int(i / colonnes), int(i % colonnes));
+  }
+  for (int c = 0; c < colonnes; ++c) grille->setColumnStretch(c, 1);
+  l->addLayout(grille);
   auto* note = new TmTexte(texteIu("jamovi, JASP et PSPP ouvrent le fichier SPSS ; Sphinx importe le fichier Excel ou "
                                    "SPSS.",
                                    "jamovi, JASP and PSPP open the SPSS file; Sphinx imports the Excel or SPSS file."),
@@ -88,6 +100,7 @@ ExportDialogue::ExportDialogue(const DonneesEtat& etat, QWidget* parent)
                               TmGenreAlerte::information);
   alerte->setObjectName(QStringLiteral("alerte-export"));
   l->addWidget(alerte);
+  setLarge(colonnes > 1);
   setContenu(corps);
   setActions({donnees_dialogues::annuler(this)});
 }

@@ -6,6 +6,7 @@
 #include "donnees/fichier_lu.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,32 @@ inline QList<Cellule> colonne(const FichierLu& lu, qsizetype c) {
   QList<Cellule> r;
   for (const auto& l : lu.lignes) r.append(l.value(c));
   return r;
+}
+
+// The rows of a CSV text, quoted fields unquoted (quotes doubled inside).
+inline QList<QStringList> lignesCsv(const QString& texte) {
+  QList<QStringList> lignes;
+  QStringList ligne;
+  QString champ;
+  bool guillemets = false;
+  for (qsizetype i = 0; i < texte.size(); ++i) {
+    const QChar c = texte[i];
+    if (guillemets) {
+      if (c == u'"' && i + 1 < texte.size() && texte[i + 1] == u'"') champ += u'"', ++i;
+      else if (c == u'"') guillemets = false;
+      else champ += c;
+    } else if (c == u'"') {
+      guillemets = true;
+    } else if (c == u',') {
+      ligne << champ, champ.clear();
+    } else if (c == u'\n') {
+      lignes << (ligne << champ), ligne.clear(), champ.clear();
+    } else if (c != u'\r') {
+      champ += c;
+    }
+  }
+  if (!champ.isEmpty() || !ligne.isEmpty()) lignes << (ligne << champ);
+  return lignes;
 }
 
 inline Cellule t(const char* texte) { return QString::fromUtf8(texte); }

@@ -1,6 +1,7 @@
 // The SPSS system file writer: exact bytes of small files, the cuts and
 // limits, names SPSS refuses, our own reader reading the file back, and PSPP
 // and readstat reading it without a warning.
+#include "aides_lecture.h"
 #include "donnees/ecriture_spss.h"
 #include "donnees/lecture_spss.h"
 #include "ecrivains_essai.h"
@@ -277,31 +278,6 @@ TEST(EcritureSpss, PsppLitSansAvertissement) {
     EXPECT_TRUE(sortie.contains(QString::fromUtf8(attendu))) << attendu;
 }
 
-// A CSV file's rows, quoted fields unquoted.
-QList<QStringList> lignesCsv(const QString& texte) {
-  QList<QStringList> lignes;
-  QStringList ligne;
-  QString champ;
-  bool guillemets = false;
-  for (qsizetype i = 0; i < texte.size(); ++i) {
-    const QChar c = texte[i];
-    if (guillemets) {
-      if (c == u'"' && i + 1 < texte.size() && texte[i + 1] == u'"') champ += u'"', ++i;
-      else if (c == u'"') guillemets = false;
-      else champ += c;
-    } else if (c == u'"') {
-      guillemets = true;
-    } else if (c == u',') {
-      ligne << champ, champ.clear();
-    } else if (c == u'\n') {
-      lignes << (ligne << champ), ligne.clear(), champ.clear();
-    } else if (c != u'\r') {
-      champ += c;
-    }
-  }
-  return lignes;
-}
-
 TEST(EcritureSpss, PsppEtReadstatLisentLesValeurs) {
   Dossier d;
   const QString sav = d.ecrire("essai.sav", exporterSav(planOutils(), {}));
@@ -310,8 +286,8 @@ TEST(EcritureSpss, PsppEtReadstatLisentLesValeurs) {
   QFile p(d.dir.filePath("pspp.csv")), r(d.dir.filePath("readstat.csv"));
   ASSERT_TRUE(p.open(QIODevice::ReadOnly));
   ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-  const auto pspp = lignesCsv(QString::fromUtf8(p.readAll()));
-  const auto rs = lignesCsv(QString::fromUtf8(r.readAll()));
+  const auto pspp = essais::lignesCsv(QString::fromUtf8(p.readAll()));
+  const auto rs = essais::lignesCsv(QString::fromUtf8(r.readAll()));
   const QString e300(300, u'é');
   // pspp-convert writes a system-missing value as one space, a date as
   // mm/dd/yyyy; a user-missing code keeps its value.

@@ -50,31 +50,7 @@ void executer(const QString& programme, const QStringList& arguments, const QStr
 }
 
 // A CSV file as rows of texts (quotes doubled inside quoted fields).
-QList<QStringList> lireCsv(const QString& chemin) {
-  const QString texte = QString::fromUtf8(octetsDe(chemin));
-  QList<QStringList> lignes;
-  QStringList ligne;
-  QString champ;
-  bool guillemets = false;
-  for (qsizetype i = 0; i < texte.size(); ++i) {
-    const QChar c = texte[i];
-    if (guillemets) {
-      if (c == u'"' && i + 1 < texte.size() && texte[i + 1] == u'"') champ += u'"', ++i;
-      else if (c == u'"') guillemets = false;
-      else champ += c;
-    } else if (c == u'"') {
-      guillemets = true;
-    } else if (c == u',') {
-      ligne << champ, champ.clear();
-    } else if (c == u'\n') {
-      lignes << (ligne << champ), ligne.clear(), champ.clear();
-    } else if (c != u'\r') {
-      champ += c;
-    }
-  }
-  if (!champ.isEmpty() || !ligne.isEmpty()) lignes << (ligne << champ);
-  return lignes;
-}
+QList<QStringList> lireCsv(const QString& chemin) { return essais::lignesCsv(QString::fromUtf8(octetsDe(chemin))); }
 
 std::optional<double> nombre(const QString& texte) {
   bool ok = false;

@@ -301,8 +301,9 @@ TEST_F(ExportDonnees, RendusEnPng) {
     fenetre.resize(v.compact ? 400 : 1280, 720);
     fenetre.show();
     ExportDialogue d(*etat_, &fenetre);
-    // Everything fits in a 720 high window: nothing hides behind a scroll bar.
-    EXPECT_FALSE(essais::rendreDialogue(d, fenetre, dossier + "/export-" + v.nom + ".png")) << v.nom;
+    // Everything fits in a 720 high window: nothing hides behind a scroll bar;
+    // the compact layout's one column of six formats scrolls.
+    EXPECT_EQ(essais::rendreDialogue(d, fenetre, dossier + "/export-" + v.nom + ".png"), v.compact) << v.nom;
   }
   Langue anglais(QLocale::English);
   QWidget fenetre;
