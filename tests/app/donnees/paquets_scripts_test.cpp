@@ -216,16 +216,19 @@ QByteArray lire(const QString& chemin) {
   return f.readAll();
 }
 
+// The files R reads, under the names the script gives them.
+std::vector<std::pair<const char*, QByteArray>> fichiersDelicats() {
+  const PlanExport p = planDelicat();
+  return {{"delicat-R.zip", scripts::exporterR(p, kTitre, kQuand)},
+          {"delicat.sav", exportation::exporterSav(p, kTitre, kQuand)},
+          {"delicat.dta", stata::exporterDta(p, kTitre, kQuand)}};
+}
+
 // The files the references were made from, written for the script.
 TEST(PaquetsScripts, FichiersPourR) {
   const QDir d(QStringLiteral(TM_SORTIES_TESTS "/ecrivains"));
   QDir().mkpath(d.path());
-  const PlanExport p = planDelicat();
-  const std::pair<const char*, QByteArray> fichiers[] = {
-      {"delicat-R.zip", scripts::exporterR(p, kTitre, kQuand)},
-      {"delicat.sav", exportation::exporterSav(p, kTitre, kQuand)},
-      {"delicat.dta", stata::exporterDta(p, kTitre, kQuand)},
-  };
+  const auto fichiers = fichiersDelicats();
   for (const auto& [nom, octets] : fichiers) {
     QFile f(d.filePath(QString::fromUtf8(nom)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -239,12 +242,7 @@ TEST(PaquetsScripts, LecturesDeR) {
   const QString texte = QString::fromUtf8(lire(reference("ecrivains_r.txt")));
   const QStringList lignes = texte.split(u'\n', Qt::SkipEmptyParts);
   // The references are those of today's bytes.
-  const PlanExport p = planDelicat();
-  const std::pair<const char*, QByteArray> fichiers[] = {
-      {"delicat-R.zip", scripts::exporterR(p, kTitre, kQuand)},
-      {"delicat.sav", exportation::exporterSav(p, kTitre, kQuand)},
-      {"delicat.dta", stata::exporterDta(p, kTitre, kQuand)},
-  };
+  const auto fichiers = fichiersDelicats();
   for (const auto& [nom, octets] : fichiers) {
     const QString somme = QString::fromLatin1(QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex());
     EXPECT_TRUE(lignes.contains(somme + QStringLiteral("  ") + QString::fromUtf8(nom)))
