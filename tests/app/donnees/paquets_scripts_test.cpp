@@ -293,7 +293,9 @@ TEST(PaquetsScripts, LecturesDeR) {
     const QStringList l = lu.value(QString::fromUtf8(a.cle));
     ASSERT_FALSE(l.isEmpty()) << a.cle;
     EXPECT_EQ(l.value(0), a.valeurs) << a.cle;
-    if (!a.libelle.isEmpty()) EXPECT_EQ(l.value(1), a.libelle) << a.cle;
+    if (!a.libelle.isEmpty()) {
+      EXPECT_EQ(l.value(1), a.libelle) << a.cle;
+    }
     EXPECT_EQ(l.value(2), a.codes) << a.cle;
   }
 }
