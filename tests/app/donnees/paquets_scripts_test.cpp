@@ -11,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QHash>
 
@@ -23,7 +22,10 @@ namespace {
 using essais::colonneExport;
 using essais::planDe;
 
-const QDateTime kQuand(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
+// Local time: the .sav and .dta headers and the ZIP entries hold local time
+// fields, so the bytes (and the references' checksums) are the same in every
+// time zone.
+const QDateTime kQuand(QDate(2024, 3, 5), QTime(14, 7, 9));
 
 PlanExport planDelicat() {
   PlanExport p = planDe(
