@@ -403,10 +403,10 @@ QWidget* SaisiePage::etatGarde(const Question& q, const QString& icone, const QS
   auto* r = new QHBoxLayout(rangee);
   r->setContentsMargins(0, 0, 0, 0);
   r->setSpacing(TmEcart::petit);
-  r->addWidget(new TmIcone(icone, 20, TmCouleur::primary));
+  r->addWidget(new TmIcone(icone, 20, TmCouleur::primary), 0, Qt::AlignVCenter);
   auto* t = new TmTexte(texte, TmTypo::corpsFort, TmCouleur::onSurface);
   t->setObjectName(QStringLiteral("texte-garde"));
-  r->addWidget(t, 1);
+  r->addWidget(t, 1, Qt::AlignVCenter);
   auto* effacer = new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Effacer la réponse", "Clear the answer"));
   effacer->setObjectName(QStringLiteral("effacer"));
   if (q.type == QLatin1String("gps"))

@@ -161,7 +161,6 @@ QWidget* carteQuestion(const Entretien& entretien, const QuestionPlacee& p, int 
   carte->setObjectName(QStringLiteral("question-") + q.id);
   carte->setNom(texte);
   carte->setSelectionnee(courante);
-  carte->setMaximumWidth(640);
   return carte;
 }
 
@@ -190,7 +189,7 @@ ListeQuestions::ListeQuestions(const Entretien& entretien, qint64 numero, const 
     auto* carte = static_cast<TmCarte*>(carteQuestion(entretien, p, ++position, p.question->id == courante));
     carte->setAction([this, id = p.question->id] { emit fermee(id); });
     liste->addWidget(carte, 0, Qt::AlignHCenter);
-    carte->setMinimumWidth(0);
+    cartes_ << carte;
   }
   liste->addStretch(1);
   auto* defilement = new QScrollArea;
@@ -198,7 +197,16 @@ ListeQuestions::ListeQuestions(const Entretien& entretien, qint64 numero, const 
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   defilement->setWidget(zone);
+  zone->setAutoFillBackground(false);
   colonne->addWidget(defilement, 1);
+}
+
+void ListeQuestions::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  entete_->setCompact(width() < TmGabarit::largeurCompacte);
+  // Each card as wide as the column, up to 640.
+  const int largeur = std::max(0, std::min(640, width() - 2 * TmEcart::normal - 16));
+  for (QWidget* carte : std::as_const(cartes_)) carte->setFixedWidth(largeur);
 }
 
 void ListeQuestions::paintEvent(QPaintEvent*) {

@@ -50,9 +50,11 @@ class ListeQuestions : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   TmBarreHaute* entete_;
+  QList<QWidget*> cartes_;
 };
 
 }  // namespace tessamuro

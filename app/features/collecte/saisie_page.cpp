@@ -15,6 +15,7 @@
 #include "projet/erreur_projet.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QTimer>
@@ -493,11 +494,8 @@ void SaisiePage::keyPressEvent(QKeyEvent* e) {
 
 void SaisiePage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const bool large = width() >= TmGabarit::largeurCompacte;
-  if (large != large_) {
-    large_ = large;
-    actualiser();
-  }
+  large_ = width() >= TmGabarit::largeurCompacte;
+  if (e->size().width() != e->oldSize().width()) actualiser();
 }
 
 void SaisiePage::paintEvent(QPaintEvent*) {

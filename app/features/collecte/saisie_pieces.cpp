@@ -248,7 +248,7 @@ QWidget* SaisiePage::pieces(const Question& q) {
     rangee->addWidget(vignette);
     auto* t = new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface);
     t->setObjectName(QStringLiteral("nom-piece"));
-    rangee->addWidget(t, 1);
+    rangee->addWidget(t, 1, Qt::AlignVCenter);
     auto* retirer = new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Retirer ", "Remove ") + nom);
     retirer->setObjectName(QStringLiteral("retirer"));
     retirer->setAction([this, id = p.id] { retirerPiece(id); });

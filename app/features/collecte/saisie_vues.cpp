@@ -160,9 +160,10 @@ QWidget* SaisiePage::corps(QWidget* contenu, QWidget* barre) {
   auto* centre = new QHBoxLayout(zone);
   const int marge = large_ ? TmEcart::large : TmEcart::normal;
   centre->setContentsMargins(marge, marge, marge, marge);
-  contenu->setMaximumWidth(640);
-  contenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  centre->addWidget(contenu, 1, Qt::AlignTop | Qt::AlignHCenter);
+  // The column follows the page's width (rebuilt on each change), up to 640.
+  const int largeur = std::max(0, std::min(640, width() - 2 * marge - 16));
+  contenu->setFixedWidth(largeur);
+  centre->addWidget(contenu, 0, Qt::AlignTop | Qt::AlignHCenter);
   auto* defilement = new QScrollArea;
   defilement->setObjectName(QStringLiteral("defilement"));
   defilement->setWidgetResizable(true);
@@ -177,9 +178,8 @@ QWidget* SaisiePage::corps(QWidget* contenu, QWidget* barre) {
   auto* pied = new QWidget;
   auto* ligne = new QHBoxLayout(pied);
   ligne->setContentsMargins(marge, TmEcart::moyen, marge, TmEcart::moyen);
-  barre->setMaximumWidth(640);
-  barre->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  ligne->addWidget(barre, 1, Qt::AlignHCenter);
+  barre->setFixedWidth(largeur);
+  ligne->addWidget(barre, 0, Qt::AlignHCenter);
   auto* fond = new TmFondBarre;
   auto* cf = colonne(fond, 0);
   cf->addWidget(pied);
