@@ -28,12 +28,7 @@ namespace tessamuro {
 
 namespace {
 
-QVBoxLayout* colonne(QWidget* w, int ecart) {
-  auto* c = new QVBoxLayout(w);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(ecart);
-  return c;
-}
+using saisie::colonne;
 
 QString texteDe(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 

@@ -23,12 +23,7 @@ namespace tessamuro {
 
 namespace {
 
-QVBoxLayout* colonne(QWidget* w, int ecart) {
-  auto* c = new QVBoxLayout(w);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(ecart);
-  return c;
-}
+using saisie::colonne;
 
 const QString autreLangue = QStringLiteral("_autre");
 

@@ -24,6 +24,8 @@
 
 namespace tessamuro {
 
+using saisie::colonne;
+
 namespace {
 
 class TexteErreur : public QWidget, public TmSemantique {
@@ -50,16 +52,16 @@ class TexteErreur : public QWidget, public TmSemantique {
   QString texte_;
 };
 
-QVBoxLayout* colonne(QWidget* w, int ecart = TmEcart::normal) {
+}  // namespace
+
+QWidget* saisie::texteErreur(const QString& texte) { return new TexteErreur(texte); }
+
+QVBoxLayout* saisie::colonne(QWidget* w, int ecart) {
   auto* c = new QVBoxLayout(w);
   c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(ecart);
   return c;
 }
-
-}  // namespace
-
-QWidget* saisie::texteErreur(const QString& texte) { return new TexteErreur(texte); }
 
 // --- Rebuilding ------------------------------------------------------------------
 
