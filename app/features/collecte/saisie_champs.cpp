@@ -3,6 +3,7 @@
 // quota check), typed text after a pause, files in one transaction with the
 // file they replace.
 #include "design/bouton.h"
+#include "design/disposition.h"
 #include "design/champ.h"
 #include "design/composants_collecte.h"
 #include "design/formulaire.h"
@@ -27,8 +28,6 @@
 namespace tessamuro {
 
 namespace {
-
-using saisie::colonne;
 
 QString texteDe(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
@@ -139,8 +138,8 @@ QWidget* SaisiePage::champ(const Question& q) {
 // --- Choices ---------------------------------------------------------------------
 
 QWidget* SaisiePage::champChoixUnique(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::petit);
+  auto* w = disposition::colonne(TmEcart::petit);
+  auto* c = disposition::couche(w);
   const QString choisi = texteDe(ouvert_->entretien.valeur(q));
   for (const ReponseProposee& r : ouvert_->entretien.reponsesProposees(q)) {
     const bool selectionne = r.code == choisi;
@@ -170,8 +169,8 @@ QWidget* SaisiePage::champPrecision(const Question& q) {
 }
 
 QWidget* SaisiePage::champChoixMultiple(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::petit);
+  auto* w = disposition::colonne(TmEcart::petit);
+  auto* c = disposition::couche(w);
   const QStringList choisis = codesDe(ouvert_->entretien.valeur(q));
   for (const ReponseProposee& r : ouvert_->entretien.reponsesProposees(q)) {
     const bool selectionne = choisis.contains(r.code);
@@ -206,8 +205,8 @@ QWidget* SaisiePage::champChoixMultiple(const Question& q) {
 }
 
 QWidget* SaisiePage::champClassement(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::petit);
+  auto* w = disposition::colonne(TmEcart::petit);
+  auto* c = disposition::couche(w);
   c->addWidget(new TmTexte(texteIu("Touchez les réponses dans l'ordre, de la première à la dernière.",
                                    "Tap the answers in order, from first to last."),
                            TmTypo::corps, TmCouleur::onSurfaceVariant));
@@ -231,13 +230,13 @@ QWidget* SaisiePage::champClassement(const Question& q) {
 }
 
 QWidget* SaisiePage::champTableau(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::normal);
+  auto* w = disposition::colonne(TmEcart::normal);
+  auto* c = disposition::couche(w);
   const Json stocke = ouvert_->entretien.valeur(q);
   const Json carte = stocke.is_object() ? stocke : Json::object();
   for (const ReponseProposee& ligneGrille : q.lignes) {
-    auto* bloc = new QWidget;
-    auto* b = colonne(bloc, TmEcart::petit);
+    auto* bloc = disposition::colonne(TmEcart::petit);
+    auto* b = disposition::couche(bloc);
     b->addWidget(new TmTexte(modele::lireTexte(ligneGrille.libelle, langueActive()), TmTypo::sousTitre,
                              TmCouleur::onSurface));
     const std::string cleLigne = json_souple::utf8(ligneGrille.code);
@@ -308,8 +307,8 @@ QWidget* SaisiePage::champNombre(const Question& q) {
 
 QWidget* SaisiePage::champTexte(const Question& q) {
   if (!genres::reponseOralePossible(genreEtude_)) return champTexteEcrit(q);
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   auto* onglets = new TmOnglets({texteIu("Par écrit", "In writing"), texteIu("À l'oral", "Spoken")});
   onglets->setObjectName(QStringLiteral("onglets"));
   onglets->setIcones({QStringLiteral("edit"), QStringLiteral("mic")});
@@ -334,8 +333,8 @@ QWidget* SaisiePage::champTexteEcrit(const Question& q) {
 }
 
 QWidget* SaisiePage::champOral(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   for (QWidget* l : lecteurs(q)) c->addWidget(l);
   if (mode_ == ModeAudio::oral) {
     c->addWidget(ligneEnregistrement(texteIu("Enregistrement en cours · ", "Recording · ") + saisie::duree(temps_)));
@@ -367,8 +366,8 @@ void SaisiePage::choisirOral(const Question& question, bool oral) {
 
 QWidget* SaisiePage::valeurChoisie(const Question& q, std::function<void()> action, const QString& libelle,
                                    const QString& icone, const std::optional<QString>& valeur) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   if (valeur) {
     auto* rangee = new QWidget;
     auto* r = new QHBoxLayout(rangee);
@@ -437,12 +436,12 @@ QCoro::Task<> SaisiePage::choisirHeure(const Question& question) {
 // --- Position --------------------------------------------------------------------
 
 QWidget* SaisiePage::champGps(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   const QStringList parties = texteDe(ouvert_->entretien.valeur(q)).split(QLatin1Char(','));
   if (parties.size() >= 2) {
-    auto* bloc = new QWidget;
-    auto* b = colonne(bloc, TmEcart::serre);
+    auto* bloc = disposition::colonne(TmEcart::serre);
+    auto* b = disposition::couche(bloc);
     b->addWidget(etatGarde(q, QStringLiteral("location_on"),
                            texteIu("Position relevée : ", "Position recorded: ") + saisie::coordonnee(parties[0]) +
                                texteIu(" ; ", "; ") + saisie::coordonnee(parties[1])));
@@ -496,8 +495,8 @@ QCoro::Task<> SaisiePage::releverPosition() {
 // --- Files -------------------------------------------------------------------------
 
 QWidget* SaisiePage::champPhoto(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   const Json v = ouvert_->entretien.valeur(q);
   if (v.is_string()) {
     if (QWidget* i = image(texteDe(v), texteIu("Photo enregistrée", "Photo saved"))) c->addWidget(i);
@@ -514,8 +513,8 @@ QWidget* SaisiePage::champPhoto(const Question& q) {
 }
 
 QWidget* SaisiePage::champAudio(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   const Json v = ouvert_->entretien.valeur(q);
   const bool enCours = mode_ == ModeAudio::reponse;
   if (v.is_string() && !enCours) {
@@ -546,8 +545,8 @@ QWidget* SaisiePage::champAudio(const Question& q) {
 }
 
 QWidget* SaisiePage::champSignature(const Question& q) {
-  auto* w = new QWidget;
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* w = disposition::colonne(TmEcart::moyen);
+  auto* c = disposition::couche(w);
   const Json v = ouvert_->entretien.valeur(q);
   if (!v.is_string() || resigner_) {
     auto* pad = new TmSignature({.consigne = texteIu("Signez dans le cadre", "Sign in the box"),

@@ -4,6 +4,7 @@
 #include "design/carte.h"
 #include "design/champ.h"
 #include "design/dialogue.h"
+#include "design/disposition.h"
 #include "design/formulaire.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
@@ -192,13 +193,7 @@ ListeQuestions::ListeQuestions(const Entretien& entretien, qint64 numero, const 
     cartes_ << carte;
   }
   liste->addStretch(1);
-  auto* defilement = new QScrollArea;
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  defilement->setWidget(zone);
-  zone->setAutoFillBackground(false);
-  colonne->addWidget(defilement, 1);
+  colonne->addWidget(disposition::defilement(zone), 1);
 }
 
 void ListeQuestions::resizeEvent(QResizeEvent* e) {

@@ -494,8 +494,11 @@ void SaisiePage::keyPressEvent(QKeyEvent* e) {
 
 void SaisiePage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  large_ = width() >= TmGabarit::largeurCompacte;
-  if (e->size().width() != e->oldSize().width()) actualiser();
+  const bool large = width() >= TmGabarit::largeurCompacte;
+  if (large != large_) {
+    large_ = large;
+    actualiser();
+  }
 }
 
 void SaisiePage::paintEvent(QPaintEvent*) {

@@ -73,8 +73,6 @@ std::optional<Json> lireNombre(const QString& texte);
 // An error icon beside the text in the error colour, announced to screen
 // readers when it shows.
 QWidget* texteErreur(const QString& texte);
-// A column layout on `w` without margins.
-QVBoxLayout* colonne(QWidget* w, int ecart = 16);
 
 }  // namespace saisie
 

@@ -5,6 +5,7 @@
 // to stop, so a second stop or a new start never acts on the same recording.
 #include "audio/traduction.h"
 #include "design/bouton.h"
+#include "design/disposition.h"
 #include "design/carte.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
@@ -22,8 +23,6 @@
 namespace tessamuro {
 
 namespace {
-
-using saisie::colonne;
 
 const QString autreLangue = QStringLiteral("_autre");
 
@@ -220,9 +219,9 @@ void SaisiePage::retirerPiece(const QString& pieceId) {
 // --- The attachments area ----------------------------------------------------------
 
 QWidget* SaisiePage::pieces(const Question& q) {
-  auto* w = new QWidget;
+  auto* w = disposition::colonne(TmEcart::moyen);
   w->setObjectName(QStringLiteral("pieces"));
-  auto* c = colonne(w, TmEcart::moyen);
+  auto* c = disposition::couche(w);
   const bool ongletOral = (q.type == QLatin1String("texte_court") || q.type == QLatin1String("texte_long")) &&
                           genres::reponseOralePossible(genreEtude_) &&
                           (oraux_.contains(q.id) || choixOral_.value(q.id, false));
@@ -232,9 +231,9 @@ QWidget* SaisiePage::pieces(const Question& q) {
     const bool audio = p.genre == QLatin1String("audio");
     const QString nom = audio ? QStringLiteral("Audio %1").arg(++audios) : QStringLiteral("Photo %1").arg(++photos);
     if (audio && ongletOral) continue;
-    auto* bloc = new QWidget;
+    auto* bloc = disposition::colonne(TmEcart::petit);
     bloc->setObjectName(QStringLiteral("piece-") + p.id);
-    auto* b = colonne(bloc, TmEcart::petit);
+    auto* b = disposition::couche(bloc);
     auto* rangee = new QHBoxLayout;
     rangee->setSpacing(TmEcart::moyen);
     QWidget* vignette = audio ? nullptr : image(p.id, nom, true);
@@ -268,8 +267,8 @@ QWidget* SaisiePage::pieces(const Question& q) {
   if (mode_ == ModeAudio::piece) {
     for (QWidget* x : pendantEnregistrement()) c->addWidget(x);
   } else if (carteEnregistrement_ == q.id) {
-    auto* contenu = new QWidget;
-    auto* cc = colonne(contenu, TmEcart::moyen);
+    auto* contenu = disposition::colonne(TmEcart::moyen);
+    auto* cc = disposition::couche(contenu);
     cc->addWidget(choixLangue());
     auto* boutons = new QHBoxLayout;
     boutons->setSpacing(TmEcart::petit);

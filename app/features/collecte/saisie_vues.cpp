@@ -6,6 +6,7 @@
 #include "design/alerte.h"
 #include "design/barres.h"
 #include "design/bouton.h"
+#include "design/disposition.h"
 #include "design/composants_collecte.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
@@ -23,8 +24,6 @@
 #include <QTimer>
 
 namespace tessamuro {
-
-using saisie::colonne;
 
 namespace {
 
@@ -56,12 +55,6 @@ class TexteErreur : public QWidget, public TmSemantique {
 
 QWidget* saisie::texteErreur(const QString& texte) { return new TexteErreur(texte); }
 
-QVBoxLayout* saisie::colonne(QWidget* w, int ecart) {
-  auto* c = new QVBoxLayout(w);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(ecart);
-  return c;
-}
 
 // --- Rebuilding ------------------------------------------------------------------
 
@@ -162,28 +155,27 @@ QWidget* SaisiePage::corps(QWidget* contenu, QWidget* barre) {
   auto* centre = new QHBoxLayout(zone);
   const int marge = large_ ? TmEcart::large : TmEcart::normal;
   centre->setContentsMargins(marge, marge, marge, marge);
-  // The column follows the page's width (rebuilt on each change), up to 640.
-  const int largeur = std::max(0, std::min(640, width() - 2 * marge - 16));
-  contenu->setFixedWidth(largeur);
-  centre->addWidget(contenu, 0, Qt::AlignTop | Qt::AlignHCenter);
-  auto* defilement = new QScrollArea;
+  // The column takes the width up to 640; the stretches on each side share the rest.
+  contenu->setMaximumWidth(640);
+  centre->addStretch(1);
+  centre->addWidget(contenu, 1000, Qt::AlignTop);
+  centre->addStretch(1);
+  QScrollArea* defilement = disposition::defilement(zone);
   defilement->setObjectName(QStringLiteral("defilement"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  defilement->setWidget(zone);
-  zone->setAutoFillBackground(false);
   if (!barre) return defilement;
-  auto* tout = new QWidget;
-  auto* c = colonne(tout, 0);
+  auto* tout = disposition::colonne(0);
+  auto* c = disposition::couche(tout);
   c->addWidget(defilement, 1);
   auto* pied = new QWidget;
   auto* ligne = new QHBoxLayout(pied);
   ligne->setContentsMargins(marge, TmEcart::moyen, marge, TmEcart::moyen);
-  barre->setFixedWidth(largeur);
-  ligne->addWidget(barre, 0, Qt::AlignHCenter);
+  barre->setMaximumWidth(640);
+  ligne->addStretch(1);
+  ligne->addWidget(barre, 1000);
+  ligne->addStretch(1);
   auto* fond = new TmFondBarre;
-  auto* cf = colonne(fond, 0);
+  auto* cf = new QVBoxLayout(fond);
+  cf->setContentsMargins(0, 0, 0, 0);
   cf->addWidget(pied);
   c->addWidget(fond);
   return tout;
@@ -194,14 +186,14 @@ QWidget* SaisiePage::corps(QWidget* contenu, QWidget* barre) {
 QWidget* SaisiePage::vueAvant() {
   const Questionnaire& q = *carnet_->questionnaire();
   const QString langue = langueActive();
-  auto* vue = new QWidget;
-  auto* c = colonne(vue, 0);
+  auto* vue = disposition::colonne(0);
+  auto* c = disposition::couche(vue);
   c->addWidget(entete(ouvert_ ? titreEntretien() : texteIu("Nouvel entretien", "New interview"),
                       texteIu("Avant de commencer", "Before starting"), {}));
   c->addWidget(bandeau());
 
-  auto* contenu = new QWidget;
-  auto* col = colonne(contenu);
+  auto* contenu = disposition::colonne(TmEcart::normal);
+  auto* col = disposition::couche(contenu);
   auto* titre = new TmTexte(modele::lireTexte(q.titre, langue), TmTypo::titrePage, TmCouleur::onSurface);
   titre->setObjectName(QStringLiteral("titre"));
   titre->setEntete(true);
@@ -226,8 +218,8 @@ QWidget* SaisiePage::vueAvant() {
     auto* t = new TmTexte(consentement, TmTypo::corpsLarge, TmCouleur::onSurface);
     t->setObjectName(QStringLiteral("consentement"));
     col->addWidget(t);
-    auto* choix = new QWidget;
-    auto* cc = colonne(choix, TmEcart::petit);
+    auto* choix = disposition::colonne(TmEcart::petit);
+    auto* cc = disposition::couche(choix);
     for (const bool oui : {true, false}) {
       auto* ligne = new TmChoix({.texte = oui ? texteIu("Oui", "Yes") : texteIu("Non", "No"),
                                  .choisi = consentement_ == oui,
@@ -263,8 +255,8 @@ QWidget* SaisiePage::vueQuestions() {
   const int i = rang(liste);
   const int n = static_cast<int>(liste.size());
   const QString langue = langueActive();
-  auto* vue = new QWidget;
-  auto* c = colonne(vue, 0);
+  auto* vue = disposition::colonne(0);
+  auto* c = disposition::couche(vue);
 
   auto* tout = new TmBoutonIcone(QStringLiteral("list"), texteIu("Toutes les questions", "All questions"));
   tout->setObjectName(QStringLiteral("toutes"));
@@ -278,8 +270,8 @@ QWidget* SaisiePage::vueQuestions() {
                       {tout, pause}));
   c->addWidget(bandeau());
 
-  auto* contenu = new QWidget;
-  auto* col = colonne(contenu);
+  auto* contenu = disposition::colonne(TmEcart::normal);
+  auto* col = disposition::couche(contenu);
   auto* progression = new TmProgression(n > 0 ? double(i + 1) / n : 0.0);
   progression->setObjectName(QStringLiteral("progression"));
   col->addWidget(progression);
@@ -318,9 +310,9 @@ QWidget* SaisiePage::vueQuestions() {
       ligneControle_->setObjectName(QStringLiteral("controle"));
       col->addWidget(ligneControle_);
     }
-    auto* champ = new QWidget;
+    auto* champ = disposition::colonne(TmEcart::normal);
     champ->setObjectName(QStringLiteral("champ"));
-    colonne(champ)->addWidget(this->champ(*q));
+    disposition::couche(champ)->addWidget(this->champ(*q));
     col->addWidget(champ);
     if (message_) {
       auto* alerte = new TmAlerte(*message_, TmGenreAlerte::erreur);
@@ -356,13 +348,13 @@ QWidget* SaisiePage::vueQuestions() {
 // --- End and error views ---------------------------------------------------------
 
 QWidget* SaisiePage::vueFin() {
-  auto* vue = new QWidget;
-  auto* c = colonne(vue, 0);
+  auto* vue = disposition::colonne(0);
+  auto* c = disposition::couche(vue);
   c->addWidget(entete(titreEntretien(), {}, {}));
   c->addWidget(bandeau());
   const bool fini = phase_ == Phase::fin;
-  auto* contenu = new QWidget;
-  auto* col = colonne(contenu);
+  auto* contenu = disposition::colonne(TmEcart::normal);
+  auto* col = disposition::couche(contenu);
   auto* etat = new TmEtatVide(fini ? QStringLiteral("check_circle_outline") : QStringLiteral("do_not_disturb_on"),
                               fini ? titreEntretien() + texteIu(" terminé", " finished")
                                    : texteIu("Refus noté", "Refusal recorded"));
@@ -393,11 +385,11 @@ QWidget* SaisiePage::vueFin() {
 }
 
 QWidget* SaisiePage::vueErreur() {
-  auto* vue = new QWidget;
-  auto* c = colonne(vue, 0);
+  auto* vue = disposition::colonne(0);
+  auto* c = disposition::couche(vue);
   c->addWidget(entete(texteIu("Collecte", "Collection"), {}, {}));
-  auto* contenu = new QWidget;
-  auto* col = colonne(contenu);
+  auto* contenu = disposition::colonne(TmEcart::normal);
+  auto* col = disposition::couche(contenu);
   auto* etat = new TmEtatVide(QStringLiteral("error_outline"),
                               texteIu("Cet entretien n'a pas pu être ouvert.", "This interview could not be opened."));
   etat->setObjectName(QStringLiteral("etat"));
