@@ -1,5 +1,7 @@
 #include "features/analyse/analyse_vue.h"
 
+#include "features/analyse/resultat_avance.h"
+
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/carte.h"
@@ -160,20 +162,32 @@ QWidget* AnalyseVue::_carteTest(const QString& ligne, const QString& titre, cons
   auto* l = new TmTexte(ligne, TmTypo::corpsFort, TmCouleur::onSurface);
   v->addWidget(l);
   for (const QString& c : complements) v->addWidget(note(c));
-  for (const auto& [remplie, texte] : conditions) {
-    auto* rangee = new QHBoxLayout;
-    rangee->setSpacing(8);
-    rangee->addWidget(new TmIcone(remplie ? QStringLiteral("check_circle") : QStringLiteral("warning_amber"), 20,
-                                  remplie ? TmCouleur::succes : TmCouleur::avertissement),
-                      0, Qt::AlignTop);
-    auto* t = new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant);
-    rangee->addWidget(t, 1);
-    v->addLayout(rangee);
-  }
+  if (!conditions.isEmpty()) v->addWidget(_conditions(conditions));
   if (interpretation) v->addWidget(new Phrase(*interpretation));
   auto* carte = new TmCarte(corps);
   carte->setObjectName(QStringLiteral("carteTest"));
   return carte;
+}
+
+QWidget* AnalyseVue::_conditions(const QList<std::pair<bool, QString>>& conditions) {
+  auto* bloc = new QWidget;
+  bloc->setObjectName(QStringLiteral("conditions"));
+  auto* v = new QVBoxLayout(bloc);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(8);
+  for (const auto& [remplie, texte] : conditions) {
+    auto* rangee = new QWidget;
+    rangee->setObjectName(remplie ? QStringLiteral("conditionRemplie") : QStringLiteral("conditionNonRemplie"));
+    auto* h = new QHBoxLayout(rangee);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new TmIcone(remplie ? QStringLiteral("check_circle") : QStringLiteral("warning_amber"), 20,
+                             remplie ? TmCouleur::succes : TmCouleur::avertissement),
+                 0, Qt::AlignTop);
+    h->addWidget(new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant), 1);
+    v->addWidget(rangee);
+  }
+  return bloc;
 }
 
 QWidget* AnalyseVue::_tableauLarge(std::vector<TmColonne> colonnes, std::function<std::vector<TmCase>(int)> cellules,
@@ -233,13 +247,17 @@ QList<QWidget*> AnalyseVue::blocsDuGenre(const Resultat& resultat) const {
     a->setObjectName(QStringLiteral("ponderationEchouee"));
     blocs.append(a);
   }
-  if (resultat.genre == GenreResultat::classification) {
-    auto* ajouter = bouton(texteIu("Ajouter le groupe aux données", "Add the group to the data"),
-                           QStringLiteral("add_box"), QStringLiteral("ajouterGroupe"), [moi = QPointer(const_cast<AnalyseVue*>(this))] {
-                             if (moi) moi->ajouterGroupes();
-                           });
-    ajouter->setEnabled(!etat_->occupe());
-    blocs.append(ajouter);
+  if (ResultatAvance::prend(resultat.genre)) {
+    std::function<void()> ajouter;
+    if (resultat.genre == GenreResultat::classification)
+      ajouter = [moi = QPointer(const_cast<AnalyseVue*>(this))] {
+        if (moi) moi->ajouterGroupes();
+      };
+    const Variable* reponse = etat_->variable(QStringLiteral("reponse"));
+    auto* avance = new ResultatAvance(resultat, compact_ || TmGabarit::de(this), std::move(ajouter),
+                                      reponse ? std::optional(atelier::nomVariable(*reponse)) : std::nullopt);
+    if (TmBouton* b = avance->boutonAjouter()) b->setEnabled(!etat_->occupe());
+    blocs.append(avance);
   }
   return blocs;
 }

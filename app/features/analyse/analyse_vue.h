@@ -71,6 +71,9 @@ class AnalyseVue : public QWidget {
   static QWidget* _carteTest(const QString& ligne, const QString& titre, const QStringList& complements = {},
                              const QList<std::pair<bool, QString>>& conditions = {},
                              const std::optional<QString>& interpretation = std::nullopt, bool propose = true);
+  // The conditions of use, one row each: a check mark in a circle when met,
+  // a warning triangle when not, and the text.
+  static QWidget* _conditions(const QList<std::pair<bool, QString>>& conditions);
   // A table that scrolls inside a box of rows × 40 + 48 + 2 pixels.
   static QWidget* _tableauLarge(std::vector<TmColonne> colonnes, std::function<std::vector<TmCase>(int)> cellules,
                                 int lignes);
