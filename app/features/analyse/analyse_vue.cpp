@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -200,7 +201,10 @@ QWidget* AnalyseVue::_tableauLarge(std::vector<TmColonne> colonnes, std::functio
   boite->setObjectName(QStringLiteral("tableauLarge"));
   auto* v = new QVBoxLayout(boite);
   v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(new TmTableau(std::move(p)));
+  auto* tableau = new TmTableau(std::move(p));
+  // The box holds every row; a horizontal scroll bar must not bring a vertical one.
+  tableau->vue()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  v->addWidget(tableau);
   boite->setFixedHeight(lignes * hauteurLigneLarge + hauteurEnteteLarge + cadreLarge);
   return boite;
 }

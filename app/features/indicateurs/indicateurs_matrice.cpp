@@ -115,7 +115,7 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
     auto* tete = new QHBoxLayout;
     tete->addWidget(new TmTexte(texteIu("Critère %1", "Criterion %1").arg(i + 1), TmTypo::titreCarte,
                                 TmCouleur::onSurface),
-                    1);
+                    1, Qt::AlignVCenter);
     if (criteres_.size() > criteresMinimum) {
       auto* retirer = new TmBoutonIcone(QStringLiteral("close"),
                                         texteIu("Retirer le critère %1", "Remove criterion %1").arg(i + 1));
@@ -170,10 +170,10 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
   cv->setSpacing(12);
   const int n = int(lignes.size());
   auto* tableau = AnalyseVue::_tableauLarge(
-      {{texteIu("Critère", "Criterion"), false, 240},
-       {QStringLiteral("Importance"), true, 160},
+      {{texteIu("Critère", "Criterion"), false, 200},
+       {QStringLiteral("Importance"), true, 120},
        {texteIu("Satisfaction du critère", "Satisfaction with the criterion"), true, 160},
-       {QStringLiteral("Zone"), false, 160}},
+       {QStringLiteral("Zone"), false, 140}},
       [lignes = std::move(lignes)](int i) { return lignes.at(std::size_t(i)); }, n);
   tableau->setObjectName(QStringLiteral("tableauMatrice"));
   cv->addWidget(tableau);

@@ -140,10 +140,11 @@ QWidget* carteResultat(const ResultatIndicateur& r, Indicateur indicateur, std::
   if (!r.libelles.isEmpty()) {
     v->addWidget(texte(texteIu("Détail par : %1", "Breakdown by: %1").arg(nomDetail), TmTypo::sousTitre,
                        TmCouleur::onSurface, "titreDetail"));
-    std::vector<TmColonne> colonnes{{texteIu("Groupe", "Group"), false, 240},
-                                    {texteIu("Réponses", "Answers"), true, 160},
-                                    {nomIndicateur, true, 160}};
-    if (large) colonnes.push_back({texteIu("Intervalle de confiance", "Confidence interval"), true, 240});
+    // Narrower than the analysis tables, so that the four columns hold in the page's column.
+    std::vector<TmColonne> colonnes{{texteIu("Groupe", "Group"), false, 200},
+                                    {texteIu("Réponses", "Answers"), true, 120},
+                                    {nomIndicateur, true, 120}};
+    if (large) colonnes.push_back({texteIu("Intervalle de confiance", "Confidence interval"), true, 180});
     const QStringList libelles = r.libelles;
     auto cellules = [r, indicateur, large](int i) {
       std::vector<TmCase> ligne{{r.libelles.at(i)}};
