@@ -3,6 +3,7 @@
 // multiple correspondence analyses, and the clustering with its profiles and
 // the action that adds its groups to the data.
 #include "design/bouton.h"
+#include "design/disposition.h"
 #include "design/flux.h"
 #include "design/texte.h"
 #include "features/analyse/analyse_vue.h"
@@ -116,12 +117,7 @@ QWidget* ResultatAvance::_plan(std::vector<TmPointFactoriel> points, bool cercle
   auto* plan = new TmPlanFactoriel(std::move(points), titre(1), titre(2), description, cercle, series);
   plan->setObjectName(QStringLiteral("planFactoriel"));
   plan->setMaximumWidth(largeurPlanMax);
-  auto* rangee = new QWidget;
-  auto* h = new QHBoxLayout(rangee);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->addWidget(plan, 1);
-  h->addStretch(0);
-  return rangee;
+  return disposition::aGauche(plan);
 }
 
 QWidget* ResultatAvance::_tablePoints(const QString& titre, const QList<RecordPoint>& records, bool reperer) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "design/selecteur.h"
+#include "l10n/app_localizations.h"
 #include "moteur/resultat.h"
 
 #include <QList>
@@ -14,6 +15,9 @@
 #include <optional>
 
 namespace tessamuro::indicateurs_commun {
+
+// The messages in force.
+inline const AppLocalizations& m() { return AppLocalizations::of(); }
 
 // A selector captioned above, with the hint "Choisir" / "Choose".
 TmSelecteur* selecteur(const QString& libelle, const QList<TmOption>& options, const QVariant& valeur,

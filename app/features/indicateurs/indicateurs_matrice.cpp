@@ -4,6 +4,7 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/carte.h"
+#include "design/disposition.h"
 #include "design/champ.h"
 #include "design/flux.h"
 #include "design/indicateurs.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int largeurChampCadre = 240;
 constexpr int criteresMinimum = 2;
-
-const AppLocalizations& m() { return AppLocalizations::of(); }
 
 // The first suitable variable that bears the identifier.
 const Variable* trouver(const QList<Variable>& convenables, const std::optional<QString>& id) {
@@ -93,10 +92,8 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
                           "question."),
                   TmGenreAlerte::information, "peuDeVariables");
 
-  auto* tab = new QWidget;
-  auto* v = new QVBoxLayout(tab);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(16);
+  auto* tab = disposition::colonne(16);
+  auto* v = static_cast<QVBoxLayout*>(tab->layout());
   QList<TmOption> options;
   for (const Variable& x : convenables) options << TmOption::de(x.id, atelier::nomVariable(x));
 
@@ -108,10 +105,8 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
       importances.append(*imp);
       satisfactions.append(*sat);
     }
-    auto* corps = new QWidget;
-    auto* cv = new QVBoxLayout(corps);
-    cv->setContentsMargins(0, 0, 0, 0);
-    cv->setSpacing(12);
+    auto* corps = disposition::colonne(12);
+    auto* cv = static_cast<QVBoxLayout*>(corps->layout());
     auto* tete = new QHBoxLayout;
     tete->addWidget(new TmTexte(texteIu("Critère %1", "Criterion %1").arg(i + 1), TmTypo::titreCarte,
                                 TmCouleur::onSurface),
@@ -139,10 +134,7 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
   ajouter->setIcone(QStringLiteral("add"));
   ajouter->setObjectName(QStringLiteral("ajouterCritere"));
   ajouter->setAction([this] { ajouterCritere(); });
-  auto* rangee = new QHBoxLayout;
-  rangee->addWidget(ajouter);
-  rangee->addStretch(1);
-  v->addLayout(rangee);
+  v->addWidget(disposition::aGauche(ajouter));
 
   if (importances.size() < criteresMinimum) return tab;
   Json reponse;
@@ -164,10 +156,8 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
                       {analyse_textes::nb(m(), nombreA(reponse, "satisfactions", i))},
                       z});
   }
-  auto* corps = new QWidget;
-  auto* cv = new QVBoxLayout(corps);
-  cv->setContentsMargins(0, 0, 0, 0);
-  cv->setSpacing(12);
+  auto* corps = disposition::colonne(12);
+  auto* cv = static_cast<QVBoxLayout*>(corps->layout());
   const int n = int(lignes.size());
   auto* tableau = AnalyseVue::_tableauLarge(
       {{texteIu("Critère", "Criterion"), false, 200},
@@ -191,10 +181,8 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
 }
 
 QWidget* IndicateursPage::_cadre() {
-  auto* tab = new QWidget;
-  auto* v = new QVBoxLayout(tab);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(16);
+  auto* tab = disposition::colonne(16);
+  auto* v = static_cast<QVBoxLayout*>(tab->layout());
   auto* champs = new QWidget;
   auto* flux = new TmFlux(champs, 12, 12);
   const auto champ = [&](const QString& libelle, TmControleurTexte* controleur, const char* nom) {
@@ -212,13 +200,7 @@ QWidget* IndicateursPage::_cadre() {
   carte->setObjectName(QStringLiteral("champsCadre"));
   v->addWidget(carte);
 
-  auto* zone = new QWidget;
-  auto* zv = new QVBoxLayout(zone);
-  zv->setContentsMargins(0, 0, 0, 0);
-  zv->setSpacing(16);
-  zoneResultat_ = zone;
-  v->addWidget(zone);
-  remplirResultat();
+  v->addWidget(zoneResultat());
   return tab;
 }
 
@@ -247,10 +229,8 @@ QList<QWidget*> IndicateursPage::resultatCadre() {
   }
   if (!taux) return {};
 
-  auto* corps = new QWidget;
-  auto* cv = new QVBoxLayout(corps);
-  cv->setContentsMargins(0, 0, 0, 0);
-  cv->setSpacing(12);
+  auto* corps = disposition::colonne(12);
+  auto* cv = static_cast<QVBoxLayout*>(corps->layout());
   cv->addWidget(chiffreCle(analyse_textes::pct(m(), taux), texteIu("Taux de réalisation", "Achievement rate")));
   auto* barre = new TmProgression(*taux / 100);
   barre->setObjectName(QStringLiteral("progression"));

@@ -3,6 +3,7 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/carte.h"
+#include "design/disposition.h"
 #include "design/champ.h"
 #include "design/entete.h"
 #include "design/flux.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int largeurContenu = 720;
 constexpr int largeurChampSeuil = 240;
-
-const AppLocalizations& m() { return AppLocalizations::of(); }
 
 // What the indicator tab works on, resolved against the current table.
 struct Choix {
@@ -190,13 +189,8 @@ IndicateursPage::IndicateursPage(AnalyseEtat& etat, std::function<void()> retour
   h->addStretch(1);
   h->addWidget(colonne, 1000);
   h->addStretch(1);
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  QScrollArea* zone = disposition::defilement(page);
   zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  zone->setWidget(page);
-  page->setAutoFillBackground(false);
-  zone->viewport()->setAutoFillBackground(false);
   racine->addWidget(zone, 1);
 
   connect(&etat, &AnalyseEtat::changed, this, &IndicateursPage::reconstruire);
@@ -266,10 +260,8 @@ void IndicateursPage::reconstruire() {
 }
 
 QWidget* IndicateursPage::contenu() {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(16);
+  auto* w = disposition::colonne(16);
+  auto* v = static_cast<QVBoxLayout*>(w->layout());
   auto* aide = new TmTexte(indicateurs_page::aide(onglet_), TmTypo::corps, TmCouleur::onSurfaceVariant);
   aide->setObjectName(QStringLiteral("aide"));
   v->addWidget(aide);
@@ -326,16 +318,12 @@ QWidget* IndicateursPage::_simple(const Atelier& atelier) {
     a->setObjectName(QStringLiteral("sansVariable"));
     return a;
   }
-  auto* tab = new QWidget;
-  auto* v = new QVBoxLayout(tab);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(16);
+  auto* tab = disposition::colonne(16);
+  auto* v = static_cast<QVBoxLayout*>(tab->layout());
 
   // The card of controls.
-  auto* controles = new QWidget;
-  auto* cv = new QVBoxLayout(controles);
-  cv->setContentsMargins(0, 0, 0, 0);
-  cv->setSpacing(12);
+  auto* controles = disposition::colonne(12);
+  auto* cv = static_cast<QVBoxLayout*>(controles->layout());
   QList<TmOption> options;
   for (const Variable& x : c.convenables) options << TmOption::de(x.id, atelier::nomVariable(x));
   auto* etudiee = selecteur(prevalence ? texteIu("Variable étudiée", "Variable studied")
@@ -372,14 +360,16 @@ QWidget* IndicateursPage::_simple(const Atelier& atelier) {
   carte->setObjectName(QStringLiteral("controles"));
   v->addWidget(carte);
 
-  auto* zone = new QWidget;
-  auto* zv = new QVBoxLayout(zone);
-  zv->setContentsMargins(0, 0, 0, 0);
-  zv->setSpacing(16);
-  zoneResultat_ = zone;
-  v->addWidget(zone);
-  remplirResultat();
+  v->addWidget(zoneResultat());
   return tab;
+}
+
+QWidget* IndicateursPage::zoneResultat() {
+  auto* zone = disposition::colonne(16);
+  auto* v = static_cast<QVBoxLayout*>(zone->layout());
+  zoneResultat_ = zone;
+  remplirResultat();
+  return zone;
 }
 
 QList<QWidget*> IndicateursPage::resultatSimple(const Atelier& atelier) {

@@ -96,6 +96,8 @@ class IndicateursPage : public QWidget {
   void reconstruire();
   // Refills what depends on the typed fields only.
   void remplirResultat();
+  // The place of that part, filled.
+  QWidget* zoneResultat();
   QWidget* contenu();
   QWidget* _simple(const Atelier& atelier);
   QList<QWidget*> resultatSimple(const Atelier& atelier);

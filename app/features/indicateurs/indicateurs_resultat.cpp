@@ -1,5 +1,6 @@
 // The result card of an indicator and the controls the tabs share.
 #include "design/carte.h"
+#include "design/disposition.h"
 #include "design/texte.h"
 #include "features/analyse/analyse_vue.h"
 #include "features/indicateurs/indicateurs_commun.h"
@@ -16,8 +17,6 @@
 namespace tessamuro::indicateurs_commun {
 
 namespace {
-
-const AppLocalizations& m() { return AppLocalizations::of(); }
 
 std::optional<double> nombreDe(const Json& objet, std::string_view cle) {
   const Json* v = json_souple::valeur(objet, cle);
@@ -115,10 +114,8 @@ QWidget* cote(QWidget* a, QWidget* b, bool large) {
 }
 
 QWidget* chiffreCle(const QString& valeur, const QString& legende) {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
+  auto* w = disposition::colonne(2);
+  auto* v = static_cast<QVBoxLayout*>(w->layout());
   v->addWidget(texte(valeur, TmTypo::grandTitre, TmCouleur::onSurface, "valeur"));
   v->addWidget(texte(legende, TmTypo::legende, TmCouleur::onSurfaceVariant, "legendeValeur"));
   return w;
@@ -127,10 +124,8 @@ QWidget* chiffreCle(const QString& valeur, const QString& legende) {
 QWidget* carteResultat(const ResultatIndicateur& r, Indicateur indicateur, std::optional<double> seuil,
                        const QString& nomDetail, bool large) {
   const QString nomIndicateur = indicateurs_page::nomOnglet(OngletIndicateurs(static_cast<int>(indicateur)));
-  auto* corps = new QWidget;
-  auto* v = new QVBoxLayout(corps);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
+  auto* corps = disposition::colonne(12);
+  auto* v = static_cast<QVBoxLayout*>(corps->layout());
   const Json& e = r.ensemble();
   v->addWidget(chiffreCle(valeur(e, indicateur), nomIndicateur));
   v->addWidget(texte(phrase(e, indicateur, seuil), TmTypo::corps, TmCouleur::onSurface, "phraseIndicateur"));
