@@ -3,6 +3,7 @@
 // state while the engine works, the shared blocks, adding the groups of a
 // clustering, and the screen drawn in the six looks.
 #include "features/analyse/analyse_vue.h"
+#include "features/analyse/resultat_avance.h"
 
 #include "../../moteur/factice.h"
 #include "design/alerte.h"
@@ -248,6 +249,29 @@ TEST_F(VueAnalyse, AjouterLeGroupeAuxDonnees) {
   message->boutonFermer()->click();
   essais::attendre();
   EXPECT_FALSE(e.message());
+}
+
+TEST_F(VueAnalyse, RegressionMontreeAvecSaReponse) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  e.montrer(Analyse::expliquer);
+  e.toucher(var(d, revenu_));
+  e.toucher(var(d, age_));
+  finir(e);
+  essais::attendre();
+  auto* avance = essais::trouver<ResultatAvance>(*v, "resultatAvance");
+  ASSERT_NE(avance, nullptr);
+  const QStringList t = essais::textesVisibles(*avance);
+  EXPECT_TRUE(t.contains(QStringLiteral("Régression linéaire")));
+  // Income follows age closely in the fixture: the sentence names both.
+  EXPECT_TRUE(t.filter(QStringLiteral("quand « Âge » augmente de 1, « Revenu » change en moyenne de +")).size() == 1)
+      << t.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(alertes(*v), (QStringList{"liensPasCauses", "miseEnGarde"}));
+  // No add-to-data action for anything but a clustering.
+  EXPECT_EQ(essais::trouver<TmBouton>(*v, "ajouterGroupe"), nullptr);
 }
 
 TEST(BlocsAnalyse, PhrasesDAbordEnCompact) {
