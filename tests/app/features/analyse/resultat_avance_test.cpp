@@ -231,7 +231,9 @@ TEST(ResultatAvance, MesuresAppariees) {
     essais::Langue l(c.langue);
     auto v = vue(resultat(GenreResultat::apparies, c.json, c.l1, c.l2));
     const QStringList t = textes(*v);
-    if (c.titre) EXPECT_TRUE(t.contains(c.titre)) << c.json;
+    if (c.titre) {
+      EXPECT_TRUE(t.contains(c.titre)) << c.json;
+    }
     EXPECT_TRUE(t.contains(c.ligne)) << c.json << "\n" << t.join('|').toStdString();
     for (const QString& n : c.notes) EXPECT_TRUE(t.contains(n)) << n.toStdString();
     for (const QString& n : c.absentes) EXPECT_FALSE(t.contains(n)) << n.toStdString();

@@ -517,7 +517,9 @@ TEST_F(PageIndicateurs, CadreLogique) {
     } else {
       EXPECT_EQ(trouver<TmCarte>(p, QStringLiteral("resultatCadre")), nullptr) << nom;
       EXPECT_EQ(erreur != nullptr, c.erreur != nullptr) << nom;
-      if (erreur && c.erreur) EXPECT_EQ(erreur->texte(), QString::fromUtf8(c.erreur));
+      if (erreur && c.erreur) {
+        EXPECT_EQ(erreur->texte(), QString::fromUtf8(c.erreur));
+      }
     }
   }
 }
