@@ -366,7 +366,6 @@ QWidget* IndicateursPage::_simple(const Atelier& atelier) {
 
 QWidget* IndicateursPage::zoneResultat() {
   auto* zone = disposition::colonne(16);
-  auto* v = static_cast<QVBoxLayout*>(zone->layout());
   zoneResultat_ = zone;
   remplirResultat();
   return zone;
