@@ -2,10 +2,9 @@
 // expression: queries, bodies and options are built in named variables first.
 #include "serveur/entretiens_supabase.h"
 
+#include "serveur/lignes_serveur.h"
 #include "systeme/temps.h"
 
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace tessamuro {
@@ -27,16 +26,6 @@ QString texte(const Json& ligne, std::string_view cle, const QString& siNul) {
   const Json* v = json_souple::valeur(ligne, cle);
   if (!v || v->is_null()) return siNul;
   return v->is_string() ? json_souple::depuisUtf8(v->get<std::string>()) : QString();
-}
-
-qint64 entierTronque(const Json& ligne, std::string_view cle) {
-  const Json* v = json_souple::valeur(ligne, cle);
-  if (!v || !v->is_number()) return 0;
-  if (v->is_number_integer()) return json_souple::entier(ligne, cle, 0);
-  const double d = std::trunc(v->get<double>());
-  // Held inside the integers a double can give back exactly.
-  constexpr double borne = 9.2e18;
-  return qint64(std::clamp(d, -borne, borne));
 }
 
 // A value inside a logical filter: in double quotes, its own quotes and
@@ -61,7 +50,8 @@ QList<EntretienServeur> EntretiensSupabase::lireReponse(const Json& reponse) {
     EntretienServeur e;
     e.id = json_souple::depuisUtf8(id->get<std::string>());
     e.origine = texte(ligne, "origine", QStringLiteral("mobile"));
-    e.version = entierTronque(ligne, "version");
+    const Json* version = json_souple::valeur(ligne, "version");
+    e.version = version ? lignes_serveur::entierTronque(*version).value_or(0) : 0;
     e.appareil = texte(ligne, "appareil", QString());
     e.contenu = json_souple::objet(ligne, "contenu");
     e.modifieLe = *modifieLe;

@@ -16,7 +16,7 @@ namespace {
 const QString cle = QStringLiteral("sb_publishable_banc_tables_0123456789");
 
 ReponseScriptee refus(int statut, const char* code, const QString& message) {
-  return json(statut, Json{{"code", code}, {"details", nullptr}, {"hint", nullptr}, {"message", json_souple::utf8(message)}});
+  return BackendFactice::refus(statut, code, message);
 }
 
 // The query's pairs in order, decoded as a form is ("+" is a space).
@@ -29,16 +29,6 @@ QList<QPair<QString, QString>> paires(const QByteArray& requete) {
     liste.append({decoder(morceau.left(egal)), egal < 0 ? QString() : decoder(morceau.mid(egal + 1))});
   }
   return liste;
-}
-
-// A time as PostgreSQL writes a timestamptz in JSON: "+00:00", the fraction
-// without its trailing zeros.
-QString texteTempsPg(qint64 us) {
-  QString t = temps::texteTemps(us);  // "…SS.ffffffZ"
-  t.chop(1);
-  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-  return t + QStringLiteral("+00:00");
 }
 
 struct ErreurRequete {
@@ -184,8 +174,81 @@ class Filtre {
 
 // The value of a row as the reply carries it.
 Json sortie(const TableFactice& table, const QString& colonne, const Json& v) {
-  if (table.colonnesTemps.contains(colonne) && v.is_number_integer()) return json_souple::utf8(texteTempsPg(v.get<qint64>()));
+  if (table.colonnesTemps.contains(colonne) && v.is_number_integer()) return json_souple::utf8(BackendFactice::texteTempsPg(v.get<qint64>()));
   return v;
+}
+
+// What a request's query asks: columns, filters, order and page.
+struct Demande {
+  QStringList choisies;
+  QList<Condition> conditions;
+  QList<QPair<QString, bool>> ordre;  // column, descending
+  qsizetype limite = -1;
+  qsizetype decalage = 0;
+
+  bool tenue(const Filtre& filtre, const Json& ligne) const {
+    return std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) { return filtre.tenue(ligne, c); });
+  }
+};
+
+Demande analyser(const Filtre& filtre, const TableFactice& table, const QByteArray& requete) {
+  Demande d;
+  d.choisies = table.colonnes;
+  for (const auto& [cle, valeur] : paires(requete)) {
+    if (cle == QLatin1String("select")) {
+      if (valeur != QLatin1String("*")) d.choisies = valeur.split(QLatin1Char(','));
+      for (const QString& c : d.choisies) filtre.verifierColonne(c);
+    } else if (cle == QLatin1String("order")) {
+      for (const QString& terme : valeur.split(QLatin1Char(','))) {
+        const QStringList parties = terme.split(QLatin1Char('.'));
+        filtre.verifierColonne(parties.value(0));
+        d.ordre.append({parties.value(0), parties.value(1) == QLatin1String("desc")});
+      }
+    } else if (cle == QLatin1String("limit")) {
+      d.limite = valeur.toLongLong();
+    } else if (cle == QLatin1String("offset")) {
+      d.decalage = valeur.toLongLong();
+    } else if (cle == QLatin1String("on_conflict") || cle == QLatin1String("columns")) {
+      continue;
+    } else if (cle == QLatin1String("or") || cle == QLatin1String("and")) {
+      qsizetype i = 0;
+      d.conditions.append({.logique = cle, .enfants = lireListe(valeur, i)});
+      if (i != valeur.size()) malForme(valeur);
+    } else {
+      const qsizetype point = valeur.indexOf(QLatin1Char('.'));
+      if (point < 0) malForme(valeur);
+      d.conditions.append({.colonne = cle, .operateur = valeur.left(point), .valeur = valeur.mid(point + 1)});
+    }
+  }
+  for (const Condition& c : d.conditions) filtre.verifier(c);
+  return d;
+}
+
+// A row as the reply carries it: the chosen columns, times as text.
+Json rendre(const TableFactice& table, const QStringList& choisies, const Json& ligne) {
+  Json sortante = Json::object();
+  for (const QString& c : choisies) sortante[json_souple::utf8(c)] = sortie(table, c, ligne.at(json_souple::utf8(c)));
+  return sortante;
+}
+
+// A received value as the table keeps it; none for a time that does not read.
+std::optional<Json> valeurStockee(const TableFactice& table, const QString& colonne, const Json& v) {
+  if (!table.colonnesTemps.contains(colonne) || v.is_null()) return v;
+  const auto t = v.is_string() ? temps::microsecondes(json_souple::depuisUtf8(v.get<std::string>())) : std::nullopt;
+  if (!t) return std::nullopt;
+  return Json(*t);
+}
+
+QStringList colonnesDe(const QString& cle) { return cle.split(QLatin1Char(',')); }
+
+bool memeCle(const Json& a, const Json& b, const QStringList& colonnes) {
+  for (const QString& c : colonnes) {
+    const std::string k = json_souple::utf8(c);
+    const Json* x = json_souple::valeur(a, k);
+    const Json* y = json_souple::valeur(b, k);
+    if (!x || !y || x->is_null() || *x != *y) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -226,6 +289,14 @@ QList<RequeteRecue> BackendFactice::requetes(const QString& table) const {
 
 qint64 BackendFactice::temps(const QString& texte) { return temps::microsecondes(texte).value_or(0); }
 
+QString BackendFactice::texteTempsPg(qint64 us) {
+  QString t = temps::texteTemps(us);  // "…SS.ffffffZ"
+  t.chop(1);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  return t + QStringLiteral("+00:00");
+}
+
 ReponseScriptee BackendFactice::jetons(const RequeteRecue& r) {
   const Json corps = r.json();
   QString id;
@@ -257,6 +328,10 @@ ReponseScriptee BackendFactice::jetons(const RequeteRecue& r) {
                         {"user", {{"id", json_souple::utf8(id)}, {"email", json_souple::utf8(email)}, {"user_metadata", Json::object()}}}});
 }
 
+ReponseScriptee BackendFactice::refus(int statut, const char* code, const QString& message) {
+  return json(statut, Json{{"code", code}, {"details", nullptr}, {"hint", nullptr}, {"message", json_souple::utf8(message)}});
+}
+
 ReponseScriptee BackendFactice::traiter(const RequeteRecue& r) {
   if (r.chemin == QLatin1String("/auth/v1/token")) return jetons(r);
   if (r.chemin == QLatin1String("/auth/v1/logout")) return {.statut = 204};
@@ -267,11 +342,20 @@ ReponseScriptee BackendFactice::traiter(const RequeteRecue& r) {
   if (!porteur.startsWith("Bearer ") || !acces_.contains(jeton))
     return refus(401, "PGRST301", QStringLiteral("JWT could not be decoded"));
   const QString nom = r.chemin.mid(9);
+  if (nom.startsWith(QLatin1String("rpc/"))) {
+    const QString procedure = nom.mid(4);
+    if (r.methode != "POST" || !procedures.contains(procedure)) {
+      return refus(404, "PGRST202",
+                   QStringLiteral("Could not find the function public.%1 without parameters in the schema cache").arg(procedure));
+    }
+    return procedures[procedure](r.json(), acces_.value(jeton));
+  }
   if (!tables_.contains(nom))
     return refus(404, "PGRST205", QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(nom));
   try {
     if (r.methode == "GET") return lire(tables_[nom], r);
     if (r.methode == "POST") return ecrire(tables_[nom], r, acces_.value(jeton));
+    if (r.methode == "PATCH") return modifier(tables_[nom], r);
   } catch (const ErreurRequete& e) {
     return e.reponse;
   }
@@ -281,44 +365,14 @@ ReponseScriptee BackendFactice::traiter(const RequeteRecue& r) {
 ReponseScriptee BackendFactice::lire(TableFactice& table, const RequeteRecue& r) {
   const QString nom = r.chemin.mid(9);
   const Filtre filtre(nom, table);
-  QStringList choisies = table.colonnes;
-  QList<Condition> conditions;
-  QList<QPair<QString, bool>> ordre;
-  qsizetype limite = -1;
-  qsizetype decalage = 0;
-  for (const auto& [cle, valeur] : paires(r.requete)) {
-    if (cle == QLatin1String("select")) {
-      if (valeur != QLatin1String("*")) choisies = valeur.split(QLatin1Char(','));
-      for (const QString& c : choisies) filtre.verifierColonne(c);
-    } else if (cle == QLatin1String("order")) {
-      for (const QString& terme : valeur.split(QLatin1Char(','))) {
-        const QStringList parties = terme.split(QLatin1Char('.'));
-        filtre.verifierColonne(parties.value(0));
-        ordre.append({parties.value(0), parties.value(1) == QLatin1String("desc")});
-      }
-    } else if (cle == QLatin1String("limit")) {
-      limite = valeur.toLongLong();
-    } else if (cle == QLatin1String("offset")) {
-      decalage = valeur.toLongLong();
-    } else if (cle == QLatin1String("or") || cle == QLatin1String("and")) {
-      qsizetype i = 0;
-      conditions.append({.logique = cle, .enfants = lireListe(valeur, i)});
-      if (i != valeur.size()) malForme(valeur);
-    } else {
-      const qsizetype point = valeur.indexOf(QLatin1Char('.'));
-      if (point < 0) malForme(valeur);
-      conditions.append({.colonne = cle, .operateur = valeur.left(point), .valeur = valeur.mid(point + 1)});
-    }
-  }
-  for (const Condition& c : conditions) filtre.verifier(c);
+  const Demande d = analyser(filtre, table, r.requete);
   QList<Json> retenues;
   for (const Json& ligne : std::as_const(table.lignes)) {
-    if (std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) { return filtre.tenue(ligne, c); }))
-      retenues.append(ligne);
+    if (d.tenue(filtre, ligne)) retenues.append(ligne);
   }
   // Nulls last in ascending order, first in descending order, as PostgreSQL does.
   std::stable_sort(retenues.begin(), retenues.end(), [&](const Json& a, const Json& b) {
-    for (const auto& [colonne, desc] : ordre) {
+    for (const auto& [colonne, desc] : d.ordre) {
       const std::string c = json_souple::utf8(colonne);
       const Json& x = a.at(c);
       const Json& y = b.at(c);
@@ -329,12 +383,37 @@ ReponseScriptee BackendFactice::lire(TableFactice& table, const RequeteRecue& r)
     return false;
   });
   Json reponse = Json::array();
-  for (qsizetype i = decalage; i < retenues.size() && (limite < 0 || i < decalage + limite); ++i) {
-    Json sortante = Json::object();
-    for (const QString& c : choisies) sortante[json_souple::utf8(c)] = sortie(table, c, retenues[i].at(json_souple::utf8(c)));
-    reponse.push_back(std::move(sortante));
-  }
+  for (qsizetype i = d.decalage; i < retenues.size() && (d.limite < 0 || i < d.decalage + d.limite); ++i)
+    reponse.push_back(rendre(table, d.choisies, retenues[i]));
   return json(200, reponse);
+}
+
+ReponseScriptee BackendFactice::modifier(TableFactice& table, const RequeteRecue& r) {
+  const QString nom = r.chemin.mid(9);
+  const Filtre filtre(nom, table);
+  const Demande d = analyser(filtre, table, r.requete);
+  const Json corps = r.json();
+  if (!corps.is_object()) return refus(400, "PGRST102", QStringLiteral("Invalid body"));
+  Json valeurs = Json::object();
+  for (auto it = corps.begin(); it != corps.end(); ++it) {
+    const QString colonne = json_souple::depuisUtf8(it.key());
+    if (!table.colonnes.contains(colonne)) {
+      return refus(400, "PGRST204",
+                   QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(colonne, nom));
+    }
+    const std::optional<Json> v = valeurStockee(table, colonne, *it);
+    if (!v) return refus(400, "22007", QStringLiteral("invalid input syntax for type timestamp with time zone"));
+    valeurs[it.key()] = *v;
+  }
+  if (!table.colonneRecue.isEmpty()) valeurs[json_souple::utf8(table.colonneRecue)] = horloge;
+  Json rendues = Json::array();
+  for (Json& ligne : table.lignes) {
+    if (!d.tenue(filtre, ligne)) continue;
+    for (auto it = valeurs.begin(); it != valeurs.end(); ++it) ligne[it.key()] = it.value();
+    rendues.push_back(rendre(table, d.choisies, ligne));
+  }
+  if (QString::fromUtf8(r.entete("prefer")).contains(QLatin1String("return=representation"))) return json(200, rendues);
+  return {.statut = 204};
 }
 
 ReponseScriptee BackendFactice::ecrire(TableFactice& table, const RequeteRecue& r, const QString& utilisateur) {
@@ -348,14 +427,15 @@ ReponseScriptee BackendFactice::ecrire(TableFactice& table, const RequeteRecue& 
     if (cle == QLatin1String("on_conflict")) conflit = valeur;
   if (!conflit.isEmpty() && conflit != table.clePrimaire)
     return refus(400, "42P10", QStringLiteral("no unique constraint matches the ON CONFLICT columns"));
+  const Filtre filtre(nom, table);
+  const Demande d = analyser(filtre, table, r.requete);
 
   const QList<Json> recues = corps.is_array() ? QList<Json>(corps.begin(), corps.end())
                              : corps.is_object() ? QList<Json>{corps}
                                                  : QList<Json>{Json()};
-  const std::string primaire = json_souple::utf8(table.clePrimaire);
+  const QStringList primaire = colonnesDe(table.clePrimaire);
   // Everything is checked before anything changes: one request, one transaction.
   QList<Json> lignes;
-  QSet<QString> vues;
   for (const Json& recue : recues) {
     if (!recue.is_object()) return refus(400, "PGRST102", QStringLiteral("Invalid body"));
     if (recue.size() != recues.first().size()) return refus(400, "PGRST102", QStringLiteral("All object keys must match"));
@@ -366,63 +446,60 @@ ReponseScriptee BackendFactice::ecrire(TableFactice& table, const RequeteRecue& 
         return refus(400, "PGRST204",
                      QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(colonne, nom));
       }
-      if (table.colonnesTemps.contains(colonne) && !it->is_null()) {
-        const auto t = it->is_string() ? temps::microsecondes(json_souple::depuisUtf8(it->get<std::string>())) : std::nullopt;
-        if (!t) return refus(400, "22007", QStringLiteral("invalid input syntax for type timestamp with time zone"));
-        ligne[it.key()] = *t;
-      } else {
-        ligne[it.key()] = *it;
-      }
+      const std::optional<Json> v = valeurStockee(table, colonne, *it);
+      if (!v) return refus(400, "22007", QStringLiteral("invalid input syntax for type timestamp with time zone"));
+      ligne[it.key()] = *v;
     }
-    const Json* cleLigne = json_souple::valeur(ligne, primaire);
-    if (!cleLigne || cleLigne->is_null())
-      return refus(400, "23502", QStringLiteral("null value in column \"%1\" violates not-null constraint").arg(table.clePrimaire));
+    for (const QString& c : primaire) {
+      const Json* v = json_souple::valeur(ligne, json_souple::utf8(c));
+      if (!v || v->is_null())
+        return refus(400, "23502", QStringLiteral("null value in column \"%1\" violates not-null constraint").arg(c));
+    }
     if (!table.colonneAuteur.isEmpty() && json_souple::texte(ligne, json_souple::utf8(table.colonneAuteur)) != utilisateur) {
       return refus(403, "42501",
                    QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(nom));
     }
-    const QString id = json_souple::enTexte(*cleLigne);
-    if (vues.contains(id)) {
-      return refus(500, "21000", QStringLiteral("ON CONFLICT DO UPDATE command cannot affect row a second time"));
+    for (const Json& deja : lignes) {
+      if (memeCle(deja, ligne, primaire))
+        return refus(500, "21000", QStringLiteral("ON CONFLICT DO UPDATE command cannot affect row a second time"));
     }
-    vues.insert(id);
     lignes.append(ligne);
   }
   const auto existante = [&](const Json& ligne) -> Json* {
     for (Json& l : table.lignes)
-      if (l.at(primaire) == ligne.at(primaire)) return &l;
+      if (memeCle(l, ligne, primaire)) return &l;
     return nullptr;
   };
+  const auto doublon = [&](const char* contrainte) {
+    return refus(409, "23505", QStringLiteral("duplicate key value violates unique constraint \"%1_%2\"").arg(nom, contrainte));
+  };
   for (const Json& ligne : lignes) {
-    if (existante(ligne) && !(fusion || ignorer) ) {
-      return refus(409, "23505",
-                   QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"").arg(nom));
+    const Json* deja = existante(ligne);
+    if (deja && !(fusion || ignorer)) return doublon("pkey");
+    for (const QStringList& unique : std::as_const(table.uniques)) {
+      for (const Json& l : std::as_const(table.lignes))
+        if (&l != deja && memeCle(l, ligne, unique)) return doublon("key");
     }
   }
+  Json rendues = Json::array();
   for (Json ligne : lignes) {
     if (!table.colonneRecue.isEmpty()) ligne[json_souple::utf8(table.colonneRecue)] = horloge;
     if (Json* ancienne = existante(ligne)) {
       if (ignorer) continue;
       for (auto it = ligne.begin(); it != ligne.end(); ++it) (*ancienne)[it.key()] = it.value();
+      rendues.push_back(rendre(table, d.choisies, *ancienne));
     } else {
+      if (!table.colonneCreee.isEmpty()) ligne[json_souple::utf8(table.colonneCreee)] = horloge;
       Json complete = Json::object();
       for (const QString& c : table.colonnes) {
         const Json* v = json_souple::valeur(ligne, json_souple::utf8(c));
         complete[json_souple::utf8(c)] = v ? *v : Json(nullptr);
       }
+      rendues.push_back(rendre(table, d.choisies, complete));
       table.lignes.append(std::move(complete));
     }
   }
-  if (prefer.contains(QLatin1String("return=representation"))) {
-    Json rendues = Json::array();
-    for (const Json& ligne : lignes) {
-      Json r2 = Json::object();
-      for (auto it = existante(ligne)->begin(); it != existante(ligne)->end(); ++it)
-        r2[it.key()] = sortie(table, json_souple::depuisUtf8(it.key()), it.value());
-      rendues.push_back(std::move(r2));
-    }
-    return json(201, rendues);
-  }
+  if (prefer.contains(QLatin1String("return=representation"))) return json(201, rendues);
   return {.statut = 201};
 }
 

@@ -4,6 +4,9 @@
 // gte./lt./lte./is. filters, or=() and and=() trees with quoted values,
 // order, limit and offset; inserts, and replacements on conflict with
 // "Prefer: resolution=merge-duplicates"), with its refusals and their codes.
+// Updates by PATCH with the same filters; "select" and
+// "Prefer: return=representation" on writes; unique keys of one or several
+// columns; procedures under "rpc/", with PostgREST's refusal of a missing one.
 // Time columns are kept to the microsecond and written back as PostgreSQL
 // writes them ("+00:00", trailing zeros dropped); a stamped column takes the
 // server's clock at every insert and every replacement, one time for all the
@@ -35,9 +38,14 @@ struct TableFactice {
   QSet<QString> colonnesTemps;
   // Stamped with the server's clock at each insert and replacement.
   QString colonneRecue;
+  // Stamped with the server's clock at each insert only.
+  QString colonneCreee;
   // Must hold the signed-in user's identifier, else the row-level refusal.
   QString colonneAuteur;
+  // One column, or several joined by commas.
   QString clePrimaire = QStringLiteral("id");
+  // Other unique keys, each of one or several columns.
+  QList<QStringList> uniques;
   // Rows as objects, times as microseconds (integers) or null.
   QList<Json> lignes;
 };
@@ -54,6 +62,14 @@ class BackendFactice {
   // The table of interviews as the backend holds it.
   TableFactice& tableEntretiens();
   TableFactice& table(const QString& nom) { return tables_[nom]; }
+  // An older backend: the table is no longer there.
+  void retirerTable(const QString& nom) { tables_.remove(nom); }
+
+  // A procedure under "/rest/v1/rpc/": its body and the caller's identifier.
+  using Procedure = std::function<ReponseScriptee(const Json& corps, const QString& utilisateur)>;
+  QMap<QString, Procedure> procedures;
+  // A refusal as PostgREST words it.
+  static ReponseScriptee refus(int statut, const char* code, const QString& message);
 
   // The server's clock, microseconds since 1970 UTC; each request moves it
   // one millisecond on before it is handled.
@@ -67,12 +83,16 @@ class BackendFactice {
   QList<RequeteRecue> requetes(const QString& table) const;
   // A time as the table stores it, from its text.
   static qint64 temps(const QString& texte);
+  // A time as PostgreSQL writes a timestamptz in JSON: "+00:00", the fraction
+  // without its trailing zeros.
+  static QString texteTempsPg(qint64 us);
 
  private:
   ReponseScriptee traiter(const RequeteRecue& requete);
   ReponseScriptee jetons(const RequeteRecue& requete);
   ReponseScriptee lire(TableFactice& table, const RequeteRecue& requete);
   ReponseScriptee ecrire(TableFactice& table, const RequeteRecue& requete, const QString& utilisateur);
+  ReponseScriptee modifier(TableFactice& table, const RequeteRecue& requete);
 
   ServeurFactice serveur_;
   QMap<QString, TableFactice> tables_;
