@@ -67,7 +67,10 @@ std::unique_ptr<TessamuroApp> demarrer(const QStringList& arguments, Environneme
   o.compte = std::make_unique<CompteSupabase>(*o.coffre);
   // The previous session comes back from the store, without any network call.
   QCoro::waitFor(o.compte->reprendre());
-  if (o.compte->config().estComplete()) o.partage = std::make_unique<PartageSupabase>(*o.compte);
+  if (o.compte->config().estComplete()) {
+    o.partage = std::make_unique<PartageSupabase>(*o.compte);
+    o.collecteEnLigne = std::make_unique<CollecteEnLigneSupabase>(*o.compte);
+  }
   o.langue = ReglageLangue::lire(e.support);
   o.malvoyant = ReglageMalvoyant::lire(e.support);
   o.design = ReglageDesign::lire(e.support);

@@ -23,10 +23,28 @@
 //   awaited; received rows are applied in one transaction with the new
 //   reception position, so a failure leaves them to be received again.
 // - "envoye_jusqua" and "tels" are still kept, for earlier versions.
+//
+// Before the interviews, the questionnaire (synchro_questionnaire.cpp): every
+// device of a shared project takes the versions published on the server after
+// its own, publishes its own when the server has none newer, and reconciles
+// the questionnaire being edited with the draft shared on the server. Rules
+// kept there:
+// - The draft agreement ("brouillon_en_ligne") is the state both sides last
+//   agreed on; it changes only when both are known to hold the same draft.
+// - A draft is sent under the server's stamp last read, so that two members
+//   never overwrite each other unseen; the newer side wins only when both
+//   changed, and a local draft replaced by the server's stays in the element
+//   "brouillon_remplace".
+// - A version number the server already holds with another questionnaire is
+//   reported, never overwritten, never taken in place of the local one.
+// - An unreadable version or draft from the server is skipped, never an error.
 #pragma once
 
+#include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
+#include "serveur/collecte_en_ligne_supabase.h"
 #include "serveur/entretiens_supabase.h"
+#include "serveur/partage.h"
 
 #include <QDateTime>
 #include <QString>
@@ -45,6 +63,25 @@ struct BilanSynchro {
   bool rienPublie = false;  // no published questionnaire: nothing was exchanged
 
   friend bool operator==(const BilanSynchro&, const BilanSynchro&) = default;
+};
+
+// The outcome of the draft exchange.
+enum class SortBrouillon {
+  rien,                // nothing sent or taken
+  envoye,              // the local draft replaced the server's, unchanged since the agreement
+  recu,                // the server's draft was taken; the local one had not changed
+  envoyeEnRemplacant,  // both changed; the local one was newer and replaced the server's
+  recuEnRemplacant,    // both changed; the server's was taken in place of the local one
+};
+
+struct BilanQuestionnaire {
+  SortBrouillon sortBrouillon = SortBrouillon::rien;
+  int versionRecue = 0;        // the last published version taken, 0 when none
+  bool attenteLocale = false;  // a newer version was refused: unpublished changes wait here
+  // The published number the server holds with another questionnaire, 0 when none.
+  int versionEnConflit = 0;
+
+  friend bool operator==(const BilanQuestionnaire&, const BilanQuestionnaire&) = default;
 };
 
 struct EtatSynchro {
@@ -73,6 +110,23 @@ BilanSynchro appliquer(FichierProjet& fichier, const QString& appareil, bool env
 
 // None when the project was never synchronised.
 std::optional<EtatSynchro> etatSynchro(FichierProjet& fichier);
+
+// --- The questionnaire --------------------------------------------------------
+
+// `publication` is the right to publish and to edit the shared draft (owner
+// and analyst). Throws ErreurServeur and ErreurProjet; what was done before
+// the failure (a draft exchanged, versions taken) stays done.
+QCoro::Task<BilanQuestionnaire> echangerQuestionnaire(Executant executant, QString projetId, bool publication,
+                                                      CollecteEnLigneSupabase& client);
+QCoro::Task<SortBrouillon> echangerBrouillon(Executant executant, QString projetId, CollecteEnLigneSupabase& client);
+// Brings a shared project onto this device from its published versions; none
+// (and nothing made) when the server holds no readable version.
+QCoro::Task<std::optional<ResumeProjet>> obtenirProjet(DepotProjets& depot, ProjetEnLigne projet,
+                                                       CollecteEnLigneSupabase& client);
+// A questionnaire received from the server, when it can be used.
+using collecte_en_ligne::questionnaireRecu;
+// The sentence of a version published under one number with two questionnaires.
+QString texteVersionEnConflit(int version);
 
 }  // namespace synchro
 
