@@ -231,12 +231,25 @@ Json rendre(const TableFactice& table, const QStringList& choisies, const Json& 
   return sortante;
 }
 
-// A received value as the table keeps it; none for a time that does not read.
-std::optional<Json> valeurStockee(const TableFactice& table, const QString& colonne, const Json& v) {
-  if (!table.colonnesTemps.contains(colonne) || v.is_null()) return v;
-  const auto t = v.is_string() ? temps::microsecondes(json_souple::depuisUtf8(v.get<std::string>())) : std::nullopt;
-  if (!t) return std::nullopt;
-  return Json(*t);
+// A received row as the table keeps it: every column known, times read.
+Json ligneRecue(const TableFactice& table, const QString& nom, const Json& recue) {
+  Json ligne = Json::object();
+  for (auto it = recue.begin(); it != recue.end(); ++it) {
+    const QString colonne = json_souple::depuisUtf8(it.key());
+    if (!table.colonnes.contains(colonne)) {
+      throw ErreurRequete{
+          refus(400, "PGRST204", QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(colonne, nom))};
+    }
+    const Json& v = *it;
+    if (!table.colonnesTemps.contains(colonne) || v.is_null()) {
+      ligne[it.key()] = v;
+      continue;
+    }
+    const auto t = v.is_string() ? temps::microsecondes(json_souple::depuisUtf8(v.get<std::string>())) : std::nullopt;
+    if (!t) throw ErreurRequete{refus(400, "22007", QStringLiteral("invalid input syntax for type timestamp with time zone"))};
+    ligne[it.key()] = *t;
+  }
+  return ligne;
 }
 
 QStringList colonnesDe(const QString& cle) { return cle.split(QLatin1Char(',')); }
@@ -394,17 +407,7 @@ ReponseScriptee BackendFactice::modifier(TableFactice& table, const RequeteRecue
   const Demande d = analyser(filtre, table, r.requete);
   const Json corps = r.json();
   if (!corps.is_object()) return refus(400, "PGRST102", QStringLiteral("Invalid body"));
-  Json valeurs = Json::object();
-  for (auto it = corps.begin(); it != corps.end(); ++it) {
-    const QString colonne = json_souple::depuisUtf8(it.key());
-    if (!table.colonnes.contains(colonne)) {
-      return refus(400, "PGRST204",
-                   QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(colonne, nom));
-    }
-    const std::optional<Json> v = valeurStockee(table, colonne, *it);
-    if (!v) return refus(400, "22007", QStringLiteral("invalid input syntax for type timestamp with time zone"));
-    valeurs[it.key()] = *v;
-  }
+  Json valeurs = ligneRecue(table, nom, corps);
   if (!table.colonneRecue.isEmpty()) valeurs[json_souple::utf8(table.colonneRecue)] = horloge;
   Json rendues = Json::array();
   for (Json& ligne : table.lignes) {
@@ -439,17 +442,7 @@ ReponseScriptee BackendFactice::ecrire(TableFactice& table, const RequeteRecue& 
   for (const Json& recue : recues) {
     if (!recue.is_object()) return refus(400, "PGRST102", QStringLiteral("Invalid body"));
     if (recue.size() != recues.first().size()) return refus(400, "PGRST102", QStringLiteral("All object keys must match"));
-    Json ligne = Json::object();
-    for (auto it = recue.begin(); it != recue.end(); ++it) {
-      const QString colonne = json_souple::depuisUtf8(it.key());
-      if (!table.colonnes.contains(colonne)) {
-        return refus(400, "PGRST204",
-                     QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(colonne, nom));
-      }
-      const std::optional<Json> v = valeurStockee(table, colonne, *it);
-      if (!v) return refus(400, "22007", QStringLiteral("invalid input syntax for type timestamp with time zone"));
-      ligne[it.key()] = *v;
-    }
+    Json ligne = ligneRecue(table, nom, recue);
     for (const QString& c : primaire) {
       const Json* v = json_souple::valeur(ligne, json_souple::utf8(c));
       if (!v || v->is_null())
