@@ -318,15 +318,16 @@ TmTableau::TmTableau(TmParametresTableau parametres, QWidget* parent)
     vue_->viewport()->update();
   });
   // The caller may rebuild the table from inside its callback: the call is
-  // made once the view has finished with the event.
+  // made once the view has finished with the event, on a copy of the
+  // callback, which the rebuild would otherwise destroy while it runs.
   connect(vue_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-    if (p_.surLigne) p_.surLigne(i.row());
+    if (auto surLigne = p_.surLigne) surLigne(i.row());
   });
   connect(vue_, &QTableView::activated, this, [this](const QModelIndex& i) {
-    if (p_.surLigne) p_.surLigne(i.row());
+    if (auto surLigne = p_.surLigne) surLigne(i.row());
   });
   connect(entetes_, &QHeaderView::sectionClicked, this, [this](int section) {
-    if (p_.surTri) p_.surTri(section);
+    if (auto surTri = p_.surTri) surTri(section);
   });
   bord_ = new Bord(this);
   vue_->installEventFilter(this);

@@ -42,4 +42,28 @@ void retirer(QWidget* w) {
   w->deleteLater();
 }
 
+QScrollArea* centre(QWidget* contenu, int marge) {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(marge, marge, marge, marge);
+  v->addStretch(1);
+  v->addWidget(contenu, 0, Qt::AlignHCenter);
+  v->addStretch(1);
+  return defilementVertical(page);
+}
+
+QScrollArea* defilementVertical(QWidget* contenu) {
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // No style sheet: it would cut the theme's palette off below it.
+  zone->setAutoFillBackground(false);
+  zone->setWidget(contenu);
+  // The screen paints its background; setWidget turned the content's on.
+  contenu->setAutoFillBackground(false);
+  zone->viewport()->setAutoFillBackground(false);
+  return zone;
+}
+
 }  // namespace tessamuro::disposition

@@ -1,5 +1,6 @@
 // The building blocks of screens laid out in code: a column of widgets, a
-// widget kept to the start of its line, and the scroll view around a page's content.
+// widget kept to the start of its line, the scroll view around a page's
+// content, and a panel centred in a scrolling page.
 #pragma once
 
 #include <QMargins>
@@ -21,5 +22,10 @@ QVBoxLayout* couche(QWidget* colonne);
 // `w` out of its page at once and destroyed once the event that asked for it
 // is over: the tap that replaces a screen's body may be running on one of its controls.
 void retirer(QWidget* w);
+// A vertical scroll area over a screen that paints its own background: no
+// style sheet, so the theme's palette reaches the content.
+QScrollArea* defilementVertical(QWidget* contenu);
+// `contenu` centred both ways in a scroll area, `marge` from every edge.
+QScrollArea* centre(QWidget* contenu, int marge);
 
 }  // namespace tessamuro::disposition

@@ -7,9 +7,12 @@
 // as the data screen runs it: a formula variable added through the data
 // state (open, write, close, reread the whole table). Counters: the heap the
 // table keeps (kilobytes, after the file is closed) and the processor time of
-// all threads per read, beside the wall time.
+// all threads per read, beside the wall time. Last, the data screen over
+// that survey: one search letter or one header tap, up to the first screen
+// of rows painted.
 #include "donnees/filtres.h"
 #include "features/donnees/donnees_etat.h"
+#include "features/donnees/donnees_vue.h"
 #include "donnees/recettes.h"
 #include "donnees/tableau.h"
 #include "projet/fichier_projet.h"
@@ -18,10 +21,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <sys/resource.h>
+
+#include <chrono>
 
 using namespace tessamuro;
 
@@ -250,5 +256,51 @@ void BM_RelireLEtat(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_RelireLEtat)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The data screen after one notification of its state, up to the first
+// screen of rows painted: `changer` notifies, the screen follows, then it is
+// grabbed. The time of the rows shown themselves (Tableau::vue with the same
+// search and sort) is measured apart, so that the counter "ecran_ms" is what
+// the screen adds to the view.
+template <typename Changer>
+void mesurerEcran(benchmark::State& etat, Changer changer) {
+  static const QString chemin = copieDuProjet();
+  DonneesEtat donnees(chemin);
+  DonneesVue vue(donnees, false, {});
+  vue.resize(1280, 720);
+  vue.show();
+  donnees.chercher(QStringLiteral("x"));  // the folded texts are made once, outside the measure
+  donnees.chercher(QString());
+  vue.grab();
+  double total = 0, propre = 0;
+  int n = 0;
+  for (auto _ : etat) {
+    const auto debut = std::chrono::steady_clock::now();
+    changer(donnees, n++);
+    QPixmap image = vue.grab();
+    benchmark::DoNotOptimize(image);
+    const auto milieu = std::chrono::steady_clock::now();
+    OptionsVue options{donnees.recherche(), std::nullopt, donnees.tri() != TmTri::decroissant};
+    if (donnees.tri() != TmTri::aucun) options.trierPar = donnees.idChoisi();
+    benchmark::DoNotOptimize(donnees.tableau()->vue(donnees.filtres(), options));
+    const auto fin = std::chrono::steady_clock::now();
+    total += std::chrono::duration<double, std::milli>(milieu - debut).count();
+    propre += std::chrono::duration<double, std::milli>(fin - milieu).count();
+  }
+  etat.counters["vue_ms"] = propre / double(etat.iterations());
+  etat.counters["ecran_ms"] = (total - propre) / double(etat.iterations());
+}
+
+// One letter more or less in the search box.
+void BM_EcranUneLettre(benchmark::State& etat) {
+  mesurerEcran(etat, [](DonneesEtat& d, int n) { d.chercher(n % 2 ? QStringLiteral("école 1") : QStringLiteral("école 12")); });
+}
+BENCHMARK(BM_EcranUneLettre)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A tap on a number column's header: chosen, ascending, descending, unsorted.
+void BM_EcranToucherEnTete(benchmark::State& etat) {
+  mesurerEcran(etat, [](DonneesEtat& d, int) { d.toucherColonne(d.tableau()->variables().at(21).id); });
+}
+BENCHMARK(BM_EcranToucherEnTete)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/composants_mobile.h"
+#include "design/disposition.h"
 #include "design/flux.h"
 #include "design/formulaire.h"
 #include "design/indicateurs.h"
@@ -38,19 +39,7 @@ constexpr int indexAllerPlusLoin = 5;
 constexpr int indexIndicateurs = 6;
 constexpr int indexCodage = 7;
 
-QScrollArea* defilement(QWidget* contenu) {
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // No style sheet: it would cut the theme's palette off below it.
-  zone->setAutoFillBackground(false);
-  zone->setWidget(contenu);
-  // The screen paints its background; setWidget turned the content's on.
-  contenu->setAutoFillBackground(false);
-  zone->viewport()->setAutoFillBackground(false);
-  return zone;
-}
+QScrollArea* defilement(QWidget* contenu) { return disposition::defilementVertical(contenu); }
 
 TmBouton* bouton(const QString& libelle, const QString& icone, const QString& nom, std::function<void()> action) {
   auto* b = new TmBouton(libelle, TmGenreBouton::secondaire);
@@ -130,15 +119,7 @@ void AnalyseVue::choisirOnglet(int i) {
   }
 }
 
-QWidget* AnalyseVue::_centre(QWidget* contenu) {
-  auto* page = new QWidget;
-  auto* v = new QVBoxLayout(page);
-  v->setContentsMargins(24, 24, 24, 24);
-  v->addStretch(1);
-  v->addWidget(contenu, 0, Qt::AlignHCenter);
-  v->addStretch(1);
-  return defilement(page);
-}
+QWidget* AnalyseVue::_centre(QWidget* contenu) { return disposition::centre(contenu, 24); }
 
 QWidget* AnalyseVue::note(const QString& texte) {
   auto* t = new TmTexte(texte, TmTypo::legende, TmCouleur::onSurfaceVariant);

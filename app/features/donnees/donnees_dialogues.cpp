@@ -34,6 +34,10 @@ TmBouton* annuler(QDialog* dialogue) {
 
 MotsExport motsExport() { return AppLocalizations::of().francais() ? MotsExport::francais() : MotsExport::anglais(); }
 
+bool numerique(const Variable& variable) {
+  return variable.type == QLatin1String("nombre") || variable.type == QLatin1String("echelle");
+}
+
 namespace {
 
 // Keeps a page over the whole window as the window is resized.
@@ -55,6 +59,8 @@ class Recouvrement : public QObject {
 };
 
 }  // namespace
+
+void recouvrir(QWidget* page, QWidget* fenetre) { new Recouvrement(page, fenetre); }
 
 QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil) {
   QPointer<QWidget> garde = ecran;
@@ -92,7 +98,7 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
 
   QWidget* fenetre = garde->window();
   QPointer<ImportPage> page = new ImportPage(etat, fichier->nom, fichier->octets, std::move(*lu), colonnes, fenetre);
-  new Recouvrement(page, fenetre);
+  recouvrir(page, fenetre);
   auto fin = Achevement::nouveau();
   QObject::connect(page, &ImportPage::fermee, fin.get(), [f = fin.get()](bool importe) { f->completer(importe); });
   QObject::connect(page, &QObject::destroyed, fin.get(), [f = fin.get()] { f->completer(false); });

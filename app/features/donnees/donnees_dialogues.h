@@ -1,7 +1,8 @@
 // Pieces shared by the dialogs of the data step: the help line, the discreet
-// cancel button, and the words of exported files in the language in force;
-// and the import from a data file (pick, read, detect, then the import page
-// over the screen).
+// cancel button, the words of exported files in the language in force, and a
+// page laid over the whole window; the import from a data file (pick, read,
+// detect, then the import page over the screen); and the entry points of the
+// dialogs that derive a new variable from the variable sheet.
 #pragma once
 
 #include "donnees/plan_export.h"
@@ -19,6 +20,7 @@ class Appareil;
 class DonneesEtat;
 class TmBouton;
 class TmTexte;
+struct Variable;
 
 namespace donnees_dialogues {
 
@@ -28,12 +30,28 @@ TmTexte* aide(const QString& texte);
 TmBouton* annuler(QDialog* dialogue);
 // The words written into exported files, French or English as the interface.
 MotsExport motsExport();
+// Lays `page` over the whole of `fenetre` and keeps it so as the window is
+// resized; the page's parent must be the window.
+void recouvrir(QWidget* page, QWidget* fenetre);
+// Whether a variable is a number or a scale (bounds, classes).
+bool numerique(const Variable& variable);
 
 // Picks a data file, reads it and opens the import page over the window of
 // `ecran` until it closes. A picker that fails or a file that cannot be read
 // is told by the data state as an error; a cancelled pick, or a screen no
 // longer shown, ends the flow silently.
 QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil);
+
+// The dialog that adds a row filter over `ecran`; completes when it closes.
+QCoro::Task<> ouvrirFiltre(QWidget* ecran, DonneesEtat& etat);
+
+// The dialogs that derive a new variable from `source` (recoding, merging
+// categories, classes of a number), opened from the variable sheet; each
+// completes when its dialog closes. The sheet calls them and only them, so
+// the dialogs can grow behind these three entry points.
+QCoro::Task<> ouvrirRecodage(QWidget* ecran, DonneesEtat& etat, Variable source);
+QCoro::Task<> ouvrirRegroupement(QWidget* ecran, DonneesEtat& etat, Variable source);
+QCoro::Task<> ouvrirClasses(QWidget* ecran, DonneesEtat& etat, Variable source);
 
 }  // namespace donnees_dialogues
 

@@ -1,0 +1,484 @@
+#include "features/donnees/donnees_vue.h"
+
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/champ.h"
+#include "design/composants_donnees.h"
+#include "design/disposition.h"
+#include "design/entete.h"
+#include "design/flux.h"
+#include "design/formulaire.h"
+#include "design/texte.h"
+#include "design/theme.h"
+#include "donnees/donnees_textes.h"
+#include "features/donnees/donnees_dialogues.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/donnees/fiche_variable.h"
+#include "l10n/texte_iu.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tessamuro {
+
+namespace {
+
+constexpr int largeurRecherche = 240;
+constexpr int largeurVolet = 320;
+
+// A replaced part goes once the event being handled is over: it may hold
+// the control whose action asked for the change.
+void jeter(QWidget* w) {
+  if (w) disposition::retirer(w);
+}
+
+// The pending message of the data step, closable; null without one.
+QWidget* alerteMessage(DonneesEtat& etat) {
+  const std::optional<MessageDonnees>& message = etat.message();
+  if (!message) return nullptr;
+  auto* a = new TmAlerte(message->texte, message->genre);
+  a->setObjectName(QStringLiteral("message"));
+  a->setLibelleFermer(texteIu("Fermer", "Close"));
+  a->setSurFermeture([e = QPointer<DonneesEtat>(&etat)] {
+    if (e) e->fermerMessage();
+  });
+  return a;
+}
+
+QString iconeOrigine(const QString& origine) {
+  if (origine == QLatin1String("mobile")) return QStringLiteral("smartphone");
+  if (origine == QLatin1String("en_ligne")) return QStringLiteral("public");
+  if (origine == QLatin1String("papier")) return QStringLiteral("document_scanner");
+  if (origine == QLatin1String("import")) return QStringLiteral("upload_file");
+  return QStringLiteral("keyboard");
+}
+
+TmBouton* bouton(const QString& nom, const QString& libelle, TmGenreBouton genre, const QString& icone,
+                 std::function<void()> action) {
+  auto* b = new TmBouton(libelle, genre);
+  b->setObjectName(nom);
+  b->setIcone(icone);
+  b->setAction(std::move(action));
+  return b;
+}
+
+}  // namespace
+
+// The responses and missing counts of the dictionary, made once per table:
+// a search letter or a header tap does not count 5 million values again. The
+// copy of the table keeps its rows alive, so the key cannot name another one.
+struct DonneesVue::Comptes {
+  Tableau tableau;
+  std::vector<qint64> reponses;
+
+  static std::unique_ptr<Comptes> de(const Tableau& t) {
+    auto c = std::make_unique<Comptes>(Comptes{t, {}});
+    c->reponses.reserve(std::size_t(t.variables().size()));
+    for (const Variable& v : t.variables()) {
+      const qsizetype colonne = t.colonne(v.id);
+      qint64 n = 0;
+      for (const Ligne& l : t.lignes())
+        if (!t.manquante(v, l.valeur(colonne))) ++n;
+      c->reponses.push_back(n);
+    }
+    return c;
+  }
+  bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
+};
+
+QString DonneesVue::nomAffiche(const Variable& v) { return v.libelle.trimmed().isEmpty() ? v.nom : v.libelle; }
+
+QString DonneesVue::texteCompte(qsizetype montrees, qsizetype total) {
+  const QString n = QString::number(montrees), sur = QString::number(total);
+  if (AppLocalizations::of().francais()) return n + QStringLiteral(" lignes sur ") + sur;
+  return n + QStringLiteral(" of ") + sur + QStringLiteral(" rows");
+}
+
+DonneesVue::DonneesVue(DonneesEtat& etat, bool compact, Actions actions, QWidget* parent)
+    : QWidget(parent), etat_(&etat), compact_(compact), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("donnees"));
+  auto* racine = new QHBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* gauche = new QWidget;
+  gauche_ = new QVBoxLayout(gauche);
+  gauche_->setContentsMargins(0, 0, 0, 0);
+  gauche_->setSpacing(0);
+  racine->addWidget(gauche, 1);
+
+  // The working column: tabs, message, tools, compact bar, then the grid,
+  // the dictionary or a panel.
+  const int marge = compact_ ? TmEcart::normal : TmEcart::large;
+  travail_ = new QWidget;
+  colonne_ = new QVBoxLayout(travail_);
+  colonne_->setContentsMargins(marge, 0, marge, marge);
+  colonne_->setSpacing(TmEcart::moyen);
+  onglets_ = new TmOnglets({texteIu("Données", "Data"), texteIu("Dictionnaire des variables", "Variable dictionary")});
+  onglets_->setObjectName(QStringLiteral("onglets"));
+  onglets_->setIcones({QStringLiteral("table_rows"), QStringLiteral("list")});
+  onglets_->setSurChoix([this](int i) {
+    if (etat_) etat_->montrerOnglet(i);
+  });
+  colonne_->addWidget(onglets_);
+
+  outils_ = new QWidget;
+  outils_->setObjectName(QStringLiteral("outils"));
+  flux_ = new TmFlux(outils_, TmEcart::petit, TmEcart::petit);
+  recherche_ = new TmControleurTexte(etat.recherche(), this);
+  champRecherche_ = new TmChamp(texteIu("Rechercher", "Search"), recherche_);
+  champRecherche_->setObjectName(QStringLiteral("recherche"));
+  champRecherche_->setAide(texteIu("Rechercher", "Search"));
+  champRecherche_->setIcone(QStringLiteral("search"));
+  champRecherche_->setFixedWidth(largeurRecherche);
+  champRecherche_->setSurChangement([this](const QString& texte) {
+    if (etat_) etat_->chercher(texte);
+  });
+  flux_->addWidget(champRecherche_);
+  colonne_->addWidget(outils_);
+
+  grille_ = new TmTableau({});
+  grille_->setObjectName(QStringLiteral("grille"));
+  dictionnaire_ = new TmTableau({});
+  dictionnaire_->setObjectName(QStringLiteral("dictionnaire"));
+  colonne_->addWidget(grille_, 1);
+  colonne_->addWidget(dictionnaire_, 1);
+  gauche_->addWidget(travail_, 1);
+
+  if (!compact_) {
+    auto* porte = new QWidget;
+    porteFiche_ = new QVBoxLayout(porte);
+    porteFiche_->setContentsMargins(0, 0, 0, 0);
+    volet_ = new TmVolet(porte, largeurVolet, false);
+    volet_->setObjectName(QStringLiteral("volet"));
+    racine->addWidget(volet_);
+  }
+
+  connect(&etat, &DonneesEtat::changed, this, &DonneesVue::reconstruire);
+  reconstruire();
+}
+
+DonneesVue::~DonneesVue() = default;
+
+TmTableau* DonneesVue::grille() const { return grille_->isVisibleTo(this) ? grille_ : nullptr; }
+
+TmTableau* DonneesVue::dictionnaire() const { return dictionnaire_->isVisibleTo(this) ? dictionnaire_ : nullptr; }
+
+void DonneesVue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), TmTheme::de(this).fond());
+}
+
+void DonneesVue::reconstruire() {
+  if (!etat_) return;
+  jeter(panneau_);
+  panneau_ = nullptr;
+  const std::optional<Tableau>& t = etat_->tableau();
+  if (!t) {
+    auto* vide = new TmEtatVide(QStringLiteral("error_outline"), texteIu("Les données n'ont pas pu être lues. Réessayez.",
+                                                                        "The data could not be read. Try again."));
+    vide->setObjectName(QStringLiteral("erreur"));
+    vide->setAction(bouton(QStringLiteral("reessayer"), texteIu("Réessayer", "Try again"), TmGenreBouton::secondaire,
+                           QStringLiteral("refresh"), [e = etat_] {
+                             if (e) e->relire();
+                           }));
+    panneau_ = disposition::centre(vide, TmEcart::large);
+  } else if (t->variables().isEmpty()) {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(TmEcart::normal);
+    if (QWidget* a = alerteMessage(*etat_)) l->addWidget(a);
+    l->addWidget(panneauVide());
+    panneau_ = disposition::centre(page, TmEcart::large);
+  }
+  if (panneau_) {
+    travail_->hide();
+    gauche_->addWidget(panneau_, 1);
+  } else {
+    montrerTravail();
+    travail_->show();
+  }
+  placerFiche();
+}
+
+void DonneesVue::remplacer(QWidget*& place, QWidget* nouveau, QVBoxLayout* layout, int index) {
+  jeter(place);
+  place = nouveau;
+  if (nouveau) layout->insertWidget(index, nouveau);
+}
+
+void DonneesVue::montrerTravail() {
+  const Tableau& t = *etat_->tableau();
+  const bool surDonnees = etat_->onglet() != DonneesEtat::ongletDictionnaire;
+  onglets_->setIndex(etat_->onglet());
+  remplacer(message_, alerteMessage(*etat_), colonne_, colonne_->indexOf(onglets_) + 1);
+
+  outils_->setVisible(surDonnees);
+  if (surDonnees) remplirOutils();
+
+  QWidget* barre = nullptr;
+  const Variable* choisie = etat_->variableChoisie();
+  if (compact_ && surDonnees && choisie) {
+    barre = new QWidget;
+    barre->setObjectName(QStringLiteral("barreCompacte"));
+    auto* h = new QHBoxLayout(barre);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* nom = new TmTexte(nomAffiche(*choisie), TmTypo::corpsFort, TmCouleur::onSurface);
+    nom->setLignesMax(1);
+    h->addWidget(nom, 1, Qt::AlignVCenter);
+    auto* ouvrir = new TmBoutonIcone(QStringLiteral("tune"), texteIu("Variable sélectionnée", "Selected variable"));
+    ouvrir->setObjectName(QStringLiteral("ouvrirFiche"));
+    ouvrir->setAction([this] {
+      if (etat_) donnees_page::ouvrirFiche(this, *etat_);
+    });
+    h->addWidget(ouvrir);
+  }
+  remplacer(barreCompacte_, barre, colonne_, colonne_->indexOf(outils_) + 1);
+
+  QWidget* panneau = nullptr;
+  const bool grille = surDonnees && !t.lignes().empty() && !etat_->lignes().isEmpty();
+  if (surDonnees && t.lignes().empty()) {
+    panneau = disposition::centre(panneauVide(), TmEcart::large);
+  } else if (surDonnees && !grille) {
+    auto* vide = new TmEtatVide(QStringLiteral("filter_alt_off"),
+                                texteIu("Aucune ligne ne correspond à la recherche et aux filtres.",
+                                        "No row matches the search and the filters."));
+    vide->setObjectName(QStringLiteral("sansCorrespondance"));
+    vide->setAction(bouton(QStringLiteral("toutMontrer"), texteIu("Tout montrer", "Show everything"),
+                           TmGenreBouton::secondaire, QStringLiteral("filter_alt_off"), [e = etat_] {
+                             if (e) e->toutMontrer();
+                           }));
+    panneau = disposition::centre(vide, TmEcart::large);
+  }
+  jeter(sansLigne_);
+  sansLigne_ = panneau;
+  if (panneau) colonne_->addWidget(panneau, 1);
+
+  grille_->setVisible(grille);
+  if (grille) remplirGrille();
+  dictionnaire_->setVisible(!surDonnees);
+  if (!surDonnees) remplirDictionnaire();
+}
+
+void DonneesVue::remplirOutils() {
+  // The search box stays; what follows it is made anew.
+  while (flux_->count() > 1) delete flux_->takeAt(1);
+  for (QWidget* w : std::as_const(elementsOutils_)) jeter(w);
+  elementsOutils_.clear();
+  // After "Tout montrer" the state's search is empty: so is the box. (What
+  // the user types reaches the state first, so it is never set back.)
+  if (recherche_->texte() != etat_->recherche()) recherche_->setTexte(etat_->recherche());
+
+  const Tableau& t = *etat_->tableau();
+  const AppLocalizations& m = AppLocalizations::of();
+  for (const FiltrePtr& f : etat_->filtres()) {
+    const QString libelle = donnees_textes::etiquetteFiltre(m, t, *f);
+    if (libelle.isEmpty()) continue;
+    auto* puce = new TmFiltre(libelle, texteIu("Retirer le filtre ", "Remove the filter ") + libelle,
+                              [e = etat_, f] {
+                                if (e) e->retirerFiltre(f);
+                              });
+    puce->setObjectName(QStringLiteral("puce"));
+    elementsOutils_.append(puce);
+  }
+  elementsOutils_.append(bouton(QStringLiteral("ajouterFiltre"), texteIu("Ajouter un filtre", "Add a filter"),
+                                TmGenreBouton::discret, QStringLiteral("filter_alt"), [this] {
+                                  if (etat_) donnees_dialogues::ouvrirFiltre(this, *etat_);
+                                }));
+  auto* compte = new TmTexte(texteCompte(etat_->lignes().size(), qsizetype(t.lignes().size())), TmTypo::corps,
+                             TmCouleur::onSurfaceVariant);
+  compte->setObjectName(QStringLiteral("compte"));
+  compte->setLignesMax(1);
+  elementsOutils_.append(compte);
+  if (actions_.exporter)
+    elementsOutils_.append(bouton(QStringLiteral("exporter"), texteIu("Exporter les données", "Export data"),
+                                  TmGenreBouton::discret, QStringLiteral("download"), actions_.exporter));
+  for (QWidget* w : std::as_const(elementsOutils_)) flux_->addWidget(w);
+}
+
+void DonneesVue::remplirGrille() {
+  const Tableau t = *etat_->tableau();
+  const QList<Variable>& variables = t.variables();
+  const std::optional<QString>& choisi = etat_->idChoisi();
+
+  TmParametresTableau p;
+  p.colonnes.reserve(std::size_t(variables.size()) + 2);
+  p.colonnes.push_back({texteIu("N°", "No."), true, 72, {}});
+  p.colonnes.push_back({texteIu("Origine", "Source"), false, 160, {}});
+  for (qsizetype k = 0; k < variables.size(); ++k) {
+    const Variable& v = variables.at(k);
+    const bool numerique = t.mesure(v) == QLatin1String("numerique");
+    const qreal largeur = v.type == QLatin1String("texte") ? 240 : numerique ? 120 : 160;
+    QString nom = texteIu("Colonne ", "Column ") + nomAffiche(v) +
+                  texteIu(". Touchez-la de nouveau pour trier.", ". Tap it again to sort.");
+    if (choisi == v.id && etat_->tri() == TmTri::croissant) nom += texteIu(" tri croissant", " sorted ascending");
+    if (choisi == v.id && etat_->tri() == TmTri::decroissant) nom += texteIu(" tri décroissant", " sorted descending");
+    p.colonnes.push_back({nomAffiche(v), numerique, largeur, nom});
+    if (choisi == v.id) p.colonneTriee = int(k) + 2;
+  }
+  p.tri = etat_->tri();
+  p.surTri = [e = etat_, ids = [&] {
+    QStringList l;
+    for (const Variable& v : variables) l.append(v.id);
+    return l;
+  }()](int colonne) {
+    if (!e || colonne < 2 || colonne - 2 >= ids.size()) return;
+    const QString id = ids.at(colonne - 2);
+    e->toucherColonne(id);
+  };
+  p.nombreLignes = int(etat_->lignes().size());
+  // The cells are asked for the visible rows only; the copies of the table
+  // and of the row list keep what they point to alive.
+  std::vector<qsizetype> colonnes;
+  for (const Variable& v : variables) colonnes.push_back(t.colonne(v.id));
+  p.cellules = [t, lignes = etat_->lignes(), colonnes = std::move(colonnes)](int i) {
+    std::vector<TmCase> cases;
+    if (i < 0 || i >= lignes.size()) return cases;
+    const AppLocalizations& m = AppLocalizations::of();
+    const Ligne& ligne = *lignes.at(i);
+    const QList<Variable>& vs = t.variables();
+    cases.reserve(std::size_t(vs.size()) + 2);
+    cases.push_back({QString::number(ligne.repondant().numero), false, true});
+    const QString& origine = ligne.repondant().origine;
+    cases.push_back({donnees_textes::nomOrigine(m, origine), false, false, false, iconeOrigine(origine)});
+    for (qsizetype k = 0; k < vs.size(); ++k) {
+      const ValeurDonnee& valeur = ligne.valeur(colonnes[std::size_t(k)]);
+      const bool muet = !valeur.estAucune() && t.manquante(vs.at(k), valeur);
+      cases.push_back({donnees_textes::ecrireValeur(m, t, vs.at(k), valeur), false, muet});
+    }
+    return cases;
+  };
+  grille_->definir(std::move(p));
+}
+
+void DonneesVue::remplirDictionnaire() {
+  const Tableau& t = *etat_->tableau();
+  if (!comptes_ || !comptes_->pour(t)) comptes_ = Comptes::de(t);
+  TmParametresTableau p;
+  p.colonnes = {{texteIu("Nom", "Name"), false, 160, {}},
+                {texteIu("Libellé", "Label"), false, 240, {}},
+                {QStringLiteral("Type"), false, 160, {}},
+                {texteIu("Réponses", "Responses"), true, 152, {}},
+                {texteIu("Manquantes", "Missing"), true, 152, {}}};
+  const QList<Variable> variables = t.variables();
+  p.nombreLignes = int(variables.size());
+  const qint64 total = qint64(t.lignes().size());
+  p.cellules = [t = comptes_->tableau, reponses = comptes_->reponses, total](int i) {
+    std::vector<TmCase> cases;
+    if (i < 0 || i >= t.variables().size()) return cases;
+    const AppLocalizations& m = AppLocalizations::of();
+    const Variable& v = t.variables().at(i);
+    const QString mesure = t.mesure(v);
+    const qint64 n = reponses[std::size_t(i)];
+    cases.push_back({v.nom, false, false, true});
+    cases.push_back({v.libelle});
+    cases.push_back({donnees_textes::nomMesure(m, mesure), false, false, false, donnees_textes::iconeMesure(mesure)});
+    cases.push_back({QString::number(n)});
+    cases.push_back({QString::number(total - n), false, true});
+    return cases;
+  };
+  if (const std::optional<QString>& choisi = etat_->idChoisi())
+    for (qsizetype k = 0; k < variables.size(); ++k)
+      if (variables.at(k).id == *choisi) p.ligneChoisie = int(k);
+  QStringList ids;
+  for (const Variable& v : variables) ids.append(v.id);
+  p.surLigne = [this, ids](int i) {
+    if (!etat_ || i < 0 || i >= ids.size()) return;
+    // Nothing of this callback is read after the choice: it rebuilds the table.
+    DonneesVue* vue = this;
+    const QString id = ids.at(i);
+    vue->etat_->choisir(id);
+    if (vue->compact_ && vue->etat_) donnees_page::ouvrirFiche(vue, *vue->etat_);
+  };
+  dictionnaire_->definir(std::move(p));
+}
+
+QWidget* DonneesVue::panneauVide() const {
+  auto* vide = new TmEtatVide(QStringLiteral("table_rows"), texteIu("Aucune réponse pour l'instant", "No responses yet"));
+  vide->setObjectName(QStringLiteral("sansReponse"));
+  vide->setTexte(texteIu("Importez un fichier de données, ou recueillez des réponses avec votre questionnaire.",
+                         "Import a data file, or collect responses with your questionnaire."));
+  auto* boutons = new QWidget;
+  auto* l = new QVBoxLayout(boutons);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::petit);
+  l->addWidget(bouton(QStringLiteral("importer"), texteIu("Importer un fichier", "Import a file"),
+                      TmGenreBouton::principal, QStringLiteral("upload"), actions_.importer),
+               0, Qt::AlignHCenter);
+  l->addWidget(bouton(QStringLiteral("collecte"), texteIu("Ouvrir la collecte", "Open collection"),
+                      TmGenreBouton::secondaire, QStringLiteral("sensors"), actions_.collecte),
+               0, Qt::AlignHCenter);
+  vide->setAction(boutons);
+  return vide;
+}
+
+// The side panel holds the chosen variable's sheet, a fresh one whenever the
+// variable's identity changes.
+void DonneesVue::placerFiche() {
+  if (!volet_) return;
+  const Variable* v = etat_->tableau() ? etat_->variableChoisie() : nullptr;
+  const QString cle = v ? FicheVariable::cle(*v) : QString();
+  if (cle != cleFiche_ || (v && !fiche_)) {
+    jeter(fiche_);
+    fiche_ = nullptr;
+    cleFiche_ = cle;
+    if (v) {
+      fiche_ = new FicheVariable(*etat_, *v, [e = etat_] {
+        if (e) e->choisir(std::nullopt);
+      });
+      porteFiche_->addWidget(fiche_);
+    }
+  }
+  volet_->setVisible(v != nullptr);
+}
+
+FichePage::FichePage(DonneesEtat& etat, QWidget* parent)
+    : PageDonnees(texteIu("Variable sélectionnée", "Selected variable"), parent), etat_(&etat) {
+  setObjectName(QStringLiteral("pageFiche"));
+  connect(this, &PageDonnees::retour, this, [this] {
+    hide();
+    deleteLater();
+  });
+  connect(&etat, &DonneesEtat::changed, this, &FichePage::suivre);
+  suivre();
+}
+
+void FichePage::suivre() {
+  if (!etat_) return;
+  const Variable* v = etat_->variableChoisie();
+  setSousTitre(v ? v->nom : QString());
+  jeter(message_);
+  message_ = v ? alerteMessage(*etat_) : nullptr;
+  if (message_) contenu()->insertWidget(0, message_);
+  const QString cle = v ? FicheVariable::cle(*v) : QString();
+  if (cle != cle_) {
+    jeter(fiche_);
+    fiche_ = nullptr;
+    cle_ = cle;
+    if (v) {
+      fiche_ = new FicheVariable(*etat_, *v);
+      ajouter(fiche_);
+    }
+  }
+  defilement()->setVisible(v != nullptr);
+}
+
+namespace donnees_page {
+
+FichePage* ouvrirFiche(QWidget* ecran, DonneesEtat& etat) {
+  QWidget* fenetre = ecran->window();
+  auto* page = new FichePage(etat, fenetre);
+  donnees_dialogues::recouvrir(page, fenetre);
+  page->show();
+  page->raise();
+  page->setFocus();
+  return page;
+}
+
+}  // namespace donnees_page
+
+}  // namespace tessamuro

@@ -1,0 +1,110 @@
+// The data screen rendered to PNG in every look and both languages: the grid
+// sorted with a filter chip, a message and the side sheet (the compact bar in
+// the compact layout), the dictionary, the add-filter dialog with categories
+// and with its error, the sheet page, and the error, no-responses and
+// no-match panels. The files go to sorties-tests/donnees/ to be looked at.
+#include "design/champ.h"
+#include "design/formulaire.h"
+#include "design/theme.h"
+#include "donnees/filtres.h"
+#include "features/donnees/donnees_vue.h"
+#include "features/donnees/filtre_dialogue.h"
+#include "projet_donnees.h"
+#include "qt/rendu_dialogue.h"
+#include "qt/variantes_rendu.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tessamuro {
+namespace {
+
+using essais::Variante;
+
+const QString dossierRendus = QStringLiteral(TM_SORTIES_TESTS "/donnees");
+
+class RendusDonnees : public essais::ProjetDonnees, public ::testing::WithParamInterface<Variante> {
+ protected:
+  void rendre(QWidget& w, const QString& nom) {
+    const Variante& v = GetParam();
+    TmTheme::appliquer(&w, v.theme());
+    w.resize(v.largeur, 720);
+    w.show();
+    essais::attendre();
+    const QImage image = w.grab().toImage();
+    EXPECT_TRUE(image.save(chemin(nom))) << nom.toStdString();
+  }
+  QString chemin(const QString& nom) const {
+    return dossierRendus + QStringLiteral("/%1-%2-%3.png").arg(nom, QString::fromLatin1(GetParam().nom), langue_);
+  }
+  QString langue_;
+};
+
+TEST_P(RendusDonnees, Ecrans) {
+  QDir().mkpath(dossierRendus);
+  const Variante& v = GetParam();
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l(langue);
+    langue_ = langue == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
+    etat_->relire();
+    etat_->toutMontrer();
+    etat_->montrerOnglet(0);
+    etat_->choisir(std::nullopt);
+    {
+      DonneesVue vue(*etat_, v.compact, {[] {}, [] {}, [] {}});
+      etat_->ajouterFiltre(std::make_shared<FiltreModalites>(ville_, QStringList{"1", "2", "9"}));
+      etat_->toucherColonne(age_);
+      etat_->toucherColonne(age_);
+      etat_->dire(langue == QLocale::French ? QStringLiteral("La fiche de « age » est enregistrée.")
+                                            : QStringLiteral("The details of “age” are saved."));
+      rendre(vue, QStringLiteral("grille"));
+      etat_->montrerOnglet(1);
+      rendre(vue, QStringLiteral("dictionnaire"));
+      etat_->montrerOnglet(0);
+      etat_->fermerMessage();
+
+      etat_->choisir(ville_);
+      DialogueFiltre categories(*etat_, &vue);
+      essais::trouver<TmInterrupteur>(categories, "code-1")->activer();
+      EXPECT_FALSE(essais::rendreDialogue(categories, vue, chemin(QStringLiteral("filtre"))));
+      etat_->choisir(age_);
+      DialogueFiltre erreur(*etat_, &vue);
+      erreur.auMoins()->setTexte(QStringLiteral("abc"));
+      erreur.appliquer();
+      essais::rendreDialogue(erreur, vue, chemin(QStringLiteral("filtre-erreur")));
+
+      if (v.compact) {
+        FichePage* page = donnees_page::ouvrirFiche(&vue, *etat_);
+        essais::attendre();
+        rendre(vue, QStringLiteral("page-fiche"));
+        delete page;
+      }
+      etat_->chercher(QStringLiteral("introuvable"));
+      rendre(vue, QStringLiteral("sans-correspondance"));
+    }
+    {
+      const QString cache = chemin_ + QStringLiteral(".cache");
+      QFile::rename(chemin_, cache);
+      etat_->relire();
+      DonneesVue vue(*etat_, v.compact, {});
+      rendre(vue, QStringLiteral("erreur"));
+      QFile::rename(cache, chemin_);
+    }
+    {
+      const QString vide = dossier_.filePath(QStringLiteral("vide.tessamuro"));
+      if (!QFile::exists(vide)) {
+        FichierProjet f = FichierProjet::creer(vide, QStringLiteral("Vide"));
+        f.ajouterVariable("age", "nombre", "Âge", {});
+        f.fermer();
+      }
+      DonneesEtat e(vide);
+      DonneesVue vue(e, v.compact, {[] {}, [] {}, [] {}});
+      rendre(vue, QStringLiteral("sans-reponse"));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RendusDonnees, essais::variantesRendu(1280), essais::nomVariante);
+
+}  // namespace
+}  // namespace tessamuro
