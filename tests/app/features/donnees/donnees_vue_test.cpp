@@ -75,6 +75,14 @@ class VueDonnees : public essais::ProjetDonnees {
     return -1;
   }
 
+  // A number variable "temp" added to the file, then read.
+  QString ajouterTemporaire(const QString& libelle) {
+    QString id;
+    avec([&](FichierProjet& f) { id = f.ajouterVariable("temp", "nombre", libelle, {}).id; });
+    etat_->relire();
+    return id;
+  }
+
   int importations_ = 0, collectes_ = 0, exports_ = 0;
 };
 
@@ -97,12 +105,7 @@ TEST_F(VueDonnees, CompteDesLignes) {
 }
 
 TEST_F(VueDonnees, FiltreSurVariableRetireeSansPuce) {
-  const QString temporaire = [&] {
-    QString id;
-    avec([&](FichierProjet& f) { id = f.ajouterVariable("temp", "nombre", "Temporaire", {}).id; });
-    return id;
-  }();
-  etat_->relire();
+  const QString temporaire = ajouterTemporaire(QStringLiteral("Temporaire"));
   etat_->ajouterFiltre(std::make_shared<FiltreModalites>(ville_, QStringList{"1"}));
   etat_->ajouterFiltre(std::make_shared<FiltreRenseignee>(temporaire, true));
   auto v = vue();
@@ -285,12 +288,7 @@ TEST_F(VueDonnees, DictionnaireEtVolet) {
 }
 
 TEST_F(VueDonnees, BarreCompacteEtPageDeLaFiche) {
-  const QString temporaire = [&] {
-    QString id;
-    avec([&](FichierProjet& f) { id = f.ajouterVariable("temp", "nombre", "  ", {}).id; });
-    return id;
-  }();
-  etat_->relire();
+  const QString temporaire = ajouterTemporaire(QStringLiteral("  "));
   auto v = vue(true);
   EXPECT_EQ(trouver<QWidget>(*v, "barreCompacte"), nullptr);
   etat_->toucherColonne(temporaire);
