@@ -1,6 +1,7 @@
 #include "carte/localites.h"
 
 #include "l10n/texte_iu.h"
+#include "systeme/geodesie.h"
 #include "systeme/json_strict.h"
 #include "systeme/pliage.h"
 #include "systeme/reference_embarquee.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tessamuro {
 
@@ -147,14 +147,7 @@ GenreLocalite genre(const QString& lettre) {
 }
 
 double distanceKilometres(double latitude1, double longitude1, double latitude2, double longitude2) {
-  constexpr double radians = std::numbers::pi / 180.0;
-  const double phi1 = latitude1 * radians;
-  const double phi2 = latitude2 * radians;
-  const double sinPhi = std::sin((phi2 - phi1) / 2);
-  const double sinLambda = std::sin((longitude2 * radians - longitude1 * radians) / 2);
-  const double a = sinPhi * sinPhi + std::cos(phi1) * std::cos(phi2) * sinLambda * sinLambda;
-  // Rounding may push a just past 1 for antipodal points, where asin is undefined.
-  return std::asin(std::min(1.0, std::sqrt(a))) * 12742.0176;
+  return geodesie::haversine(latitude1, longitude1, latitude2, longitude2, 12742.0176);
 }
 
 std::optional<std::pair<double, double>> valides(double latitude, double longitude) {

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tessamuro {
 
@@ -65,6 +66,26 @@ double GenerateurGraine::reel() {
 namespace generateur {
 
 qint64 graineFraiche() { return QRandomGenerator::global()->bounded(qint64(1) << 31); }
+
+QList<qint64> melangePartiel(qint64 graine, qint64 population, qint64 taille) {
+  GenerateurGraine g(graine);
+  QList<qint64> places;
+  places.reserve(taille);
+  std::unordered_map<qint64, qint64> deplaces;
+  deplaces.reserve(static_cast<std::size_t>(taille));
+  const auto a = [&](qint64 place) {
+    const auto it = deplaces.find(place);
+    return it == deplaces.end() ? place + 1 : it->second;
+  };
+  for (qint64 i = 0; i < taille; ++i) {
+    const qint64 j = i + qint64(g.entier(std::uint64_t(population - i)));
+    const qint64 tire = a(j);
+    if (j != i) deplaces[j] = a(i);
+    deplaces.erase(i);  // place i is never read again
+    places.append(tire);
+  }
+  return places;
+}
 
 }  // namespace generateur
 

@@ -7,6 +7,7 @@
 // is ever stored, only the seed.
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -39,6 +40,14 @@ namespace generateur {
 // A fresh seed for a draw, uniform in [0, 2^31), from the system's
 // unpredictably seeded generator.
 qint64 graineFraiche();
+
+// The first `taille` places of the partial shuffle of 1..population from the
+// seed, in draw order: for i from 0, the place at i swaps with the one at i +
+// a draw below population - i. The sample draw and the back-check draw are
+// this shuffle. Only the places a swap moved are held, so memory grows with
+// `taille`, not with the population. Expects 1 <= taille <= population <=
+// 2^32 (the generator's bound).
+QList<qint64> melangePartiel(qint64 graine, qint64 population, qint64 taille);
 
 }  // namespace generateur
 

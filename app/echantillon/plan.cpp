@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 namespace tessamuro {
 
@@ -257,11 +256,10 @@ std::optional<SuiviQuota> quotaAtteint(FichierProjet& f, const QString& question
 QList<qint64> tirer(qint64 graine, qint64 population, bool systematique, qint64 taille) {
   if (population < 1 || taille < 1 || taille > population) throw ErreurTirage(ErreurTirage::Raison::impossible);
   if (population > populationMax) throw ErreurTirage(ErreurTirage::Raison::populationTropGrande);
-  GenerateurGraine g(graine);
-  QList<qint64> numeros;
-  numeros.reserve(taille);
   if (systematique) {
-    const double r = g.reel();
+    QList<qint64> numeros;
+    numeros.reserve(taille);
+    const double r = GenerateurGraine(graine).reel();
     const double pas = double(population) / double(taille);
     for (qint64 i = 0; i < taille; ++i) {
       // A start within rounding distance of 1 can make the last sum reach
@@ -271,21 +269,7 @@ QList<qint64> tirer(qint64 graine, qint64 population, bool systematique, qint64 
     }
     return numeros;
   }
-  // The partial shuffle of 1..N, holding only the places a swap moved, so
-  // memory grows with n, not N.
-  std::unordered_map<qint64, qint64> deplaces;
-  deplaces.reserve(static_cast<std::size_t>(taille));
-  const auto a = [&](qint64 place) {
-    const auto it = deplaces.find(place);
-    return it == deplaces.end() ? place + 1 : it->second;
-  };
-  for (qint64 i = 0; i < taille; ++i) {
-    const qint64 j = i + qint64(g.entier(std::uint64_t(population - i)));
-    const qint64 tire = a(j);
-    if (j != i) deplaces[j] = a(i);
-    deplaces.erase(i);  // place i is never read again
-    numeros.append(tire);
-  }
+  QList<qint64> numeros = generateur::melangePartiel(graine, population, taille);
   std::sort(numeros.begin(), numeros.end());
   return numeros;
 }

@@ -147,6 +147,9 @@ class FichierProjet {
   QString id();
   QString monRole();
   QString genreEtude();
+  // The target number of answers ("reponses_attendues"); 0 when it is absent
+  // or not a whole number.
+  qint64 reponsesAttendues();
   QSet<QString> sectionsVerrouillees();
   bool epingle();
   bool protegeSuppression();

@@ -5,21 +5,18 @@
 
 namespace tessamuro {
 
-namespace {
-
-qint64 entierOuZero(const std::optional<QString>& texte) {
+qint64 FichierProjet::reponsesAttendues() {
+  const std::optional<QString> texte = info(QStringLiteral("reponses_attendues"));
   if (!texte) return 0;
   bool ok = false;
   const qint64 n = texte->trimmed().toLongLong(&ok);
   return ok ? n : 0;
 }
 
-}  // namespace
-
 std::array<bool, 5> FichierProjet::etapesFinies() {
   const qint64 r = base_.valeur(QStringLiteral("SELECT count(*) FROM repondant WHERE supprime_le IS NULL")).entier();
   const qint64 v = base_.valeur(QStringLiteral("SELECT count(*) FROM variable WHERE supprime_le IS NULL")).entier();
-  const qint64 e = entierOuZero(info(QStringLiteral("reponses_attendues")));
+  const qint64 e = reponsesAttendues();
   const int p = versionPubliee();
   QSet<QString> j;
   {
@@ -60,7 +57,7 @@ ResumeProjet FichierProjet::resume() {
   resume.nombreRepondants =
       base_.valeur(QStringLiteral("SELECT count(*) FROM repondant WHERE ") + QLatin1String(format::repondantCompte))
           .entier();
-  resume.reponsesAttendues = entierOuZero(info(QStringLiteral("reponses_attendues")));
+  resume.reponsesAttendues = reponsesAttendues();
   resume.chiffre = chiffre_;
   resume.etapes = etapesFinies();
   resume.termine = termine();
