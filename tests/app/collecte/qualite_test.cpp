@@ -188,12 +188,19 @@ TEST(Qualite, Positions) {
   }
 }
 
-TEST(Qualite, DistanceContreModelePython) {
+// The lines of the Python models' output that begin with `genre` and a space.
+QStringList attendus(const char* genre) {
   QFile f(QStringLiteral(TM_SOURCES "/tests/app/collecte/qualite_attendu.txt"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList lignes;
+  for (const QString& ligne : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    if (ligne.startsWith(QString::fromUtf8(genre) + QLatin1Char(' '))) lignes << ligne;
+  return lignes;
+}
+
+TEST(Qualite, DistanceContreModelePython) {
   int vues = 0;
-  for (const QString& ligne : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    if (!ligne.startsWith(QStringLiteral("distance "))) continue;
+  for (const QString& ligne : attendus("distance")) {
     const QStringList x = ligne.split(QLatin1Char(' '));
     SCOPED_TRACE(ligne.toStdString());
     EXPECT_DOUBLE_EQ(qualite::distanceKm(x[1].toDouble(), x[2].toDouble(), x[3].toDouble(), x[4].toDouble()),
@@ -322,11 +329,8 @@ Tableau numeros(const QList<qint64>& liste) {
 }
 
 TEST(ContreEnquete, TiragesContreModelePython) {
-  QFile f(QStringLiteral(TM_SOURCES "/tests/app/collecte/qualite_attendu.txt"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   int vus = 0;
-  for (const QString& ligne : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    if (!ligne.startsWith(QStringLiteral("tirage "))) continue;
+  for (const QString& ligne : attendus("tirage")) {
     SCOPED_TRACE(ligne.toStdString());
     const QStringList parties = ligne.split(QStringLiteral(" : "));
     const QStringList tete = parties[0].split(QLatin1Char(' '));
