@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "design/theme.h"
+#include "donnees/export_complet.h"
 #include "echantillon/recensement.h"
 #include "features/accueil/accueil_page.h"
 #include "features/compte/compte_page.h"
@@ -119,6 +120,7 @@ QWidget* TessamuroApp::accueil() {
     };
   e.ia = ia_.get();
   e.clientAssistant = assistant_.get();
+  e.exporteur = &export_complet::exporter;
   auto* page = new AccueilPage(std::move(e));
   auto* ancienne = gardien_->findChild<AccueilPage*>();
   if (!ancienne) return page;

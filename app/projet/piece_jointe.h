@@ -34,6 +34,8 @@ struct ActionJournal {
   QDateTime date;
   QString action;
   Json detail;  // an object
+  // The same moment as `date` to the microsecond, since 1970-01-01 UTC.
+  qint64 instant = 0;
 };
 
 }  // namespace tessamuro

@@ -1,6 +1,7 @@
 #include "projet/pieces_elements.h"
 
 #include "projet/fichier_projet.h"
+#include "systeme/temps.h"
 
 namespace tessamuro {
 
@@ -122,7 +123,9 @@ QList<ActionJournal> FichierProjet::historique() {
   QList<ActionJournal> liste;
   auto r = base_.preparer(QStringLiteral("SELECT id, date, action, detail FROM journal ORDER BY id DESC"));
   while (r.suivante()) {
-    ActionJournal a{r.entier(0), fichier_projet::lireTemps(r.texte(1)), r.texte(2), Json::object()};
+    const QString date = r.texte(1);
+    ActionJournal a{r.entier(0), fichier_projet::lireTemps(date), r.texte(2), Json::object(),
+                    temps::microsecondes(date).value_or(0)};
     auto detail = objetJson(r.texte(3));
     if (!a.date.isValid() || !detail) {
       throw ErreurProjet(RaisonErreurProjet::abime,

@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,6 +42,181 @@ QByteArray lireSource(zip_source_t* source) {
   return octets;
 }
 
+// Compression, date and permissions of the entry just added.
+void regler(zip_t* archive, zip_int64_t index, int niveau, time_t instant) {
+  const auto i = static_cast<zip_uint64_t>(index);
+  if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(niveau)) < 0 ||
+      zip_file_set_mtime(archive, i, instant, 0) < 0 ||
+      zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(0100644) << 16) < 0) {
+    zip_discard(archive);
+    throw std::logic_error("attributs d'entrée refusés");
+  }
+}
+
+void ajouter(zip_t* archive, const QString& nom, zip_source_t* donnees, int niveau, time_t instant) {
+  const QByteArray utf8 = nom.toUtf8();
+  const zip_int64_t index = zip_file_add(archive, utf8.constData(), donnees, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+  if (index < 0) {
+    zip_source_free(donnees);
+    zip_discard(archive);
+    throw std::logic_error("entrée refusée : " + utf8.toStdString());
+  }
+  regler(archive, index, niveau, instant);
+}
+
+// zip_close reads every entry's source and writes the archive; on failure the
+// archive is let go and its error raised.
+void fermer(zip_t* archive) {
+  if (zip_close(archive) == 0) return;
+  zip_error_t copie;
+  zip_error_init(&copie);
+  zip_error_set(&copie, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
+  zip_discard(archive);
+  echec("écriture de l'archive", &copie);
+}
+
+// The archive's own storage: a writable source over a QByteArray, which is
+// handed back as it is. libzip writes the entries in order, seeking back only
+// to complete a local header.
+struct Sortie {
+  QByteArray octets;
+  zip_int64_t taille = 0;
+  zip_int64_t position = 0;
+  zip_error_t erreur;
+
+  Sortie() { zip_error_init(&erreur); }
+  ~Sortie() { zip_error_fini(&erreur); }
+
+  zip_int64_t ecrire(const void* donnees, zip_uint64_t longueur) {
+    const zip_int64_t fin = position + static_cast<zip_int64_t>(longueur);
+    if (fin > octets.size()) {
+      // Doubling keeps the appends linear; realloc moves large blocks without copying.
+      if (fin > octets.capacity()) octets.reserve(std::max<qsizetype>(fin, octets.capacity() * 2));
+      octets.resize(fin);
+    }
+    std::memcpy(octets.data() + position, donnees, longueur);
+    position = fin;
+    taille = std::max(taille, fin);
+    return static_cast<zip_int64_t>(longueur);
+  }
+
+  static zip_int64_t rappel(void* moi, void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande) {
+    auto* s = static_cast<Sortie*>(moi);
+    switch (commande) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT: {
+        auto* etat = static_cast<zip_stat_t*>(donnees);
+        zip_stat_init(etat);
+        etat->size = static_cast<zip_uint64_t>(s->taille);
+        etat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        s->position = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const zip_int64_t n = std::min<zip_int64_t>(static_cast<zip_int64_t>(longueur), s->taille - s->position);
+        if (n <= 0) return 0;
+        std::memcpy(donnees, s->octets.constData() + s->position, static_cast<size_t>(n));
+        s->position += n;
+        return n;
+      }
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t p = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(s->position),
+                                                             static_cast<zip_uint64_t>(s->taille), donnees, longueur,
+                                                             &s->erreur);
+        if (p < 0) return -1;
+        s->position = p;
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+      case ZIP_SOURCE_TELL_WRITE:
+        return s->position;
+      case ZIP_SOURCE_BEGIN_WRITE:
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+        s->octets.clear();
+        s->taille = s->position = 0;
+        return 0;
+      case ZIP_SOURCE_WRITE:
+        return s->ecrire(donnees, longueur);
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_COMMIT_WRITE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->erreur, donnees, longueur);
+      default:
+        zip_error_set(&s->erreur, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+// The source of one deferred entry: its content made when libzip opens it,
+// let go when libzip closes it. An exception never crosses libzip: it is kept
+// and thrown again once the archive is let go.
+struct Lecteur {
+  const EntreeDifferee* entree = nullptr;
+  std::exception_ptr* exception = nullptr;
+  QByteArray contenu;
+  qsizetype position = 0;
+  zip_error_t erreur;
+
+  Lecteur() { zip_error_init(&erreur); }
+  ~Lecteur() { zip_error_fini(&erreur); }
+
+  static zip_int64_t rappel(void* moi, void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande) {
+    auto* l = static_cast<Lecteur*>(moi);
+    switch (commande) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+      case ZIP_SOURCE_STAT: {
+        auto* etat = static_cast<zip_stat_t*>(donnees);
+        zip_stat_init(etat);
+        if (l->entree->taille) {
+          etat->size = static_cast<zip_uint64_t>(*l->entree->taille);
+          etat->valid |= ZIP_STAT_SIZE;
+        }
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        try {
+          l->contenu = l->entree->lire();
+        } catch (...) {
+          *l->exception = std::current_exception();
+          zip_error_set(&l->erreur, ZIP_ER_READ, 0);
+          return -1;
+        }
+        if (l->entree->taille && l->contenu.size() != *l->entree->taille) {
+          l->contenu = QByteArray();
+          zip_error_set(&l->erreur, ZIP_ER_INCONS, 0);
+          return -1;
+        }
+        l->position = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(longueur), l->contenu.size() - l->position);
+        std::memcpy(donnees, l->contenu.constData() + l->position, static_cast<size_t>(n));
+        l->position += n;
+        return n;
+      }
+      case ZIP_SOURCE_CLOSE:
+        l->contenu = QByteArray();
+        return 0;
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&l->erreur, donnees, longueur);
+      default:
+        zip_error_set(&l->erreur, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 }  // namespace
 
 QByteArray ecrireZip(const std::vector<EntreeAEcrire>& entrees, const QDateTime& quand) {
@@ -61,33 +239,48 @@ QByteArray ecrireZip(const std::vector<EntreeAEcrire>& entrees, const QDateTime&
       zip_discard(archive);
       throw std::bad_alloc();
     }
-    const QByteArray nom = entree.nom.toUtf8();
-    const zip_int64_t index =
-        zip_file_add(archive, nom.constData(), donnees, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-      zip_source_free(donnees);
-      zip_discard(archive);
-      throw std::logic_error("entrée refusée : " + nom.toStdString());
-    }
-    const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(entree.niveau)) < 0 ||
-        zip_file_set_mtime(archive, i, instant, 0) < 0 ||
-        zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX,
-                                         static_cast<zip_uint32_t>(0100644) << 16) < 0) {
-      zip_discard(archive);
-      throw std::logic_error("attributs d'entrée refusés");
-    }
+    ajouter(archive, entree.nom, donnees, entree.niveau, instant);
   }
   // The contents above must stay alive until here: zip_close reads them.
-  if (zip_close(archive) < 0) {
-    zip_error_t copie;
-    zip_error_init(&copie);
-    zip_error_set(&copie, zip_error_code_zip(zip_get_error(archive)),
-                  zip_error_code_system(zip_get_error(archive)));
-    zip_discard(archive);
-    echec("écriture de l'archive", &copie);
-  }
+  fermer(archive);
   return lireSource(source.get());
+}
+
+QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, const QDateTime& quand) {
+  Sortie sortie;
+  zip_error_t erreur;
+  zip_error_init(&erreur);
+  Source source(zip_source_function_create(&Sortie::rappel, &sortie, &erreur));
+  if (!source) echec("archive en mémoire", &erreur);
+  zip_t* archive = zip_open_from_source(source.get(), ZIP_TRUNCATE, &erreur);
+  if (!archive) echec("archive en mémoire", &erreur);
+  zip_source_keep(source.get());
+
+  const time_t instant = static_cast<time_t>(quand.toSecsSinceEpoch());
+  std::exception_ptr exception;
+  std::vector<std::unique_ptr<Lecteur>> lecteurs;
+  lecteurs.reserve(entrees.size());
+  for (const auto& entree : entrees) {
+    auto lecteur = std::make_unique<Lecteur>();
+    lecteur->entree = &entree;
+    lecteur->exception = &exception;
+    zip_source_t* donnees = zip_source_function(archive, &Lecteur::rappel, lecteur.get());
+    if (!donnees) {
+      zip_discard(archive);
+      throw std::bad_alloc();
+    }
+    lecteurs.push_back(std::move(lecteur));
+    ajouter(archive, entree.nom, donnees, entree.niveau, instant);
+  }
+  try {
+    fermer(archive);
+  } catch (...) {
+    if (exception) std::rethrow_exception(exception);
+    throw;
+  }
+  sortie.octets.resize(static_cast<qsizetype>(sortie.taille));
+  sortie.octets.squeeze();
+  return std::move(sortie.octets);
 }
 
 }  // namespace tessamuro::ecriture_zip

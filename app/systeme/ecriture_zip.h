@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tessamuro::ecriture_zip {
@@ -24,5 +26,24 @@ struct EntreeAEcrire {
 // other failure of the ZIP library is a fault of ours (std::logic_error).
 QByteArray ecrireZip(const std::vector<EntreeAEcrire>& entrees,
                      const QDateTime& quand = QDateTime::currentDateTimeUtc());
+
+// An entry whose content is made only when the archive writes it and let go
+// once written, so that large contents (attachments) are never all held at
+// once.
+struct EntreeDifferee {
+  QString nom;
+  std::function<QByteArray()> lire;
+  // The content's length when known ahead: the entry then needs no ZIP64
+  // record. A content of another length fails the archive.
+  std::optional<qint64> taille;
+  int niveau = 0;
+};
+
+// The bytes of the archive, written straight into the array handed back (no
+// second copy of the archive is made). The contents are read one at a time,
+// in order; an exception thrown by `lire` stops the writing and passes on.
+// Otherwise fails as ecrireZip does.
+QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees,
+                            const QDateTime& quand = QDateTime::currentDateTimeUtc());
 
 }  // namespace tessamuro::ecriture_zip

@@ -204,6 +204,7 @@ ContexteActions AccueilPage::contexteActions() {
   contexte.projets = entrees_.projets;
   contexte.appareil = entrees_.appareil;
   contexte.compte = compteSuppressionDe(entrees_.compte);
+  contexte.exporteur = entrees_.exporteur;
   contexte.dire = [this](const std::optional<QString>& texte, TmGenreAlerte genre) { etat_->dire(texte, genre); };
   contexte.charger = [this] { etat_->chargerMaintenant(); };
   contexte.avec = [this](const ResumeProjet& p, const std::function<void(FichierProjet&)>& action) {

@@ -85,6 +85,8 @@ class AccueilPage : public QWidget {
     // The assistant client, handed to the assistant screen; none without a
     // backend.
     AssistantSupabase* clientAssistant = nullptr;
+    // The full export of a project, offered in its menu when given.
+    ExporteurComplet exporteur;
   };
 
   // The four layouts: the classic design's desktop and compact ones, the new

@@ -35,15 +35,6 @@ QByteArray police(const QString& chemin) {
   return f.readAll();
 }
 
-// A file name without the characters that file systems refuse.
-QString nomSur(const QString& nom) {
-  QString r = nom;
-  r.remove(QRegularExpression(QStringLiteral("[<>:\"/\\\\|?*\\x00-\\x1f]")));
-  r = r.simplified();
-  while (r.endsWith(QLatin1Char('.'))) r.chop(1);
-  return r.isEmpty() ? QStringLiteral("projet") : r;
-}
-
 // The deletion's code check counts in the same register as the opening's:
 // five wrong codes in a row, by either road, lock the project for a minute.
 ReponseCode verifierAvecLimite(const QString& chemin, const std::function<bool()>& verifier) {
@@ -66,7 +57,7 @@ ReponseCode verifierAvecLimite(const QString& chemin, const std::function<bool()
 
 }  // namespace
 
-MotsExportComplet MotsExportComplet::courants() {
+MotsExportComplet motsExportCourants() {
   MotsExportComplet m;
   m.entretienNumero = texteIu("Entretien n°", "Interview no.");
   m.enqueteur = texteIu("Enquêteur", "Interviewer");
@@ -76,6 +67,7 @@ MotsExportComplet MotsExportComplet::courants() {
   m.origine = texteIu("Origine", "Origin");
   m.aucuneReponse = texteIu("Aucune réponse enregistrée.", "No answer recorded.");
   m.brouillon = texteIu("brouillon", "draft");
+  m.consentementRefuse = texteIu("consentement refusé", "consent refused");
   m.entretiens = texteIu("Entretiens", "Interviews");
   m.variables = QStringLiteral("Variables");
   m.exporteLe = texteIu("Exporté le", "Exported on");
@@ -277,7 +269,7 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
     QByteArray octets;
     FichierProjet f = FichierProjet::ouvrir(p.chemin);
     try {
-      const MotsExportComplet mots = MotsExportComplet::courants();
+      const MotsExportComplet mots = motsExportCourants();
       std::optional<DocumentsQuestionnaire> documents;
       if (zip) {
         documents = DocumentsQuestionnaire{};
@@ -290,7 +282,7 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
           if (!q->logo.isEmpty()) logo = f.pieceJointe(q->logo);
           const LibellesSortie libelles = types::libellesSortie(AppLocalizations::of());
           documents->pdf = sortie_pdf::questionnaireEnPdf(*q, infos, libelles, logo, grasse, normale);
-          documents->word = sortie_word::questionnaireEnWord(*q, infos, libelles);
+          documents->docx = sortie_word::questionnaireEnWord(*q, infos, libelles);
           documents->xlsform = xlsform::questionnaireEnXlsform(*q);
         }
       }
@@ -301,7 +293,7 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
     }
     f.fermer();
     const bool enregistre =
-        co_await c_.enregistrer(octets, nomSur(p.nom) + (zip ? QStringLiteral(".zip") : QStringLiteral(".pdf")));
+        co_await c_.enregistrer(octets, export_complet::nomSur(p.nom) + (zip ? QStringLiteral(".zip") : QStringLiteral(".pdf")));
     if (!ecran) co_return;
     if (enregistre)
       c_.dire(zip ? texteIu("Le projet complet est exporté en zip.", "The whole project is exported as a zip.")

@@ -8,7 +8,7 @@
 
 #include "design/genres.h"
 #include "design/menus.h"
-#include "donnees/plan_export.h"
+#include "donnees/export_complet.h"
 #include "features/accueil/suppression_projet.h"
 #include "features/projet/renommer_dialogue.h"
 #include "projet/depot_projets.h"
@@ -26,26 +26,8 @@ namespace tessamuro {
 
 class Appareil;
 
-// The sixteen words of the full export, in the current language.
-struct MotsExportComplet {
-  QString entretienNumero, enqueteur, debut, fin, positionGps, origine, aucuneReponse, brouillon, entretiens,
-      variables, exporteLe, journal, plan, aucunPlan, lisezMoi;
-  MotsExport donnees;
-
-  static MotsExportComplet courants();
-};
-
-// The questionnaire documents of the ZIP export; an empty value means none.
-struct DocumentsQuestionnaire {
-  QByteArray pdf, word, xlsform;
-};
-
-// The full export of an open project: (file, words, bold font, regular font,
-// questionnaire documents or none for the PDF) to the bytes of the ZIP (when
-// documents are given) or of the PDF.
-using ExporteurComplet = std::function<QByteArray(FichierProjet&, const MotsExportComplet&, const QByteArray& grasse,
-                                                  const QByteArray& normale,
-                                                  const std::optional<DocumentsQuestionnaire>& documents)>;
+// The words of the full export in the current language.
+MotsExportComplet motsExportCourants();
 
 struct ContexteActions {
   // The home screen: once it is gone, an action stops where it is.

@@ -12,6 +12,7 @@
 #include "projet/erreur_projet.h"
 
 #include "qt/attendre.h"
+#include "qt/outils_documents.h"
 #include "qt/vues_essais.h"
 
 #include <QApplication>
@@ -300,7 +301,7 @@ TEST_F(Actions, Export) {
     zipRecu = docs.has_value();
     // Without a questionnaire the archive gets no questionnaire documents.
     if (docs) {
-      EXPECT_TRUE(docs->pdf.isEmpty() && docs->word.isEmpty() && docs->xlsform.isEmpty());
+      EXPECT_TRUE(docs->pdf.isEmpty() && docs->docx.isEmpty() && docs->xlsform.isEmpty());
     }
     return QByteArray("octets");
   };
@@ -311,7 +312,7 @@ TEST_F(Actions, Export) {
   };
   essais::attendre(actions->exporter(p, true));
   EXPECT_EQ(zipRecu, true);
-  EXPECT_EQ(nomPropose, "Enquête été2024.zip");
+  EXPECT_EQ(nomPropose, "Enquête été 2024.zip");
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(*messages[messages.size() - 2].texte, "Préparation de l'export, cela peut prendre un moment…");
   EXPECT_EQ(dernier(), "Le projet complet est exporté en zip.");
@@ -327,6 +328,80 @@ TEST_F(Actions, Export) {
   essais::attendre(actions->exporter(p, true));
   EXPECT_EQ(dernier(), "L'export n'a pas pu se faire. Le projet n'a pas changé.");
   EXPECT_EQ(messages.back().genre, TmGenreAlerte::erreur);
+  EXPECT_EQ(rechargements, 0);
+}
+
+// The program's own exporter from the menu, in both languages: the archive
+// and the PDF saved under the safe name, a cancelled save, a failed export;
+// the project file never changes.
+TEST_F(Actions, ExportReelDepuisLeMenu) {
+  struct Cas {
+    QLocale::Language langue;
+    const char* zip;
+    const char* pdf;
+    const char* zipFait;
+    const char* pdfFait;
+    const char* echec;
+  };
+  const Cas cas[] = {
+      {QLocale::French, "Exporter tout le projet (zip)", "Exporter en PDF", "Le projet complet est exporté en zip.",
+       "Le projet est exporté en PDF.", "L'export n'a pas pu se faire. Le projet n'a pas changé."},
+      {QLocale::English, "Export the whole project (zip)", "Export to PDF", "The whole project is exported as a zip.",
+       "The project is exported to PDF.", "The export failed. The project has not changed."},
+  };
+  ResumeProjet p = creer("Enquête : été/2024");
+  {
+    FichierProjet f = FichierProjet::ouvrir(p.chemin);
+    const Variable v = f.ajouterVariable("age", "nombre", "Âge", {});
+    const Repondant r = f.ajouterRepondant("tablette", "mobile");
+    f.definirReponses(r.id, v.id, {Json(34)});
+    f.terminerEntretien(r.id);
+    f.ajouterPieceJointe("image", "image", "photo.jpg", r.id, "image/jpeg");
+    f.fermer();
+  }
+  const QByteArray avant = essais::lireFichier(p.chemin);
+  actions->contexte().exporteur = &export_complet::exporter;
+  QByteArray recu;
+  QString nom;
+  bool enregistre = true;
+  actions->contexte().enregistrer = [&](QByteArray octets, QString n) -> QCoro::Task<bool> {
+    recu = octets;
+    nom = n;
+    co_return enregistre;
+  };
+  const auto choisir = [&](const char* libelle) {
+    for (const TmEntreeMenu& e : actions->menu(p))
+      if (e.libelle == QString::fromUtf8(libelle)) return e.action;
+    ADD_FAILURE() << libelle;
+    return std::function<void()>([] {});
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(QLocale::languageToString(c.langue).toStdString());
+    Langue langue(c.langue);
+    enregistre = true;
+    choisir(c.zip)();
+    EXPECT_EQ(dernier(), QString::fromUtf8(c.zipFait));
+    EXPECT_EQ(nom, "Enquête été 2024.zip");
+    ASSERT_TRUE(recu.startsWith("PK"));
+    const essais::Paquet paquet = essais::ouvrirPaquet(recu);
+    EXPECT_TRUE(paquet.noms.contains("Enquête été 2024/reponses/001/photo.jpg")) << paquet.noms.join('\n').toStdString();
+    EXPECT_TRUE(paquet.parties.at("Enquête été 2024/LISEZ-MOI.txt")
+                    .contains(c.langue == QLocale::French ? "gardez-le en lieu sûr" : "keep it in a safe place"));
+    choisir(c.pdf)();
+    EXPECT_EQ(dernier(), QString::fromUtf8(c.pdfFait));
+    EXPECT_EQ(nom, "Enquête été 2024.pdf");
+    EXPECT_TRUE(recu.startsWith("%PDF-"));
+    enregistre = false;
+    choisir(c.zip)();
+    EXPECT_FALSE(messages.back().texte);
+    // A file that is not a project: the export fails and says so.
+    ResumeProjet faux = p;
+    faux.chemin = dossier.filePath("absent.tessamuro");
+    essais::attendre(actions->exporter(faux, false));
+    EXPECT_EQ(dernier(), QString::fromUtf8(c.echec));
+    EXPECT_EQ(messages.back().genre, TmGenreAlerte::erreur);
+  }
+  EXPECT_EQ(essais::lireFichier(p.chemin), avant);
   EXPECT_EQ(rechargements, 0);
 }
 

@@ -1,0 +1,340 @@
+#include "donnees/export_complet.h"
+
+#include "donnees/export.h"
+#include "donnees/export_csv.h"
+#include "donnees/tableau.h"
+#include "projet/erreur_projet.h"
+#include "questionnaire/mise_en_page.h"
+#include "systeme/ecriture_zip.h"
+#include "systeme/json_souple.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <deque>
+
+namespace tessamuro::export_complet {
+
+namespace {
+
+namespace mp = mise_en_page;
+
+constexpr qsizetype longueurNom = 60;
+constexpr double marge = 40;
+const QColor encre(0x1A, 0x17, 0x24);
+const QColor secondaire(0x5A, 0x54, 0x6B);
+
+bool interdit(QChar c) { return c.unicode() < 0x20 || QStringView(u"<>:/\\|?*\"").contains(c); }
+
+QString ligneInfo(const QPair<QString, QString>& paire) { return paire.first + QStringLiteral(" : ") + paire.second; }
+
+// "2024-03-05T14:30:07.250" in local time, with microseconds when the moment has some.
+QString dateJournal(qint64 microsecondes) {
+  const qint64 ms = microsecondes >= 0 ? microsecondes / 1000 : (microsecondes - 999) / 1000;
+  QString texte = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  if (const qint64 reste = microsecondes - ms * 1000; reste != 0)
+    texte += QStringLiteral("%1").arg(reste, 3, 10, QLatin1Char('0'));
+  return texte;
+}
+
+// --- Sheets -----------------------------------------------------------------------------
+
+// What both forms read of the project: the data table, its plan and the sheets.
+struct Lecture {
+  Tableau tableau;
+  PlanExport plan;
+  std::vector<Fiche> fiches;
+};
+
+QList<QPair<QString, QString>> infosDe(const Repondant& r, const MotsExportComplet& mots) {
+  QList<QPair<QString, QString>> infos;
+  if (!r.enqueteur.isEmpty()) infos.append({mots.enqueteur, r.enqueteur});
+  if (r.debut.isValid()) infos.append({mots.debut, date(r.debut)});
+  if (r.fin.isValid()) infos.append({mots.fin, date(r.fin)});
+  if (r.latitude && r.longitude)
+    infos.append({mots.positionGps,
+                  QString::number(*r.latitude, 'f', 5) + QStringLiteral(", ") + QString::number(*r.longitude, 'f', 5)});
+  infos.append({mots.origine, r.origine});
+  return infos;
+}
+
+// The row's values as the data files show them: labels for codes.
+QList<QPair<QString, QString>> reponsesDuTableau(const PlanExport& plan, qsizetype ligne) {
+  QList<QPair<QString, QString>> reponses;
+  for (const ColonneExport& colonne : plan.colonnes) {
+    const ValeurExport& valeur = colonne.valeurs.value(ligne);
+    if (std::holds_alternative<std::monostate>(valeur)) continue;
+    if (exportation::enTexte(valeur).trimmed().isEmpty()) continue;
+    reponses.append({colonne.libelle.isEmpty() ? colonne.nom : colonne.libelle,
+                     exportation::enTexte(colonne.lisible(valeur, true))});
+  }
+  return reponses;
+}
+
+// The stored answers of a respondent outside the table, by variable id.
+QList<QPair<QString, QString>> reponsesStockees(FichierProjet& f, const QString& repondantId,
+                                                const QHash<QString, Variable>& vivantes) {
+  QList<QPair<QString, QString>> reponses;
+  const QMap<QString, QList<Json>> stockees = f.reponsesDe(repondantId);
+  for (auto it = stockees.cbegin(); it != stockees.cend(); ++it) {
+    const auto variable = vivantes.constFind(it.key());
+    if (variable == vivantes.cend()) continue;
+    QStringList valeurs;
+    for (const Json& v : it.value()) {
+      if (v.is_null()) continue;
+      QString texte = json_souple::enTexte(v);
+      for (const Modalite& m : variable->modalites)
+        if (m.code == texte) {
+          texte = m.libelle;
+          break;
+        }
+      valeurs << texte;
+    }
+    reponses.append({variable->libelle.isEmpty() ? variable->nom : variable->libelle, valeurs.join(QStringLiteral(", "))});
+  }
+  return reponses;
+}
+
+Lecture lire(FichierProjet& f, const MotsExportComplet& mots) {
+  Lecture l{Tableau::lire(f), {}, {}};
+  l.plan = exportation::planifierExport(l.tableau, mots.donnees);
+  QHash<QString, qsizetype> lignes;
+  for (qsizetype i = 0; i < qsizetype(l.tableau.lignes().size()); ++i)
+    lignes.insert(l.tableau.lignes()[size_t(i)].repondant().id, i);
+  QHash<QString, Variable> vivantes;
+  for (const Variable& v : f.variables()) vivantes.insert(v.id, v);
+
+  for (const Repondant& r : f.repondants()) {
+    Fiche fiche;
+    fiche.repondantId = r.id;
+    const auto ligne = lignes.constFind(r.id);
+    const bool dedans = ligne != lignes.cend();
+    fiche.refus = r.consentement == false;
+    QString suffixe;
+    if (fiche.refus) suffixe = QStringLiteral(" (") + mots.consentementRefuse + QLatin1Char(')');
+    else if (!dedans) suffixe = QStringLiteral(" (") + mots.brouillon + QLatin1Char(')');
+    fiche.dossier = QStringLiteral("reponses/%1").arg(r.numero, 3, 10, QLatin1Char('0'));
+    // A name that cleans to nothing adds nothing: no trailing space.
+    if (const QString enqueteur = nomSur(r.enqueteur, {}); !enqueteur.isEmpty())
+      fiche.dossier += QLatin1Char(' ') + enqueteur;
+    fiche.dossier += suffixe;
+    fiche.titre = mots.entretienNumero + QLatin1Char(' ') + QString::number(r.numero) + suffixe;
+    fiche.infos = infosDe(r, mots);
+    if (fiche.refus) {
+      // Passed on to others: no answer of someone who refused.
+    } else if (dedans) {
+      fiche.reponses = reponsesDuTableau(l.plan, *ligne);
+    } else {
+      fiche.reponses = reponsesStockees(f, r.id, vivantes);
+    }
+    l.fiches.push_back(std::move(fiche));
+  }
+  return l;
+}
+
+// --- Sheet document -----------------------------------------------------------------------
+
+// The lines of a paragraph as pieces of a block: a text of any length goes on
+// over as many pages as it needs.
+void ajouterLignes(mp::Bloc& bloc, const QString& texte, const QFont& police, const QColor& couleur,
+                   double apres = 0) {
+  const mp::Paragraphe p({{texte, police, couleur}}, mp::largeurPage - 2 * marge);
+  for (mp::Morceau& m : p.morceauxParLigne(apres)) bloc.morceaux.push_back(std::move(m));
+}
+
+std::vector<mp::Bloc> blocsCouverture(const QString& nomProjet, const QList<QPair<QString, QString>>& paires,
+                                      const mp::Polices& polices) {
+  mp::Bloc bloc;
+  ajouterLignes(bloc, nomProjet, polices.grasse(22), encre, 16);
+  for (const auto& paire : paires) ajouterLignes(bloc, ligneInfo(paire), polices.normale(10), encre);
+  return {std::move(bloc)};
+}
+
+std::vector<mp::Bloc> blocsFiche(const QString& nomProjet, const Fiche& fiche, const MotsExportComplet& mots,
+                                 const mp::Polices& polices) {
+  std::vector<mp::Bloc> blocs;
+  mp::Bloc entete;
+  ajouterLignes(entete, nomProjet, polices.normale(10), secondaire, 4);
+  ajouterLignes(entete, fiche.titre, polices.grasse(16), encre, 10);
+  for (const auto& info : fiche.infos) ajouterLignes(entete, ligneInfo(info), polices.normale(10), secondaire);
+  entete.morceaux.push_back(mp::espace(14));
+  blocs.push_back(std::move(entete));
+  if (fiche.refus) return blocs;
+  if (fiche.reponses.isEmpty()) {
+    mp::Bloc vide;
+    ajouterLignes(vide, mots.aucuneReponse, polices.normale(10), encre);
+    blocs.push_back(std::move(vide));
+  }
+  // A pair stays on one page when it fits in one; a taller one goes on line by line.
+  for (const auto& [libelle, valeur] : fiche.reponses) {
+    mp::Bloc paire;
+    ajouterLignes(paire, libelle, polices.grasse(10), encre);
+    ajouterLignes(paire, valeur, polices.normale(10), encre, 8);
+    blocs.push_back(std::move(paire));
+  }
+  return blocs;
+}
+
+// The sheets' document: the optional cover, then every sheet from a new page.
+QByteArray document(const QString& nomProjet, const std::vector<const Fiche*>& fiches,
+                    const std::optional<QList<QPair<QString, QString>>>& couverture, const QString& titre,
+                    const MotsExportComplet& mots, const mp::Polices& polices) {
+  // The pages point into the blocks: a deque never moves what it holds.
+  std::deque<std::vector<mp::Bloc>> flux;
+  std::vector<mp::PageComposee> pages;
+  const auto paginer = [&](std::vector<mp::Bloc> blocs) {
+    flux.push_back(std::move(blocs));
+    for (mp::PageComposee& page : mp::paginer(flux.back(), marge, mp::hauteurPage - marge, int(flux.size()) - 1))
+      pages.push_back(std::move(page));
+  };
+  if (couverture) paginer(blocsCouverture(nomProjet, *couverture, polices));
+  for (const Fiche* fiche : fiches) paginer(blocsFiche(nomProjet, *fiche, mots, polices));
+  return mp::enPdf(mp::Metadonnees{.titre = titre}, QSizeF(mp::largeurPage, mp::hauteurPage), int(pages.size()),
+                   [&](QPainter& p, int i) { mp::peindre(p, pages[size_t(i)], marge); });
+}
+
+// --- Archive ------------------------------------------------------------------------------
+
+QByteArray lisezMoi(const QString& nomProjet, const MotsExportComplet& mots) {
+  return (nomProjet + QStringLiteral("\n\n") + mots.lisezMoi + QLatin1Char('\n')).toUtf8();
+}
+
+QByteArray journal(FichierProjet& f, const MotsExportComplet& mots) {
+  const QList<ActionJournal> entrees = f.historique();
+  QStringList lignes;
+  // Read newest first; written oldest first.
+  for (auto it = entrees.crbegin(); it != entrees.crend(); ++it)
+    lignes << dateJournal(it->instant) + QStringLiteral("  ") + it->action + QStringLiteral("  ") +
+                  json_souple::versTexte(it->detail);
+  return (mots.journal + QStringLiteral("\n\n") + lignes.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+QByteArray planEchantillonnage(FichierProjet& f, const MotsExportComplet& mots) {
+  QStringList plans;
+  for (const auto& [id, contenu] : f.elements(QStringLiteral("plan_echantillon")))
+    plans << json_souple::versTexteIndente(contenu, 2);
+  const QString corps = plans.isEmpty() ? mots.aucunPlan : plans.join(QStringLiteral("\n\n"));
+  return (mots.plan + QStringLiteral("\n\n") + corps + QLatin1Char('\n')).toUtf8();
+}
+
+// " (n)" before the extension (from the last "." after the last "/"), else at the end.
+QString marquer(const QString& nom, int n) {
+  const QString marque = QStringLiteral(" (%1)").arg(n);
+  const qsizetype point = nom.lastIndexOf(QLatin1Char('.'));
+  if (point > nom.lastIndexOf(QLatin1Char('/'))) return nom.left(point) + marque + nom.mid(point);
+  return nom + marque;
+}
+
+// The attachments' paths: unique without regard to case (archives unpack on
+// systems that ignore it), and never the sheet of their folder.
+class Chemins {
+ public:
+  void reserver(const QString& chemin) { pris_.insert(chemin.toCaseFolded()); }
+  QString libre(const QString& dossier, const QString& nom) {
+    QString chemin = dossier + QLatin1Char('/') + nom;
+    for (int n = 2; pris_.contains(chemin.toCaseFolded()); ++n) chemin = marquer(chemin, n);
+    reserver(chemin);
+    return chemin;
+  }
+
+ private:
+  QSet<QString> pris_;
+};
+
+}  // namespace
+
+QString nomSur(const QString& texte, const QString& parDefaut) {
+  QString r = texte;
+  for (QChar& c : r)
+    if (interdit(c)) c = QLatin1Char(' ');
+  r = r.simplified();
+  if (r.size() > longueurNom) r.truncate(r.at(longueurNom - 1).isHighSurrogate() ? longueurNom - 1 : longueurNom);
+  while (!r.isEmpty() && (r.back() == QLatin1Char('.') || r.back().isSpace())) r.chop(1);
+  if (r.isEmpty() || r.startsWith(QLatin1Char('.'))) return parDefaut;
+  return r;
+}
+
+QString date(const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+std::vector<Fiche> fiches(FichierProjet& fichier, const MotsExportComplet& mots) {
+  return lire(fichier, mots).fiches;
+}
+
+QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
+                                 const QByteArray& normale, const DocumentsQuestionnaire& documents) {
+  const mp::Polices polices = mp::Polices::depuisOctets(grasse, normale);
+  const QString nomProjet = f.nom();
+  const QString racine = nomSur(nomProjet) + QLatin1Char('/');
+  const Lecture lecture = lire(f, mots);
+
+  std::vector<ecriture_zip::EntreeDifferee> entrees;
+  const auto ajouter = [&](const QString& chemin, QByteArray octets) {
+    const qint64 taille = octets.size();
+    entrees.push_back({racine + chemin, [o = std::move(octets)] { return o; }, taille, 0});
+  };
+  ajouter(QStringLiteral("LISEZ-MOI.txt"), lisezMoi(nomProjet, mots));
+  exportation::OptionsExport options;
+  options.mots = mots.donnees;
+  ajouter(QStringLiteral("donnees/donnees.xlsx"), exportation::exporter(lecture.plan, FormatExport::excel, options));
+  ajouter(QStringLiteral("donnees/donnees.csv"), exportation::exporter(lecture.plan, FormatExport::csv));
+  if (!documents.pdf.isEmpty()) ajouter(QStringLiteral("questionnaire/questionnaire.pdf"), documents.pdf);
+  if (!documents.docx.isEmpty()) ajouter(QStringLiteral("questionnaire/questionnaire.docx"), documents.docx);
+  if (!documents.xlsform.isEmpty())
+    ajouter(QStringLiteral("questionnaire/questionnaire-xlsform.xlsx"), documents.xlsform);
+  ajouter(QStringLiteral("methode/journal-de-methode.txt"), journal(f, mots));
+  ajouter(QStringLiteral("methode/plan-echantillonnage.txt"), planEchantillonnage(f, mots));
+
+  Chemins chemins;
+  QHash<QString, const Fiche*> parRepondant;
+  for (const Fiche& fiche : lecture.fiches) {
+    parRepondant.insert(fiche.repondantId, &fiche);
+    const QString chemin = fiche.dossier + QStringLiteral("/fiche.pdf");
+    chemins.reserver(chemin);
+    ajouter(chemin, document(nomProjet, {&fiche}, std::nullopt, nomProjet + QStringLiteral(" · ") + fiche.titre, mots,
+                             polices));
+  }
+
+  // Each attachment is read by its id only when the archive writes it.
+  for (const PieceJointeListee& listee : f.toutesLesPiecesJointes()) {
+    const Fiche* fiche = listee.repondantId ? parRepondant.value(*listee.repondantId) : nullptr;
+    if (fiche && fiche->refus) continue;
+    const QString dossier = fiche ? fiche->dossier : QStringLiteral("pieces-jointes");
+    const QString chemin = chemins.libre(dossier, nomSur(listee.piece.nomFichier, listee.piece.id));
+    entrees.push_back({racine + chemin,
+                       [&f, id = listee.piece.id] {
+                         std::optional<QByteArray> contenu = f.pieceJointe(id);
+                         if (!contenu)
+                           throw ErreurProjet(RaisonErreurProjet::abime,
+                                              QStringLiteral("Pièce jointe introuvable : %1").arg(id));
+                         return std::move(*contenu);
+                       },
+                       listee.piece.taille, 0});
+  }
+  return ecriture_zip::ecrireZipDiffere(entrees);
+}
+
+QByteArray exporterProjetPdf(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
+                             const QByteArray& normale) {
+  const mp::Polices polices = mp::Polices::depuisOctets(grasse, normale);
+  const QString nomProjet = f.nom();
+  const Lecture lecture = lire(f, mots);
+  const QList<QPair<QString, QString>> couverture{
+      {mots.entretiens, QString::number(lecture.fiches.size())},
+      {mots.variables, QString::number(f.variables().size())},
+      {mots.exporteLe, date(QDateTime::currentDateTime())},
+  };
+  std::vector<const Fiche*> toutes;
+  toutes.reserve(lecture.fiches.size());
+  for (const Fiche& fiche : lecture.fiches) toutes.push_back(&fiche);
+  return document(nomProjet, toutes, couverture, nomProjet, mots, polices);
+}
+
+QByteArray exporter(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
+                    const QByteArray& normale, const std::optional<DocumentsQuestionnaire>& documents) {
+  return documents ? exporterProjetComplet(f, mots, grasse, normale, *documents)
+                   : exporterProjetPdf(f, mots, grasse, normale);
+}
+
+}  // namespace tessamuro::export_complet
