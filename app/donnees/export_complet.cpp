@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <deque>
+#include <vector>
 
 namespace tessamuro::export_complet {
 
@@ -33,13 +34,24 @@ QString ligneInfo(const QPair<QString, QString>& paire) { return paire.first + Q
 // "2024-03-05T14:30:07.250" in local time, with microseconds when the moment has some.
 QString dateJournal(qint64 microsecondes) {
   const qint64 ms = microsecondes >= 0 ? microsecondes / 1000 : (microsecondes - 999) / 1000;
-  QString texte = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  QString texte = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
   if (const qint64 reste = microsecondes - ms * 1000; reste != 0)
     texte += QStringLiteral("%1").arg(reste, 3, 10, QLatin1Char('0'));
   return texte;
 }
 
 // --- Sheets -----------------------------------------------------------------------------
+
+// One interview sheet, shared by both forms.
+struct Fiche {
+  QString repondantId;
+  QString dossier;  // inside the archive: "reponses/005 Awa Koné"
+  QString titre;
+  QList<QPair<QString, QString>> infos;
+  QList<QPair<QString, QString>> reponses;
+  // Consent refused: no answers are shown, not even the no-answer sentence.
+  bool refus = false;
+};
 
 // What both forms read of the project: the data table, its plan and the sheets.
 struct Lecture {
@@ -257,10 +269,6 @@ QString nomSur(const QString& texte, const QString& parDefaut) {
 }
 
 QString date(const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
-
-std::vector<Fiche> fiches(FichierProjet& fichier, const MotsExportComplet& mots) {
-  return lire(fichier, mots).fiches;
-}
 
 QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
                                  const QByteArray& normale, const DocumentsQuestionnaire& documents) {

@@ -12,13 +12,10 @@
 #include "projet/fichier_projet.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace tessamuro {
 
@@ -32,17 +29,6 @@ struct MotsExportComplet {
 // The blank questionnaire's files for the archive; an empty one is left out.
 struct DocumentsQuestionnaire {
   QByteArray pdf, docx, xlsform;
-};
-
-// One interview sheet, shared by both forms.
-struct Fiche {
-  QString repondantId;
-  QString dossier;  // inside the archive: "reponses/005 Awa Koné"
-  QString titre;
-  QList<QPair<QString, QString>> infos;
-  QList<QPair<QString, QString>> reponses;
-  // Consent refused: no answers are shown, not even the no-answer sentence.
-  bool refus = false;
 };
 
 // The export of an open project: (file, words, bold font, regular font, the
@@ -63,9 +49,6 @@ QString nomSur(const QString& texte, const QString& parDefaut = QStringLiteral("
 
 // A time in local time as "2024-03-05 14:30".
 QString date(const QDateTime& moment);
-
-// The sheets of every live respondent, in ascending number.
-std::vector<Fiche> fiches(FichierProjet& fichier, const MotsExportComplet& mots);
 
 // The ZIP archive. Throws what reading the project or writing a file throws
 // (ErreurProjet, mise_en_page::ErreurMiseEnPage); nothing is written anywhere.

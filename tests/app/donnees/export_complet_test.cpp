@@ -336,7 +336,8 @@ TEST_F(ExportComplet, FichesLuesParPoppler) {
   QString titreCinq;
   const QString cinq = texte("reponses/005", &titreCinq);
   EXPECT_EQ(titreCinq, "Enquête : Santé/2024 · Entretien n° 5");
-  EXPECT_FALSE(cinq.contains("Enquêteur"));
+  // The name is shown as written; only the folder needed it cleaned.
+  EXPECT_TRUE(cinq.contains("Enquêteur : ?*?"));
   EXPECT_TRUE(cinq.contains("Numéro")) << cinq.toStdString();
 
   EXPECT_TRUE(texte("reponses/006 (brouillon)").contains("Aucune réponse enregistrée."));

@@ -36,7 +36,7 @@ TEST(EcritureZipDifferee, EntreesDansLOrdreEtUneALaFois) {
     const auto& [nom, contenu] = contenus[i];
     entrees.push_back({nom,
                        [&, nom, contenu] {
-                         EXPECT_TRUE(precedent.isNull() || precedent.isDetached()) << nom.toStdString();
+                         EXPECT_TRUE(precedent.isEmpty() || precedent.isDetached()) << nom.toStdString();
                          appels << nom;
                          precedent = QByteArray(contenu.constData(), contenu.size());
                          return precedent;
@@ -55,15 +55,15 @@ TEST(EcritureZipDifferee, EntreesDansLOrdreEtUneALaFois) {
 
   const QString chemin = essais::ecrireSortie("ecriture_zip", "differee.zip", zip);
   essais::executer("unzip", {"-tqq", chemin});
-  // Deflated, UTF-8 names, and no ZIP64 record where the length was announced.
+  // Deflated, a name beyond ASCII flagged UTF-8, and no ZIP64 record where
+  // the length was announced.
   const QString script =
       "import sys, zipfile\n"
       "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
       "    print(i.compress_type, i.flag_bits & 0x800, i.extract_version)\n";
   const QStringList lignes = essais::executer("python3", {"-c", script, chemin}).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lignes.size(), 4);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(lignes[i], "8 2048 20");
-  EXPECT_TRUE(lignes[3].startsWith("8 2048 ")) << lignes[3].toStdString();
+  EXPECT_EQ(lignes, (QStringList{"8 0 20", "8 2048 20", "8 0 20", "8 0 45"}));
 }
 
 TEST(EcritureZipDifferee, EchecDUnContenu) {
