@@ -318,7 +318,9 @@ QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots
                                               QStringLiteral("Pièce jointe introuvable : %1").arg(id));
                          return std::move(*contenu);
                        },
-                       listee.piece.taille, 0});
+                       // Photos, sound and video are compressed already: the
+                       // fastest level costs a few bytes and saves most of the time.
+                       listee.piece.taille, 1});
   }
   return ecriture_zip::ecrireZipDiffere(entrees);
 }
