@@ -7,6 +7,7 @@
 #include "questionnaire/mise_en_page.h"
 #include "systeme/ecriture_zip.h"
 #include "systeme/json_souple.h"
+#include "systeme/textes.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -262,7 +263,7 @@ QString nomSur(const QString& texte, const QString& parDefaut) {
   for (QChar& c : r)
     if (interdit(c)) c = QLatin1Char(' ');
   r = r.simplified();
-  if (r.size() > longueurNom) r.truncate(r.at(longueurNom - 1).isHighSurrogate() ? longueurNom - 1 : longueurNom);
+  r = textes::debut(r, longueurNom);
   while (!r.isEmpty() && (r.back() == QLatin1Char('.') || r.back().isSpace())) r.chop(1);
   if (r.isEmpty() || r.startsWith(QLatin1Char('.'))) return parDefaut;
   return r;
