@@ -55,6 +55,15 @@ for n in 1 3; do
   cocher "$travail/coche$n.png" 21 croix
 done
 
+# Copy 2, page 1, with two ticks on the single-choice question (boxes 2 and
+# 3) and two on the multiple-choice one (boxes 5 and 7), besides the consent.
+cp "$travail/page3.png" "$travail/double3.png"
+cocher "$travail/double3.png" 0 croix
+cocher "$travail/double3.png" 2 croix
+cocher "$travail/double3.png" 3 coche
+cocher "$travail/double3.png" 5 coche
+cocher "$travail/double3.png" 7 fine
+
 fond='#3a3a3a'
 # jpeg <picture written> <convert arguments…>
 jpeg() { local sortie=$1; shift; convert "$@" -strip -colorspace Gray -quality 60 "$sortie"; }
@@ -65,6 +74,8 @@ tourner() { echo -background "$fond" -virtual-pixel background +distort SRT "$1"
 jpeg "$dossier/photo_ex1_p1_coche_rot-8.jpg" "$travail/coche1.png" $(tourner -8)
 # Copy 2, page 1, blank: turned 8° and blurred by 1.2 pixels.
 jpeg "$dossier/photo_ex2_p1_rot8_flou.jpg" "$travail/page3.png" $(tourner 8) -blur 0x1.2
+# Copy 2, page 1, double ticks: turned -5°, blurred by 0.8 pixels.
+jpeg "$dossier/photo_ex2_p1_double_rot-5.jpg" "$travail/double3.png" $(tourner -5) -blur 0x0.8
 # Copy 1, page 1, blank: mild perspective and noise.
 l=1654; h=2339
 jpeg "$dossier/photo_ex1_p1_perspective_bruit.jpg" "$travail/page1.png" -background "$fond" -virtual-pixel background \
