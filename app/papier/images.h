@@ -29,7 +29,8 @@ inline constexpr int coteMaximal = 2400;
 // The grey picture of an encoded picture (JPEG, PNG or any format Qt reads);
 // none when the codec cannot read it.
 std::optional<ImageGris> decoderPhoto(const QByteArray& octets);
-// A PNG file of the grey picture (RGBA, opaque).
+// A PNG file of the grey picture (8-bit grey; it decodes as opaque RGBA with
+// equal channels).
 QByteArray encoderPng(const ImageGris& image);
 
 // The page straightened on a worker (vision::traiterPhoto); a page whose code
