@@ -8,6 +8,7 @@
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
 #include "questionnaire/modele.h"
+#include "systeme/json_listes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,13 +41,6 @@ std::vector<T> lireListe(const Json& objet, const char* cle) {
   for (const Json& e : json_souple::tableau(objet, cle))
     if (auto lu = T::lire(e)) liste.push_back(std::move(*lu));
   return liste;
-}
-
-template <typename T>
-Json ecrireListe(const std::vector<T>& liste) {
-  Json tableau = Json::array();
-  for (const T& e : liste) tableau.push_back(e.versJson());
-  return tableau;
 }
 
 }  // namespace
@@ -101,8 +95,8 @@ Json PageMasque::versJson() const {
   Json j = Json::object();
   j["image"] = json_souple::utf8(image);
   j["reperes"] = reperes;
-  j["cases"] = ecrireListe(cases);
-  j["zones_texte"] = ecrireListe(zonesTexte);
+  j["cases"] = json_souple::versJsonChacun(cases);
+  j["zones_texte"] = json_souple::versJsonChacun(zonesTexte);
   return j;
 }
 
@@ -140,7 +134,7 @@ Masque Masque::copier(std::vector<PageMasque> nouvellesPages) const { return Mas
 Json Masque::versJson() const {
   Json j = Json::object();
   j["version"] = version;
-  j["pages"] = ecrireListe(pages);
+  j["pages"] = json_souple::versJsonChacun(pages);
   return j;
 }
 

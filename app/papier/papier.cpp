@@ -6,6 +6,7 @@
 
 #include "projet/fichier_projet.h"
 #include "questionnaire/modele.h"
+#include "systeme/json_listes.h"
 
 #include <QRegularExpression>
 
@@ -33,9 +34,7 @@ Json LecturePapier::versJson() const {
   j["repondant"] = json_souple::utf8(repondant);
   j["pages"] = listeTextes(pages);
   j["originaux"] = listeTextes(originaux);
-  Json props = Json::array();
-  for (const Proposition& p : propositions) props.push_back(p.versJson());
-  j["propositions"] = std::move(props);
+  j["propositions"] = json_souple::versJsonChacun(propositions);
   j["floue"] = floue;
   j["sans_reperes"] = sansReperes;
   j["verifiee"] = verifiee;

@@ -1,6 +1,7 @@
 #include "questionnaire/modele.h"
 
 #include "questionnaire/types.h"
+#include "systeme/json_listes.h"
 
 #include <QSet>
 
@@ -25,13 +26,6 @@ std::vector<T> lireListe(const Json& objet, std::string_view cle, Lecteur lire) 
   for (const Json& element : js::tableau(objet, cle))
     if (element.is_object()) liste.push_back(lire(element));
   return liste;
-}
-
-template <typename T>
-Json ecrireListe(const std::vector<T>& liste) {
-  Json tableau = Json::array();
-  for (const T& element : liste) tableau.push_back(element.versJson());
-  return tableau;
 }
 
 // A bound must be a finite number or absent: anything else fails the reading.
@@ -181,8 +175,8 @@ Json Question::versJson() const {
   Json objet = {{"id", js::utf8(id)}, {"type", js::utf8(type)}, {"texte", texte.versJson()}};
   ecrireCarteSiPleine(objet, "consigne", consigne);
   ecrireCarteSiPleine(objet, "note", note);
-  if (aDesReponses()) objet["reponses"] = ecrireListe(reponses);
-  if (type == typeTableau) objet["lignes"] = ecrireListe(lignes);
+  if (aDesReponses()) objet["reponses"] = js::versJsonChacun(reponses);
+  if (type == typeTableau) objet["lignes"] = js::versJsonChacun(lignes);
   if (obligatoire) objet["obligatoire"] = true;
   if (ordreAleatoire) objet["ordre_aleatoire"] = true;
   if (condition) objet["condition"] = condition->versJson();
@@ -218,7 +212,7 @@ Question Question::depuisJson(const Json& objet) {
 // --- Section ---
 
 Json Section::versJson() const {
-  return {{"id", js::utf8(id)}, {"titre", titre.versJson()}, {"questions", ecrireListe(questions)}};
+  return {{"id", js::utf8(id)}, {"titre", titre.versJson()}, {"questions", js::versJsonChacun(questions)}};
 }
 
 Section Section::depuisJson(const Json& objet) {
@@ -268,7 +262,7 @@ Json Questionnaire::versJson() const {
     for (const QString& point : pointsIgnores) points.push_back(js::utf8(point));
     objet["points_ignores"] = points;
   }
-  objet["sections"] = ecrireListe(sections);
+  objet["sections"] = js::versJsonChacun(sections);
   return objet;
 }
 
