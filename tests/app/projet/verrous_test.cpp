@@ -81,6 +81,8 @@ TEST_F(Verrous, UnProjetProtegeTenuNePerdPasSonMotDePasse) {
 // A lock let go while the store waits: the change goes through. The command
 // holds its lock for the time of a computation, then commits on its own.
 TEST_F(Verrous, UnVerrouLacheAvantLaFinDeLAttenteLaisseFaire) {
+  // A wait far longer than the computation, however loaded the machine.
+  const AttenteVerrou longue(std::chrono::seconds(120));
   VerrouExterne verrou(c_, QStringLiteral(
       "BEGIN EXCLUSIVE; SELECT 'pret';\n"
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000000) SELECT count(*) FROM n;\n"
