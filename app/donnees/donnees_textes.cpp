@@ -5,12 +5,15 @@
 #include "donnees/erreur_import.h"
 #include "donnees/formule.h"
 #include "donnees/import_classeur.h"
+#include "projet/base_sqlite.h"
+#include "projet/erreur_projet.h"
 
 #include <QDate>
 #include <QHash>
 #include <QLocale>
 
 #include <cmath>
+#include <filesystem>
 
 namespace tessamuro::donnees_textes {
 
@@ -94,6 +97,12 @@ QString messageDonnees(const AppLocalizations& m, const std::exception& erreur) 
                  QStringLiteral("The data could not be read. Try again."));
 }
 
+bool erreurDite(const std::exception& erreur) {
+  return dynamic_cast<const ErreurDonnees*>(&erreur) || dynamic_cast<const ErreurFormule*>(&erreur) ||
+         dynamic_cast<const ErreurProjet*>(&erreur) || dynamic_cast<const sqlite::ErreurSqlite*>(&erreur) ||
+         dynamic_cast<const std::filesystem::filesystem_error*>(&erreur);
+}
+
 QString ecrireNombre(const AppLocalizations& m, double x) {
   const QLocale locale = localeDe(m);
   if (!std::isfinite(x)) return locale.toString(x);
@@ -127,13 +136,51 @@ QString ecrireValeur(const AppLocalizations& m, const Tableau& tableau, const Va
     if (type == QLatin1String("date") && valeur.texte().size() == 10) {
       if (const auto iso = importation::lireDate(valeur.texte())) {
         const QDate d = QDate::fromString(*iso, Qt::ISODate);
-        // The short numeric form of each language: day first with two digits
-        // in French, month first without padding in English.
-        if (d.isValid()) return d.toString(m.francais() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
+        if (d.isValid()) return dateCourte(m, d);
       }
     }
   }
   return tableau.texte(variable, valeur);
+}
+
+QString dateCourte(const AppLocalizations& m, QDate date) {
+  return date.toString(m.francais() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
+}
+
+QString dateHeure(const AppLocalizations& m, const QDateTime& moment) {
+  const QDateTime local = moment.toLocalTime();
+  return dateCourte(m, local.date()) + QLatin1Char(' ') + local.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString phraseHistorique(const AppLocalizations& m, const ActionJournal& entree,
+                         const std::function<QString(const QString&)>& nomDe) {
+  const Json& detail = entree.detail;
+  const QString& mot = entree.action;
+  if (mot == QLatin1String(Donnees::motImport))
+    return m.donneesHistoriqueImport(json_souple::texte(detail, "fichier"), json_souple::entier(detail, "lignes", 0));
+  // The name the entry carries, so that a variable renamed since keeps the
+  // name it had then; else its name of today.
+  const auto nomPorte = [&](const Json& porteur) {
+    const Json* nom = json_souple::valeur(porteur, "nom");
+    if (nom && nom->is_string()) return json_souple::texte(porteur, "nom");
+    return nomDe(json_souple::texte(detail, "variable"));
+  };
+  if (mot == QLatin1String(Donnees::motAjout)) {
+    const QString genre = json_souple::texte(detail, "genre");
+    const QString nom = nomPorte(detail);
+    if (genre == QLatin1String("regroupement")) return m.texte(QStringLiteral("Regroupement : "), QStringLiteral("Merge: ")) + nom;
+    if (genre == QLatin1String("classes"))
+      return m.texte(QStringLiteral("Découpage en classes : "), QStringLiteral("Cut into classes: ")) + nom;
+    if (genre == QLatin1String("calcul"))
+      return m.texte(QStringLiteral("Variable calculée : "), QStringLiteral("Computed variable: ")) + nom;
+    return m.texte(QStringLiteral("Recodage : "), QStringLiteral("Recoding: ")) + nom;
+  }
+  if (mot == QLatin1String(Donnees::motMesure))
+    return m.texte(QStringLiteral("Type changé : "), QStringLiteral("Type changed: ")) + nomPorte(detail);
+  // A correction is named by the name the variable had before it.
+  const Json* avant = json_souple::valeur(detail, "avant");
+  const QString nom = avant && avant->is_object() ? nomPorte(*avant) : nomDe(json_souple::texte(detail, "variable"));
+  return m.texte(QStringLiteral("Fiche corrigée : "), QStringLiteral("Details edited: ")) + nom;
 }
 
 QString nomOrigine(const AppLocalizations& m, const QString& origine) {

@@ -2,6 +2,7 @@
 
 #include "appareil.h"
 #include "systeme/achevement.h"
+#include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/genres.h"
 #include "design/texte.h"
@@ -33,6 +34,17 @@ TmBouton* annuler(QDialog* dialogue) {
 }
 
 MotsExport motsExport() { return AppLocalizations::of().francais() ? MotsExport::francais() : MotsExport::anglais(); }
+
+TmEtatVide* panneauIllisible(std::function<void()> reessayer) {
+  auto* vide = new TmEtatVide(QStringLiteral("error_outline"), texteIu("Les données n'ont pas pu être lues. Réessayez.",
+                                                                      "The data could not be read. Try again."));
+  auto* b = new TmBouton(texteIu("Réessayer", "Try again"), TmGenreBouton::secondaire);
+  b->setObjectName(QStringLiteral("reessayer"));
+  b->setIcone(QStringLiteral("refresh"));
+  b->setAction(std::move(reessayer));
+  vide->setAction(b);
+  return vide;
+}
 
 bool numerique(const Variable& variable) {
   return variable.type == QLatin1String("nombre") || variable.type == QLatin1String("echelle");

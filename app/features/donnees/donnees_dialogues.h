@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -19,6 +21,7 @@ namespace tessamuro {
 class Appareil;
 class DonneesEtat;
 class TmBouton;
+class TmEtatVide;
 class TmTexte;
 struct Variable;
 
@@ -33,6 +36,9 @@ MotsExport motsExport();
 // Lays `page` over the whole of `fenetre` and keeps it so as the window is
 // resized; the page's parent must be the window.
 void recouvrir(QWidget* page, QWidget* fenetre);
+// "Les données n'ont pas pu être lues. Réessayez." with a "Réessayer" button
+// that runs `reessayer`.
+TmEtatVide* panneauIllisible(std::function<void()> reessayer);
 // Whether a variable is a number or a scale (bounds, classes).
 bool numerique(const Variable& variable);
 
@@ -44,6 +50,10 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
 
 // The dialog that adds a row filter over `ecran`; completes when it closes.
 QCoro::Task<> ouvrirFiltre(QWidget* ecran, DonneesEtat& etat);
+
+// The data history laid over the window of `ecran`; completes when its back
+// button closes it (or it goes with its window).
+QCoro::Task<> ouvrirHistorique(QWidget* ecran, DonneesEtat& etat);
 
 // The dialogs that derive a new variable from `source` (recoding, merging
 // categories, classes of a number), opened from the variable sheet; each

@@ -143,9 +143,10 @@ void DonneesEtat::chercher(const QString& texte) {
   emit changed();
 }
 
-QList<EntreeHistorique> DonneesEtat::historique() {
+std::optional<QList<EntreeHistorique>> DonneesEtat::historique() {
   QList<EntreeHistorique> entrees;
-  sansErreurDeFichier([&] { avecFichier([&](FichierProjet& f) { entrees = Donnees(f).historique(); }); });
+  if (!sansErreurDeFichier([&] { avecFichier([&](FichierProjet& f) { entrees = Donnees(f).historique(); }); }))
+    return std::nullopt;
   return entrees;
 }
 

@@ -93,8 +93,9 @@ class DonneesEtat : public QObject {
   // for a variable no longer in it.
   QString nomDe(const QString& id) const;
   void chercher(const QString& texte);
-  // The data history; empty when the file cannot be read. Rereads nothing.
-  QList<EntreeHistorique> historique();
+  // The data history; none when the file cannot be read (an empty history
+  // is a project without change). Rereads nothing.
+  std::optional<QList<EntreeHistorique>> historique();
   void montrerOnglet(int onglet);
   // A tap on a column's header: the first selects it (no sort), the next ones
   // cycle its sort: ascending, descending, none.

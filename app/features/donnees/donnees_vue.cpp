@@ -178,13 +178,10 @@ void DonneesVue::reconstruire() {
   panneau_ = nullptr;
   const std::optional<Tableau>& t = etat_->tableau();
   if (!t) {
-    auto* vide = new TmEtatVide(QStringLiteral("error_outline"), texteIu("Les données n'ont pas pu être lues. Réessayez.",
-                                                                        "The data could not be read. Try again."));
+    TmEtatVide* vide = donnees_dialogues::panneauIllisible([e = etat_] {
+      if (e) e->relire();
+    });
     vide->setObjectName(QStringLiteral("erreur"));
-    vide->setAction(bouton(QStringLiteral("reessayer"), texteIu("Réessayer", "Try again"), TmGenreBouton::secondaire,
-                           QStringLiteral("refresh"), [e = etat_] {
-                             if (e) e->relire();
-                           }));
     panneau_ = disposition::centre(vide, TmEcart::large);
   } else if (t->variables().isEmpty()) {
     auto* page = new QWidget;

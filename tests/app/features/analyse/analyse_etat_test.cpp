@@ -229,7 +229,7 @@ TEST_F(EtatAnalyse, AjouterLesGroupesAuxDonnees) {
   for (const Modalite& m : groupe.modalites) libelles << m.libelle;
   EXPECT_EQ(libelles, noms);
   for (const Ligne& l : d.tableau()->lignes()) EXPECT_FALSE(l.valeur(groupe.id).estAucune()) << l.repondant().numero;
-  const QList<EntreeHistorique> historique = d.historique();
+  const QList<EntreeHistorique> historique = d.historique().value();
   ASSERT_FALSE(historique.isEmpty());
   const auto typologie = std::find_if(historique.cbegin(), historique.cend(), [](const EntreeHistorique& h) {
     return h.action.action == QStringLiteral("variable_ajoutee");

@@ -107,7 +107,8 @@ TEST_F(EtatDonnees, FichierSupprimeOuRemplace) {
     EXPECT_TRUE(e.lignes().isEmpty()) << c.nom;
     EXPECT_FALSE(e.variableChoisie()) << c.nom;
     EXPECT_EQ(e.nomDe(age_), age_) << c.nom;
-    EXPECT_TRUE(e.historique().isEmpty()) << c.nom;
+    // Unreadable, which is not an empty history.
+    EXPECT_FALSE(e.historique()) << c.nom;
     // A state that had a table loses it, and its chosen column.
     avant.relire();
     EXPECT_FALSE(avant.tableau()) << c.nom;
@@ -187,7 +188,7 @@ TEST_F(EtatDonnees, OpererEcritRelitEtRend) {
   EXPECT_EQ(e.nomDe(v.id), QStringLiteral("double"));
   e.operer([&](Donnees& d) { d.choisirMesure(*e.tableau()->variable(ville_), QStringLiteral("ordinale")); });
   EXPECT_EQ(e.tableau()->mesure(*e.tableau()->variable(ville_)), QStringLiteral("ordinale"));
-  EXPECT_EQ(e.historique().size(), 2);
+  EXPECT_EQ(e.historique()->size(), 2);
 }
 
 TEST_F(EtatDonnees, OpererQuiEchoueRelitQuandMeme) {
@@ -224,14 +225,14 @@ TEST_F(EtatDonnees, VariableChoisieRetiree) {
   e.toucherColonne(v.id);
   ASSERT_EQ(e.tri(), TmTri::decroissant);
   EXPECT_EQ(numeros(e), (QList<qint64>{3, 1, 2, 4}));
-  const QList<EntreeHistorique> h = e.historique();
+  const QList<EntreeHistorique> h = *e.historique();
   ASSERT_EQ(h.size(), 1);
   EXPECT_TRUE(e.operer([&](Donnees& d) { return d.annuler(h.front().action); }));
   EXPECT_FALSE(e.idChoisi());
   EXPECT_EQ(e.tri(), TmTri::aucun);
   EXPECT_EQ(numeros(e), (QList<qint64>{1, 2, 3, 4}));
   EXPECT_EQ(e.nomDe(v.id), v.id);
-  EXPECT_TRUE(e.historique().front().annulee);
+  EXPECT_TRUE(e.historique()->front().annulee);
 }
 
 TEST_F(EtatDonnees, FiltresEcritsPuisRelus) {
@@ -253,7 +254,7 @@ TEST_F(EtatDonnees, FiltresEcritsPuisRelus) {
   EXPECT_EQ(relu.filtres().size(), 3);
 
   // Filters are neither logged nor undoable.
-  EXPECT_TRUE(e.historique().isEmpty());
+  EXPECT_TRUE(e.historique()->isEmpty());
   e.toutMontrer();
   EXPECT_TRUE(e.filtres().isEmpty());
   EXPECT_FALSE(e.restreint());
@@ -362,7 +363,7 @@ TEST_F(EtatDonnees, UnAutreProgrammeRelitLeJournalEtLesElements) {
   const Variable v = e.operer([](Donnees& d) { return d.calculer(QStringLiteral("age * 2"), QStringLiteral("double"), {}, {}); });
   e.operer([&](Donnees& d) { d.choisirMesure(*e.tableau()->variable(ville_), QStringLiteral("ordinale")); });
   e.ajouterFiltre(std::make_shared<FiltreTexte>(ville_, QStringLiteral("Abidjan")));
-  e.operer([&](Donnees& d) { d.annuler(e.historique().front().action); });
+  e.operer([&](Donnees& d) { d.annuler(e.historique()->front().action); });
 
   const QString journal = sqlite3(QStringLiteral(
       "SELECT action, detail FROM journal WHERE action IN ('variable_ajoutee', 'mesure_choisie', 'annulation') ORDER BY id"));

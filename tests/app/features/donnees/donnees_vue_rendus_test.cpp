@@ -9,11 +9,9 @@
 #include "donnees/filtres.h"
 #include "features/donnees/donnees_vue.h"
 #include "features/donnees/filtre_dialogue.h"
-#include "projet_donnees.h"
 #include "qt/rendu_dialogue.h"
-#include "qt/variantes_rendu.h"
+#include "rendus_donnees.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace tessamuro {
@@ -21,27 +19,9 @@ namespace {
 
 using essais::Variante;
 
-const QString dossierRendus = QStringLiteral(TM_SORTIES_TESTS "/donnees");
-
-class RendusDonnees : public essais::ProjetDonnees, public ::testing::WithParamInterface<Variante> {
- protected:
-  void rendre(QWidget& w, const QString& nom) {
-    const Variante& v = GetParam();
-    TmTheme::appliquer(&w, v.theme());
-    w.resize(v.largeur, 720);
-    w.show();
-    essais::attendre();
-    const QImage image = w.grab().toImage();
-    EXPECT_TRUE(image.save(chemin(nom))) << nom.toStdString();
-  }
-  QString chemin(const QString& nom) const {
-    return dossierRendus + QStringLiteral("/%1-%2-%3.png").arg(nom, QString::fromLatin1(GetParam().nom), langue_);
-  }
-  QString langue_;
-};
+class RendusDonnees : public essais::RendusPageDonnees {};
 
 TEST_P(RendusDonnees, Ecrans) {
-  QDir().mkpath(dossierRendus);
   const Variante& v = GetParam();
   for (const auto langue : {QLocale::French, QLocale::English}) {
     essais::Langue l(langue);

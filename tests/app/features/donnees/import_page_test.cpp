@@ -162,7 +162,7 @@ TEST_F(PageImport, ImportDeBoutEnBoutPuisAnnulation) {
   for (const Variable& v : t.variables()) noms << v.nom;
   EXPECT_EQ(noms, QStringList({"Sexe", "id", "age", "colonne_4", "commentaire", "ville"}));
 
-  const QList<EntreeHistorique> h = etat_->historique();
+  const QList<EntreeHistorique> h = etat_->historique().value();
   ASSERT_FALSE(h.isEmpty());
   const ActionJournal& entree = h.front().action;
   EXPECT_EQ(entree.action, u("import"));

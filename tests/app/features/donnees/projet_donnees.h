@@ -4,6 +4,8 @@
 // position and two derived variables (classes of the age, a formula).
 #pragma once
 
+#include "donnees/lecture_fichier.h"
+#include "donnees/preparation_import.h"
 #include "donnees/recettes.h"
 #include "features/donnees/donnees_etat.h"
 #include "projet/fichier_projet.h"
@@ -61,6 +63,16 @@ class ProjetDonnees : public ::testing::Test {
     const QString id = f.ajouterVariable(nom, type, {}, {}).id;
     f.enregistrerElement(recette, QStringLiteral("recette"), recettes::idRecette(id), QString::fromLatin1(nom));
     return id;
+  }
+
+  // Imports through the data state a CSV file of one number column "note"
+  // holding these values.
+  void importerNotes(const QString& nom, const QStringList& notes) {
+    const QByteArray octets = (QStringLiteral("note\n") + notes.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    const FichierLu lu = importation::lireFichier(nom, octets);
+    const ImportPrepare prepare =
+        importation::preparerImport(lu, {{true, QStringLiteral("note"), QStringLiteral("nombre"), QStringLiteral("Note"), {}}});
+    etat_->operer([&](Donnees& d) { d.importer(octets, nom, prepare); });
   }
 
   template <typename Action>
