@@ -1,5 +1,6 @@
 #include "features/analyse/analyse_vue.h"
 
+#include "features/analyse/analyse_choix.h"
 #include "features/analyse/resultat_avance.h"
 
 #include "design/alerte.h"
@@ -232,6 +233,17 @@ QList<QWidget*> AnalyseVue::blocsDuGenre(const Resultat& resultat) const {
     a->setObjectName(QStringLiteral("ponderationEchouee"));
     blocs.append(a);
   }
+  const ContexteVue c = contexte();
+  switch (resultat.genre) {
+    case GenreResultat::tri: blocs << _tri(c, resultat); break;
+    case GenreResultat::choixMultiple: blocs << _choixMultiple(c, resultat); break;
+    case GenreResultat::resume: blocs << _resume(c, resultat); break;
+    case GenreResultat::croise: blocs << _croise(c, resultat) << _croisePondere(c, resultat); break;
+    case GenreResultat::moyennes: blocs << _moyennes(c, resultat) << _moyennesPonderees(c, resultat); break;
+    case GenreResultat::correlations: blocs << _correlations(c, resultat); break;
+    case GenreResultat::fiabilite: blocs << _fiabilite(c, resultat); break;
+    default: break;
+  }
   if (ResultatAvance::prend(resultat.genre)) {
     std::function<void()> ajouter;
     if (resultat.genre == GenreResultat::classification)
@@ -245,6 +257,36 @@ QList<QWidget*> AnalyseVue::blocsDuGenre(const Resultat& resultat) const {
     blocs.append(avance);
   }
   return blocs;
+}
+
+ContexteVue AnalyseVue::contexte() const {
+  ContexteVue c;
+  c.compact = compact_ || TmGabarit::de(this);
+  const auto nom = [&](const char* role) -> std::optional<QString> {
+    const Variable* v = etat_->variable(QString::fromLatin1(role));
+    return v ? std::optional(atelier::nomVariable(*v)) : std::nullopt;
+  };
+  if (const Variable* v = etat_->variable(QStringLiteral("variable"))) {
+    c.mesureVariable = etat_->etatDonnees().tableau()->mesure(*v);
+    c.croisable = etat_->candidates(QStringLiteral("variable")).size() >= 2;
+  }
+  c.croiser = [e = etat_] {
+    if (e) e->croiser();
+  };
+  c.vues = etat_->vues();
+  c.basculerVue = [e = etat_](VueCroise vue) {
+    if (e) e->basculerVue(vue);
+  };
+  c.ligne = nom("ligne");
+  c.colonne = nom("colonne");
+  c.mesure = nom("mesure");
+  c.groupe = nom("groupe");
+  c.methodeChoisie = etat_->methode().has_value();
+  c.redressement = _redressement();
+  c.triPondere = etat_->triPondere();
+  c.croisePondere = etat_->croisePondere();
+  c.moyennesPonderees = etat_->moyennesPonderees();
+  return c;
 }
 
 QList<QWidget*> AnalyseVue::_resultat() const {
@@ -339,26 +381,6 @@ QWidget* AnalyseVue::onglets() {
   return o;
 }
 
-QWidget* AnalyseVue::variables() const {
-  auto* liste = new QWidget;
-  auto* v = new QVBoxLayout(liste);
-  v->setContentsMargins(0, 8, 0, 8);
-  v->setSpacing(0);
-  const Tableau& t = *etat_->etatDonnees().tableau();
-  const AppLocalizations& m = AppLocalizations::of();
-  for (const Variable& x : t.variables()) {
-    const QString mesure = t.mesure(x);
-    std::function<void()> action;
-    if (etat_->roleLibre(x)) action = [e = etat_, x] {
-      if (e) e->toucher(x);
-    };
-    v->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), atelier::nomVariable(x),
-                                     donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action)));
-  }
-  v->addStretch(1);
-  return liste;
-}
-
 QWidget* AnalyseVue::travail() {
   const int p = compact_ ? 16 : 24;
   auto* colonne = new QWidget;
@@ -368,7 +390,10 @@ QWidget* AnalyseVue::travail() {
   auto* haut = new QWidget;
   auto* hv = new QVBoxLayout(haut);
   hv->setContentsMargins(p, 0, p, 0);
-  hv->addWidget(onglets());
+  if (simple_)
+    hv->addWidget(new ChoixGuide(*etat_, actions_.ouvrirCodage, compact_ || TmGabarit::de(this)));
+  else
+    hv->addWidget(onglets());
   cv->addWidget(haut);
 
   auto* blocs = new QWidget;
@@ -390,6 +415,7 @@ QWidget* AnalyseVue::travail() {
     a->setObjectName(QStringLiteral("nonProbabiliste"));
     bv->addWidget(a);
   }
+  bv->addWidget(new ChoixAnalyse(*etat_));
   for (QWidget* b : _resultat()) bv->addWidget(b);
   bv->addStretch(1);
   cv->addWidget(defilement(blocs), 1);
@@ -399,9 +425,12 @@ QWidget* AnalyseVue::travail() {
   auto* h = new QHBoxLayout(ecran);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(0);
-  auto* volet = new TmVolet(variables(), 280, true);
-  volet->setObjectName(QStringLiteral("variables"));
-  h->addWidget(volet);
+  // The panel outlives the rebuilds, so its search field keeps its focus.
+  if (!volet_) {
+    volet_ = new TmVolet(new VariablesAnalyse(*etat_), 280, true);
+    volet_->setObjectName(QStringLiteral("variables"));
+  }
+  h->addWidget(volet_);
   h->addWidget(colonne, 1);
   return ecran;
 }

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +38,26 @@ class Phrase : public TmSelonGabarit {
 
  private:
   QString texte_;
+};
+
+// What a result view reads beside its result, taken from the analysis state
+// when the screen is built: the layout, the display names of the chosen
+// variables, the weighted companions and the actions of the view's controls.
+struct ContexteVue {
+  bool compact = false;
+  QString mesureVariable;  // the level of the variable in the role "variable"
+  // The cross button: a variable chosen and another one to cross it with.
+  bool croisable = false;
+  std::function<void()> croiser;
+  QSet<VueCroise> vues{VueCroise::effectifs, VueCroise::enLigne};
+  std::function<void(VueCroise)> basculerVue;
+  // Display names of the variables in the roles; none when a role is empty.
+  std::optional<QString> ligne, colonne, mesure, groupe;
+  bool methodeChoisie = false;  // correlations: the user chose the coefficient
+  QString redressement;         // the weighting variable's display name
+  std::optional<Resultat> triPondere;
+  std::optional<Json> croisePondere;
+  std::optional<Nombres> moyennesPonderees;
 };
 
 class AnalyseVue : public QWidget {
@@ -77,12 +98,35 @@ class AnalyseVue : public QWidget {
   // A table that scrolls inside a box of rows × 40 + 48 + 2 pixels.
   static QWidget* _tableauLarge(std::vector<TmColonne> colonnes, std::function<std::vector<TmCase>(int)> cellules,
                                 int lignes);
+  // A fitted, unsorted table: every row laid out, widths scaled to the space.
+  static QWidget* _tableau(std::vector<TmColonne> colonnes, std::vector<std::vector<TmCase>> lignes);
   // A note under a table or in a card.
   static QWidget* note(const QString& texte);
+  // The line on people left out, "" when none was.
+  static QString _ecartes(const Resultat& resultat);
+  // The sentence on missing answers, also when there are none.
+  static QString _nonReponses(const Resultat& resultat);
   // The display name of the weighting variable, or "".
   QString _redressement() const;
   // The blocks under the choices.
   QList<QWidget*> _resultat() const;
+  // What the result views read from the state.
+  ContexteVue contexte() const;
+
+  // The result views, one per kind of result.
+  static QList<QWidget*> _tri(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _choixMultiple(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _resume(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _croise(const ContexteVue& c, const Resultat& r);
+  // The text of the inner cell (i, j) of a cross table.
+  static QString _case(const ContexteVue& c, const Resultat& r, qsizetype i, qsizetype j);
+  // The conditions line of a cross table's test: met, and its text.
+  static std::pair<bool, QString> _conditionKhi2(const Json& test);
+  static QList<QWidget*> _croisePondere(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _moyennes(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _moyennesPonderees(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _correlations(const ContexteVue& c, const Resultat& r);
+  static QList<QWidget*> _fiabilite(const ContexteVue& c, const Resultat& r);
   // In the compact layout the sentences come first; sentences inside a card
   // stay where they are.
   static QList<QWidget*> ordonner(QList<QWidget*> blocs, bool compact);
@@ -102,7 +146,6 @@ class AnalyseVue : public QWidget {
   QWidget* etatVide() const;
   QWidget* travail();
   QWidget* onglets();
-  QWidget* variables() const;
   QList<QWidget*> blocsDuGenre(const Resultat& resultat) const;
 
   QPointer<AnalyseEtat> etat_;
@@ -111,6 +154,7 @@ class AnalyseVue : public QWidget {
   Actions actions_;
   QVBoxLayout* racine_;
   QWidget* contenu_ = nullptr;
+  QPointer<QWidget> volet_;
 };
 
 }  // namespace tessamuro

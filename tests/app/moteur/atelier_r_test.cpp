@@ -5,6 +5,7 @@
 #include "moteur/atelier.h"
 
 #include "projet/fichier_projet.h"
+#include "enquete_r_projet.h"
 #include "references/enquete_r.h"
 
 #include <gtest/gtest.h>
@@ -30,66 +31,13 @@ double nombre(const Json& objet, std::initializer_list<std::string_view> chemin)
   return v && v->is_number() ? v->get<double>() : std::nan("");
 }
 
-QList<Modalite> codes(std::initializer_list<std::pair<const char*, const char*>> c, const char* nonReponse = nullptr) {
-  QList<Modalite> m;
-  for (const auto& [code, libelle] : c) m.append({QString::fromUtf8(code), QString::fromUtf8(libelle), false});
-  if (nonReponse) m.append({QString::fromUtf8(nonReponse), QStringLiteral("Ne sait pas"), true});
-  return m;
-}
-
-// The survey's columns as the import declares them, and how a cell is read.
-struct ColonneEnquete {
-  const char* nom;
-  const char* type;
-  QList<Modalite> modalites;
-  bool texte;  // the cell is a code text, else a number
-};
-
 class EnqueteR : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    QList<Modalite> notes;
-    for (int n = 0; n <= 10; ++n) notes.append({QString::number(n), QString::number(n), false});
-    notes.append({QStringLiteral("99"), QStringLiteral("Ne sait pas"), true});
-    const QList<ColonneEnquete> colonnes = {
-        {"zone", "choix_unique", codes({{"1", "Nord"}, {"2", "Sud"}, {"3", "Est"}}, "9"), true},
-        {"sexe", "choix_unique", codes({{"1", "Femme"}, {"2", "Homme"}}), true},
-        {"age", "nombre", {}, false},
-        {"revenu", "nombre", {}, false},
-        {"satisfait", "choix_unique", codes({{"0", "Non"}, {"1", "Oui"}}), true},
-        {"recommandation", "choix_unique", notes, true},
-        {"item1", "echelle", {}, false},
-        {"item2", "echelle", {}, false},
-        {"item3", "echelle", {}, false},
-        {"item4", "echelle", {}, false},
-    };
-    QFile csv(QStringLiteral(TM_SOURCES "/tests/app/moteur/references/enquete.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lignesCsv = csv.readAll().trimmed().split('\n');
-    QList<QList<Json>> lignes;
-    for (qsizetype i = 1; i < lignesCsv.size(); ++i) {
-      const QList<QByteArray> cellules = lignesCsv[i].split(',');
-      QList<Json> ligne;
-      for (qsizetype j = 0; j < colonnes.size(); ++j) {
-        const QByteArray& c = cellules.at(j + 1);  // after the respondent's number
-        if (c.isEmpty()) ligne.append(nullptr);
-        else if (colonnes[j].texte) ligne.append(c.toStdString());
-        else ligne.append(c.toDouble());
-      }
-      lignes.append(ligne);
-    }
-    QList<ColonneImportee> importees;
-    for (const ColonneEnquete& c : colonnes)
-      importees.append({std::nullopt, QString::fromUtf8(c.nom), QString::fromUtf8(c.type), {}, c.modalites});
-
     dossier_ = new QTemporaryDir;
-    FichierProjet f = FichierProjet::creer(dossier_->filePath(QStringLiteral("enquete.tessamuro")), QStringLiteral("R"));
-    f.importerDonnees(importees, csv.fileName().toUtf8(), lignes, QStringLiteral("enquete.csv"));
-    // The 0-10 scale is a single choice the user made ordinal.
-    Tableau lu = Tableau::lire(f);
-    f.enregistrerElement(Json{{json_souple::utf8(trouver(lu, "recommandation").id), "ordinale"}},
-                         QStringLiteral("mesures"), QStringLiteral("mesures"));
-    tableau_ = new Tableau(Tableau::lire(f));
+    const QString chemin = dossier_->filePath(QStringLiteral("enquete.tessamuro"));
+    essais::creerProjetEnquete(chemin);
+    FichierProjet::avec(chemin, [](FichierProjet& f) { tableau_ = new Tableau(Tableau::lire(f)); });
   }
   static void TearDownTestSuite() {
     delete tableau_;

@@ -1,0 +1,96 @@
+// The panels through which the user chooses what to analyse: the role
+// pickers of the current analysis (`ChoixAnalyse`), the guided question that
+// stands for the tabs in the simple layout (`ChoixGuide`), the dialog that
+// ticks the variables of a list role (`DialogueVariables`) and the searchable
+// list of every variable (`VariablesAnalyse`).
+//
+// Rules kept:
+// - no panel keeps a choice of its own: every control calls one operation of
+//   the analysis state, and the panels are rebuilt from the state;
+// - the dialog and the variable list follow the state by themselves, so a
+//   tick shows at once and the search field keeps its focus while typing.
+#pragma once
+
+#include "design/dialogue.h"
+#include "features/analyse/analyse_etat.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tessamuro {
+
+class TmControleurTexte;
+
+class ChoixAnalyse : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChoixAnalyse(AnalyseEtat& etat, QWidget* parent = nullptr);
+
+  // The dialog opened last by a list button, while it is open.
+  QDialog* dialogue() const { return dialogue_; }
+
+ private:
+  QWidget* selecteur(const QString& role, const QString& libelle);
+  QWidget* plusieurs(const QString& role, const QList<Variable>& choisies, const QString& texteBouton);
+  QWidget* tuiles();
+
+  QPointer<AnalyseEtat> etat_;
+  QPointer<QDialog> dialogue_;
+};
+
+class ChoixGuide : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChoixGuide(AnalyseEtat& etat, std::function<void()> ouvrirCodage, bool compact, QWidget* parent = nullptr);
+
+  // The question an analysis answers: 0 describe, 1 compare, 2 relate, 3 go
+  // further.
+  static int _question(Analyse analyse);
+  static QStringList reponses();
+  // What choosing answer i does, also when it is already chosen.
+  void choisir(int i);
+
+ private:
+  QPointer<AnalyseEtat> etat_;
+  std::function<void()> ouvrirCodage_;
+};
+
+class DialogueVariables : public TmDialogue {
+  Q_OBJECT
+
+ public:
+  DialogueVariables(AnalyseEtat& etat, const QString& role, const QString& titre, QWidget* parent);
+
+ private:
+  void remplir();
+
+  QPointer<AnalyseEtat> etat_;
+  QString role_;
+};
+
+class VariablesAnalyse : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit VariablesAnalyse(AnalyseEtat& etat, QWidget* parent = nullptr);
+
+  // The variables the search shows, in table order.
+  static QList<Variable> trouvees(const QList<Variable>& variables, const QString& recherche);
+  TmControleurTexte* recherche() const { return recherche_; }
+
+ private:
+  void remplir();
+
+  QPointer<AnalyseEtat> etat_;
+  TmControleurTexte* recherche_;
+  QVBoxLayout* liste_;
+};
+
+}  // namespace tessamuro
