@@ -330,11 +330,8 @@ VariablesAnalyse::VariablesAnalyse(AnalyseEtat& etat, QWidget* parent)
   });
   tv->addWidget(champ);
   v->addWidget(tete);
-  auto* lignes = new QWidget;
-  liste_ = new QVBoxLayout(lignes);
-  liste_->setContentsMargins(0, 0, 0, 0);
-  liste_->setSpacing(0);
-  v->addWidget(lignes);
+  liste_ = new QWidget;
+  v->addWidget(liste_);
   v->addStretch(1);
   connect(&etat, &AnalyseEtat::changed, this, &VariablesAnalyse::remplir);
   remplir();
@@ -351,13 +348,12 @@ QList<Variable> VariablesAnalyse::trouvees(const QList<Variable>& variables, con
 
 void VariablesAnalyse::remplir() {
   if (!etat_ || !etat_->etatDonnees().tableau()) return;
-  while (QLayoutItem* item = liste_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  // The rows are laid out anew in a widget of their own that takes the
+  // place of the last one.
+  auto* nouvelle = new QWidget;
+  auto* v = new QVBoxLayout(nouvelle);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
   const Tableau& t = *etat_->etatDonnees().tableau();
   const AppLocalizations& m = AppLocalizations::of();
   for (const Variable& x : trouvees(t.variables(), etat_->recherche())) {
@@ -366,9 +362,13 @@ void VariablesAnalyse::remplir() {
     if (etat_->roleLibre(x)) action = [e = etat_, x] {
       if (e) e->toucher(x);
     };
-    liste_->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), atelier::nomVariable(x),
-                                          donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action)));
+    v->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), atelier::nomVariable(x),
+                                     donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action)));
   }
+  delete layout()->replaceWidget(liste_, nouvelle);
+  liste_->hide();
+  liste_->deleteLater();
+  liste_ = nouvelle;
 }
 
 }  // namespace tessamuro

@@ -20,8 +20,6 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace tessamuro {
 
 class TmControleurTexte;
@@ -90,7 +88,7 @@ class VariablesAnalyse : public QWidget {
 
   QPointer<AnalyseEtat> etat_;
   TmControleurTexte* recherche_;
-  QVBoxLayout* liste_;
+  QWidget* liste_;
 };
 
 }  // namespace tessamuro
