@@ -50,6 +50,13 @@ QString pct(const AppLocalizations& m, std::optional<double> valeur) {
   return nb(m, valeur, 1) + (m.francais() ? QStringLiteral(" %") : QStringLiteral("%"));
 }
 
+QString intervalle(const AppLocalizations& m, const Json& intervalle) {
+  if (!intervalle.is_array() || intervalle.size() != 2 || !intervalle[0].is_number() || !intervalle[1].is_number())
+    return QString();
+  const QString a = nb(m, intervalle[0].get<double>()), b = nb(m, intervalle[1].get<double>());
+  return m.francais() ? QStringLiteral("de %1 à %2").arg(a, b) : QStringLiteral("%1 to %2").arg(a, b);
+}
+
 QString ecrireP(const AppLocalizations& m, std::optional<double> p) {
   if (!p) return QString();
   if (std::isfinite(*p) && *p < 0.001) return QStringLiteral("p < ") + nb(m, 0.001, 3);

@@ -24,6 +24,9 @@ QString nb(const AppLocalizations& m, std::optional<double> valeur, int decimale
 QString entier(const AppLocalizations& m, std::optional<double> valeur);
 // A percentage (0 to 100) with one decimal: "12,5 %" in French, "12.5%" in English.
 QString pct(const AppLocalizations& m, std::optional<double> valeur);
+// A confidence interval, a list of exactly two numbers: "de 1,20 à 3,40" in
+// French, "1.20 to 3.40" in English; empty for anything else.
+QString intervalle(const AppLocalizations& m, const Json& intervalle);
 // "p < 0,001" below 0.001, else "p = " and the value with three decimals.
 QString ecrireP(const AppLocalizations& m, std::optional<double> p);
 

@@ -9,12 +9,6 @@ namespace tessamuro::graphique_textes {
 
 namespace {
 
-// The display name of a role's variable; empty when it is not in the table.
-QString nomDuRole(const Tableau& tableau, const Recette& recette, const char* role) {
-  const Variable* v = tableau.variable(recette.roles.value(QString::fromLatin1(role)));
-  return v != nullptr ? atelier::nomVariable(*v) : QString();
-}
-
 // The display names of the recipe's listed variables found in the table.
 QStringList nomsTrouves(const Tableau& tableau, const Recette& recette) {
   QStringList noms;
@@ -26,6 +20,11 @@ QStringList nomsTrouves(const Tableau& tableau, const Recette& recette) {
 QString selon(const AppLocalizations& m) { return m.texte(QStringLiteral(" selon "), QStringLiteral(" by ")); }
 
 }  // namespace
+
+QString nomDuRole(const Tableau& tableau, const Recette& recette, const char* role) {
+  const Variable* v = tableau.variable(recette.roles.value(QString::fromLatin1(role)));
+  return v != nullptr ? atelier::nomVariable(*v) : QString();
+}
 
 QString titreResultat(const AppLocalizations& m, const Tableau& tableau, const Recette& recette) {
   switch (recette.analyse) {

@@ -18,6 +18,9 @@
 
 namespace tessamuro::graphique_textes {
 
+// The display name of the table's variable held by that role of the recipe;
+// empty when the role is absent or its variable is not in the table.
+QString nomDuRole(const Tableau& tableau, const Recette& recette, const char* role);
 // By the recipe's analysis, from the display names of its variables; a
 // variable no longer in the table gives an empty name.
 QString titreResultat(const AppLocalizations& m, const Tableau& tableau, const Recette& recette);

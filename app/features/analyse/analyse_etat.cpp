@@ -143,7 +143,10 @@ AnalyseEtat::AnalyseEtat(DonneesEtat& donnees, std::optional<MoteurNatif> moteur
     // Results belong to the data they came from.
     ++epoque_;
     gardes_.clear();
+    const bool demandees = !demandes_.isEmpty();
+    demandes_.clear();
     preparerEtNotifier();
+    if (demandees) emit resultatGarde();
   });
   preparer();
 }
@@ -246,6 +249,20 @@ bool AnalyseEtat::utilisee(const Variable& v) const {
 const CalculAnalyse* AnalyseEtat::garde(const Recette& r) const {
   const auto trouve = gardes_.constFind(r.signature());
   return trouve == gardes_.cend() ? nullptr : &*trouve;
+}
+
+AnalyseEtat::Demande AnalyseEtat::demander(const Recette& r) {
+  if (const CalculAnalyse* g = garde(r)) return {g, false};
+  if (!moteur_ || !donnees_ || !donnees_->tableau()) return {};
+  const Tableau& t = *donnees_->tableau();
+  if (!r._variables(Atelier(*moteur_, t, {}))) return {};
+  const QString signature = r.signature();
+  const bool demandee = std::any_of(demandes_.cbegin(), demandes_.cend(), [&](const auto& d) { return d.second == signature; });
+  if (!demandee) {
+    demandes_.append({DemandeAnalyse{*moteur_, t, lignes(), r, donnees_->plan().ponderation}, signature});
+    if (!enCours_) lancerSuivante();
+  }
+  return {nullptr, true};
 }
 
 void AnalyseEtat::toucher(const Variable& v) {
@@ -428,12 +445,22 @@ void AnalyseEtat::termine(CalculAnalyse calcul, quint64 generation, quint64 epoq
     calcul_ = std::move(calcul);
     attendu_ = false;
   }
+  lancerSuivante();
+  if (actuel) emit changed();
+  // Generation 0 is never the current choices': a computation the report asked for.
+  if (generation == 0) emit resultatGarde();
+}
+
+// The current choices first, then what the report asked, in order.
+void AnalyseEtat::lancerSuivante() {
   if (enAttente_) {
     auto [demande, g, e, s] = std::move(*enAttente_);
     enAttente_.reset();
     lancer(std::move(demande), g, e, s);
+  } else if (!demandes_.isEmpty()) {
+    auto [demande, s] = demandes_.takeFirst();
+    lancer(std::move(demande), 0, epoque_, s);
   }
-  if (actuel) emit changed();
 }
 
 void AnalyseEtat::preparerEtNotifier() {

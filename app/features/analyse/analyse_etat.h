@@ -14,7 +14,10 @@
 // - results are kept by recipe signature for the data they came from; any
 //   notification of the data state drops them all;
 // - a result keeps the rows it was computed on, so the groups of a
-//   clustering go to the respondents that were analysed.
+//   clustering go to the respondents that were analysed;
+// - the report asks for the results it cites through `demander`: a kept one
+//   is answered at once, a missing one is computed on the same worker after
+//   the current choices' computation, and `resultatGarde` tells it arrived.
 #pragma once
 
 #include "design/genres.h"
@@ -126,6 +129,15 @@ class AnalyseEtat : public QObject {
   bool utilisee(const Variable& variable) const;
   // A result kept for this recipe over the current data, or nothing.
   const CalculAnalyse* garde(const Recette& recette) const;
+  // What the report gets for a recipe: the kept result; else, when the
+  // engine, the table and the recipe's variables are there, `enCours` while
+  // it is computed on the worker (asked once, after the current choices'
+  // computation); else neither: it cannot be computed.
+  struct Demande {
+    const CalculAnalyse* calcul = nullptr;
+    bool enCours = false;
+  };
+  Demande demander(const Recette& recette);
 
   void toucher(const Variable& variable);
   void choisir(const QString& role, const QString& id);
@@ -144,6 +156,8 @@ class AnalyseEtat : public QObject {
 
  signals:
   void changed();
+  // A result asked by `demander` was computed (or dropped with its data).
+  void resultatGarde();
 
  private:
   void preparer();
@@ -152,6 +166,7 @@ class AnalyseEtat : public QObject {
   void lancer(DemandeAnalyse demande, quint64 generation, quint64 epoque, const QString& signature);
   void termine(CalculAnalyse calcul, quint64 generation, quint64 epoque, const QString& signature);
   void preparerEtNotifier();
+  void lancerSuivante();
 
   QPointer<DonneesEtat> donnees_;
   std::optional<MoteurNatif> moteur_;
@@ -173,6 +188,8 @@ class AnalyseEtat : public QObject {
   quint64 epoque_ = 0;
   bool attendu_ = false;
   QHash<QString, CalculAnalyse> gardes_;
+  // Computations asked by the report, in order, by signature.
+  QList<std::pair<DemandeAnalyse, QString>> demandes_;
 };
 
 }  // namespace tessamuro

@@ -105,12 +105,7 @@ QString ResultatAvance::_manquants() const {
                        " people left out: one of their answers is missing.");
 }
 
-QString ResultatAvance::_intervalle(const Json& intervalle) {
-  if (!intervalle.is_array() || intervalle.size() < 2) return {};
-  const QString a = analyse_textes::nb(m(), nombre(intervalle[0]));
-  const QString b = analyse_textes::nb(m(), nombre(intervalle[1]));
-  return texteIu("de %1 à %2", "%1 to %2").arg(a, b);
-}
+QString ResultatAvance::_intervalle(const Json& intervalle) { return analyse_textes::intervalle(m(), intervalle); }
 
 QList<QWidget*> ResultatAvance::_regression(bool logistique) const {
   const Json& c = resultat_.liste("coefficients");

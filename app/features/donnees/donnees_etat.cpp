@@ -1,28 +1,12 @@
 #include "features/donnees/donnees_etat.h"
 
 #include "l10n/texte_iu.h"
-#include "projet/base_sqlite.h"
+#include "projet/erreur_fichier.h"
 #include "projet/fichier_projet.h"
-
-#include <filesystem>
 
 namespace tessamuro {
 
 namespace {
-
-// Runs `action`; false when it failed because the project file could not be
-// opened, read or written. Any other error passes.
-template <typename Action>
-bool sansErreurDeFichier(Action&& action) {
-  try {
-    action();
-    return true;
-  } catch (const ErreurProjet&) {
-  } catch (const sqlite::ErreurSqlite&) {
-  } catch (const std::filesystem::filesystem_error&) {
-  }
-  return false;
-}
 
 // Whether a read left out a derived variable or a filter. (A damaged
 // "mesures" element only brings back the default levels.)
