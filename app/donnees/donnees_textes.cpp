@@ -147,6 +147,11 @@ QString dateCourte(const AppLocalizations& m, QDate date) {
   return date.toString(m.francais() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
 }
 
+QString dateLongue(const AppLocalizations& m, QDate date) {
+  return QLocale(m.francais() ? QLocale::French : QLocale::English)
+      .toString(date, m.francais() ? QStringLiteral("d MMMM yyyy") : QStringLiteral("MMMM d, yyyy"));
+}
+
 QString dateHeure(const AppLocalizations& m, const QDateTime& moment) {
   const QDateTime local = moment.toLocalTime();
   return dateCourte(m, local.date()) + QLatin1Char(' ') + local.time().toString(QStringLiteral("HH:mm"));

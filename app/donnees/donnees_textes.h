@@ -44,6 +44,8 @@ QString ecrireValeur(const AppLocalizations& m, const Tableau& tableau, const Va
 // A date in the language's short numeric form: day first with two digits in
 // French (05/03/2024), month first without padding in English (3/5/2024).
 QString dateCourte(const AppLocalizations& m, QDate date);
+// A date in words: "14 mars 2025", "March 14, 2025".
+QString dateLongue(const AppLocalizations& m, QDate date);
 // A moment in local time: its short date, then the 24-hour time
 // ("05/03/2024 14:07", "3/5/2024 14:07").
 QString dateHeure(const AppLocalizations& m, const QDateTime& moment);

@@ -36,20 +36,14 @@ struct Donnees {
   Donnees() {
     const QList<Variable> variables{variable("region", "choix_unique", categories(6)), variable("sexe", "choix_unique", categories(2)),
                                     variable("age", "nombre"), variable("revenu", "nombre")};
-    QList<Tableau::LigneDonnee> lignes;
-    lignes.reserve(repondants);
-    for (int i = 0; i < repondants; ++i) {
-      Repondant r;
-      r.id = QString::number(i);
-      r.numero = i + 1;
+    tableau = banc::tableauDe(variables, repondants, [](int i) {
       QHash<QString, ValeurDonnee> v;
       v.insert("region", QString::number(1 + (i * 7) % 6));
       v.insert("sexe", QString::number(1 + (i * 13 / 7) % 2));
       v.insert("age", qint64(18 + (i * 31) % 60));
       v.insert("revenu", qint64(100 + (i * 17) % 900 + (i * 31) % 60));
-      lignes.append({r, v});
-    }
-    tableau = Tableau(variables, lignes);
+      return v;
+    });
     const auto recette = [](Analyse a, QMap<QString, QString> roles, QStringList vars = {}) {
       return Recette{a, std::move(roles), std::move(vars), std::nullopt};
     };

@@ -30,20 +30,14 @@ struct Donnees {
   Tableau tableau;
 
   Donnees() {
-    QList<Tableau::LigneDonnee> lignes;
-    lignes.reserve(repondants);
-    for (int i = 0; i < repondants; ++i) {
-      Repondant r;
-      r.id = QString::number(i);
-      r.numero = i + 1;
+    tableau = banc::tableauDe({region, age}, repondants, [this](int i) {
       QHash<QString, ValeurDonnee> valeurs;
       // A missing answer in fifty, a non-response in thirty, an unlisted code in a thousand.
       if (i % 50 != 0)
         valeurs.insert(region.id, QString::number(i % 30 == 0 ? 9 : i % 1000 == 7 ? 8 : 1 + (i * 7) % 6));
       valeurs.insert(age.id, QString::number(1 + (i * 13) % 4));
-      lignes.append({r, valeurs});
-    }
-    tableau = Tableau({region, age}, lignes);
+      return valeurs;
+    });
   }
 };
 

@@ -2,10 +2,12 @@
 // calls alone.
 #pragma once
 
+#include "donnees/tableau.h"
 #include "moteur/moteur_natif.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 namespace tessamuro::banc {
@@ -27,6 +29,20 @@ inline void timerAppels(benchmark::State& etat, const MoteurNatif& moteur, const
     Json reponse = moteur.analyser(std::move(copie));
     benchmark::DoNotOptimize(reponse);
   }
+}
+
+// A table of `n` respondents numbered from 1, row i holding `valeurs(i)`.
+inline Tableau tableauDe(const QList<Variable>& variables, int n,
+                         const std::function<QHash<QString, ValeurDonnee>(int)>& valeurs) {
+  QList<Tableau::LigneDonnee> lignes;
+  lignes.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    Repondant r;
+    r.id = QString::number(i);
+    r.numero = i + 1;
+    lignes.append({r, valeurs(i)});
+  }
+  return Tableau(variables, lignes);
 }
 
 }  // namespace tessamuro::banc

@@ -9,6 +9,7 @@
 #include "design/formulaire.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "donnees/donnees_textes.h"
 #include "features/audio/lecteur_audio.h"
 #include "features/collecte/saisie_dialogues.h"
 #include "features/collecte/saisie_page.h"
@@ -115,11 +116,7 @@ QWidget* SaisiePage::champ(const Question& q) {
   if (t == QLatin1String("date")) {
     const QDate date = QDate::fromString(texteDe(ouvert_->entretien.valeur(q)), QStringLiteral("yyyy-MM-dd"));
     std::optional<QString> montre;
-    if (date.isValid()) {
-      const bool fr = AppLocalizations::of().francais();
-      montre = QLocale(fr ? QLocale::French : QLocale::English)
-                   .toString(date, fr ? QStringLiteral("d MMMM yyyy") : QStringLiteral("MMMM d, yyyy"));
-    }
+    if (date.isValid()) montre = donnees_textes::dateLongue(AppLocalizations::of(), date);
     return valeurChoisie(q, [this, id = q.id] {
       if (const Question* x = questionParId(id)) choisirDate(*x);
     }, texteIu("Choisir une date", "Choose a date"), QStringLiteral("calendar_today"), montre);

@@ -1,10 +1,9 @@
 #include "features/rapport/rapport_blocs.h"
 
+#include "donnees/donnees_textes.h"
 #include "moteur/analyse_textes.h"
 #include "resultats/graphique_textes.h"
 #include "systeme/markdown.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -16,8 +15,6 @@ QString t(const AppLocalizations& m, const char* fr, const char* en) {
   return m.texte(QString::fromUtf8(fr), QString::fromUtf8(en));
 }
 
-QLocale locale(const AppLocalizations& m) { return QLocale(m.francais() ? QLocale::French : QLocale::English); }
-
 ResultatObtenu calculDirect(const std::optional<Atelier>& atelier, const Recette& recette) {
   if (!atelier) return {};
   try {
@@ -25,13 +22,6 @@ ResultatObtenu calculDirect(const std::optional<Atelier>& atelier, const Recette
   } catch (const ErreurMoteur&) {
     return {};
   }
-}
-
-// The sentence of a data entry of the method log, its variables named by `nomDe`.
-QString phraseDonnees(const AppLocalizations& m, const ActionJournal& entree,
-                      const std::function<QString(const QString&)>& nomDe) {
-  (void)nomDe;
-  return t(m, "Autre traitement (", "Other operation (") + entree.action + QLatin1Char(')');
 }
 
 // One composition: the blocks so far and the two numbers, which run over the
@@ -44,7 +34,7 @@ class Compositeur {
     const QStringList numeros = c_.rapport.numeros();
     for (qsizetype i = 0; i < c_.rapport.sections.size(); ++i) partie(c_.rapport.sections[i], numeros.value(i));
     fait_.document.titre = c_.nom;
-    fait_.document.sousTitre = nomModele(m_, c_.rapport.modele) + QStringLiteral(" · ") + dateLongue(m_, c_.date);
+    fait_.document.sousTitre = nomModele(m_, c_.rapport.modele) + QStringLiteral(" · ") + donnees_textes::dateLongue(m_, c_.date.date());
     return std::move(fait_);
   }
 
@@ -120,7 +110,7 @@ class Compositeur {
     }
     std::vector<QStringList> lignes;
     for (auto it = c_.journal.crbegin(); it != c_.journal.crend(); ++it)
-      lignes.push_back({phraseJournal(m_, *it, c_.tableau), dateCourte(m_, it->date)});
+      lignes.push_back({phraseJournal(m_, *it, c_.tableau), donnees_textes::dateHeure(m_, it->date)});
     ajouter(BlocTableau{QString(), {t(m_, "Traitement", "Operation"), QStringLiteral("Date")}, std::move(lignes),
                         QString(), false});
   }
@@ -170,20 +160,11 @@ QString phraseJournal(const AppLocalizations& m, const ActionJournal& entree, co
     return t(m, "Résultat gardé pour le rapport : ", "Result saved for the report: ") + detail("nom");
   if (a == QLatin1String("import") || a == QLatin1String("variable_ajoutee") || a == QLatin1String("mesure_choisie") ||
       a == QLatin1String("variable_corrigee"))
-    return phraseDonnees(m, entree, [tableau](const QString& id) {
+    return donnees_textes::phraseHistorique(m, entree, [tableau](const QString& id) {
       const Variable* v = tableau != nullptr ? tableau->variable(id) : nullptr;
       return v != nullptr ? atelier::nomVariable(*v) : id;
     });
   return t(m, "Autre traitement (", "Other operation (") + a + QLatin1Char(')');
-}
-
-QString dateCourte(const AppLocalizations& m, const QDateTime& date) {
-  const QDateTime locale_ = date.timeSpec() == Qt::UTC ? date.toLocalTime() : date;
-  return locale(m).toString(locale_, m.francais() ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("M/d/yyyy HH:mm"));
-}
-
-QString dateLongue(const AppLocalizations& m, const QDateTime& date) {
-  return locale(m).toString(date.date(), m.francais() ? QStringLiteral("d MMMM yyyy") : QStringLiteral("MMMM d, yyyy"));
 }
 
 }  // namespace tessamuro::rapport_blocs

@@ -72,11 +72,6 @@ TitresRapport titresRapport(const AppLocalizations& m);
 // by their display name in `tableau` when it holds them.
 QString phraseJournal(const AppLocalizations& m, const ActionJournal& entree, const Tableau* tableau);
 
-// "14/03/2025 10:05" / "3/14/2025 10:05", in local time.
-QString dateCourte(const AppLocalizations& m, const QDateTime& date);
-// "14 mars 2025" / "March 14, 2025".
-QString dateLongue(const AppLocalizations& m, const QDateTime& date);
-
 // The table of a computed result, by its kind, under `titre`, with the
 // source line in its note.
 BlocTableau tableauResultat(const AppLocalizations& m, const QString& titre, const QString& source,

@@ -8,7 +8,9 @@
 #include "features/rapport/rapport_blocs.h"
 
 #include "../../donnees/aides_lecture.h"
+#include "../../moteur/tableau_essai.h"
 #include "../analyse/projet_analyse.h"
+#include "donnees/donnees_textes.h"
 
 #include <gtest/gtest.h>
 
@@ -161,12 +163,12 @@ TEST(TextesRapport, NomsTitresDatesEtJournal) {
   EXPECT_EQ(f.introduction, e.introduction);
 
   const QDateTime local(QDate(2025, 3, 14), QTime(10, 5));
-  EXPECT_EQ(rapport_blocs::dateCourte(fr(), local), "14/03/2025 10:05");
-  EXPECT_EQ(rapport_blocs::dateCourte(en(), local), "3/14/2025 10:05");
-  EXPECT_EQ(rapport_blocs::dateLongue(fr(), local), "14 mars 2025");
-  EXPECT_EQ(rapport_blocs::dateLongue(en(), local), "March 14, 2025");
+  EXPECT_EQ(donnees_textes::dateHeure(fr(), local), "14/03/2025 10:05");
+  EXPECT_EQ(donnees_textes::dateHeure(en(), local), "3/14/2025 10:05");
+  EXPECT_EQ(donnees_textes::dateLongue(fr(), local.date()), "14 mars 2025");
+  EXPECT_EQ(donnees_textes::dateLongue(en(), local.date()), "March 14, 2025");
   const QDateTime utc(QDate(2025, 3, 14), QTime(23, 50), Qt::UTC);
-  EXPECT_EQ(rapport_blocs::dateCourte(fr(), utc), utc.toLocalTime().toString("dd/MM/yyyy HH:mm"));
+  EXPECT_EQ(donnees_textes::dateHeure(fr(), utc), utc.toLocalTime().toString("dd/MM/yyyy HH:mm"));
 
   const struct {
     const char* action;
@@ -186,6 +188,34 @@ TEST(TextesRapport, NomsTitresDatesEtJournal) {
     const ActionJournal a = entree(1, c.action, c.detail, local);
     EXPECT_EQ(rapport_blocs::phraseJournal(fr(), a, nullptr).toStdString(), c.fr);
     EXPECT_EQ(rapport_blocs::phraseJournal(en(), a, nullptr).toStdString(), c.en);
+  }
+}
+
+// The four data entries take the data history's sentence; a variable is
+// named by its display name in the table, else by the stored text.
+TEST(TextesRapport, JournalDesDonnees) {
+  const Tableau tableau = essais::tableauDe({essais::variable("v1", "nombre", {}, "Âge en années"), essais::variable("v2", "nombre")}, {});
+  const QDateTime date(QDate(2025, 3, 14), QTime(10, 5));
+  const struct {
+    const char* action;
+    const char* detail;
+    bool table;
+    const char* fr;
+    const char* en;
+  } cas[] = {
+      {"import", R"({"fichier":"enquete.csv","lignes":120})", true, "Import de enquete.csv : 120 lignes", "Import of enquete.csv: 120 rows"},
+      {"mesure_choisie", R"({"variable":"v1"})", true, "Type changé : Âge en années", "Type changed: Âge en années"},
+      {"mesure_choisie", R"({"variable":"v2"})", true, "Type changé : v2", "Type changed: v2"},
+      {"mesure_choisie", R"({"variable":"v1"})", false, "Type changé : v1", "Type changed: v1"},
+      {"variable_ajoutee", R"({"genre":"classes","variable":"v1"})", true, "Découpage en classes : Âge en années",
+       "Cut into classes: Âge en années"},
+      {"variable_corrigee", R"({"variable":"v9"})", true, "Fiche corrigée : v9", "Details edited: v9"},
+  };
+  for (const auto& c : cas) {
+    const ActionJournal a = entree(1, c.action, c.detail, date);
+    const Tableau* t = c.table ? &tableau : nullptr;
+    EXPECT_EQ(rapport_blocs::phraseJournal(fr(), a, t).toStdString(), c.fr) << c.detail;
+    EXPECT_EQ(rapport_blocs::phraseJournal(en(), a, t).toStdString(), c.en) << c.detail;
   }
 }
 
