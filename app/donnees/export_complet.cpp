@@ -5,6 +5,7 @@
 #include "donnees/tableau.h"
 #include "projet/erreur_projet.h"
 #include "questionnaire/mise_en_page.h"
+#include "systeme/copies_ouvertes.h"
 #include "systeme/ecriture_zip.h"
 #include "systeme/json_souple.h"
 #include "systeme/textes.h"
@@ -27,8 +28,6 @@ constexpr qsizetype longueurNom = 60;
 constexpr double marge = 40;
 const QColor encre(0x1A, 0x17, 0x24);
 const QColor secondaire(0x5A, 0x54, 0x6B);
-
-bool interdit(QChar c) { return c.unicode() < 0x20 || QStringView(u"<>:/\\|?*\"").contains(c); }
 
 QString ligneInfo(const QPair<QString, QString>& paire) { return paire.first + QStringLiteral(" : ") + paire.second; }
 
@@ -259,10 +258,7 @@ class Chemins {
 }  // namespace
 
 QString nomSur(const QString& texte, const QString& parDefaut) {
-  QString r = texte;
-  for (QChar& c : r)
-    if (interdit(c)) c = QLatin1Char(' ');
-  r = r.simplified();
+  QString r = copies_ouvertes::espacerInterdits(texte).simplified();
   r = textes::debut(r, longueurNom);
   while (!r.isEmpty() && (r.back() == QLatin1Char('.') || r.back().isSpace())) r.chop(1);
   if (r.isEmpty() || r.startsWith(QLatin1Char('.'))) return parDefaut;

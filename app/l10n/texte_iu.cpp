@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 
+#include <QLocale>
+
 namespace tessamuro {
 
 QString texteIu(const char* francais, const char* anglais) {
@@ -11,6 +13,13 @@ QString texteIu(const char* francais, const char* anglais) {
 QString texteCompteIu(qint64 n, const char* unFr, const char* autresFr, const char* unEn, const char* autresEn) {
   if (n == 1) return texteIu(unFr, unEn);
   return QString::number(n) + texteIu(autresFr, autresEn);
+}
+
+QString momentIu(const QDateTime& moment) {
+  const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
+  const QDateTime d = moment.toLocalTime();
+  return locale.toString(d.date(), texteIu("d MMM yyyy", "MMM d, yyyy")) + QLatin1Char(' ') +
+         d.time().toString(QStringLiteral("HH:mm"));
 }
 
 }  // namespace tessamuro

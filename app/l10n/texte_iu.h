@@ -2,6 +2,7 @@
 // it, chosen by the French test of the messages in force.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace tessamuro {
@@ -11,5 +12,10 @@ QString texteIu(const char* francais, const char* anglais);
 // A counted text: the singular form for 1 ("1 ligne"), else the count followed
 // by the plural's rest (n + " lignes").
 QString texteCompteIu(qint64 n, const char* unFr, const char* autresFr, const char* unEn, const char* autresEn);
+
+// A moment in local time as a medium date (year, abbreviated month, day) and
+// the hours and minutes on the 24-hour clock: "3 mars 2026 14:05",
+// "Mar 3, 2026 14:05".
+QString momentIu(const QDateTime& moment);
 
 }  // namespace tessamuro

@@ -269,6 +269,15 @@ QByteArray enPdf(const Metadonnees& metadonnees, QSizeF taille, int nombrePages,
       peindrePage(p, i);
     }
   }
+  // The writer gives the page box in whole points (595 × 842 for A4). The
+  // exact box has the same length, so writing it in place keeps every offset
+  // of the cross-reference table valid.
+  const auto boite = [](double l, double h) {
+    return "/MediaBox [0 0 " + QByteArray::number(l, 'f', 6) + ' ' + QByteArray::number(h, 'f', 6) + ']';
+  };
+  const QByteArray ecrite = boite(std::round(taille.width()), std::round(taille.height()));
+  const QByteArray exacte = boite(taille.width(), taille.height());
+  if (ecrite.size() == exacte.size()) octets.replace(ecrite, exacte);
   return octets;
 }
 

@@ -88,6 +88,10 @@ void CarteLangues::retirer(const QString& langue) {
   std::erase_if(entrees_, [&](const Entree& e) { return e.first == langue; });
 }
 
+QString CarteLangues::premiereLangue() const {
+  return entrees_.empty() ? QStringLiteral("fr") : entrees_.front().first;
+}
+
 QStringList CarteLangues::langues() const {
   QStringList codes;
   for (const auto& entree : entrees_) codes.append(entree.first);

@@ -54,6 +54,9 @@ class CarteLangues {
   bool estVide() const { return entrees_.empty(); }
   qsizetype taille() const { return static_cast<qsizetype>(entrees_.size()); }
   QStringList langues() const;
+  // The language the text was written in first: its first code, "fr" for
+  // an empty map.
+  QString premiereLangue() const;
 
   const std::vector<Entree>& entrees() const { return entrees_; }
   auto begin() const { return entrees_.begin(); }

@@ -87,6 +87,13 @@ QString nomCopieOuverte(const QString& base, const QString& extension) {
   return propre + QLatin1Char('.') + extension;
 }
 
+QString espacerInterdits(const QString& texte) {
+  QString r = texte;
+  for (QChar& c : r)
+    if (c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c)) c = QLatin1Char(' ');
+  return r;
+}
+
 QString nomSur(const QString& nom) {
   // 1. The last part of a path, whichever separator it uses.
   qsizetype separateur = -1;

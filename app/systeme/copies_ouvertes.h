@@ -26,6 +26,11 @@ std::optional<QString> extensionOuvrable(const QString& nom, const QString& type
 // at most 64 of them ("fichier" when none is left), then "." and `extension`.
 QString nomCopieOuverte(const QString& base, const QString& extension);
 
+// Each character a file name may not hold on Windows ("<>:\"/\\|?*") and
+// each control character (U+0000 to U+001F) replaced by a space; nothing
+// else changes. The first step of naming a file after a user's title.
+QString espacerInterdits(const QString& texte);
+
 // A safe file name for save dialogs: the last part of a path, without the
 // characters Windows forbids, control characters, runs of blanks or leading
 // dots; at most 120 characters, keeping its extension; "fichier" when empty.

@@ -9,6 +9,7 @@
 #include "l10n/texte_iu.h"
 #include "resultats/graphique_textes.h"
 #include "resultats/rapport_pdf.h"
+#include "systeme/copies_ouvertes.h"
 
 #include <QFile>
 #include <QPointer>
@@ -85,11 +86,7 @@ void ExportGraphiqueDialogue::choisir(FormatGraphique format) {
 namespace graphique_page {
 
 QString nomDeFichier(const QString& titre) {
-  static constexpr QStringView interdits = u"<>:\"/\\|?*\n\r";
-  QString nom = titre;
-  for (QChar& c : nom)
-    if (interdits.contains(c)) c = u' ';
-  nom = nom.trimmed();
+  const QString nom = copies_ouvertes::espacerInterdits(titre).trimmed();
   return nom.isEmpty() ? QStringLiteral("graphique") : nom;
 }
 

@@ -28,12 +28,6 @@ qint64 nombre(const ActionHistorique& a, const QString& table, const QString& op
   return a.resume.value(table).value(operation, 0);
 }
 
-QString heureAction(const QDateTime& date) {
-  const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
-  const QDateTime d = date.toLocalTime();
-  return locale.toString(d.date(), texteIu("d MMM yyyy", "MMM d, yyyy")) + QLatin1Char(' ') +
-         d.time().toString(QStringLiteral("HH:mm"));
-}
 
 }  // namespace
 
@@ -230,7 +224,7 @@ QWidget* HistoriquePage::ligneAction(int i) {
   auto* mots = new TmTexte(historique_page::nomAction(action), TmTypo::corpsFort, TmCouleur::onSurface);
   mots->setObjectName(QStringLiteral("action"));
   textes->addWidget(mots);
-  textes->addWidget(new TmTexte(heureAction(action.date), TmTypo::legende, TmCouleur::onSurfaceVariant));
+  textes->addWidget(new TmTexte(momentIu(action.date), TmTypo::legende, TmCouleur::onSurfaceVariant));
   rangee->addLayout(textes, 1);
   // The latest action is undone; an older one is gone back to, with all later ones.
   auto* bouton = new TmBouton(i == 0 ? texteIu("Annuler", "Undo") : texteIu("Revenir ici", "Go back here"),

@@ -15,6 +15,7 @@
 #include "questionnaire/mise_en_page.h"
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/types.h"
+#include "systeme/copies_ouvertes.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -77,13 +78,7 @@ bool exemplairesInvalides(const QString& texte) {
 }
 
 QString nomFichier(const QString& titre) {
-  QString nom;
-  nom.reserve(titre.size());
-  for (const QChar c : titre) {
-    const bool interdit = c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c);
-    nom += interdit ? QChar(u' ') : c;
-  }
-  nom = nom.simplified();
+  const QString nom = copies_ouvertes::espacerInterdits(titre).simplified();
   return nom.isEmpty() ? QStringLiteral("Questionnaire") : nom;
 }
 

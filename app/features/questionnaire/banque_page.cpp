@@ -45,9 +45,7 @@ bool confirmer(QWidget* parent, const QString& nom) {
 }
 
 // The language a saved question is shown in: the first of its own text's.
-QString langueDe(const Question& question) {
-  return question.texte.estVide() ? QStringLiteral("fr") : question.texte.entrees().front().first;
-}
+QString langueDe(const Question& question) { return question.texte.premiereLangue(); }
 
 QVBoxLayout* colonneDans(QWidget* w, int ecart) {
   auto* l = new QVBoxLayout(w);
