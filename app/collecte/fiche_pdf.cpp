@@ -30,10 +30,6 @@ const QColor encre(0x1A, 0x17, 0x24);
 const QColor gris(0x5A, 0x54, 0x6B);
 const QColor filet(0xD9, 0xD4, 0xE3);
 
-bool estSansTexte(const QString& genre) {
-  return genre == QLatin1String("audio") || genre == QLatin1String("photo") || genre == QLatin1String("signature");
-}
-
 struct Styles {
   QFont corps, fort, petit, titre;
 };
@@ -54,7 +50,7 @@ Bloc blocDeLigne(const FicheEntretien& fiche, const LigneFiche& ligne, const Lib
   avant.push_back(0);
   const bool repondu = !ligne.reponse.trimmed().isEmpty();
   const QString reponse =
-      repondu ? ligne.reponse : (estSansTexte(q.type) ? libelles.voirPieces : libelles.sansReponse);
+      repondu ? ligne.reponse : (reponduParFichier(q.type) ? libelles.voirPieces : libelles.sansReponse);
   pile.push_back(std::make_shared<Paragraphe>(
       std::vector<Fragment>{{reponse, repondu ? s.corps : s.petit, repondu ? encre : gris}}, colonne));
   avant.push_back(2);
@@ -132,6 +128,10 @@ QByteArray ficheEnPdf(const FicheEntretien& fiche, const LibellesFiche& libelles
     Paragraphe({{libelles.pied(i + 1, nombre), s.petit, gris}}, largeur)
         .peindre(p, {marge, hauteurPage - marge - hauteurPied});
   });
+}
+
+bool reponduParFichier(const QString& genre) {
+  return genre == QLatin1String("audio") || genre == QLatin1String("photo") || genre == QLatin1String("signature");
 }
 
 QString nomFichier(const QString& titreEnquete, const QString& titreFiche) {

@@ -33,6 +33,10 @@ struct LibellesFiche {
 
 namespace fiche_pdf {
 
+// Whether a question of that kind is answered by a file ("audio", "photo",
+// "signature"): without readable text its line points to the attachments.
+bool reponduParFichier(const QString& genre);
+
 // The PDF bytes of the record. `logo` holds the bytes of a PNG or JPEG
 // picture, `grasse` and `normale` those of a bold and a regular font of one
 // family. Throws mise_en_page::ErreurMiseEnPage when the logo or a font

@@ -135,6 +135,7 @@ class Corps : public QWidget {
       controleur_ = new TmControleurTexte(saisie_.champ, this);
       champ_ = new TmChamp(texteIu("Réponse", "Answer"), controleur_);
       champ_->setObjectName(QStringLiteral("champ"));
+      champ_->setLibelleAuDessus(true);
       champ_->setAutofocus(true);
       champ_->setLignes(estGenre(q, "texte_long") ? 4 : 1);
       champ_->setNombre(estGenre(q, "nombre"));

@@ -83,10 +83,6 @@ QString questionDe(const LigneFiche& ligne) {
   return modele::lireTexte(q.texte, q.texte.premiereLangue());
 }
 
-bool sansTexte(const QString& genre) {
-  return genre == QLatin1String("audio") || genre == QLatin1String("photo") || genre == QLatin1String("signature");
-}
-
 QByteArray ressource(const QString& chemin) {
   QFile f(chemin);
   if (!f.open(QIODevice::ReadOnly)) throw mise_en_page::ErreurMiseEnPage(chemin.toStdString());
@@ -160,7 +156,7 @@ LibellesFiche libelles(const FicheEntretien& fiche) {
 
 FichesPage::FichesPage(const QString& chemin, Appareil& appareil, const std::optional<QString>& repondantId,
                        QWidget* parent)
-    : QWidget(parent), chemin_(chemin), appareil_(appareil), choisie_(repondantId) {
+    : PageFichier(chemin, parent), appareil_(appareil), choisie_(repondantId) {
   racine_ = new QVBoxLayout(this);
   racine_->setContentsMargins(0, 0, 0, 0);
   racine_->setSpacing(0);
@@ -194,15 +190,6 @@ FichesPage::~FichesPage() {
   if (!champRecherche_->parent()) delete champRecherche_;
 }
 
-bool FichesPage::avecFichier(const std::function<void(FichierProjet&)>& operation) {
-  try {
-    FichierProjet::avec(chemin_, operation);
-    return true;
-  } catch (const ErreurProjet&) {
-    erreur_ = true;
-    return false;
-  }
-}
 
 void FichesPage::lire() {
   std::vector<FicheEntretien> lues;
@@ -242,18 +229,7 @@ void FichesPage::retour() {
   emit fermee();
 }
 
-void FichesPage::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  const bool large = width() >= TmGabarit::largeurCompacte;
-  if (large == large_ && corps_) return;
-  large_ = large;
-  reconstruire();
-}
 
-void FichesPage::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), TmTheme::de(this).fond());
-}
 
 // --- Views ------------------------------------------------------------------------
 
@@ -485,7 +461,7 @@ QWidget* FichesPage::ligneDetail(const FicheEntretien& fiche, const LigneFiche& 
     reponse->setObjectName(QStringLiteral("reponse"));
     c->addWidget(reponse);
   } else {
-    auto* vide = new TmTexte(sansTexte(q.type) ? texteIu("Voir les pièces jointes ci-dessous", "See the attachments below")
+    auto* vide = new TmTexte(fiche_pdf::reponduParFichier(q.type) ? texteIu("Voir les pièces jointes ci-dessous", "See the attachments below")
                                                : texteIu("Sans réponse", "No answer"),
                              TmTypo::corps, TmCouleur::onSurfaceVariant);
     vide->setObjectName(QStringLiteral("reponse"));

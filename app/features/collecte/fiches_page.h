@@ -16,6 +16,7 @@
 #pragma once
 
 #include "appareil.h"
+#include "features/collecte/page_fichier.h"
 #include "collecte/fiche_pdf.h"
 #include "collecte/fiches.h"
 
@@ -62,7 +63,7 @@ LibellesFiche libelles(const FicheEntretien& fiche);
 
 }  // namespace fiches_page
 
-class FichesPage : public QWidget {
+class FichesPage : public PageFichier {
   Q_OBJECT
 
  public:
@@ -81,8 +82,6 @@ class FichesPage : public QWidget {
   const std::optional<QString>& choisie() const { return choisie_; }
   QString recherche() const;
   const std::optional<QString>& message() const { return message_; }
-  bool erreur() const { return erreur_; }
-  bool large() const { return large_; }
   const FicheEntretien* ficheChoisie() const;
   TmBarreHaute* entete() const { return entete_; }
 
@@ -100,16 +99,9 @@ class FichesPage : public QWidget {
   // A short notice (the PDF saved or not made), for the holder's message bar.
   void notice(const QString& texte);
 
- protected:
-  void resizeEvent(QResizeEvent*) override;
-  void paintEvent(QPaintEvent*) override;
-
  private:
   void lire();
-  // Runs one operation on the project file, opened and closed around it;
-  // false, with the error flag set, when it raised a project error.
-  bool avecFichier(const std::function<void(FichierProjet&)>& operation);
-  void reconstruire();
+  void reconstruire() override;
   QWidget* panneauListe();
   QWidget* listeFiches();
   QWidget* carteFiche(const FicheEntretien& fiche, const QString& recherche);
@@ -117,14 +109,11 @@ class FichesPage : public QWidget {
   QWidget* ligneDetail(const FicheEntretien& fiche, const LigneFiche& ligne);
   QList<QWidget*> lecteurs(const FicheEntretien& fiche);
 
-  QString chemin_;
   Appareil& appareil_;
   std::vector<FicheEntretien> fiches_;
   int onglet_ = fiches_page::tous;
   std::optional<QString> choisie_;
   std::optional<QString> message_;
-  bool erreur_ = false;
-  bool large_ = true;
 
   // The recordings of the record shown, read once per respondent, and their
   // players, kept across rebuilds under the attachment's identifier.
@@ -137,7 +126,6 @@ class FichesPage : public QWidget {
   TmChamp* champRecherche_;
   bool reconstructionPrevue_ = false;
   QVBoxLayout* racine_;
-  QPointer<QWidget> corps_;
 };
 
 }  // namespace tessamuro

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace tessamuro {
 
@@ -124,7 +123,7 @@ QList<Repondant> entretiensProposes(const QList<Repondant>& repondants) {
 }  // namespace pieces_jointes_page
 
 PiecesJointesPage::PiecesJointesPage(const QString& chemin, Appareil& appareil, QWidget* parent)
-    : QWidget(parent), chemin_(chemin), appareil_(appareil) {
+    : PageFichier(chemin, parent), appareil_(appareil) {
   choisirEntretien = [this](QList<Repondant> entretiens) { return dialogueEntretien(std::move(entretiens)); };
   racine_ = new QVBoxLayout(this);
   racine_->setContentsMargins(0, 0, 0, 0);
@@ -144,16 +143,6 @@ PiecesJointesPage::~PiecesJointesPage() {
   appareil_.arreterEcoute();
 }
 
-bool PiecesJointesPage::avecFichier(const std::function<void(FichierProjet&)>& operation) {
-  try {
-    FichierProjet::avec(chemin_, operation);
-    return true;
-  } catch (const ErreurProjet&) {
-  } catch (const std::filesystem::filesystem_error&) {
-  }
-  erreur_ = true;
-  return false;
-}
 
 void PiecesJointesPage::lire() {
   avecFichier([this](FichierProjet& f) {
@@ -329,18 +318,7 @@ QCoro::Task<std::optional<QString>> PiecesJointesPage::dialogueEntretien(QList<R
   co_return *choix;
 }
 
-void PiecesJointesPage::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  const bool large = width() >= TmGabarit::largeurCompacte;
-  if (large == large_ && corps_) return;
-  large_ = large;
-  reconstruire();
-}
 
-void PiecesJointesPage::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), TmTheme::de(this).fond());
-}
 
 void PiecesJointesPage::reconstruire() {
   const qsizetype n = pieces_.size();
@@ -442,9 +420,15 @@ QWidget* PiecesJointesPage::carte(const PieceJointeListee& piece) {
     v->setObjectName(QStringLiteral("vignette"));
     rangee->addWidget(v, 0, Qt::AlignVCenter);
   } else {
+    // In a box as wide as a thumbnail, so that every title starts at one place.
+    auto* boite = new QWidget;
+    boite->setFixedWidth(coteVignette);
+    auto* centre = new QHBoxLayout(boite);
+    centre->setContentsMargins(0, 0, 0, 0);
     auto* i = new TmIcone(icone(p.genre), 32, TmCouleur::primary);
     i->setObjectName(QStringLiteral("icone"));
-    rangee->addWidget(i, 0, Qt::AlignVCenter);
+    centre->addWidget(i, 0, Qt::AlignCenter);
+    rangee->addWidget(boite, 0, Qt::AlignVCenter);
   }
   auto* textes = disposition::colonne(TmEcart::minime);
   QVBoxLayout* t = disposition::couche(textes);

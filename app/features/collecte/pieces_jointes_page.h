@@ -15,6 +15,7 @@
 #pragma once
 
 #include "appareil.h"
+#include "features/collecte/page_fichier.h"
 #include "design/genres.h"
 #include "projet/fichier_projet.h"
 
@@ -49,7 +50,7 @@ QList<Repondant> entretiensProposes(const QList<Repondant>& repondants);
 
 }  // namespace pieces_jointes_page
 
-class PiecesJointesPage : public QWidget {
+class PiecesJointesPage : public PageFichier {
   Q_OBJECT
 
  public:
@@ -63,7 +64,6 @@ class PiecesJointesPage : public QWidget {
   // --- The state, as shown ---
   const QList<PieceJointeListee>& pieces() const { return pieces_; }
   Filtre filtre() const { return filtre_; }
-  bool erreur() const { return erreur_; }
   const std::optional<QString>& message() const { return message_; }
   TmGenreAlerte genreMessage() const { return genreMessage_; }
   const std::optional<QString>& lecteurOuvert() const { return lecteur_; }
@@ -87,36 +87,27 @@ class PiecesJointesPage : public QWidget {
   // The user leaves the screen; the holder closes it.
   void fermee();
 
- protected:
-  void resizeEvent(QResizeEvent*) override;
-  void paintEvent(QPaintEvent*) override;
-
  private:
   void lire();
-  bool avecFichier(const std::function<void(FichierProjet&)>& operation);
   std::optional<QByteArray> contenu(const QString& pieceId);
   void dire(const QString& texte, TmGenreAlerte genre);
-  void reconstruire();
+  void reconstruire() override;
   QWidget* carte(const PieceJointeListee& piece);
   QCoro::Task<std::optional<QString>> dialogueEntretien(QList<Repondant> entretiens);
 
-  QString chemin_;
   Appareil& appareil_;
   Filtre filtre_ = Filtre::tout;
   QList<PieceJointeListee> pieces_;
   QHash<QString, qint64> numeros_;
   QHash<QString, QString> libellesVariables_;
   QHash<QString, QImage> vignettes_;
-  bool erreur_ = false;
   std::optional<QString> lecteur_;
   QPointer<QWidget> lecteurVue_;
   std::optional<QString> message_;
   TmGenreAlerte genreMessage_ = TmGenreAlerte::information;
-  bool large_ = true;
 
   TmBarreHaute* entete_;
   QVBoxLayout* racine_;
-  QPointer<QWidget> corps_;
 };
 
 }  // namespace tessamuro
