@@ -67,7 +67,7 @@ TEST(MarkdownPdf, OutilsExterieursEtPiedsDePage) {
   const QString chemin = ecrirePdf("reponse.pdf", exemples::reponseMarkdown(56), titre);
   executer("qpdf", {"--check", chemin});
   const QString info = executer("pdfinfo", {chemin});
-  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595.28 x 841.89 pts \\(A4\\)"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Synthèse de l'enquête\\n"))) << info.toStdString();
   ASSERT_TRUE(info.contains(QRegularExpression("Pages:\\s+5\\n"))) << info.toStdString();
   // The author, which the PDF writer has no entry for, in the XMP metadata.

@@ -76,7 +76,7 @@ TEST(RapportPdf, OutilsExterieursSurLeRapportExemple) {
   const QString chemin = ecrirePdf("rapport.pdf", pdfDuRapport(exemples::rapport()));
   executer("qpdf", {"--check", chemin});
   const QString info = executer("pdfinfo", {chemin});
-  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595.28 x 841.89 pts \\(A4\\)"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Enquête ménages 2024"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Tessamuro"))) << info.toStdString();
   ASSERT_EQ(nombrePages(chemin), 7);
