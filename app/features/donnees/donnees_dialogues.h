@@ -1,8 +1,8 @@
 // Pieces shared by the dialogs of the data step: the help line, the discreet
 // cancel button, the words of exported files in the language in force, and a
 // page laid over the whole window; the import from a data file (pick, read,
-// detect, then the import page over the screen); and the entry points of the
-// dialogs that derive a new variable from the variable sheet.
+// detect, then the import page over the screen); the data history; and the
+// entry points of the dialogs that make a new variable.
 #pragma once
 
 #include "donnees/plan_export.h"
@@ -55,10 +55,14 @@ QCoro::Task<> ouvrirFiltre(QWidget* ecran, DonneesEtat& etat);
 // button closes it (or it goes with its window).
 QCoro::Task<> ouvrirHistorique(QWidget* ecran, DonneesEtat& etat);
 
+// The new-variable dialog (a formula, or a number picked for classes, which
+// then opens the classes dialog); completes when the last dialog closes.
+QCoro::Task<> ouvrirNouvelleVariable(QWidget* ecran, DonneesEtat& etat);
+
 // The dialogs that derive a new variable from `source` (recoding, merging
 // categories, classes of a number), opened from the variable sheet; each
-// completes when its dialog closes. The sheet calls them and only them, so
-// the dialogs can grow behind these three entry points.
+// proposes a free name with its suffix ("_r", "_g", "_classes") and
+// completes when its dialog closes.
 QCoro::Task<> ouvrirRecodage(QWidget* ecran, DonneesEtat& etat, Variable source);
 QCoro::Task<> ouvrirRegroupement(QWidget* ecran, DonneesEtat& etat, Variable source);
 QCoro::Task<> ouvrirClasses(QWidget* ecran, DonneesEtat& etat, Variable source);

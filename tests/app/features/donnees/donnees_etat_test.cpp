@@ -2,6 +2,7 @@
 // chosen column and its sort, data operations run and reread, the stored
 // filters, and what another program reads back of the file.
 #include "features/donnees/donnees_etat.h"
+#include "projet_donnees.h"
 #include "projet/fichier_projet.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace tessamuro {
@@ -62,14 +61,7 @@ class EtatDonnees : public ::testing::Test {
   }
 
   // What the sqlite3 program prints for a query on the file.
-  QString sqlite3(const QString& requete) const {
-    const QString programme = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (programme.isEmpty()) return QStringLiteral("<sqlite3 absent>");
-    QProcess p;
-    p.start(programme, {chemin_, requete});
-    if (!p.waitForFinished(30000)) return QStringLiteral("<sqlite3 bloqué>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
+  QString sqlite3(const QString& requete) const { return essais::sqlite3(chemin_, requete); }
 
   QTemporaryDir dossier_;
   QString chemin_;

@@ -13,11 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace tessamuro::essais {
+
+// What the sqlite3 program prints for a query on a project file.
+inline QString sqlite3(const QString& chemin, const QString& requete) {
+  const QString programme = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  if (programme.isEmpty()) return QStringLiteral("<sqlite3 absent>");
+  QProcess p;
+  p.start(programme, {chemin, requete});
+  if (!p.waitForFinished(30000)) return QStringLiteral("<sqlite3 bloqué>");
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 class ProjetDonnees : public ::testing::Test {
  protected:
