@@ -21,11 +21,6 @@ namespace {
 
 QLocale localeDe(const AppLocalizations& m) { return QLocale(m.francais() ? QLocale::French : QLocale::English); }
 
-// A name between the quotes of the language.
-QString cite(const AppLocalizations& m, const QString& nom) {
-  return m.francais() ? QStringLiteral("« ") + nom + QStringLiteral(" »") : QStringLiteral("“") + nom + QStringLiteral("”");
-}
-
 QString messageDonnees(const AppLocalizations& m, const ErreurDonnees& e) {
   const QString nom = e.nom();
   switch (e.raison()) {
@@ -95,6 +90,10 @@ QString messageDonnees(const AppLocalizations& m, const std::exception& erreur) 
   if (const auto* e = dynamic_cast<const ErreurImport*>(&erreur)) return messageImport(m, e->raison());
   return m.texte(QStringLiteral("Les données n'ont pas pu être lues. Réessayez."),
                  QStringLiteral("The data could not be read. Try again."));
+}
+
+QString cite(const AppLocalizations& m, const QString& nom) {
+  return m.francais() ? QStringLiteral("« ") + nom + QStringLiteral(" »") : QStringLiteral("“") + nom + QStringLiteral("”");
 }
 
 bool erreurDite(const std::exception& erreur) {

@@ -27,6 +27,9 @@ QString messageDonnees(const AppLocalizations& m, const std::exception& erreur);
 // that could not be opened, read or written. Any other is a fault and passes.
 bool erreurDite(const std::exception& erreur);
 
+// A name between the quotes of the language: « nom » in French, “nom” in English.
+QString cite(const AppLocalizations& m, const QString& nom);
+
 // A number in the language: digits grouped as its locale groups them, its
 // decimal mark, at most six decimals and no trailing zero (1 234,5 in French,
 // 1,234.5 in English); never a signed zero.

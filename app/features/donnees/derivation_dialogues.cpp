@@ -23,20 +23,7 @@ namespace tessamuro {
 
 namespace {
 
-// A name between the quotes of the language in force.
-QString cite(const QString& nom) {
-  return AppLocalizations::of().francais() ? QStringLiteral("« ") + nom + QStringLiteral(" »")
-                                           : QStringLiteral("“") + nom + QStringLiteral("”");
-}
-
-// A field whose label stays above it, hiding the dialog's error when typed in.
-TmChamp* champ(const QString& nom, const QString& libelle, TmControleurTexte* c, std::function<void(const QString&)> change) {
-  auto* f = new TmChamp(libelle, c);
-  f->setObjectName(nom);
-  f->setLibelleAuDessus(true);
-  f->setSurChangement(std::move(change));
-  return f;
-}
+QString cite(const QString& nom) { return donnees_textes::cite(AppLocalizations::of(), nom); }
 
 }  // namespace
 
@@ -81,7 +68,7 @@ std::optional<QString> creer(QDialog* dialogue, DonneesEtat& etat, const std::fu
   try {
     const Variable v = etat.operer(operation);
     etat.choisir(v.id);
-    etat.dire(texteIu("La variable « ", "The variable “") + v.nom + texteIu(" » est ajoutée.", "” has been added."));
+    etat.dire(texteIu("La variable ", "The variable ") + cite(v.nom) + texteIu(" est ajoutée.", " has been added."));
     if (garde) garde->accept();
     return std::nullopt;
   } catch (const std::exception& e) {
@@ -136,7 +123,7 @@ void DialogueDerive::construire() {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(TmEcart::moyen);
   remplir(l);
-  l->addWidget(champ(QStringLiteral("nom"), texteIu("Nom de la nouvelle variable", "Name of the new variable"), nom_,
+  l->addWidget(donnees_dialogues::champ(QStringLiteral("nom"), texteIu("Nom de la nouvelle variable", "Name of the new variable"), nom_,
                      [this](const QString&) { cacherErreur(); }));
   alerte_ = new TmAlerte(QString(), TmGenreAlerte::erreur);
   alerte_->setObjectName(QStringLiteral("erreur"));
@@ -200,9 +187,13 @@ DialogueRecodage::DialogueRecodage(DonneesEtat& etat, Variable source, const QSt
   setObjectName(QStringLiteral("dialogue-recodage"));
   origine_ = origine(etat, source_, &tropDeValeurs_);
   if (tropDeValeurs_) {
+    auto* corps = new QWidget;
+    auto* l = new QVBoxLayout(corps);
+    l->setContentsMargins(0, 0, 0, 0);
     auto* texte = new TmTexte(texteTropDeValeurs(), TmTypo::corps, TmCouleur::onSurface);
     texte->setObjectName(QStringLiteral("tropDeValeurs"));
-    setContenu(texte);
+    l->addWidget(texte);
+    setContenu(corps);
     auto* fermer = new TmBouton(texteIu("Fermer", "Close"), TmGenreBouton::principal);
     fermer->setObjectName(QStringLiteral("fermer"));
     fermer->setAction([this] { reject(); });
@@ -217,7 +208,7 @@ void DialogueRecodage::remplir(QVBoxLayout* corps) {
   corps->addWidget(donnees_dialogues::aide(texteIu("Même libellé : modalités regroupées. Case vide : valeur manquante.",
                                                    "Same label: categories merged. Empty: missing value.")));
   for (qsizetype i = 0; i < origine_.size(); ++i)
-    corps->addWidget(champ(QStringLiteral("valeur-%1").arg(i),
+    corps->addWidget(donnees_dialogues::champ(QStringLiteral("valeur-%1").arg(i),
                            texteIu("Nouveau libellé de ", "New label of ") + cite(origine_.at(i).libelle), valeurs_.at(i),
                            [this](const QString&) { cacherErreur(); }));
 }
@@ -279,7 +270,7 @@ void DialogueRegroupement::remplir(QVBoxLayout* corps) {
     });
     corps->addWidget(s);
   }
-  corps->addWidget(champ(QStringLiteral("groupe"), texteIu("Nom du groupe", "Group name"), groupe_,
+  corps->addWidget(donnees_dialogues::champ(QStringLiteral("groupe"), texteIu("Nom du groupe", "Group name"), groupe_,
                          [this](const QString&) { cacherErreur(); }));
 }
 
@@ -332,7 +323,7 @@ DialogueClasses::DialogueClasses(DonneesEtat& etat, Variable source, const QStri
 }
 
 void DialogueClasses::remplir(QVBoxLayout* corps) {
-  TmChamp* bornes = champ(QStringLiteral("bornes"),
+  TmChamp* bornes = donnees_dialogues::champ(QStringLiteral("bornes"),
                           texteIu("Bornes, séparées par un point-virgule", "Cut points, separated by semicolons"), bornes_,
                           [this](const QString&) {
                             cacherErreur();

@@ -4,6 +4,7 @@
 #include "systeme/achevement.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
+#include "design/champ.h"
 #include "design/genres.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -25,6 +26,15 @@
 namespace tessamuro::donnees_dialogues {
 
 TmTexte* aide(const QString& texte) { return new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant); }
+
+TmChamp* champ(const QString& nom, const QString& libelle, TmControleurTexte* controleur,
+               std::function<void(const QString&)> change) {
+  auto* f = new TmChamp(libelle, controleur);
+  f->setObjectName(nom);
+  f->setLibelleAuDessus(true);
+  f->setSurChangement(std::move(change));
+  return f;
+}
 
 TmBouton* annuler(QDialog* dialogue) {
   auto* b = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);

@@ -21,6 +21,8 @@ namespace tessamuro {
 class Appareil;
 class DonneesEtat;
 class TmBouton;
+class TmChamp;
+class TmControleurTexte;
 class TmEtatVide;
 class TmTexte;
 struct Variable;
@@ -29,6 +31,9 @@ namespace donnees_dialogues {
 
 // A help line: body size, muted colour.
 TmTexte* aide(const QString& texte);
+// A text field of a dialog, its label above it, calling `change` at each edit.
+TmChamp* champ(const QString& nom, const QString& libelle, TmControleurTexte* controleur,
+               std::function<void(const QString&)> change);
 // "Annuler" / "Cancel", discreet; closes `dialogue` without result.
 TmBouton* annuler(QDialog* dialogue);
 // The words written into exported files, French or English as the interface.

@@ -12,6 +12,7 @@
 #include "donnees/lecture_nombre.h"
 #include "features/donnees/donnees_dialogues.h"
 #include "features/donnees/donnees_etat.h"
+#include "features/donnees/donnees_vue.h"
 #include "l10n/texte_iu.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,6 @@
 namespace tessamuro {
 
 namespace {
-
-QString nomAffiche(const Variable& v) { return v.libelle.trimmed().isEmpty() ? v.nom : v.libelle; }
 
 bool estTexte(const Variable& v) { return v.type == QLatin1String("texte"); }
 
@@ -85,7 +84,7 @@ void DialogueFiltre::construire() {
   QList<TmOption> options;
   if (etat_)
     for (const Variable* v : filtrables(*etat_))
-      options.append(TmOption::de(v->id, nomAffiche(*v), donnees_textes::iconeMesure(t->mesure(*v))));
+      options.append(TmOption::de(v->id, DonneesVue::nomAffiche(*v), donnees_textes::iconeMesure(t->mesure(*v))));
   selecteur->setOptions(options);
   selecteur->setValeur(variable_ ? QVariant(*variable_) : QVariant());
   selecteur->setSurChangement([this](const QVariant& v) { choisirVariable(v.toString()); });

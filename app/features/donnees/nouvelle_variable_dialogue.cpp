@@ -11,18 +11,13 @@
 #include "features/donnees/derivation_dialogues.h"
 #include "features/donnees/donnees_dialogues.h"
 #include "features/donnees/donnees_etat.h"
+#include "features/donnees/donnees_vue.h"
 #include "l10n/texte_iu.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tessamuro {
-
-namespace {
-
-QString nomAffiche(const Variable& v) { return v.libelle.trimmed().isEmpty() ? v.nom : v.libelle; }
-
-}  // namespace
 
 QString DialogueNouvelle::texteSansNumerique() {
   return texteIu("Ce projet n'a pas encore de variable numérique.", "This project has no numeric variable yet.");
@@ -82,7 +77,7 @@ void DialogueNouvelle::construire() {
       variable->setLibelleAuDessus(true);
       variable->setAide(texteIu("Choisissez une variable", "Choose a variable"));
       QList<TmOption> options;
-      for (const Variable& v : std::as_const(numeriques_)) options.append(TmOption::de(v.id, nomAffiche(v)));
+      for (const Variable& v : std::as_const(numeriques_)) options.append(TmOption::de(v.id, DonneesVue::nomAffiche(v)));
       variable->setOptions(options);
       variable->setValeur(choisie_ ? QVariant(*choisie_) : QVariant());
       variable->setSurChangement([this](const QVariant& v) { choisirVariable(v.toString()); });
@@ -90,10 +85,7 @@ void DialogueNouvelle::construire() {
     } else {
       const auto champ = [l](const QString& nom, const QString& libelle, TmControleurTexte* c,
                              std::function<void(const QString&)> change) {
-        auto* f = new TmChamp(libelle, c);
-        f->setObjectName(nom);
-        f->setLibelleAuDessus(true);
-        f->setSurChangement(std::move(change));
+        TmChamp* f = donnees_dialogues::champ(nom, libelle, c, std::move(change));
         l->addWidget(f);
         return f;
       };

@@ -16,10 +16,12 @@
 #include "design/texte.h"
 #include "donnees/donnees_textes.h"
 #include "donnees/filtres.h"
+#include "features/donnees/derivation_dialogues.h"
 #include "features/donnees/fiche_variable.h"
 #include "projet_donnees.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QTableView>
@@ -520,15 +522,28 @@ TEST_F(Fiche, BoutonsDeDerivationSelonLeType) {
       {&ville_, {"recoder", "regrouper"}}, {&avis_, {"recoder"}},  {&age_, {"classes"}},
       {&rang_, {}},                        {&date_, {}},            {&gps_, {}},
   };
+  // Each button opens its dialog over the sheet's window, with its name proposed.
+  const QHash<QString, QString> dialogues = {{"recoder", "dialogue-recodage"},
+                                             {"regrouper", "dialogue-regroupement"},
+                                             {"classes", "dialogue-classes"}};
   for (const auto& c : cas) {
     auto f = fiche(*c.id);
     QStringList noms;
     for (auto* b : f->findChildren<TmBouton*>())
-      if (b->isVisible() && b->genre() == TmGenreBouton::secondaire) {
-        noms << b->objectName();
-        b->click();  // the dialogs' entry points: nothing written, nothing broken
-      }
+      if (b->isVisible() && b->genre() == TmGenreBouton::secondaire) noms << b->objectName();
     EXPECT_EQ(noms, c.boutons) << c.id->toStdString();
+    for (const QString& nom : std::as_const(noms)) {
+      trouver<TmBouton>(*f, nom)->click();
+      attendre();
+      DialogueDerive* d = nullptr;
+      for (auto* w : QApplication::topLevelWidgets())
+        if (auto* derive = qobject_cast<DialogueDerive*>(w); derive && derive->isVisible()) d = derive;
+      ASSERT_NE(d, nullptr) << nom.toStdString();
+      EXPECT_EQ(d->objectName(), dialogues.value(nom));
+      EXPECT_EQ(d->source().id, *c.id);
+      d->reject();
+      attendre();
+    }
   }
   auto f = fiche(ville_);
   EXPECT_EQ(trouver<TmBouton>(*f, "regrouper")->libelle(), "Regrouper");
