@@ -4,6 +4,8 @@
 // sorties-tests/donnees/ to be looked at.
 #include "features/donnees/historique_donnees_page.h"
 #include "design/bouton.h"
+#include "qt/attendre.h"
+#include "qt/rendu_dialogue.h"
 #include "rendus_donnees.h"
 
 #include <QFile>
@@ -36,6 +38,14 @@ TEST_P(RendusHistorique, Page) {
       refus->click();
       essais::attendre();
       rendre(page, QStringLiteral("historique-refus"));
+      // The question before an import is undone, over the page.
+      auto tache = page.annulerAction(page.entrees()->back().action);
+      essais::attendre();
+      TmDialogue* question = page.findChild<TmDialogue*>(QStringLiteral("confirmerImport"));
+      ASSERT_NE(question, nullptr);
+      essais::rendreDialogue(*question, page, chemin(QStringLiteral("historique-question-import")));
+      essais::attendre(std::move(tache));
+      EXPECT_FALSE(page.entrees()->back().annulee);
     }
     {
       const QString vide = dossier_.filePath(QStringLiteral("vide.tessamuro"));
