@@ -292,7 +292,7 @@ void DialogueVariables::remplir() {
     return;
   }
   QVBoxLayout* v = nullptr;
-  QWidget* contenu = colonne(v, 0);
+  QWidget* contenu = colonne(v, 8);
   for (const Variable& x : candidates) {
     TmChoix::Parametres p;
     p.texte = atelier::nomVariable(x);

@@ -15,9 +15,14 @@
 #include "donnees/donnees_textes.h"
 #include "moteur/analyse_textes.h"
 #include "projet_analyse.h"
+#include "qt/rendu_dialogue.h"
+#include "qt/variantes_rendu.h"
 #include "qt/vues_essais.h"
+#include "l10n/texte_iu.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 namespace tessamuro {
 namespace {
@@ -306,6 +311,51 @@ TEST_F(Choix, ListeDesVariables) {
   essais::attendre();
   EXPECT_TRUE(lignes().value(QStringLiteral("Sexe"))->choisie());
 }
+
+}  // namespace
+}  // namespace tessamuro
+
+namespace tessamuro {
+namespace {
+
+class RenduChoix : public essais::ProjetAnalyse, public ::testing::WithParamInterface<essais::Variante> {};
+
+TEST_P(RenduChoix, DialoguesEnPng) {
+  const essais::Variante v = GetParam();
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/analyse-choix");
+  QDir().mkpath(dossier);
+  // A project of one text variable: no analysis takes it.
+  const QString textes = dossier_.filePath(QStringLiteral("textes.tessamuro"));
+  {
+    FichierProjet f = FichierProjet::creer(textes, QStringLiteral("Textes"));
+    const QString id = f.ajouterVariable(QStringLiteral("avis"), QStringLiteral("texte"), {}, {}).id;
+    f.definirReponses(f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie")).id, id, {Json("bien")});
+    f.fermer();
+  }
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l10n(langue);
+    const QString suffixe =
+        QStringLiteral("%1-%2").arg(QString::fromLatin1(v.nom), langue == QLocale::French ? "fr" : "en");
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d, std::nullopt);
+    QWidget fenetre;
+    fenetre.resize(v.largeur, 720);
+    TmTheme::appliquer(&fenetre, v.theme());
+    fenetre.show();
+    // The items of a scale, one ticked; then an analysis no variable suits.
+    e.montrer(Analyse::fiabilite);
+    e.basculer(QStringLiteral("items"), note_);
+    DialogueVariables coches(e, QStringLiteral("items"), texteIu("Choisir les items", "Choose items"), &fenetre);
+    EXPECT_FALSE(essais::rendreDialogue(coches, fenetre, dossier + QStringLiteral("/items-") + suffixe + ".png"));
+    DonneesEtat dt(textes);
+    AnalyseEtat et(dt, std::nullopt);
+    et.montrer(Analyse::fiabilite);
+    DialogueVariables vide(et, QStringLiteral("items"), texteIu("Choisir les items", "Choose items"), &fenetre);
+    essais::rendreDialogue(vide, fenetre, dossier + QStringLiteral("/vide-") + suffixe + ".png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RenduChoix, essais::variantesRendu(1280), essais::nomVariante);
 
 }  // namespace
 }  // namespace tessamuro

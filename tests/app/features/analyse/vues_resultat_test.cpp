@@ -11,10 +11,12 @@
 #include "design/composants_collecte.h"
 #include "design/indicateurs.h"
 #include "design/texte.h"
+#include "qt/variantes_rendu.h"
 #include "qt/vues_essais.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -651,6 +653,49 @@ TEST(VueFiabilite, SeuilsDAlphaEtItems) {
   Blocs b(AnalyseVue::_fiabilite({}, Resultat{GenreResultat::fiabilite, j, {}}));
   EXPECT_TRUE(texte(b[0]).contains(QStringLiteral("Alpha de Cronbach = 0,81 (4 items, n = 220)")));
 }
+
+// ---- Rendering ------------------------------------------------------------
+
+class RenduVues : public ::testing::TestWithParam<essais::Variante> {};
+
+// The views the survey made by R cannot show: a multiple choice, and a
+// binary variable with its interval, weighted.
+TEST_P(RenduVues, ChoixMultipleEtBinaireEnPng) {
+  const essais::Variante v = GetParam();
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/analyse-vues");
+  QDir().mkpath(dossier);
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l10n(langue);
+    ContexteVue c;
+    c.compact = v.compact;
+    c.mesureVariable = QStringLiteral("binaire");
+    c.redressement = QStringLiteral("Région");
+    c.triPondere = resultat(GenreResultat::tri, R"({"effectifs": [112, 88], "ponderes": [104.5, 95.5],
+                                                    "pourcentages": [52.25, 47.75]})",
+                            {"Oui", "Non"});
+    QList<QWidget*> blocs = AnalyseVue::_choixMultiple(
+        c, resultat(GenreResultat::choixMultiple,
+                    R"({"effectifs": [130, 96, 41], "sur_repondants": [65, 48, 20.5],
+                        "sur_reponses": [48.7, 36, 15.4], "repondants": 200})",
+                    {"Radio", "Télévision", "Internet"}));
+    blocs << AnalyseVue::_tri(c, resultat(GenreResultat::tri,
+                                          R"({"effectifs": [112, 88], "pourcentages": [56, 44], "cumules": [56, 100],
+                                              "total": 200, "modes": [0], "manquants": 4,
+                                              "intervalles": [[49.1, 62.7], [37.3, 50.9]]})",
+                                          {"Oui", "Non"}));
+    QWidget page;
+    auto* l = new QVBoxLayout(&page);
+    l->setContentsMargins(24, 24, 24, 24);
+    l->setSpacing(16);
+    for (QWidget* b : AnalyseVue::ordonner(blocs, v.compact)) l->addWidget(b);
+    const QImage image = essais::rendreVariante(&page, v);
+    const QString nom = QStringLiteral("/choix-multiple-binaire-%1-%2.png")
+                            .arg(QString::fromLatin1(v.nom), langue == QLocale::French ? "fr" : "en");
+    EXPECT_TRUE(image.save(dossier + nom));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RenduVues, essais::variantesRendu(1280), essais::nomVariante);
 
 }  // namespace
 }  // namespace tessamuro
