@@ -96,6 +96,7 @@ QWidget* TessamuroApp::accueil() {
   AccueilPage::Entrees e{objets_.depot.get(), objets_.appareil.get(), objets_.compte.get(),
                          objets_.recus.get(), objets_.design.get(),   objets_.langue.get(),
                          objets_.malvoyant.get(), objets_.apparence.get()};
+  if (objets_.appareil) e.identifiantAppareil = objets_.appareil->identifiant();
   // "Settings" opens the account screen in every build; the sign-in screen
   // exists only with a backend.
   e.comptePage = [](const EntreesCompte& entrees, std::function<void()> fermer) -> QWidget* {

@@ -92,48 +92,6 @@ bool essayer(const QString& chemin, const QString& motDePasse) {
   return true;
 }
 
-// Until the workspace's other steps exist, a project of the folder opens on a
-// page that names it.
-class PageProjetProvisoire : public QWidget {
- public:
-  PageProjetProvisoire(const EntreesProjetPage& entrees, std::function<void()> fermer) {
-    setObjectName(QStringLiteral("page-projet"));
-    QString nom = QFileInfo(entrees.chemin).completeBaseName();
-    try {
-      FichierProjet f = FichierProjet::ouvrir(entrees.chemin);
-      nom = f.nom();
-      f.fermer();
-    } catch (const ErreurProjet&) {
-    }
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    auto* barre = new TmBarreHaute(nom);
-    if (entrees.questionnaireSeul) barre->setSousTitre(texteIu("Questionnaire seul", "Standalone questionnaire"));
-    auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back"), texteIu("Retour", "Back"));
-    retour->setObjectName(QStringLiteral("retour"));
-    retour->setAction(fermer);
-    barre->setDebut(retour);
-    if (entrees.enFaireUnProjet) {
-      auto* projet = new TmBouton(texteIu("En faire un projet", "Make it a project"), TmGenreBouton::secondaire);
-      projet->setObjectName(QStringLiteral("en-faire-un-projet"));
-      projet->setAction(entrees.enFaireUnProjet);
-      barre->setActions({projet});
-    }
-    l->addWidget(barre);
-    auto* vide = new TmEtatVide(QStringLiteral("construction"), nom);
-    vide->setTexte(texteIu("Cette partie arrive dans une prochaine version de Tessamuro.",
-                           "This part arrives in a later version of Tessamuro."));
-    l->addWidget(vide, 1);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), TmTheme::de(this).fond());
-  }
-};
-
 }  // namespace
 
 // --- Set-up ------------------------------------------------------------------------------
@@ -189,8 +147,7 @@ void AccueilPage::installerDialogues() {
     return new ModeleApercuPage(modele, std::move(reponse));
   };
   pageProjet = [](const EntreesProjetPage& e, std::function<void()> fermer) -> QWidget* {
-    if (e.questionnaireSeul) return new ProjetPage(e, std::move(fermer));
-    return new PageProjetProvisoire(e, std::move(fermer));
+    return new ProjetPage(e, std::move(fermer));
   };
   choisirFichierProjet = [this]() -> QCoro::Task<std::optional<QString>> {
     if (!entrees_.appareil) co_return std::nullopt;
@@ -346,6 +303,7 @@ std::function<void()> AccueilPage::ouvrirPage(const EntreesProjetPage& donnees) 
   QPointer<AccueilPage> moi(this);
   EntreesProjetPage entrees = donnees;
   entrees.appareil = entrees_.appareil;
+  entrees.identifiantAppareil = entrees_.identifiantAppareil;
   entrees.partage = entrees_.partage;
   entrees.ia = entrees_.ia;
   if (iaVisible())

@@ -64,6 +64,7 @@ class AccueilPage : public QWidget {
     DepotProjets* projets = nullptr;
     Appareil* appareil = nullptr;
     CompteSupabase* compte = nullptr;
+
     FichiersRecus* recus = nullptr;
     ReglageDesign* design = nullptr;
     ReglageLangue* langue = nullptr;
@@ -82,6 +83,8 @@ class AccueilPage : public QWidget {
     // The AI task client, handed to the screens that write with AI; none
     // without a backend, and those screens then offer no AI control.
     ServiceIa* ia = nullptr;
+    // This device's identifier, written with each interview made here.
+    QString identifiantAppareil;
     // The assistant client, handed to the assistant screen; none without a
     // backend.
     AssistantSupabase* clientAssistant = nullptr;

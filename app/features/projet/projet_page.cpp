@@ -11,6 +11,10 @@
 #include "design/menus.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/analyse/analyse_etat.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/projet/etapes_projet.h"
+#include "features/projet/projet_page_outils.h"
 #include "features/projet/renommer_dialogue.h"
 #include "features/questionnaire/editeur_espace.h"
 #include "features/questionnaire/editeur_etat.h"
@@ -18,6 +22,7 @@
 #include "features/questionnaire/import_xlsform.h"
 #include "features/questionnaire/modeles_textes.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
 #include "questionnaire/genres.h"
@@ -39,38 +44,9 @@ namespace {
 
 using disposition::colonne;
 
-// Opens the file, runs the action, closes the file; on failure the handle
-// closes itself before the error goes on.
-template <class Action>
-auto avecFichier(const QString& chemin, Action&& action) {
-  FichierProjet f = FichierProjet::ouvrir(chemin);
-  if constexpr (std::is_void_v<decltype(action(f))>) {
-    action(f);
-    f.fermer();
-  } else {
-    auto r = action(f);
-    f.fermer();
-    return r;
-  }
-}
-
-TmBouton* bouton(const QString& libelle, TmGenreBouton genre, const QString& icone, const QString& cle,
-                 std::function<void()> action) {
-  auto* b = new TmBouton(libelle, genre);
-  b->setIcone(icone);
-  if (!cle.isEmpty()) b->setObjectName(cle);
-  b->setAction(std::move(action));
-  return b;
-}
-
-TmBoutonIcone* boutonIcone(const QString& icone, const QString& nom, const QString& cle,
-                           std::function<void()> action) {
-  auto* b = new TmBoutonIcone(icone, nom);
-  b->setObjectName(cle);
-  b->setToolTip(nom);
-  b->setAction(std::move(action));
-  return b;
-}
+using projet_page_outils::avecFichier;
+using projet_page_outils::bouton;
+using projet_page_outils::boutonIcone;
 
 std::optional<ModelePret> choisirUnModele(QWidget* parent) {
   const AppLocalizations& m = AppLocalizations::of();
@@ -127,6 +103,41 @@ bool confirmerPublierSeul(QWidget* parent, bool projetPossible) {
   return dialogue.exec() == QDialog::Accepted;
 }
 
+bool confirmerPublication(QWidget* parent, int version, int points) {
+  const AppLocalizations& m = AppLocalizations::of();
+  auto* corps = colonne(TmEcart::moyen);
+  corps->layout()->addWidget(new TmTexte(
+      texteIu("Les entretiens utiliseront cette version. Vos prochaines modifications formeront la version suivante.",
+              "Interviews will use this version. Your next changes will form the next version."),
+      TmTypo::corps, TmCouleur::onSurfaceVariant));
+  if (points > 0)
+    corps->layout()->addWidget(new TmAlerte(
+        points == 1 ? texteIu("1 point à vérifier reste ouvert.", "1 point to check is still open.")
+                    : QString::number(points) + texteIu(" points à vérifier restent ouverts.",
+                                                        " points to check are still open."),
+        TmGenreAlerte::avertissement));
+  TmDialogue dialogue(texteIu("Publier la version %1 ?", "Publish version %1?").arg(version), corps, parent);
+  dialogue.setObjectName(QStringLiteral("dialogue-publier"));
+  auto* annuler = new TmBouton(m.projetAnnuler(), TmGenreBouton::discret);
+  annuler->setAction([&dialogue] { dialogue.reject(); });
+  dialogue.setActions({annuler, bouton(texteIu("Publier", "Publish"), TmGenreBouton::principal,
+                                       QStringLiteral("send"), QStringLiteral("publier-confirmer"),
+                                       [&dialogue] { dialogue.accept(); })});
+  return dialogue.exec() == QDialog::Accepted;
+}
+
+void direAucuneQuestion(QWidget* parent) {
+  TmDialogue dialogue(AppLocalizations::of().projetPublierQuestionnaire(),
+                      new TmTexte(texteIu("Ajoutez au moins une question avant de publier.",
+                                          "Add at least one question before publishing."),
+                                  TmTypo::corps, TmCouleur::onSurfaceVariant),
+                      parent);
+  dialogue.setObjectName(QStringLiteral("dialogue-publier-vide"));
+  dialogue.setActions({bouton(texteIu("Fermer", "Close"), TmGenreBouton::principal, {}, {},
+                              [&dialogue] { dialogue.accept(); })});
+  dialogue.exec();
+}
+
 }  // namespace
 
 // --- Set-up and reading --------------------------------------------------------------------
@@ -137,6 +148,8 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   demanderNouveauNom = [this](const QString& nom) { return dialogue_nouveau::demanderNouveauNom(this, nom); };
   demanderPublierSeul = [this] { return confirmerPublierSeul(this, static_cast<bool>(entrees_.enFaireUnProjet)); };
   demanderModele = [this] { return choisirUnModele(this); };
+  demanderPublication = [this](int version, int points) { return confirmerPublication(this, version, points); };
+  direAucuneQuestion = [this] { tessamuro::direAucuneQuestion(this); };
   pile_ = new QStackedLayout(this);
   minuterie_ = new QTimer(this);
   minuterie_->setSingleShot(true);
@@ -148,6 +161,12 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   connect(minuterieEntete_, &QTimer::timeout, this, &ProjetPage::actualiserEntete);
   compact_ = width() < TmGabarit::largeurCompacte;
   lire();
+  // The first picture is built on the questionnaire step; a role without it
+  // moves to its own step once that picture is on screen.
+  if (etape_ != etapes_projet::questionnaire) {
+    etapeDifferee_ = etape_;
+    etape_ = etapes_projet::questionnaire;
+  }
   reconstruire();
 }
 
@@ -155,6 +174,8 @@ ProjetPage::~ProjetPage() {
   if (editeur_) editeur_->dispose();
   // The views follow the editor states: they go before them.
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  analyse_.reset();
+  donnees_.reset();
 }
 
 void ProjetPage::lire() {
@@ -163,6 +184,8 @@ void ProjetPage::lire() {
   try {
     avecFichier(entrees_.chemin, [&](FichierProjet& f) {
       resume_ = f.resume();
+      monRole_ = f.info(QStringLiteral("mon_role")).value_or(QString());
+      etape_ = etapes_projet::etapeAdmise(etape_, etapesPermises());
       versionPubliee_ = f.versionPubliee();
       questionnaire = f.questionnaire();
       if (questionnaire) version = f.versionDuQuestionnaire();
@@ -203,7 +226,10 @@ QWidget* ProjetPage::pageOuverte() const {
 }
 
 QList<TmDestination> ProjetPage::etapes() const {
-  return {TmDestination{QStringLiteral("edit_note"), AppLocalizations::of().projetEtapeQuestionnaire()}};
+  QList<TmDestination> destinations;
+  for (const etapes_projet::Etape& e : etapes_projet::etapes(entrees_.questionnaireSeul))
+    destinations << e.destination;
+  return destinations;
 }
 
 QString ProjetPage::etatDuQuestionnaire() const {
@@ -241,7 +267,8 @@ void ProjetPage::reconstruire() {
 }
 
 void ProjetPage::actualiserEntete() {
-  if (!barre_ || !editeur_) return;
+  if (barre_ && etape_ != etapes_projet::questionnaire) barre_->setSousTitre(etatDeLEtape());
+  if (!barre_ || !editeur_ || etape_ != etapes_projet::questionnaire) return;
   barre_->setSousTitre(etatDuQuestionnaire());
   const bool aPublier = editeur_->version > versionPubliee_;
   if (boutonApercu_) boutonApercu_->setGenre(aPublier ? TmGenreBouton::secondaire : TmGenreBouton::principal);
@@ -272,11 +299,14 @@ QWidget* ProjetPage::barreLaterale() {
       new TmTexte(m.projetParcours().toUpper(), TmTypo::legendeForte, TmCouleur::onSurfaceVariant));
   entete->layout()->addWidget(parcours);
   laterale->setEntete(entete);
-  laterale->setDestinations(etapes());
+  const QList<TmDestination> toutes = etapes();
+  const QList<int> permises = etapesPermises();
+  QList<TmDestination> destinations;
+  for (int e : permises) destinations << toutes.value(e);
+  laterale->setDestinations(destinations);
   laterale->setNumeros(true);
-  laterale->setIndex(0);
-  // The one step is always the one shown.
-  laterale->setSurChoix([](int) {});
+  laterale->setIndex(etapes_projet::positionDe(etape_, permises));
+  laterale->setSurChoix([this](int position) { choisirEtape(position); });
 
   auto* pied = colonne(TmEcart::petit);
   auto* lp = static_cast<QVBoxLayout*>(pied->layout());
@@ -305,11 +335,18 @@ QWidget* ProjetPage::bureau() {
   h->addWidget(barreLaterale());
 
   auto* principale = colonne(0);
-  auto* barre = new TmBarreHaute(m.projetEtapeQuestionnaire());
+  auto* barre = new TmBarreHaute(etapes().value(etape_).nom);
   barre->setObjectName(QStringLiteral("barre-projet"));
   barre_ = barre;
   boutonApercu_ = nullptr;
   boutonPublier_ = nullptr;
+  if (etape_ != etapes_projet::questionnaire) {
+    barre->setActions(actionsEtape(false));
+    principale->layout()->addWidget(barre);
+    principale->layout()->addWidget(vueEtape(false));
+    h->addWidget(principale, 1);
+    return rangee;
+  }
   if (editeur_) {
     boutonApercu_ = bouton(m.projetApercu(), TmGenreBouton::principal, QStringLiteral("visibility"),
                            QStringLiteral("editeur-apercu"), [this] { apercu(); });
@@ -344,6 +381,13 @@ QWidget* ProjetPage::compactVue() {
   barre_ = barre;
   boutonApercu_ = nullptr;
   boutonPublier_ = nullptr;
+  if (etape_ != etapes_projet::questionnaire) {
+    barre->setActions(actionsEtape(true));
+    vue->layout()->addWidget(barre);
+    vue->layout()->addWidget(vueEtape(true));
+    if (QWidget* bas = barreBasse()) vue->layout()->addWidget(bas);
+    return vue;
+  }
   if (editeur_) {
     QList<TmEntreeMenu> options{{QStringLiteral("drive_file_rename_outline"), m.projetRenommer(),
                                  [this] { renommer(); }}};
@@ -366,6 +410,7 @@ QWidget* ProjetPage::compactVue() {
   }
   vue->layout()->addWidget(barre);
   vue->layout()->addWidget(contenu(true));
+  if (QWidget* bas = barreBasse()) vue->layout()->addWidget(bas);
   return vue;
 }
 
@@ -510,15 +555,6 @@ void ProjetPage::renommer() {
     return;
   }
   minuterie_->start();
-}
-
-void ProjetPage::publier() {
-  if (!editeur_) return;
-  editeur_->enregistrerMaintenant();
-  // A standalone questionnaire is published only once it is in a project.
-  QPointer<ProjetPage> moi(this);
-  const bool enProjet = demanderPublierSeul();
-  if (enProjet && moi && entrees_.enFaireUnProjet) entrees_.enFaireUnProjet();
 }
 
 QCoro::Task<> ProjetPage::assistance() {

@@ -5,16 +5,20 @@
 // when it closes; a file that cannot be read shows the error view instead
 // of any layout.
 //
-// Only the questionnaire-only mode is drawn here: a standalone questionnaire
-// shows its questionnaire step alone, in a desktop layout from 1024 logical
-// pixels and a compact one below; the design setting's simple layouts show
-// the same page.
+// A project of the folder shows five steps (questionnaire, collection, data,
+// analysis, report), of which the user's role in a shared project permits
+// some; a standalone questionnaire shows its questionnaire step alone. Both
+// are drawn in a desktop layout from 1024 logical pixels and a compact one
+// below; the design setting's simple layouts show the same page. The data
+// and analysis states are made the first time their step is shown and live
+// as long as the page; the page disposes of them after the editor.
 //
 // Pages opened from the project (preview, one question, the findings) are
 // stacked over it and closed by their own back button.
 #pragma once
 
 #include "design/barres.h"
+#include "design/genres.h"
 #include "features/partage/partage_page.h"
 #include "projet/erreur_projet.h"
 #include "projet/resume_projet.h"
@@ -36,7 +40,9 @@ class QTimer;
 
 namespace tessamuro {
 
+class AnalyseEtat;
 class Appareil;
+class DonneesEtat;
 class EditeurEtat;
 class ServiceIa;
 class TmBarreHaute;
@@ -58,6 +64,8 @@ struct EntreesProjetPage {
   PartagePage::Fabrique partage;
   // Pickers and printing; without them nothing is picked or printed.
   Appareil* appareil = nullptr;
+  // Written as the device of each interview made on this page.
+  QString identifiantAppareil;
   ServiceIa* ia = nullptr;
 };
 
@@ -79,8 +87,23 @@ class ProjetPage : public QWidget {
 
   // The steps of the page's mode, as navigation destinations.
   QList<TmDestination> etapes() const;
+  // The user's role in a shared project; empty when the project is not shared.
+  const QString& monRole() const { return monRole_; }
+  // The shown step (0 questionnaire … 4 report) and the steps the role permits.
+  int etape() const { return etape_; }
+  QList<int> etapesPermises() const;
+  DonneesEtat* donnees() const { return donnees_.get(); }
+  AnalyseEtat* analyse() const { return analyse_.get(); }
   // The status line of the questionnaire step.
   QString etatDuQuestionnaire() const;
+  // The status line under the shown step's title.
+  QString etatDeLEtape() const;
+
+  // Shows a step (the first permitted one when it is not permitted); the data
+  // and analysis states are made at their first showing, reread at the next.
+  void montrerEtape(int etape);
+  // Shows the permitted step at that position of the navigation.
+  void choisirEtape(int position);
 
   // --- Actions of the questionnaire step ---------------------------------------------
   // Makes the first questionnaire: the one given, else a template's, else a blank one.
@@ -92,7 +115,17 @@ class ProjetPage : public QWidget {
   void ouvrirQuestion(const QString& questionId);
   void ouvrirPoints();
   void renommer();
+  // Saves, then publishes the newest version and shows the collection step,
+  // also when publishing failed; a standalone questionnaire asks to become a
+  // project first.
   void publier();
+
+  // --- Actions of the collection and data steps --------------------------------------
+  void saisir();
+  void ouvrirFiches();
+  void ouvrirPiecesJointes();
+  QCoro::Task<> importer();
+  QCoro::Task<> exporter();
   // Saves, opens the AI assistant on the file, then reads the questionnaire
   // it may have changed; the unfolded sections stay unfolded.
   QCoro::Task<> assistance();
@@ -105,10 +138,18 @@ class ProjetPage : public QWidget {
   // True: turn the standalone questionnaire into a project.
   std::function<bool()> demanderPublierSeul;
   std::function<std::optional<ModelePret>()> demanderModele;
+  // True: publish this version, with this many findings still open.
+  std::function<bool(int version, int points)> demanderPublication;
+  // Says that a questionnaire without questions cannot be published.
+  std::function<void()> direAucuneQuestion;
+
+  // The transient message of the collection step.
+  const std::optional<std::pair<QString, TmGenreAlerte>>& messageCollecte() const { return messageCollecte_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override;
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   void lire();
@@ -123,6 +164,11 @@ class ProjetPage : public QWidget {
   QWidget* barreLaterale();
   QWidget* debut();
   QWidget* contenu(bool compact);
+  // The content and header actions of a step other than the questionnaire.
+  QWidget* vueEtape(bool compact);
+  QWidget* vueCollecte();
+  QList<QWidget*> actionsEtape(bool compact);
+  QWidget* barreBasse();
   void montrer(QWidget* page);
   void fermerPageOuverte();
 
@@ -136,6 +182,17 @@ class ProjetPage : public QWidget {
   // with the page, as views being deleted may still stop listening to them.
   std::vector<std::unique_ptr<EditeurEtat>> remplaces_;
   int versionPubliee_ = 0;
+  QString monRole_;
+  int etape_ = 0;
+  int reponsesAttendues_ = 0;
+  std::optional<std::pair<QString, TmGenreAlerte>> messageCollecte_;
+  // The permitted step a role without the questionnaire lands on, shown once
+  // the first picture (built on step 0) is on screen.
+  std::optional<int> etapeDifferee_;
+  // Declared in this order so that the analysis state goes before the data
+  // state it follows.
+  std::unique_ptr<DonneesEtat> donnees_;
+  std::unique_ptr<AnalyseEtat> analyse_;
   bool compact_ = false;
   QStackedLayout* pile_;
   QWidget* vue_ = nullptr;

@@ -1,0 +1,299 @@
+// The project page's steps past the questionnaire: moving between them, the
+// views they host and the actions of the collection and data steps, and
+// publishing the questionnaire of a project of the folder.
+#include "features/projet/projet_page.h"
+
+#include "appareil.h"
+#include "design/alerte.h"
+#include "design/dialogue.h"
+#include "design/disposition.h"
+#include "design/entete.h"
+#include "design/texte.h"
+#include "features/analyse/analyse_etat.h"
+#include "features/analyse/analyse_vue.h"
+#include "features/collecte/fiches_page.h"
+#include "features/collecte/pieces_jointes_page.h"
+#include "features/collecte/saisie_page.h"
+#include "features/donnees/donnees_dialogues.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/donnees/donnees_vue.h"
+#include "features/donnees/export_dialogue.h"
+#include "features/indicateurs/indicateurs_page.h"
+#include "features/projet/etapes_projet.h"
+#include "features/projet/projet_page_outils.h"
+#include "features/questionnaire/editeur_etat.h"
+#include "l10n/texte_iu.h"
+#include "projet/erreur_projet.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace tessamuro {
+
+namespace ep = etapes_projet;
+using projet_page_outils::avecFichier;
+using projet_page_outils::bouton;
+using projet_page_outils::boutonIcone;
+
+QList<int> ProjetPage::etapesPermises() const { return ep::etapesPermises(entrees_.questionnaireSeul, monRole_); }
+
+void ProjetPage::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!etapeDifferee_) return;
+  const int etape = *etapeDifferee_;
+  etapeDifferee_.reset();
+  QPointer<ProjetPage> moi(this);
+  QTimer::singleShot(0, this, [moi, etape] {
+    if (moi && moi->isVisible()) moi->montrerEtape(etape);
+  });
+}
+
+void ProjetPage::choisirEtape(int position) {
+  const QList<int> permises = etapesPermises();
+  if (position >= 0 && position < permises.size()) montrerEtape(permises[position]);
+}
+
+void ProjetPage::montrerEtape(int etape) {
+  if (!resume_) return;
+  etape = ep::etapeAdmise(etape, etapesPermises());
+  if (etape != ep::collecte) messageCollecte_.reset();
+  if (etape >= ep::collecte && editeur_) editeur_->enregistrerMaintenant();
+  if (etape == ep::collecte) {
+    try {
+      avecFichier(entrees_.chemin, [&](FichierProjet& f) {
+        versionPubliee_ = f.versionPubliee();
+        bool ok = false;
+        const int attendues = f.info(QStringLiteral("reponses_attendues")).value_or(QString()).trimmed().toInt(&ok);
+        reponsesAttendues_ = ok ? attendues : 0;
+      });
+    } catch (const ErreurProjet&) {
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+  }
+  if (etape >= ep::donnees) {
+    if (!donnees_) {
+      donnees_ = std::make_unique<DonneesEtat>(entrees_.chemin);
+      // The header's status line follows the data; the view follows it by itself.
+      connect(donnees_.get(), &DonneesEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
+    } else {
+      donnees_->fermerMessage();
+      donnees_->relire();
+    }
+  }
+  if (etape == ep::analyse && !analyse_) {
+    analyse_ = std::make_unique<AnalyseEtat>(*donnees_);
+    connect(analyse_.get(), &AnalyseEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
+  }
+  etape_ = etape;
+  minuterie_->start();
+}
+
+QString ProjetPage::etatDeLEtape() const {
+  switch (etape_) {
+    case ep::questionnaire:
+      return etatDuQuestionnaire();
+    case ep::collecte:
+      return ep::etatDeLaCollecte(versionPubliee_, reponsesAttendues_);
+    case ep::donnees:
+      return donnees_ ? ep::etatDesDonnees(donnees_->tableau() ? &*donnees_->tableau() : nullptr, {}) : QString();
+    case ep::analyse:
+      if (!donnees_ || !analyse_) return {};
+      return ep::etatDeLAnalyse(donnees_->tableau() ? &*donnees_->tableau() : nullptr, analyse_->lignes().size(),
+                                donnees_->filtres().size(), {});
+    default:
+      return {};
+  }
+}
+
+// --- Views of the steps ------------------------------------------------------------------------
+
+QWidget* ProjetPage::barreBasse() {
+  const QList<int> permises = etapesPermises();
+  // One step needs no navigation: an interviewer and a standalone questionnaire have none.
+  if (permises.size() < 2) return nullptr;
+  const QList<TmDestination> toutes = etapes();
+  QList<TmDestination> destinations;
+  for (int e : permises) destinations << toutes.value(e);
+  auto* barre = new TmBarreBasse(destinations);
+  barre->setObjectName(QStringLiteral("projet-navigation"));
+  barre->setIndex(ep::positionDe(etape_, permises));
+  barre->setSurChoix([this](int position) { choisirEtape(position); });
+  return barre;
+}
+
+QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
+  QList<QWidget*> actions;
+  auto action = [&](const QString& libelle, const QString& icone, const QString& cle, std::function<void()> faire) {
+    if (compact) actions << boutonIcone(icone, libelle, cle, std::move(faire));
+    else actions << bouton(libelle, TmGenreBouton::secondaire, icone, cle, std::move(faire));
+  };
+  if (etape_ == ep::collecte && entrees_.appareil) {
+    if (versionPubliee_ >= 1)
+      action(texteIu("Commencer un entretien", "Start an interview"), QStringLiteral("play_arrow"),
+             QStringLiteral("collecte-saisir"), [this] { saisir(); });
+    action(texteIu("Questionnaires remplis", "Filled questionnaires"), QStringLiteral("fact_check"),
+           QStringLiteral("collecte-fiches"), [this] { ouvrirFiches(); });
+    action(texteIu("Pièces jointes", "Attachments"), QStringLiteral("attach_file"),
+           QStringLiteral("collecte-pieces"), [this] { ouvrirPiecesJointes(); });
+  }
+  if (etape_ == ep::donnees && donnees_ && ep::modifie(monRole_)) {
+    action(texteIu("Nouvelle variable", "New variable"), QStringLiteral("add"), QStringLiteral("donnees-nouvelle"),
+           [this] { donnees_dialogues::ouvrirNouvelleVariable(this, *donnees_); });
+    action(texteIu("Historique", "History"), QStringLiteral("history"), QStringLiteral("donnees-historique"),
+           [this] { donnees_dialogues::ouvrirHistorique(this, *donnees_); });
+  }
+  if (etape_ == ep::analyse && analyse_)
+    action(texteIu("Indicateurs", "Indicators"), QStringLiteral("insights"), QStringLiteral("analyse-indicateurs"),
+           [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); });
+  return actions;
+}
+
+QWidget* ProjetPage::vueEtape(bool compact) {
+  switch (etape_) {
+    case ep::collecte:
+      return vueCollecte();
+    case ep::donnees: {
+      DonneesVue::Actions a;
+      // Only a role that changes the data imports; the view needs the callback.
+      a.importer = ep::modifie(monRole_) ? std::function<void()>([this] { importer(); }) : [] {};
+      if (ep::peutExporter(monRole_)) a.exporter = [this] { exporter(); };
+      if (etapesPermises().contains(ep::collecte)) a.collecte = [this] { montrerEtape(ep::collecte); };
+      else a.collecte = [] {};
+      return new DonneesVue(*donnees_, compact, std::move(a));
+    }
+    case ep::analyse: {
+      AnalyseVue::Actions a;
+      a.voirDonnees = [this] { montrerEtape(ep::donnees); };
+      a.ouvrirIndicateurs = [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); };
+      return new AnalyseVue(*analyse_, false, compact, std::move(a));
+    }
+    default: {
+      auto* vide = new TmEtatVide(QStringLiteral("description"), etapes().value(etape_).nom);
+      vide->setObjectName(QStringLiteral("projet-rapport"));
+      vide->setTexte(texteIu("Le rapport de ce projet n'est pas encore disponible dans cette version.",
+                             "This project's report is not available in this version yet."));
+      return disposition::defilement(vide);
+    }
+  }
+}
+
+QWidget* ProjetPage::vueCollecte() {
+  auto* colonne = disposition::colonne(TmEcart::moyen, {TmEcart::large, TmEcart::large, TmEcart::large, 0});
+  colonne->setObjectName(QStringLiteral("projet-collecte"));
+  auto* l = static_cast<QVBoxLayout*>(colonne->layout());
+  if (messageCollecte_) {
+    auto* alerte = new TmAlerte(messageCollecte_->first, messageCollecte_->second);
+    alerte->setObjectName(QStringLiteral("collecte-message"));
+    l->addWidget(alerte);
+  }
+  const bool publie = versionPubliee_ >= 1;
+  auto* vide = new TmEtatVide(QStringLiteral("sensors"), publie ? ep::etatDeLaCollecte(versionPubliee_, 0)
+                                                                 : texteIu("Aucune version publiée",
+                                                                           "No published version"));
+  vide->setTexte(publie ? texteIu("Les entretiens utilisent cette version du questionnaire.",
+                                  "Interviews use this version of the questionnaire.")
+                        : texteIu("Publiez le questionnaire pour commencer la collecte.",
+                                  "Publish the questionnaire to start collecting."));
+  if (!publie && etapesPermises().contains(ep::questionnaire))
+    vide->setAction(bouton(texteIu("Aller au questionnaire", "Go to the questionnaire"), TmGenreBouton::principal,
+                           QStringLiteral("edit_note"), QStringLiteral("collecte-questionnaire"),
+                           [this] { montrerEtape(ep::questionnaire); }));
+  else if (publie && entrees_.appareil)
+    vide->setAction(bouton(texteIu("Commencer un entretien", "Start an interview"), TmGenreBouton::principal,
+                           QStringLiteral("play_arrow"), QStringLiteral("collecte-commencer"), [this] { saisir(); }));
+  l->addWidget(vide);
+  l->addStretch(1);
+  return disposition::defilement(colonne);
+}
+
+// --- Actions of the collection and data steps ---------------------------------------------------
+
+void ProjetPage::saisir() {
+  if (!entrees_.appareil || versionPubliee_ < 1) return;
+  if (editeur_) editeur_->enregistrerMaintenant();
+  auto* page = new SaisiePage(entrees_.chemin, *entrees_.appareil, entrees_.identifiantAppareil);
+  connect(page, &SaisiePage::fermee, this, [this] {
+    fermerPageOuverte();
+    messageCollecte_.reset();
+    montrerEtape(ep::collecte);
+  });
+  montrer(page);
+}
+
+void ProjetPage::ouvrirFiches() {
+  if (!entrees_.appareil) return;
+  auto* page = new FichesPage(entrees_.chemin, *entrees_.appareil);
+  connect(page, &FichesPage::fermee, this, [this] {
+    fermerPageOuverte();
+    // A correction changes the data the later steps show.
+    if (donnees_) donnees_->relire();
+  });
+  montrer(page);
+}
+
+void ProjetPage::ouvrirPiecesJointes() {
+  if (!entrees_.appareil) return;
+  auto* page = new PiecesJointesPage(entrees_.chemin, *entrees_.appareil);
+  connect(page, &PiecesJointesPage::fermee, this, [this] { fermerPageOuverte(); });
+  montrer(page);
+}
+
+QCoro::Task<> ProjetPage::importer() {
+  if (!donnees_ || !entrees_.appareil || !ep::modifie(monRole_)) co_return;
+  co_await donnees_dialogues::ouvrirImport(this, *donnees_, *entrees_.appareil);
+}
+
+QCoro::Task<> ProjetPage::exporter() {
+  if (!donnees_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
+  co_await donnees_dialogues::ouvrirExport(this, *donnees_, *entrees_.appareil, resume_ ? resume_->nom : QString());
+}
+
+// --- Publishing ----------------------------------------------------------------------------------
+
+void ProjetPage::publier() {
+  if (!editeur_) return;
+  const bool enregistre = editeur_->enregistrerMaintenant();
+  QPointer<ProjetPage> moi(this);
+  if (entrees_.questionnaireSeul) {
+    // A standalone questionnaire is published only once it is in a project.
+    const bool enProjet = demanderPublierSeul();
+    if (enProjet && moi && entrees_.enFaireUnProjet) entrees_.enFaireUnProjet();
+    return;
+  }
+  const QString echec = texteIu("Le questionnaire n'a pas pu être publié. Réessayez.",
+                                "The questionnaire could not be published. Try again.");
+  // What is published must be what the file holds: a failed save publishes nothing.
+  if (!enregistre) {
+    montrerEtape(ep::collecte);
+    messageCollecte_ = {echec, TmGenreAlerte::erreur};
+    return;
+  }
+  if (editeur_->questionnaire.nombreQuestions() == 0) {
+    direAucuneQuestion();
+    return;
+  }
+  const bool oui = demanderPublication(editeur_->version, int(editeur_->points.size()));
+  if (!oui || !moi) return;
+  std::pair<QString, TmGenreAlerte> message{echec, TmGenreAlerte::erreur};
+  try {
+    const int numero = avecFichier(entrees_.chemin, [&](FichierProjet& f) {
+      const int n = f.publierQuestionnaire();
+      versionPubliee_ = f.versionPubliee();
+      return n;
+    });
+    message = {texteIu("La version %1 est publiée. La collecte peut commencer.",
+                       "Version %1 is published. Collection can start.")
+                   .arg(numero),
+               TmGenreAlerte::information};
+  } catch (const ErreurProjet&) {
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+  montrerEtape(ep::collecte);
+  messageCollecte_ = std::move(message);
+}
+
+}  // namespace tessamuro

@@ -1,0 +1,292 @@
+// The project page of a project of the folder: the step each role lands on,
+// moving between the permitted steps, the data and analysis states made once
+// and reread, the controls each layout offers by step and role, publishing,
+// and PNG renderings of each step.
+#include "features/projet/projet_page.h"
+
+#include "design/alerte.h"
+#include "design/barres.h"
+#include "design/bouton.h"
+#include "design/entete.h"
+#include "design/texte.h"
+#include "design/theme.h"
+#include "features/analyse/analyse_etat.h"
+#include "features/analyse/analyse_vue.h"
+#include "features/donnees/donnees_etat.h"
+#include "features/donnees/donnees_vue.h"
+#include "features/questionnaire/editeur_etat.h"
+#include "projet/fichier_projet.h"
+#include "qt/appareil_muet.h"
+#include "qt/attendre.h"
+#include "qt/vues_essais.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+namespace tessamuro {
+namespace {
+
+using essais::attendre;
+using essais::Langue;
+
+template <class F>
+void attendreQue(F&& condition) {
+  QElapsedTimer montre;
+  montre.start();
+  while (!condition() && montre.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+class Etapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chemin_ = dossier_.filePath(QStringLiteral("enquete.tessamuro"));
+    FichierProjet f = FichierProjet::creer(chemin_, QStringLiteral("Enquête marchés"));
+    Questionnaire q = Questionnaire::vide("Enquête marchés");
+    Question a{.id = "a", .type = "nombre"};
+    a.texte.definir("fr", "Âge ?");
+    q.sections = {Section{.id = "s1", .questions = {a}}};
+    f.enregistrerQuestionnaire(q);
+    const QString age = f.ajouterVariable("age", "nombre", "Âge", {}).id;
+    const QString ville = f.ajouterVariable("ville", "choix_unique", "Ville",
+                                            {{"1", "Abidjan", false}, {"2", "Bouaké", false}})
+                              .id;
+    for (int i = 0; i < 6; ++i) {
+      const Repondant r = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));
+      f.definirReponses(r.id, age, {Json(20 + 7 * i)});
+      f.definirReponses(r.id, ville, {Json(i % 3 ? "1" : "2")});
+      f.terminerEntretien(r.id);
+    }
+    f.fermer();
+  }
+
+  void role(const QString& r) {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.definirInfo(QStringLiteral("mon_role"), r);
+    f.fermer();
+  }
+
+  std::unique_ptr<ProjetPage> ouvrir(int largeur = 1280, const TmTheme& theme = TmTheme::clair()) {
+    EntreesProjetPage e{chemin_, false, false, {}};
+    e.appareil = &appareil_;
+    e.identifiantAppareil = QStringLiteral("poste-essai");
+    auto page = std::make_unique<ProjetPage>(std::move(e), [] {});
+    TmTheme::appliquer(page.get(), theme);
+    page->resize(largeur, 720);
+    page->show();
+    attendre();
+    return page;
+  }
+
+  int versionPublieeDuFichier() {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    const int v = f.versionPubliee();
+    f.fermer();
+    return v;
+  }
+
+  Langue francais_{QLocale::French};
+  QTemporaryDir dossier_;
+  QString chemin_;
+  essais::AppareilMuet appareil_;
+};
+
+// Each role lands on its first permitted step once the first picture is
+// shown; the states that step needs exist then.
+TEST_F(Etapes, ChaqueRoleArriveSurSaPremiereEtape) {
+  const struct {
+    const char* role;
+    int etape;
+    bool donnees;
+  } cas[] = {{"", 0, false}, {"proprietaire", 0, false}, {"analyste", 0, false},
+             {"gestionnaire", 1, false}, {"enqueteur", 1, false}, {"lecteur", 2, true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.role);
+    role(QString::fromUtf8(c.role));
+    auto page = ouvrir();
+    attendreQue([&] { return page->etape() == c.etape; });
+    EXPECT_EQ(page->etape(), c.etape);
+    EXPECT_EQ(page->monRole(), QString::fromUtf8(c.role));
+    EXPECT_EQ(page->donnees() != nullptr, c.donnees);
+    EXPECT_EQ(page->analyse(), nullptr);
+  }
+}
+
+// A reader's second navigation item is the analysis; showing it twice keeps
+// one analysis state; the data step rereads the same data state.
+TEST_F(Etapes, LaNavigationSuitLesEtapesPermises) {
+  role(QStringLiteral("lecteur"));
+  auto page = ouvrir();
+  attendreQue([&] { return page->etape() == 2; });
+  auto* laterale = page->findChild<TmBarreLaterale*>();
+  ASSERT_NE(laterale, nullptr);
+  page->choisirEtape(1);
+  attendre();
+  EXPECT_EQ(page->etape(), 3);
+  AnalyseEtat* analyse = page->analyse();
+  DonneesEtat* donnees = page->donnees();
+  ASSERT_NE(analyse, nullptr);
+  EXPECT_NE(page->findChild<AnalyseVue*>(), nullptr);
+  page->montrerEtape(3);
+  attendre();
+  EXPECT_EQ(page->analyse(), analyse);
+  page->montrerEtape(0);  // not permitted: the first permitted step
+  attendre();
+  EXPECT_EQ(page->etape(), 2);
+  EXPECT_EQ(page->donnees(), donnees);
+  EXPECT_NE(page->findChild<DonneesVue*>(), nullptr);
+  auto* barre = page->findChild<TmBarreHaute*>("barre-projet");
+  ASSERT_NE(barre, nullptr);
+  attendre();
+  QStringList textes;
+  for (auto* t : barre->findChildren<TmTexte*>())
+    if (t->isVisibleTo(barre)) textes << t->texte();
+  EXPECT_TRUE(textes.contains("Données")) << textes.join('|').toStdString();
+  EXPECT_TRUE(textes.contains("6 réponses · 3 variables")) << textes.join('|').toStdString();
+}
+
+// Controls by step and role, wide from 1024 and compact below.
+TEST_F(Etapes, ControlesParEtapeEtRole) {
+  const struct {
+    const char* role;
+    int largeur;
+    int etape;
+    int elementsEnBas;  // -1: no bottom bar
+    bool nouvelleVariable;
+  } cas[] = {
+      {"", 1024, 2, -1, true},         {"analyste", 1024, 2, -1, true}, {"lecteur", 1024, 2, -1, false},
+      {"lecteur", 1023, 2, 3, false},  {"enqueteur", 1023, 1, -1, false}, {"gestionnaire", 1023, 2, 3, false},
+      {"", 1023, 2, 5, true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.role) + " " + std::to_string(c.largeur));
+    role(QString::fromUtf8(c.role));
+    auto page = ouvrir(c.largeur);
+    page->montrerEtape(c.etape);
+    attendre();
+    EXPECT_EQ(page->compact(), c.largeur < 1024);
+    EXPECT_EQ(page->etape(), c.etape);
+    auto* bas = page->findChild<TmBarreBasse*>("projet-navigation");
+    EXPECT_EQ(bas ? int(bas->elements().size()) : -1, c.elementsEnBas);
+    EXPECT_EQ(page->findChild<QWidget*>("donnees-nouvelle") != nullptr, c.nouvelleVariable);
+    EXPECT_EQ(page->findChild<QWidget*>("donnees-historique") != nullptr, c.nouvelleVariable);
+  }
+}
+
+// Publishing: nothing without a question, the count of open findings in the
+// question, the collection step after success or failure.
+TEST_F(Etapes, Publier) {
+  auto page = ouvrir();
+  ASSERT_NE(page->editeur(), nullptr);
+  int demandes = 0, pointsVus = -1, versionVue = -1;
+  page->demanderPublication = [&](int version, int points) {
+    ++demandes;
+    versionVue = version;
+    pointsVus = points;
+    return false;
+  };
+  page->publier();
+  EXPECT_EQ(demandes, 1);
+  EXPECT_EQ(versionVue, page->editeur()->version);
+  EXPECT_EQ(pointsVus, int(page->editeur()->points.size()));
+  EXPECT_EQ(versionPublieeDuFichier(), 0);
+  EXPECT_EQ(page->etape(), 0);
+
+  page->demanderPublication = [](int, int) { return true; };
+  page->publier();
+  attendre();
+  EXPECT_EQ(page->etape(), 1);
+  EXPECT_EQ(page->versionPubliee(), 1);
+  EXPECT_EQ(versionPublieeDuFichier(), 1);
+  ASSERT_TRUE(page->messageCollecte());
+  EXPECT_EQ(page->messageCollecte()->first, "La version 1 est publiée. La collecte peut commencer.");
+  EXPECT_EQ(page->messageCollecte()->second, TmGenreAlerte::information);
+  EXPECT_NE(page->findChild<TmAlerte*>("collecte-message"), nullptr);
+  EXPECT_NE(page->findChild<QWidget*>("collecte-saisir"), nullptr);
+  // Already published: the same version, nothing written.
+  page->montrerEtape(0);
+  page->publier();
+  EXPECT_EQ(page->messageCollecte()->first, "La version 1 est publiée. La collecte peut commencer.");
+
+  // A file that cannot be written: the error message, still the collection step.
+  page->montrerEtape(0);
+  attendre();
+  QFile::remove(chemin_);
+  page->publier();
+  attendre();
+  EXPECT_EQ(page->etape(), 1);
+  ASSERT_TRUE(page->messageCollecte());
+  EXPECT_EQ(page->messageCollecte()->second, TmGenreAlerte::erreur);
+}
+
+TEST_F(Etapes, SansQuestionRienNEstPublie) {
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.enregistrerQuestionnaire(Questionnaire::vide("Enquête marchés"));
+    f.fermer();
+  }
+  auto page = ouvrir();
+  int dits = 0;
+  page->direAucuneQuestion = [&] { ++dits; };
+  page->demanderPublication = [](int, int) {
+    ADD_FAILURE() << "asked to publish an empty questionnaire";
+    return true;
+  };
+  page->publier();
+  EXPECT_EQ(dits, 1);
+  EXPECT_EQ(versionPublieeDuFichier(), 0);
+  EXPECT_EQ(page->etape(), 0);
+}
+
+// Closing the page saves the questionnaire before the states go.
+TEST_F(Etapes, FermerEnregistreLEditeur) {
+  auto page = ouvrir();
+  page->montrerEtape(3);
+  attendre();
+  page->editeur()->questionnaire.sections[0].questions[0].texte.definir("fr", "Quel âge avez-vous ?");
+  page->editeur()->modifie();
+  page.reset();
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  EXPECT_EQ(f.questionnaire()->sections[0].questions[0].texte.texte("fr"), "Quel âge avez-vous ?");
+  f.fermer();
+}
+
+TEST_F(Etapes, RendusEnPng) {
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/projet");
+  QDir().mkpath(dossier);
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.publierQuestionnaire();
+    f.fermer();
+  }
+  const struct {
+    const char* nom;
+    bool sombre, compact;
+  } variantes[] = {{"bureau-clair", false, false},
+                   {"bureau-sombre", true, false},
+                   {"compact-clair", false, true},
+                   {"compact-sombre", true, true}};
+  for (const char* r : {"proprietaire", "lecteur", "enqueteur"}) {
+    role(QString::fromUtf8(r));
+    for (const auto& var : variantes) {
+      const TmTheme base = var.sombre ? TmTheme::sombre() : TmTheme::clair();
+      auto page = ouvrir(var.compact ? 420 : 1280, var.compact ? TmTheme::mobile(base) : base);
+      for (int etape : page->etapesPermises()) {
+        SCOPED_TRACE(std::string(r) + " " + var.nom + " " + std::to_string(etape));
+        page->montrerEtape(etape);
+        attendre();
+        const QImage image = page->grab().toImage();
+        ASSERT_TRUE(
+            image.save(QStringLiteral("%1/projet-%2-%3-etape%4.png").arg(dossier, r, var.nom).arg(etape)));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessamuro
