@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -33,6 +34,18 @@ struct Langue {
 inline void attendre() {
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Lets events run until the condition holds, for at most two seconds (a
+// bound against a hang, not a timing).
+template <class F>
+void attendreQue(F&& condition) {
+  QElapsedTimer montre;
+  montre.start();
+  while (!condition() && montre.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

@@ -30,17 +30,9 @@ namespace tessamuro {
 namespace {
 
 using essais::attendre;
+using essais::attendreQue;
 using essais::Langue;
 
-template <class F>
-void attendreQue(F&& condition) {
-  QElapsedTimer montre;
-  montre.start();
-  while (!condition() && montre.elapsed() < 2000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 class Etapes : public ::testing::Test {
  protected:

@@ -41,6 +41,7 @@ namespace tessamuro {
 namespace {
 
 using essais::attendre;
+using essais::attendreQue;
 using essais::Langue;
 using essais::trouver;
 
@@ -57,16 +58,6 @@ Questionnaire deuxQuestions() {
   return r;
 }
 
-// Lets events run until the condition holds, for at most two seconds.
-template <class F>
-void attendreQue(F&& condition) {
-  QElapsedTimer montre;
-  montre.start();
-  while (!condition() && montre.elapsed() < 2000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 // The texts shown inside a widget, in order.
 QStringList textes(const QWidget& w) {
