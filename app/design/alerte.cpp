@@ -8,6 +8,8 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 namespace tessamuro {
 
@@ -260,6 +262,23 @@ void TmEtatVide::setAction(QWidget* action) {
   l->setContentsMargins(0, TmEcart::petit, 0, 0);
   l->addWidget(action, 0, Qt::AlignHCenter);
   colonne_->addWidget(action_, 0, Qt::AlignHCenter);
+}
+
+TmAlerte* montrerAvis(QWidget* hote, const QString& texte, TmGenreAlerte genre) {
+  delete hote->findChild<TmAlerte*>(QStringLiteral("avis"), Qt::FindDirectChildrenOnly);
+  auto* a = new TmAlerte(texte, genre, hote);
+  a->setObjectName(QStringLiteral("avis"));
+  const int largeur = qMin(hote->width() - 32, 480);
+  a->setFixedWidth(largeur);
+  a->adjustSize();
+  a->move((hote->width() - largeur) / 2, hote->height() - a->height() - 24);
+  a->show();
+  a->raise();
+  QPointer<TmAlerte> garde(a);
+  QTimer::singleShot(4000, hote, [garde] {
+    if (garde) garde->deleteLater();
+  });
+  return a;
 }
 
 }  // namespace tessamuro

@@ -97,4 +97,8 @@ class TmEtatVide : public TmSuivi<QWidget> {
   QWidget* action_ = nullptr;
 };
 
+// A short notice floating at the bottom of `hote` for four seconds; a new
+// one replaces the former. Named "avis".
+TmAlerte* montrerAvis(QWidget* hote, const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
+
 }  // namespace tessamuro

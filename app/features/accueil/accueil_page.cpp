@@ -488,20 +488,6 @@ int AccueilPage::ajouterEssais() {
   return n;
 }
 
-void AccueilPage::avis(const QString& texte) {
-  delete findChild<TmAlerte*>(QStringLiteral("avis"), Qt::FindDirectChildrenOnly);
-  auto* a = new TmAlerte(texte, TmGenreAlerte::information, this);
-  a->setObjectName(QStringLiteral("avis"));
-  const int largeur = qMin(width() - 32, 480);
-  a->setFixedWidth(largeur);
-  a->adjustSize();
-  a->move((width() - largeur) / 2, height() - a->height() - 24);
-  a->show();
-  a->raise();
-  QPointer<TmAlerte> garde(a);
-  QTimer::singleShot(4000, this, [garde] {
-    if (garde) garde->deleteLater();
-  });
-}
+void AccueilPage::avis(const QString& texte) { montrerAvis(this, texte); }
 
 }  // namespace tessamuro

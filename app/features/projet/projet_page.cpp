@@ -15,6 +15,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
+#include "features/projet/protection_dialogues.h"
 #include "features/projet/renommer_dialogue.h"
 #include "features/questionnaire/editeur_espace.h"
 #include "features/questionnaire/editeur_etat.h"
@@ -150,6 +151,7 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   demanderModele = [this] { return choisirUnModele(this); };
   demanderPublication = [this](int version, int points) { return confirmerPublication(this, version, points); };
   direAucuneQuestion = [this] { tessamuro::direAucuneQuestion(this); };
+  demanderProtection = [this] { return protection_dialogues::ouvrirProtection(this, entrees_.chemin); };
   pile_ = new QStackedLayout(this);
   minuterie_ = new QTimer(this);
   minuterie_->setSingleShot(true);
@@ -319,6 +321,13 @@ QWidget* ProjetPage::barreLaterale() {
                           QStringLiteral("seul-en-faire-un-projet"), entrees_.enFaireUnProjet);
     projet->setPleineLargeur(true);
     lp->addWidget(projet);
+  }
+  if (!entrees_.questionnaireSeul && etapes_projet::proprietaire(monRole_)) {
+    auto* proteger = bouton(texteIu("Protéger par mot de passe", "Protect with a password"), TmGenreBouton::discret,
+                            resume_->chiffre ? QStringLiteral("lock") : QStringLiteral("lock_open"),
+                            QStringLiteral("projet-proteger"), [this] { this->proteger(); });
+    proteger->setPleineLargeur(true);
+    lp->addWidget(proteger);
   }
   lp->addWidget(new TmEtatSync(QStringLiteral("computer"), m.projetEnregistreSurCetAppareil()));
   laterale->setPied(pied);
@@ -544,14 +553,21 @@ void ProjetPage::renommer() {
   QPointer<ProjetPage> moi(this);
   const std::optional<QString> nom = demanderNouveauNom(resume_->nom);
   if (!nom || !moi) return;
+  bool echec = false;
   try {
     resume_ = avecFichier(entrees_.chemin, [&](FichierProjet& f) {
       f.renommer(*nom);
       return f.resume();
     });
   } catch (const ErreurProjet&) {
-    return;
+    echec = true;
   } catch (const std::filesystem::filesystem_error&) {
+    echec = true;
+  }
+  if (echec) {
+    montrerAvis(this,
+                texteIu("Le projet n'a pas pu être renommé. Réessayez.", "The project could not be renamed. Try again."),
+                TmGenreAlerte::erreur);
     return;
   }
   minuterie_->start();

@@ -126,6 +126,11 @@ class ProjetPage : public QWidget {
   void ouvrirPiecesJointes();
   QCoro::Task<> importer();
   QCoro::Task<> exporter();
+  // Writes pending changes, then copies the project file where the user
+  // chooses; nothing is copied when the writing failed.
+  QCoro::Task<> envoyerFichier();
+  // Opens the protection dialog; the project is read again when it changed.
+  void proteger();
   // Saves, opens the AI assistant on the file, then reads the questionnaire
   // it may have changed; the unfolded sections stay unfolded.
   QCoro::Task<> assistance();
@@ -142,6 +147,8 @@ class ProjetPage : public QWidget {
   std::function<bool(int version, int points)> demanderPublication;
   // Says that a questionnaire without questions cannot be published.
   std::function<void()> direAucuneQuestion;
+  // The protection dialog: true when something changed.
+  std::function<bool()> demanderProtection;
 
   // The transient message of the collection step.
   const std::optional<std::pair<QString, TmGenreAlerte>>& messageCollecte() const { return messageCollecte_; }

@@ -23,7 +23,9 @@
 #include "features/projet/projet_page_outils.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "l10n/texte_iu.h"
+#include "projet/enregistrements.h"
 #include "projet/erreur_projet.h"
+#include "systeme/copies_ouvertes.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -139,6 +141,9 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
            QStringLiteral("collecte-fiches"), [this] { ouvrirFiches(); });
     action(texteIu("Pièces jointes", "Attachments"), QStringLiteral("attach_file"),
            QStringLiteral("collecte-pieces"), [this] { ouvrirPiecesJointes(); });
+    if (versionPubliee_ >= 1)
+      action(texteIu("Envoyer le fichier projet", "Send the project file"), QStringLiteral("share"),
+             QStringLiteral("collecte-envoyer"), [this] { envoyerFichier(); });
   }
   if (etape_ == ep::donnees && donnees_ && ep::modifie(monRole_)) {
     action(texteIu("Nouvelle variable", "New variable"), QStringLiteral("add"), QStringLiteral("donnees-nouvelle"),
@@ -294,6 +299,46 @@ void ProjetPage::publier() {
   }
   montrerEtape(ep::collecte);
   messageCollecte_ = std::move(message);
+}
+
+// --- Sending the file and protecting it -----------------------------------------------------------
+
+QCoro::Task<> ProjetPage::envoyerFichier() {
+  if (!entrees_.appareil || !resume_) co_return;
+  QPointer<ProjetPage> moi(this);
+  const std::pair<QString, TmGenreAlerte> echec{
+      texteIu("Le fichier projet n'a pas pu être envoyé. Réessayez.", "The project file could not be sent. Try again."),
+      TmGenreAlerte::erreur};
+  // The copy must hold every change: when they cannot be written, nothing is copied.
+  const bool enregistre = (!editeur_ || editeur_->enregistrerMaintenant()) && Enregistrements::toutEnregistrer();
+  if (!enregistre) {
+    messageCollecte_ = echec;
+    minuterie_->start();
+    co_return;
+  }
+  const QString nom = copies_ouvertes::espacerInterdits(resume_->nom) + QStringLiteral(".tessamuro");
+  std::optional<std::pair<QString, TmGenreAlerte>> message;
+  try {
+    if (co_await entrees_.appareil->envoyerFichier(entrees_.chemin, nom))
+      message = {texteIu("Le fichier projet est prêt. Sur l'autre appareil, choisissez « Ouvrir un fichier » : "
+                         "les entretiens s'ajoutent au projet.",
+                         "The project file is ready. On the other device, choose “Open a file”: the interviews are "
+                         "added to the project."),
+                 TmGenreAlerte::information};
+  } catch (const std::exception&) {
+    message = echec;
+  }
+  if (!message || !moi) co_return;
+  moi->messageCollecte_ = std::move(message);
+  moi->minuterie_->start();
+}
+
+void ProjetPage::proteger() {
+  QPointer<ProjetPage> moi(this);
+  const bool change = demanderProtection();
+  if (!change || !moi) return;
+  lire();
+  minuterie_->start();
 }
 
 }  // namespace tessamuro

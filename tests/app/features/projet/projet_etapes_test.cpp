@@ -26,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 namespace tessamuro {
 namespace {
 
@@ -85,7 +87,17 @@ class Etapes : public ::testing::Test {
   Langue francais_{QLocale::French};
   QTemporaryDir dossier_;
   QString chemin_;
-  essais::AppareilMuet appareil_;
+  // Sends the project file as the test says: copied, cancelled or failing.
+  struct Expediteur : essais::AppareilMuet {
+    enum class Reponse { copie, annule, echec } reponse = Reponse::copie;
+    QStringList noms;
+    QCoro::Task<bool> envoyerFichier(QString, QString nom) override {
+      noms << nom;
+      if (reponse == Reponse::echec) throw std::runtime_error("copie impossible");
+      co_return reponse == Reponse::copie;
+    }
+  };
+  Expediteur appareil_;
 };
 
 // Each role lands on its first permitted step once the first picture is
@@ -246,6 +258,87 @@ TEST_F(Etapes, FermerEnregistreLEditeur) {
   FichierProjet f = FichierProjet::ouvrir(chemin_);
   EXPECT_EQ(f.questionnaire()->sections[0].questions[0].texte.texte("fr"), "Quel âge avez-vous ?");
   f.fermer();
+}
+
+// Sending the project file: the name made safe, the message by outcome, no
+// message when cancelled.
+TEST_F(Etapes, EnvoyerLeFichierProjet) {
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.renommer(QStringLiteral("Marchés: Abidjan/Bouaké"));
+    f.publierQuestionnaire();
+    f.fermer();
+  }
+  auto page = ouvrir();
+  page->montrerEtape(1);
+  attendre();
+  EXPECT_NE(page->findChild<QWidget*>("collecte-envoyer"), nullptr);
+  using R = Expediteur::Reponse;
+  const struct {
+    R reponse;
+    const char* message;
+    TmGenreAlerte genre;
+  } cas[] = {{R::annule, nullptr, TmGenreAlerte::information},
+             {R::copie, "Le fichier projet est prêt. Sur l'autre appareil, choisissez « Ouvrir un fichier » : les "
+                        "entretiens s'ajoutent au projet.",
+              TmGenreAlerte::information},
+             {R::echec, "Le fichier projet n'a pas pu être envoyé. Réessayez.", TmGenreAlerte::erreur}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.message ? c.message : "annulé");
+    page->montrerEtape(1);  // the cancelled case comes first, before any message
+    attendre();
+    appareil_.reponse = c.reponse;
+    essais::attendre(page->envoyerFichier());
+    attendre();
+    if (!c.message) {
+      EXPECT_FALSE(page->messageCollecte());
+      continue;
+    }
+    ASSERT_TRUE(page->messageCollecte());
+    EXPECT_EQ(page->messageCollecte()->first, QString::fromUtf8(c.message));
+    EXPECT_EQ(page->messageCollecte()->second, c.genre);
+  }
+  ASSERT_FALSE(appareil_.noms.isEmpty());
+  EXPECT_EQ(appareil_.noms.first(), "Marchés  Abidjan Bouaké.tessamuro");
+}
+
+// Protection changed: the project is read again; cancelled: nothing is read.
+TEST_F(Etapes, ProtegerRelitSeulementApresUnChangement) {
+  auto page = ouvrir();
+  ASSERT_NE(page->findChild<QWidget*>("projet-proteger"), nullptr);
+  for (bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    {
+      FichierProjet f = FichierProjet::ouvrir(chemin_);
+      f.renommer(change ? QStringLiteral("Relu") : QStringLiteral("Pas relu"));
+      f.fermer();
+    }
+    int demandes = 0;
+    page->demanderProtection = [&] {
+      ++demandes;
+      return change;
+    };
+    page->proteger();
+    attendre();
+    EXPECT_EQ(demandes, 1);
+    EXPECT_EQ(page->resume()->nom, change ? "Relu" : "Enquête marchés");
+  }
+  // Only the owner protects.
+  role(QStringLiteral("analyste"));
+  auto autre = ouvrir();
+  EXPECT_EQ(autre->findChild<QWidget*>("projet-proteger"), nullptr);
+}
+
+// A rename that cannot be written says so in a passing notice.
+TEST_F(Etapes, RenommageEchoueDit) {
+  auto page = ouvrir();
+  page->demanderNouveauNom = [](const QString&) { return std::optional<QString>(QStringLiteral("Autre nom")); };
+  QFile::remove(chemin_);
+  page->renommer();
+  auto* avis = page->findChild<TmAlerte*>("avis");
+  ASSERT_NE(avis, nullptr);
+  EXPECT_EQ(avis->genre(), TmGenreAlerte::erreur);
+  EXPECT_EQ(page->resume()->nom, "Enquête marchés");
 }
 
 TEST_F(Etapes, RendusEnPng) {
