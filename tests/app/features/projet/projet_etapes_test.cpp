@@ -341,6 +341,22 @@ TEST_F(Etapes, RenommageEchoueDit) {
   EXPECT_EQ(page->resume()->nom, "Enquête marchés");
 }
 
+// A role changed by a later reading of the project moves the page to a step
+// the new role permits.
+TEST_F(Etapes, UnRoleChangeParUneRelectureRameneAUneEtapePermise) {
+  auto page = ouvrir();
+  page->montrerEtape(3);
+  attendre();
+  ASSERT_EQ(page->etape(), 3);
+  role(QStringLiteral("enqueteur"));
+  page->demanderProtection = [] { return true; };
+  page->proteger();  // a change of protection reads the project again
+  attendre();
+  EXPECT_EQ(page->monRole(), "enqueteur");
+  EXPECT_EQ(page->etape(), 1);
+  EXPECT_EQ(page->findChild<TmBarreLaterale*>()->findChildren<TmElementNavigation*>().size(), 1);
+}
+
 TEST_F(Etapes, RendusEnPng) {
   const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/projet");
   QDir().mkpath(dossier);
