@@ -122,9 +122,9 @@ void CodageEtat::signalerEchec() {
   emit changed();
 }
 
-bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement) {
+bool CodageEtat::essayer(const std::function<void(FichierProjet&)>& action) {
   try {
-    FichierProjet::avec(chemin_, changement);
+    FichierProjet::avec(chemin_, action);
   } catch (const ErreurProjet& e) {
     if (e.raison() == RaisonErreurProjet::valeurInvalide) throw;
     signalerEchec();
@@ -136,6 +136,11 @@ bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement) {
     signalerEchec();
     return false;
   }
+  return true;
+}
+
+bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement) {
+  if (!essayer(changement)) return false;
   relire();
   return true;
 }
@@ -208,9 +213,10 @@ std::optional<QByteArray> CodageEtat::exporterQda() {
   if (std::all_of(documents_.cbegin(), documents_.cend(), [](const DocumentCorpus& d) { return d.texte.isEmpty(); }))
     return std::nullopt;
   QByteArray octets;
-  FichierProjet::avec(chemin_, [&octets](FichierProjet& f) {
+  const bool lu = essayer([&octets](FichierProjet& f) {
     octets = refi_qda::ecrireQdpx(f.codes(), f.documents(), f.memos(cibleCodage), f.nom(), f.passages());
   });
+  if (!lu) return std::nullopt;
   return octets;
 }
 

@@ -90,8 +90,8 @@ class CodageEtat : public QObject {
   bool supprimerDocument(const QString& documentId);
   bool marquerRelu(const QString& documentId, bool relu);
   std::optional<ResultatImportQda> importerQda(const ProjetQda& projet);
-  // The ".qdpx" of the corpus, none when no document has a text; the file's
-  // errors reach the caller.
+  // The ".qdpx" of the corpus; none when no document has a text, or when the
+  // file could not be read (echec then set and notified).
   std::optional<QByteArray> exporterQda();
 
  signals:
@@ -101,6 +101,8 @@ class CodageEtat : public QObject {
   // Runs one change; true on success (the state is read again), false when
   // the file failed (echec set). valeurInvalide passes.
   bool ecrire(const std::function<void(FichierProjet&)>& changement);
+  // Runs one action on the file; false when the file failed (echec set).
+  bool essayer(const std::function<void(FichierProjet&)>& action);
   void signalerEchec();
 
   const QString chemin_;

@@ -42,6 +42,25 @@ QString resumeQuestionnaire(const Questionnaire& q, const QString& langue) {
   return lignes.join(QLatin1Char('\n'));
 }
 
+QString contexteMemo(const QStringList& autresPassages, const QString& code, const QString& definition,
+                     const QString& document, const QString& passage, const QString& projet,
+                     const QString& theme) {
+  const auto cite = [](const QString& t) { return QStringLiteral("« ") + t.trimmed() + QStringLiteral(" »"); };
+  QStringList blocs;
+  blocs << QStringLiteral("Projet : ") + projet;
+  blocs << QStringLiteral("Code : ") + code +
+               (theme.isEmpty() ? QString() : QStringLiteral(" (thème : ") + theme + QLatin1Char(')'));
+  if (!definition.trimmed().isEmpty()) blocs << QStringLiteral("Définition du code : ") + definition.trimmed();
+  blocs << QStringLiteral("Document : ") + document;
+  blocs << QStringLiteral("Passage codé : ") + cite(passage);
+  if (!autresPassages.isEmpty()) {
+    QStringList autres;
+    for (qsizetype i = 0; i < autresPassages.size() && i < 12; ++i) autres << cite(autresPassages[i]);
+    blocs << QStringLiteral("Autres passages du même code :\n") + autres.join(QLatin1Char('\n'));
+  }
+  return blocs.join(QStringLiteral("\n\n"));
+}
+
 QCoro::Task<QString> redigerAvecIa(ServiceIa& ia, QString texteActuel, QString consigne, QString contexte,
                                    std::optional<QString> projetId, bool tableaux) {
   QString message = consigne;

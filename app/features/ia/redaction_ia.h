@@ -7,6 +7,7 @@
 #include "serveur/ia.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +28,13 @@ QString consigneConsentement(const QString& langue);
 // The number of questions, the title, the section titles and the texts of
 // the first 120 questions, one per line, read in `langue`.
 QString resumeQuestionnaire(const Questionnaire& questionnaire, const QString& langue);
+
+// The context of a coded passage's memo, in French: project, code (and its
+// theme), the code's definition, document, the passage, then at most 12 other
+// passages of the same code.
+QString contexteMemo(const QStringList& autresPassages, const QString& code, const QString& definition,
+                     const QString& document, const QString& passage, const QString& projet,
+                     const QString& theme);
 
 // Asks for a writing task; the draft, when not blank, goes with the
 // instruction. Gives the answer as plain paragraphs; an empty answer fails

@@ -5,6 +5,7 @@
 // editor state while the field being typed in stays the same widget.
 #pragma once
 
+#include "features/ia/bouton_redaction.h"
 #include "features/questionnaire/editeur_etat.h"
 
 #include <qcoro/qcorotask.h>
@@ -109,41 +110,6 @@ QWidget* menuSection(EditeurEtat& etat, const Section& section, const QString& i
 QWidget* choixLangue(EditeurEtat& etat);
 // The add-language dialog; the chosen code, or an empty text.
 QString choisirNouvelleLangue(EditeurEtat& etat, QWidget* parent);
-
-// Writes a text with the AI from the field's current text (possibly empty);
-// fails with `ErreurIa` when the AI refuses.
-using Redacteur = std::function<QCoro::Task<QString>(QString)>;
-
-// The AI writing control under a text field: asks before replacing a text
-// that is not blank, hands the written text to `recevoir`, then offers the
-// previous text back. A refusal is shown in an error alert; the field keeps
-// its text.
-class BoutonRedaction : public QWidget {
-  Q_OBJECT
-
- public:
-  BoutonRedaction(const QString& identifiant, std::function<QString()> texteActuel, Redacteur rediger,
-                  std::function<void(const QString&)> recevoir, QWidget* parent = nullptr);
-
-  void setRedacteur(Redacteur rediger) { rediger_ = std::move(rediger); }
-  // The error shown, or an empty text.
-  QString message() const;
-  bool enCours() const;
-
- private:
-  QCoro::Task<> ecrire();
-  bool confirmerRemplacement();
-  void montrerResultat(const QString& avant);
-  void effacer();
-
-  std::function<QString()> texteActuel_;
-  Redacteur rediger_;
-  std::function<void(const QString&)> recevoir_;
-  QVBoxLayout* couche_;
-  TmBoutonIa* bouton_;
-  QWidget* suite_ = nullptr;
-  TmAlerte* alerte_ = nullptr;
-};
 
 struct ChampTraduit {
   std::function<CarteLangues*()> textes;

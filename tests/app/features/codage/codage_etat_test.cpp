@@ -239,7 +239,10 @@ TEST_F(Codage, FichierIlisibleEtRetour) {
   EXPECT_TRUE(etat.echec());
   EXPECT_EQ(etat.documents().size(), 1);  // the last lists stay
   EXPECT_EQ(etat.codes().size(), 1);
-  EXPECT_THROW(etat.exporterQda(), ErreurProjet);
+  const auto avant = avis.count();
+  EXPECT_EQ(etat.exporterQda(), std::nullopt);  // told as a failure of the file, not thrown
+  EXPECT_TRUE(etat.echec());
+  EXPECT_EQ(avis.count(), avant + 1);
 
   ASSERT_TRUE(QFile::rename(ailleurs, chemin_));
   etat.relire();

@@ -1,0 +1,489 @@
+#include "features/codage/codage_vue.h"
+
+#include "appareil.h"
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/carte.h"
+#include "design/champ.h"
+#include "design/composants_qualitatif.h"
+#include "design/disposition.h"
+#include "design/indicateurs.h"
+#include "design/selecteur.h"
+#include "design/texte.h"
+#include "design/theme.h"
+#include "design/zones.h"
+#include "donnees/tableau.h"
+#include "features/codage/codage_etat.h"
+#include "features/ia/bouton_redaction.h"
+#include "features/ia/redaction_ia.h"
+#include "l10n/texte_iu.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessamuro {
+
+namespace {
+
+using disposition::colonne;
+using disposition::couche;
+
+QWidget* entete(const QString& titre, QWidget* action) {
+  auto* rangee = new QWidget;
+  auto* l = new QHBoxLayout(rangee);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new TmTexte(titre, TmTypo::sousTitre, TmCouleur::onSurface), 1);
+  if (action) l->addWidget(action);
+  return rangee;
+}
+
+TmBouton* bouton(const QString& nom, const QString& libelle, TmGenreBouton genre, const QString& icone,
+                 std::function<void()> action) {
+  auto* b = new TmBouton(libelle, genre);
+  b->setObjectName(nom);
+  if (!icone.isEmpty()) b->setIcone(icone);
+  b->setAction(std::move(action));
+  return b;
+}
+
+TmBoutonIcone* icone(const QString& nom, const QString& icone, const QString& libelle, std::function<void()> action) {
+  auto* b = new TmBoutonIcone(icone, libelle);
+  b->setObjectName(nom);
+  b->setAction(std::move(action));
+  return b;
+}
+
+QWidget* panneau(QWidget* contenu, int largeur) {
+  auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::surfaceContainerLow, .bordure = TmCouleur::outlineVariant});
+  boite->setFixedWidth(largeur);
+  auto* zone = disposition::defilementVertical(contenu);
+  boite->disposition()->addWidget(zone);
+  return boite;
+}
+
+}  // namespace
+
+CodageVue::CodageVue(Parametres parametres, QWidget* parent) : QWidget(parent), p_(std::move(parametres)) {
+  setObjectName(QStringLiteral("codage-vue"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  connect(p_.etat, &CodageEtat::changed, this, [this] { reconstruire(); });
+  reconstruire();
+}
+
+CodageVue::~CodageVue() {
+  try {
+    ecriture_.fermer();
+  } catch (...) {
+    // The registry keeps reporting what could not be written.
+  }
+}
+
+void CodageVue::setCompact(bool compact) {
+  if (compact == p_.compact) return;
+  p_.compact = compact;
+  reconstruire();
+}
+
+void CodageVue::enregistrerMemo() {
+  try {
+    ecriture_.maintenant();
+  } catch (...) {
+    if (!Enregistrements::estErreurRapportee(std::current_exception())) throw;
+  }
+}
+
+void CodageVue::toucher(qint64 p) { p_.etat->montrerPassage(codage_page::passageTouche(p_.etat->passagesDuDocument(), p)); }
+
+void CodageVue::rechercherDansLeCorpus() { codage_page::rechercherDansLeCorpus(this, *p_.etat); }
+void CodageVue::coderLePassage() { codage_page::coderLePassage(this, *p_.etat); }
+
+void CodageVue::ajouterTexte() {
+  codage_page::ajouterDocument(this, *p_.etat, p_.choisirFichierTexte, codage_page::questionsOuvertes(p_.tableau.get()));
+}
+
+std::optional<std::function<QCoro::Task<QString>(QString)>> CodageVue::redigerMemo(const Passage& passage,
+                                                                                   const CodeTheme& code) const {
+  if (!p_.ia) return std::nullopt;
+  const QString contexte = codage_page::contexteDuMemo(*p_.etat, passage, code, p_.nomProjet);
+  return [ia = p_.ia, contexte, projet = p_.projetIa](QString actuel) -> QCoro::Task<QString> {
+    co_return co_await redaction_ia::redigerAvecIa(*ia, actuel, codage_page::consigneMemo(), contexte, projet);
+  };
+}
+
+void CodageVue::reconstruire() {
+  if (reconstruction_) {
+    aRefaire_ = true;
+    return;
+  }
+  reconstruction_ = true;
+  do {
+    aRefaire_ = false;
+    // Another passage shows: its predecessor's memo is written first.
+    if (cleMemo_ != p_.etat->passageMontre()) enregistrerMemo();
+    if (aRefaire_) continue;
+    if (texte_) texte_->setParent(nullptr);
+    if (memo_) memo_->setParent(nullptr);
+    if (contenu_) disposition::retirer(contenu_);
+    contenu_ = nullptr;
+    QWidget* page;
+    if (p_.etat->documents().isEmpty()) {
+      page = disposition::defilementVertical(vide());
+    } else if (p_.compact) {
+      auto* c = colonne(TmEcart::normal, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
+      auto* rangee = new QWidget;
+      auto* rl = new QHBoxLayout(rangee);
+      rl->setContentsMargins(0, 0, 0, 0);
+      auto* s = new TmSelecteur(QStringLiteral("Document"));
+      s->setObjectName(QStringLiteral("document"));
+      QList<TmOption> options;
+      for (const DocumentCorpus& d : p_.etat->documents()) options.append(TmOption::de(d.id, d.titre));
+      s->setOptions(options);
+      s->setValeur(p_.etat->choisi() ? QVariant(*p_.etat->choisi()) : QVariant());
+      s->setSurChangement([e = QPointer(p_.etat)](const QVariant& v) {
+        if (e) e->choisir(v.toString());
+      });
+      rl->addWidget(s, 1);
+      rl->addWidget(icone(QStringLiteral("ajouter-texte"), QStringLiteral("add"), texteIu("Ajouter un texte", "Add a text"),
+                          [this] { ajouterTexte(); }));
+      couche(c)->addWidget(rangee);
+      couche(c)->addWidget(lecture());
+      couche(c)->addWidget(codes());
+      couche(c)->addStretch(1);
+      page = disposition::defilementVertical(c);
+    } else {
+      page = new QWidget;
+      auto* l = new QHBoxLayout(page);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSpacing(0);
+      l->addWidget(panneau(corpus(), largeurCorpus));
+      auto* milieu = new QWidget;
+      auto* ml = new QHBoxLayout(milieu);
+      ml->setContentsMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large);
+      auto* lu = lecture();
+      lu->setMaximumWidth(largeurLecture);
+      ml->addWidget(lu, 1, Qt::AlignTop);
+      ml->addStretch(0);
+      l->addWidget(disposition::defilementVertical(milieu), 1);
+      l->addWidget(panneau(codes(), largeurCodes));
+    }
+    page->setObjectName(QStringLiteral("page"));
+    contenu_ = page;
+    layout()->addWidget(page);
+    // Widgets kept aside that no longer belong anywhere go.
+    if (texte_ && !texte_->parent()) delete texte_;
+    if (memo_ && !memo_->parent()) delete memo_;
+  } while (aRefaire_);
+  reconstruction_ = false;
+}
+
+QWidget* CodageVue::vide() {
+  auto* c = colonne(TmEcart::normal, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large));
+  const CodageEtat& e = *p_.etat;
+  if (e.message()) {
+    auto* a = new TmAlerte(e.message()->texte, e.message()->genre);
+    a->setObjectName(QStringLiteral("message"));
+    a->setLibelleFermer(texteIu("Fermer", "Close"));
+    a->setSurFermeture([et = QPointer(p_.etat)] {
+      if (et) et->fermerMessage();
+    });
+    couche(c)->addWidget(a);
+  }
+  TmEtatVide* vide;
+  if (e.echec()) {
+    vide = new TmEtatVide(QStringLiteral("error"), codage_page::texteEchec());
+    vide->setAction(bouton(QStringLiteral("reessayer"), texteIu("Réessayer", "Try again"), TmGenreBouton::secondaire, {},
+                           [et = QPointer(p_.etat)] {
+                             if (et) et->relire();
+                           }));
+  } else {
+    vide = new TmEtatVide(QStringLiteral("sell"), texteIu("Votre corpus est vide", "Your corpus is empty"));
+    vide->setTexte(texteIu("Ajoutez un entretien, des notes ou tout autre texte. Vous pourrez ensuite en coder les "
+                           "passages.",
+                           "Add an interview, notes or any other text. You can then code its passages."));
+    auto* actions = new QWidget;
+    auto* al = new QHBoxLayout(actions);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->addStretch(1);
+    al->addWidget(bouton(QStringLiteral("importer"), texteIu("Importer (.qdpx)", "Import (.qdpx)"),
+                         TmGenreBouton::secondaire, QStringLiteral("download"),
+                         [this] { codage_page::importerDepuisQda(this, *p_.etat, *p_.appareil); }));
+    al->addWidget(bouton(QStringLiteral("ajouter-texte"), texteIu("Ajouter un texte", "Add a text"),
+                         TmGenreBouton::principal, QStringLiteral("add"), [this] { ajouterTexte(); }));
+    al->addStretch(1);
+    vide->setAction(actions);
+  }
+  vide->setObjectName(QStringLiteral("vide"));
+  couche(c)->addWidget(vide);
+  couche(c)->addStretch(1);
+  return c;
+}
+
+QWidget* CodageVue::corpus() {
+  auto* c = colonne(TmEcart::petit, QMargins(TmEcart::moyen, TmEcart::normal, TmEcart::moyen, TmEcart::normal));
+  couche(c)->addWidget(entete(QStringLiteral("Corpus"), icone(QStringLiteral("ajouter-texte"), QStringLiteral("add"),
+                                                               texteIu("Ajouter un texte", "Add a text"),
+                                                               [this] { ajouterTexte(); })));
+  for (const DocumentCorpus& d : p_.etat->documents()) {
+    const bool relu = d.statut == QLatin1String("relu");
+    auto* ligne = new TmLigneChoix({.titre = d.titre,
+                                    .sousTitre = codage_page::statut(d),
+                                    .icone = relu ? QStringLiteral("verified") : QStringLiteral("edit_note"),
+                                    .choisie = p_.etat->choisi() == d.id,
+                                    .action = [et = QPointer(p_.etat), id = d.id] {
+                                      if (et) et->choisir(id);
+                                    }});
+    ligne->setObjectName(QStringLiteral("document-") + d.id);
+    couche(c)->addWidget(ligne);
+  }
+  couche(c)->addStretch(1);
+  return c;
+}
+
+QWidget* CodageVue::lecture() {
+  auto* c = colonne(TmEcart::normal);
+  c->setObjectName(QStringLiteral("lecture"));
+  const CodageEtat& e = *p_.etat;
+  const std::optional<DocumentCorpus> doc = e.document();
+  if (!doc) return c;
+  if (e.echec()) {
+    auto* a = new TmAlerte(codage_page::texteEchec(), TmGenreAlerte::erreur);
+    a->setObjectName(QStringLiteral("echec"));
+    couche(c)->addWidget(a);
+  }
+  if (e.message()) {
+    auto* a = new TmAlerte(e.message()->texte, e.message()->genre);
+    a->setObjectName(QStringLiteral("message"));
+    a->setLibelleFermer(texteIu("Fermer", "Close"));
+    a->setSurFermeture([et = QPointer(p_.etat)] {
+      if (et) et->fermerMessage();
+    });
+    couche(c)->addWidget(a);
+  }
+  // The document's header line.
+  const bool relu = doc->statut == QLatin1String("relu");
+  auto* ligne = new QWidget;
+  auto* ll = new QHBoxLayout(ligne);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(TmEcart::petit);
+  ll->addWidget(new TmIcone(relu ? QStringLiteral("verified") : QStringLiteral("edit_note"), 18,
+                            relu ? TmCouleur::succes : TmCouleur::onSurfaceVariant));
+  auto* statut = new TmTexte(relu && !doc->auteur.trimmed().isEmpty()
+                                 ? texteIu("Transcription relue par %1", "Transcript reviewed by %1").arg(doc->auteur)
+                                 : codage_page::statut(*doc),
+                             TmTypo::legendeForte, relu ? TmCouleur::succes : TmCouleur::onSurfaceVariant);
+  statut->setObjectName(QStringLiteral("statut"));
+  ll->addWidget(statut, 1);
+  if (codage_page::estTranscription(*doc))
+    ll->addWidget(bouton(QStringLiteral("relire"),
+                         relu ? texteIu("Remettre en brut", "Mark as raw")
+                              : texteIu("Marquer comme relue", "Mark as reviewed"),
+                         TmGenreBouton::discret, {}, [et = QPointer(p_.etat), id = doc->id, relu] {
+                           if (et) et->marquerRelu(id, !relu);
+                         }));
+  ll->addWidget(icone(QStringLiteral("retirer-document"), QStringLiteral("delete"),
+                      texteIu("Retirer ce document du corpus", "Remove this document from the corpus"),
+                      [this, id = doc->id, titre = doc->titre] {
+                        [](QPointer<CodageVue> moi, QString id, QString titre) -> QCoro::Task<> {
+                          const bool oui = co_await codage_page::confirmer(
+                              moi,
+                              texteIu("Le document « %1 », ses passages codés et ses mémos seront effacés.",
+                                      "The document “%1”, its coded passages and its memos will be deleted.")
+                                  .arg(titre),
+                              texteIu("Retirer ce document ?", "Remove this document?"));
+                          if (oui && moi) moi->etat().supprimerDocument(id);
+                        }(this, id, titre);
+                      }));
+  couche(c)->addWidget(ligne);
+
+  if (e.selection()) {
+    auto* corps = colonne(TmEcart::petit);
+    couche(corps)->addWidget(
+        new TmTexte(texteIu("Passage sélectionné", "Selected passage"), TmTypo::corpsFort, TmCouleur::onSurface));
+    auto* extrait = new TmTexte(QStringLiteral("« ") + e.texteSelectionne().value_or(QString()) + QStringLiteral(" »"),
+                                TmTypo::corps, TmCouleur::onSurface);
+    extrait->setObjectName(QStringLiteral("extrait"));
+    extrait->setLignesMax(3);
+    couche(corps)->addWidget(extrait);
+    auto* rangee = new QWidget;
+    auto* rl = new QHBoxLayout(rangee);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(new TmTexte(texteIu("Coder avec", "Code with"), TmTypo::corps, TmCouleur::onSurfaceVariant));
+    for (const CodeTheme& code : codage_page::codesProposes(e.codes(), e.passages())) {
+      auto* b = bouton(QStringLiteral("propose-") + code.id, code.nom, TmGenreBouton::secondaire, {},
+                       [et = QPointer(p_.etat), id = code.id] {
+                         if (et) et->coderAvec(id);
+                       });
+      b->setAccessibleName(texteIu("Coder le passage avec %1", "Code the passage with %1").arg(code.nom));
+      rl->addWidget(b);
+    }
+    rl->addWidget(bouton(QStringLiteral("nouveau-code-selection"), texteIu("Nouveau code", "New code"),
+                         TmGenreBouton::discret, QStringLiteral("add"),
+                         [this] { codage_page::nouveauCode(this, *p_.etat, true); }));
+    rl->addStretch(1);
+    couche(corps)->addWidget(rangee);
+    auto* carte = new TmCarte(corps);
+    carte->setObjectName(QStringLiteral("selection"));
+    couche(c)->addWidget(carte);
+  } else if (!e.passageMontre()) {
+    auto* aide = new TmTexte(codage_page::texteAide(), TmTypo::legende, TmCouleur::onSurfaceVariant);
+    aide->setObjectName(QStringLiteral("aide"));
+    couche(c)->addWidget(aide);
+  }
+
+  const QList<Passage> passages = e.passagesDuDocument();
+  const auto cle = std::make_tuple(doc->id, passages.size(), !e.selection().has_value(), e.passageMontre());
+  if (!texte_ || cle != cleTexte_) {
+    delete texte_;
+    std::vector<TmSurlignage> surlignages;
+    for (const Passage& p : passages) {
+      const std::optional<CodeTheme> code = e.code(p.codeId);
+      surlignages.push_back({.debut = int(p.debut),
+                             .fin = int(p.fin),
+                             .couleur = code ? code->couleur : 1,
+                             .enAvant = e.passageMontre() == p.id});
+    }
+    texte_ = new TmTexteCode(
+        doc->texte, std::move(surlignages),
+        [et = QPointer(p_.etat)](int a, int b) {
+          if (et) et->selectionner(a, b);
+        },
+        [this](int p) { toucher(p); });
+    texte_->setObjectName(QStringLiteral("texte"));
+    cleTexte_ = cle;
+  }
+  couche(c)->addWidget(texte_);
+  return c;
+}
+
+QWidget* CodageVue::codes() {
+  auto* c = colonne(TmEcart::petit, QMargins(TmEcart::moyen, TmEcart::normal, TmEcart::moyen, TmEcart::normal));
+  c->setObjectName(QStringLiteral("codes"));
+  const CodageEtat& e = *p_.etat;
+  std::optional<Passage> montre;
+  if (e.passageMontre())
+    for (const Passage& p : e.passages())
+      if (p.id == *e.passageMontre()) {
+        montre = p;
+        break;
+      }
+  const std::optional<CodeTheme> codeMontre = montre ? e.code(montre->codeId) : std::nullopt;
+  couche(c)->addWidget(entete(QStringLiteral("Codes"), icone(QStringLiteral("nouveau-code"), QStringLiteral("add"),
+                                                              texteIu("Nouveau code", "New code"),
+                                                              [this] { codage_page::nouveauCode(this, *p_.etat); })));
+  if (e.codes().isEmpty()) {
+    auto* t = new TmTexte(texteIu("Aucun code pour l'instant. Créez-en un, puis sélectionnez un passage du texte.",
+                                  "No code yet. Create one, then select a passage of the text."),
+                          TmTypo::legende, TmCouleur::onSurfaceVariant);
+    t->setObjectName(QStringLiteral("sans-code"));
+    couche(c)->addWidget(t);
+  }
+  const QHash<QString, int> effectifs = e.effectifs();
+  for (const CodeTheme& code : e.codes()) {
+    const bool theme = !code.parentId;
+    const int n = effectifs.value(code.id);
+    auto* ligne = new TmLigneChoix({.titre = code.nom,
+                                    .couleur = theme ? std::nullopt : std::optional<int>(code.couleur),
+                                    .icone = theme ? QStringLiteral("expand_more") : QString(),
+                                    .nombre = n,
+                                    .choisie = codeMontre && codeMontre->id == code.id,
+                                    .gras = theme,
+                                    .retrait = !theme,
+                                    .nom = codage_page::annonceCode(code.nom, n),
+                                    .action = [this, code] { codage_page::voirExtraits(this, *p_.etat, code); }});
+    ligne->setObjectName(QStringLiteral("code-") + code.id);
+    couche(c)->addWidget(ligne);
+  }
+  couche(c)->addSpacing(TmEcart::normal);
+  couche(c)->addWidget(disposition::aGauche(bouton(
+      QStringLiteral("croiser"), texteIu("Croiser avec le profil", "Cross with the profile"), TmGenreBouton::secondaire,
+      QStringLiteral("grid_view"), [this] { codage_page::croiserAvecLeProfil(this, *p_.etat, p_.tableau.get()); })));
+  couche(c)->addSpacing(TmEcart::normal);
+  couche(c)->addWidget(new TmTexte(texteIu("Échanger avec un autre logiciel", "Exchange with other software"),
+                                   TmTypo::corpsFort, TmCouleur::onSurface));
+  couche(c)->addWidget(new TmTexte(texteIu("Échange avec NVivo, MAXQDA ou ATLAS.ti (format .qdpx).",
+                                           "Exchange with NVivo, MAXQDA or ATLAS.ti (.qdpx format)."),
+                                   TmTypo::legende, TmCouleur::onSurfaceVariant));
+  auto* echange = new QWidget;
+  auto* el = new QHBoxLayout(echange);
+  el->setContentsMargins(0, 0, 0, 0);
+  el->addWidget(bouton(QStringLiteral("exporter"), texteIu("Exporter (.qdpx)", "Export (.qdpx)"), TmGenreBouton::discret,
+                       QStringLiteral("upload"),
+                       [this] { codage_page::exporterEnQda(this, *p_.etat, *p_.appareil, p_.nomProjet); }));
+  el->addWidget(bouton(QStringLiteral("importer"), texteIu("Importer (.qdpx)", "Import (.qdpx)"), TmGenreBouton::discret,
+                       QStringLiteral("download"),
+                       [this] { codage_page::importerDepuisQda(this, *p_.etat, *p_.appareil); }));
+  el->addStretch(1);
+  couche(c)->addWidget(echange);
+
+  if (montre && codeMontre) {
+    couche(c)->addSpacing(TmEcart::normal);
+    couche(c)->addWidget(new TmTexte(texteIu("Passage codé", "Coded passage"), TmTypo::corpsFort, TmCouleur::onSurface));
+    auto* etiquette = new QWidget;
+    auto* tl = new QHBoxLayout(etiquette);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(new TmIcone(QStringLiteral("sell"), 16, TmCouleur::primary));
+    auto* nom = new TmTexte(codeMontre->nom, TmTypo::corpsFort, TmCouleur::primary);
+    nom->setObjectName(QStringLiteral("code-montre"));
+    tl->addWidget(nom, 1);
+    couche(c)->addWidget(etiquette);
+    couche(c)->addWidget(memo(*montre, *codeMontre));
+    couche(c)->addWidget(disposition::aGauche(
+        bouton(QStringLiteral("decoder"), texteIu("Retirer ce code du passage", "Remove this code from the passage"),
+               TmGenreBouton::discret, QStringLiteral("delete"), [et = QPointer(p_.etat), id = montre->id] {
+                 if (et) et->decoder(id);
+               })));
+  }
+  couche(c)->addStretch(1);
+  return c;
+}
+
+QWidget* CodageVue::memo(const Passage& passage, const CodeTheme& code) {
+  if (memo_ && cleMemo_ == passage.id) return memo_;
+  delete memo_;
+  cleMemo_ = passage.id;
+  auto* c = colonne(TmEcart::petit);
+  c->setObjectName(QStringLiteral("memo"));
+  auto* controleur = new TmControleurTexte(p_.etat->memos().value(passage.id), c);
+  auto* champ = new TmChamp(texteIu("Mémo sur ce passage", "Memo on this passage"), controleur);
+  champ->setObjectName(QStringLiteral("champ-memo"));
+  champ->setLibelleAuDessus(true);
+  champ->setLignes(4);
+  const auto changer = [this, id = passage.id](const QString& texte) {
+    ecriture_.differer(id, [et = QPointer(p_.etat), id, texte] {
+      if (et) et->ecrireMemo(id, texte);
+    });
+  };
+  champ->setSurChangement(changer);
+  couche(c)->addWidget(champ);
+  if (auto rediger = redigerMemo(passage, code)) {
+    auto* b = new BoutonRedaction(
+        QStringLiteral("memo-ecrire-ia"), [controleur] { return controleur->texte(); }, *rediger,
+        [controleur, changer](const QString& texte) {
+          controleur->setTexte(texte);
+          changer(texte);
+        });
+    b->setObjectName(QStringLiteral("memo-ecrire-ia"));
+    couche(c)->addWidget(b);
+  }
+  memo_ = c;
+  return c;
+}
+
+namespace codage_page {
+
+VueQualitative vueQualitative(CodageVue::Parametres parametres, QWidget* parent) {
+  auto* vue = new CodageVue(std::move(parametres), parent);
+  QPointer<CodageVue> garde(vue);
+  return {vue,
+          [garde] {
+            if (garde) garde->rechercherDansLeCorpus();
+          },
+          [garde] {
+            if (garde) garde->coderLePassage();
+          }};
+}
+
+}  // namespace codage_page
+}  // namespace tessamuro

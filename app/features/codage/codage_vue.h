@@ -1,0 +1,102 @@
+// The qualitative-coding screen: the corpus on one side, the chosen
+// document's text with its coded passages in the middle, the tree of codes
+// with their counts on the other side (one column when compact). It holds no
+// data of its own: it shows a `CodageEtat` and is rebuilt whenever the state
+// changes. Memo typing reaches the file after a pause, through the registry
+// of pending writes, and is written at once when another passage shows.
+#pragma once
+
+#include "features/codage/codage_page.h"
+#include "projet/enregistrements.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+
+class QScrollArea;
+
+namespace tessamuro {
+
+class Appareil;
+class CodageEtat;
+class ServiceIa;
+class Tableau;
+class TmChamp;
+class TmControleurTexte;
+class TmTexteCode;
+
+class CodageVue : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int largeurCorpus = 232;
+  static constexpr int largeurLecture = 720;
+  static constexpr int largeurCodes = 280;
+
+  struct Parametres {
+    CodageEtat* etat = nullptr;
+    bool compact = false;
+    Appareil* appareil = nullptr;
+    ServiceIa* ia = nullptr;  // none: no AI writing
+    std::optional<QString> projetIa;
+    QString nomProjet;
+    codage_page::ChoixFichier choisirFichierTexte;
+    std::shared_ptr<const Tableau> tableau;
+  };
+
+  explicit CodageVue(Parametres parametres, QWidget* parent = nullptr);
+  ~CodageVue() override;
+
+  CodageEtat& etat() const { return *p_.etat; }
+  const Parametres& parametres() const { return p_; }
+  void setCompact(bool compact);
+  // The tap on the coded text at position p: shows the shortest passage there.
+  void toucher(qint64 p);
+  // The memo writer of a passage and its code, none without AI.
+  std::optional<std::function<QCoro::Task<QString>(QString)>> redigerMemo(const Passage& passage,
+                                                                           const CodeTheme& code) const;
+  // Writes the typed memo now (before the screen goes, or another passage shows).
+  void enregistrerMemo();
+
+  // The two toolbar entries of the workspace.
+  void rechercherDansLeCorpus();
+  void coderLePassage();
+
+ private:
+  void reconstruire();
+  QWidget* vide();
+  QWidget* corpus();
+  QWidget* lecture();
+  QWidget* codes();
+  QWidget* memo(const Passage& passage, const CodeTheme& code);
+  void ajouterTexte();
+
+  Parametres p_;
+  QScrollArea* defilement_ = nullptr;
+  QWidget* contenu_ = nullptr;
+  // The coded text and the memo field survive a rebuild while their key holds.
+  QPointer<TmTexteCode> texte_;
+  std::tuple<QString, qsizetype, bool, std::optional<QString>> cleTexte_;
+  QPointer<QWidget> memo_;
+  std::optional<QString> cleMemo_;
+  EcritureDifferee ecriture_;
+  bool reconstruction_ = false;
+  bool aRefaire_ = false;
+};
+
+namespace codage_page {
+
+// What the workspace shows in its qualitative view: the screen and its two toolbar entries.
+struct VueQualitative {
+  CodageVue* vue = nullptr;
+  std::function<void()> rechercherDansLeCorpus;
+  std::function<void()> coderLePassage;
+};
+// The screen over `etat` (which the caller keeps alive as long as the screen).
+VueQualitative vueQualitative(CodageVue::Parametres parametres, QWidget* parent = nullptr);
+
+}  // namespace codage_page
+}  // namespace tessamuro

@@ -1,0 +1,467 @@
+// The coding screen over a real project file: its texts and rules, its
+// layouts, what a tap shows, the memo written after a pause, the AI memo's
+// context, the dialogs' sentences, and a corpus carried out to a .qdpx that
+// the REFI-QDA schema accepts and that comes back whole in a new project.
+#include "features/codage/codage_vue.h"
+
+#include "qt/appareil_muet.h"
+#include "qt/attendre.h"
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/composants_qualitatif.h"
+#include "features/codage/codage_etat.h"
+#include "features/codage/codage_page.h"
+#include "features/ia/bouton_redaction.h"
+#include "features/ia/redaction_ia.h"
+#include "design/zones.h"
+#include "qualitatif/corpus.h"
+#include "qt/fausse_horloge.h"
+#include "qt/outils_documents.h"
+#include "projet/fichier_projet.h"
+#include "projet/projet_qda.h"
+#include "qualitatif/refi_qda.h"
+#include "serveur/ia.h"
+#include "qt/vues_essais.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tessamuro {
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class IaEnregistree : public ServiceIa {
+ public:
+  QCoro::Task<ReponseIa> demander(QList<MessageIa> messages, TacheIa, std::optional<QString> projetId,
+                                  std::optional<QString> contexte) override {
+    ++appels;
+    demande = messages.value(0).pieces.value(0).texte;
+    contexteRecu = contexte.value_or(QString());
+    projetRecu = projetId;
+    co_return ReponseIa{QStringLiteral("Un mémo.")};
+  }
+  int appels = 0;
+  QString demande, contexteRecu;
+  std::optional<QString> projetRecu;
+};
+
+class Enregistreur : public essais::AppareilMuet {
+ public:
+  QCoro::Task<bool> enregistrer(QByteArray octets, QString nom) override {
+    enregistres.append({octets, nom});
+    co_return accepter;
+  }
+  QCoro::Task<std::optional<FichierChoisi>> choisirFichierQda() override {
+    std::optional<FichierChoisi> f = qda;
+    co_return f;
+  }
+  QList<std::pair<QByteArray, QString>> enregistres;
+  std::optional<FichierChoisi> qda;
+  bool accepter = true;
+};
+
+class EcranCodage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chemin_ = dossier_.filePath(QStringLiteral("c.tessamuro"));
+    FichierProjet::creer(chemin_, QStringLiteral("Étude")).fermer();
+  }
+  QString ajouter(const QString& texte, const QString& titre, const OptionsDocument& options = {}) {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    return f.ajouterDocument(texte, titre, options).id;
+  }
+  std::unique_ptr<CodageVue> vue(CodageEtat& etat, bool compact = false, ServiceIa* ia = nullptr) {
+    auto v = std::make_unique<CodageVue>(CodageVue::Parametres{.etat = &etat,
+                                                               .compact = compact,
+                                                               .appareil = &appareil_,
+                                                               .ia = ia,
+                                                               .projetIa = QStringLiteral("p1"),
+                                                               .nomProjet = QStringLiteral("Étude")});
+    v->resize(1280, 720);
+    return v;
+  }
+  // Codes [a, b) of the chosen document with the code named `nom`.
+  static void coder(CodageEtat& etat, qint64 a, qint64 b, const QString& nom) {
+    for (const CodeTheme& c : etat.codes())
+      if (c.nom == nom) {
+        etat.selectionner(a, b);
+        ASSERT_TRUE(etat.coderAvec(c.id));
+        return;
+      }
+    FAIL() << nom.toStdString();
+  }
+  essais::Langue francais_{QLocale::French};
+  QString chemin_;
+  QTemporaryDir dossier_;
+  Enregistreur appareil_;
+};
+
+TEST(ReglesCodage, TextesEtTitres) {
+  essais::Langue fr(QLocale::French);
+  const struct { const char* genre; const char* statut; const char* fr; const char* en; } statuts[] = {
+      {"texte", "relu", "Texte", "Text"},
+      {"transcription", "brut", "Transcription brute", "Raw transcript"},
+      {"traduction", "relu", "Transcription relue", "Reviewed transcript"},
+  };
+  for (const auto& c : statuts) {
+    const DocumentCorpus d{.genre = u(c.genre), .statut = u(c.statut)};
+    EXPECT_EQ(codage_page::statut(d), u(c.fr));
+    essais::Langue en(QLocale::English);
+    EXPECT_EQ(codage_page::statut(d), u(c.en));
+  }
+  const struct { int n; const char* fr; const char* en; } annonces[] = {
+      {0, "Peur, aucun passage", "Peur, no passage"}, {1, "Peur, 1 passage", "Peur, 1 passage"},
+      {7, "Peur, 7 passages", "Peur, 7 passages"}};
+  for (const auto& c : annonces) {
+    EXPECT_EQ(codage_page::annonceCode(QStringLiteral("Peur"), c.n), u(c.fr));
+    essais::Langue en(QLocale::English);
+    EXPECT_EQ(codage_page::annonceCode(QStringLiteral("Peur"), c.n), u(c.en));
+  }
+  const struct { const char* nom; const char* titre; } titres[] = {
+      {"a.b.txt", "a.b"}, {".env", ".env"}, {"notes", "notes"}, {"Entretien 3.docx", "Entretien 3"}};
+  for (const auto& c : titres) EXPECT_EQ(codage_page::titreDeFichier(u(c.nom)), u(c.titre)) << c.nom;
+  EXPECT_EQ(codage_page::nomExport(QStringLiteral("Étude")), QStringLiteral("Étude.qdpx"));
+  EXPECT_EQ(codage_page::enteteCroisement(QStringLiteral("Femme"), 4), QStringLiteral("Femme (n = 4)"));
+  EXPECT_EQ(codage_page::celluleCroisement(3, 5), QStringLiteral("3 (5)"));
+}
+
+TEST(ReglesCodage, PhrasesAuPluriel) {
+  essais::Langue fr(QLocale::French);
+  const struct { int n; const char* reponses; const char* trouves; const char* horsProfil; } cas[] = {
+      {0, "Aucune réponse nouvelle à importer.", "Aucun passage trouvé", nullptr},
+      {1, "1 réponse importée dans le corpus.", "1 passage trouvé",
+       "1 document n'est rattaché à aucune personne du questionnaire : il n'est pas compté."},
+      {3, "3 réponses importées dans le corpus.", "3 passages trouvés",
+       "3 documents ne sont rattachés à aucune personne du questionnaire : ils ne sont pas comptés."},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(codage_page::reponsesImportees(c.n), u(c.reponses));
+    EXPECT_EQ(codage_page::passagesTrouves(c.n), u(c.trouves));
+    if (c.horsProfil) EXPECT_EQ(codage_page::alerteHorsProfil(c.n), u(c.horsProfil));
+  }
+  essais::Langue en(QLocale::English);
+  EXPECT_EQ(codage_page::reponsesImportees(1), u("1 answer imported into the corpus."));
+  EXPECT_EQ(codage_page::passagesTrouves(41), u("41 passages found"));
+  EXPECT_EQ(codage_page::alerteHorsProfil(2), u("2 documents are not linked to any respondent: they are not counted."));
+}
+
+TEST(ReglesCodage, RapportImportQda) {
+  essais::Langue fr(QLocale::French);
+  const QList<std::pair<QString, qint64>> tout{
+      {QStringLiteral("image"), 1},    {QStringLiteral("pdf"), 2},      {QStringLiteral("audio"), 1},
+      {QStringLiteral("video"), 3},    {QStringLiteral("externe"), 2},  {QStringLiteral("variable"), 1},
+      {QStringLiteral("cas"), 2},      {QStringLiteral("ensemble"), 1}, {QStringLiteral("lien"), 4}};
+  const struct { ResultatImportQda r; QList<std::pair<QString, qint64>> laisses; const char* fr; const char* en; } cas[] = {
+      {{.codes = 0, .documents = 0, .passages = 0}, {},
+       "Importé : aucun document, aucun code nouveau, aucun passage codé.",
+       "Imported: no document, no new code, no coded passage."},
+      {{.codes = 1, .documents = 1, .passages = 1}, {},
+       "Importé : 1 document, 1 code nouveau, 1 passage codé.", "Imported: 1 document, 1 new code, 1 coded passage."},
+      {{.codes = 4, .documents = 2, .passages = 9}, tout,
+       "Importé : 2 documents, 4 codes nouveaux, 9 passages codés. Non repris, car Tessamuro ne les gère pas encore : "
+       "1 image, 2 documents PDF, 1 enregistrement audio, 3 vidéos, 2 textes absents du fichier, 1 variable, 2 cas, "
+       "1 ensemble, 4 liens.",
+       "Imported: 2 documents, 4 new codes, 9 coded passages. Not imported, because Tessamuro does not handle them "
+       "yet: 1 picture, 2 PDF documents, 1 audio recording, 3 videos, 2 texts missing from the file, 1 variable, "
+       "2 cases, 1 set, 4 links."},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(codage_page::rapportImportQda(c.r, c.laisses), u(c.fr));
+    essais::Langue en(QLocale::English);
+    EXPECT_EQ(codage_page::rapportImportQda(c.r, c.laisses), u(c.en));
+  }
+}
+
+TEST(ReglesCodage, CodesProposesEtPassageTouche) {
+  // A theme with five codes counted 5, 3, 3, 0, 9 and a code of its own; a
+  // theme is never proposed, ties keep the codes' order.
+  QList<CodeTheme> codes{{.id = "t", .nom = "Thème"}};
+  const int effectifs[] = {5, 3, 3, 0, 9, 1};
+  QList<Passage> passages;
+  for (int i = 0; i < 6; ++i) {
+    const QString id = QStringLiteral("c%1").arg(i);
+    codes.append({.id = id, .parentId = i < 5 ? std::optional<QString>("t") : std::nullopt, .nom = id});
+    for (int k = 0; k < effectifs[i]; ++k)
+      passages.append({.id = id + QString::number(k), .codeId = id, .documentId = "d", .debut = k, .fin = k + 1});
+  }
+  QStringList proposes;
+  for (const CodeTheme& c : codage_page::codesProposes(codes, passages)) proposes << c.id;
+  EXPECT_EQ(proposes, (QStringList{"c4", "c0", "c1", "c2"}));
+
+  const QList<Passage> chevauches{{.id = "long", .debut = 0, .fin = 30}, {.id = "court", .debut = 10, .fin = 15},
+                                  {.id = "apres", .debut = 40, .fin = 50}};
+  const struct { qint64 p; std::optional<QString> attendu; } taps[] = {
+      {5, "long"}, {12, "court"}, {15, "long"}, {30, std::nullopt}, {45, "apres"}, {-1, std::nullopt}};
+  for (const auto& c : taps) EXPECT_EQ(codage_page::passageTouche(chevauches, c.p), c.attendu) << c.p;
+}
+
+TEST_F(EcranCodage, CorpusVideEtEchec) {
+  CodageEtat etat(chemin_);
+  auto v = vue(etat);
+  EXPECT_NE(essais::trouver<TmEtatVide>(*v, QStringLiteral("vide")), nullptr);
+  EXPECT_NE(essais::trouver<TmBouton>(*v, QStringLiteral("ajouter-texte")), nullptr);
+  EXPECT_NE(essais::trouver<TmBouton>(*v, QStringLiteral("importer")), nullptr);
+  EXPECT_TRUE(essais::textesVisibles(*v).contains(u("Votre corpus est vide")));
+
+  const QString ailleurs = dossier_.filePath(QStringLiteral("ailleurs"));
+  ASSERT_TRUE(QFile::rename(chemin_, ailleurs));
+  etat.relire();
+  essais::attendre();
+  EXPECT_TRUE(essais::textesVisibles(*v).contains(u("Le corpus n'a pas pu être lu ou enregistré.")));
+  EXPECT_NE(essais::trouver<TmBouton>(*v, QStringLiteral("reessayer")), nullptr);
+  EXPECT_EQ(essais::trouver<TmBouton>(*v, QStringLiteral("ajouter-texte")), nullptr);
+  EXPECT_EQ(essais::trouver<TmBouton>(*v, QStringLiteral("importer")), nullptr);
+  ASSERT_TRUE(QFile::rename(ailleurs, chemin_));
+  essais::trouver<TmBouton>(*v, QStringLiteral("reessayer"))->click();
+  essais::attendre();
+  EXPECT_NE(essais::trouver<TmBouton>(*v, QStringLiteral("ajouter-texte")), nullptr);
+}
+
+TEST_F(EcranCodage, LargeEtCompact) {
+  ajouter(QStringLiteral("Premier texte."), QStringLiteral("Un"));
+  ajouter(QStringLiteral("Second texte."), QStringLiteral("Deux"), {.genre = QStringLiteral("transcription"),
+                                                                     .statut = QStringLiteral("relu")});
+  CodageEtat etat(chemin_);
+  auto v = vue(etat);
+  v->show();
+  essais::attendre();
+  auto* lecture = essais::trouver<QWidget>(*v, QStringLiteral("lecture"));
+  ASSERT_NE(lecture, nullptr);
+  EXPECT_LE(lecture->width(), CodageVue::largeurLecture);
+  EXPECT_EQ(essais::trouver<QWidget>(*v, QStringLiteral("codes"))->window(), v.get());
+  int corpus = 0, codes = 0;
+  for (auto* w : v->findChildren<TmBoite*>()) {
+    if (w->width() == CodageVue::largeurCorpus) ++corpus;
+    if (w->width() == CodageVue::largeurCodes) ++codes;
+  }
+  EXPECT_EQ(corpus, 1);
+  EXPECT_EQ(codes, 1);
+  EXPECT_EQ(essais::trouver<TmSelecteur>(*v, QStringLiteral("document")), nullptr);
+
+  v->setCompact(true);
+  essais::attendre();
+  auto* choix = essais::trouver<TmSelecteur>(*v, QStringLiteral("document"));
+  ASSERT_NE(choix, nullptr);
+  EXPECT_EQ(essais::valeurs(choix), (QStringList{"Un", "Deux"}));
+  essais::choisir(choix, QStringLiteral("Deux"));
+  essais::attendre();
+  EXPECT_EQ(etat.document()->titre, "Deux");
+}
+
+TEST_F(EcranCodage, BoutonDeRelectureSelonLeGenre) {
+  const struct { const char* genre; const char* statut; const char* bouton; const char* libelle; } cas[] = {
+      {"texte", "brut", nullptr, "Texte"},
+      {"transcription", "brut", "Marquer comme relue", "Transcription brute"},
+      {"traduction", "relu", "Remettre en brut", "Transcription relue par Awa"},
+  };
+  for (const auto& c : cas) {
+    const QString id = ajouter(QStringLiteral("Bonjour."), u(c.genre),
+                               {.auteur = QStringLiteral("Awa"), .genre = u(c.genre), .statut = u(c.statut)});
+    CodageEtat etat(chemin_);
+    etat.choisir(id);
+    auto v = vue(etat);
+    auto* b = essais::trouver<TmBouton>(*v, QStringLiteral("relire"));
+    if (c.bouton) {
+      ASSERT_NE(b, nullptr) << c.genre;
+      EXPECT_EQ(b->libelle(), u(c.bouton));
+    } else {
+      EXPECT_EQ(b, nullptr) << c.genre;
+    }
+    EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("statut"))->texte(), u(c.libelle));
+  }
+}
+
+TEST_F(EcranCodage, ToucherMontreLePlusCourtEtSonMemo) {
+  ajouter(QStringLiteral("Je crains l'avenir mais j'espère."), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Avenir"), std::nullopt, false));
+  coder(etat, 0, 33, QStringLiteral("Peur"));
+  coder(etat, 10, 18, QStringLiteral("Avenir"));
+  etat.montrerPassage(std::nullopt);
+  auto v = vue(etat);
+  EXPECT_NE(essais::trouver<TmTexte>(*v, QStringLiteral("aide")), nullptr);
+  v->toucher(12);
+  essais::attendre();
+  EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("code-montre"))->texte(), "Avenir");
+  EXPECT_NE(essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo")), nullptr);
+  EXPECT_EQ(essais::trouver<BoutonRedaction>(*v, QStringLiteral("memo-ecrire-ia")), nullptr);  // no AI
+  v->toucher(3);
+  essais::attendre();
+  EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("code-montre"))->texte(), "Peur");
+  v->toucher(40);
+  essais::attendre();
+  EXPECT_EQ(etat.passageMontre(), std::nullopt);
+
+  // Counts and spoken names of the code rows.
+  for (const CodeTheme& c : etat.codes()) {
+    auto* ligne = essais::trouver<TmLigneChoix>(*v, QStringLiteral("code-") + c.id);
+    ASSERT_NE(ligne, nullptr);
+    EXPECT_EQ(ligne->parametres().nombre, 1);
+    EXPECT_EQ(ligne->parametres().nom, c.nom + QStringLiteral(", 1 passage"));
+  }
+}
+
+TEST_F(EcranCodage, MemoEcritApresUnePauseEtAuChangementDePassage) {
+  essais::FausseHorloge horloge;
+  ajouter(QStringLiteral("Un passage. Un autre."), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("C"), std::nullopt, false));
+  coder(etat, 0, 11, QStringLiteral("C"));
+  const QString premier = *etat.passageMontre();
+  coder(etat, 12, 21, QStringLiteral("C"));
+  const QString second = *etat.passageMontre();
+  etat.montrerPassage(premier);
+  auto v = vue(etat);
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  essais::taper(champ, QStringLiteral("Premier mémo"));
+  horloge.avancer(399);
+  EXPECT_TRUE(etat.memos().value(premier).isEmpty());
+  EXPECT_TRUE(Enregistrements::modificationsEnAttente());
+  horloge.avancer(1);
+  EXPECT_EQ(etat.memos().value(premier), u("Premier mémo"));
+  essais::attendre();
+  // The same field stays after the write's rebuild: the typing goes on.
+  EXPECT_EQ(essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo")), champ);
+
+  essais::taper(champ, QStringLiteral("Premier mémo, suite"));
+  etat.montrerPassage(second);  // written at once, before the other passage shows
+  EXPECT_EQ(etat.memos().value(premier), u("Premier mémo, suite"));
+  EXPECT_FALSE(Enregistrements::modificationsEnAttente());
+  essais::attendre();
+  auto* autre = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  essais::taper(autre, QStringLiteral("Second"));
+  EXPECT_TRUE(Enregistrements::toutEnregistrer());  // the close guard
+  EXPECT_EQ(etat.memos().value(second), "Second");
+  EXPECT_EQ(FichierProjet::ouvrir(chemin_).memos(QStringLiteral("codage")).value(second), "Second");
+}
+
+TEST_F(EcranCodage, MemoAvecIaEtSonContexte) {
+  QString texte;
+  for (int i = 0; i < 22; ++i) texte += QStringLiteral("Passage %1. ").arg(i, 2, 10, QLatin1Char('0'));
+  ajouter(texte, QStringLiteral("Entretien 1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Vécu"), std::nullopt, false));
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), etat.codes().first().id, false));
+  // 21 passages of "Peur" (" Passage nn." is 12 units), one of them blank.
+  for (int i = 0; i < 21; ++i) coder(etat, i * 12, i * 12 + 11, QStringLiteral("Peur"));
+  const Passage montre = etat.passages().first();
+  IaEnregistree ia;
+  auto v = vue(etat, false, &ia);
+  etat.montrerPassage(montre.id);
+  essais::attendre();
+  EXPECT_NE(essais::trouver<BoutonRedaction>(*v, QStringLiteral("memo-ecrire-ia")), nullptr);
+  const std::optional<CodeTheme> peur = etat.code(montre.codeId);
+  const QString contexte = codage_page::contexteDuMemo(etat, montre, *peur, QStringLiteral("Étude"));
+  QString attendu = u("Projet : Étude\n\nCode : Peur (thème : Vécu)\n\nDocument : Entretien 1\n\n"
+                      "Passage codé : « Passage 00. »\n\nAutres passages du même code :");
+  for (int i = 1; i <= 12; ++i) attendu += QStringLiteral("\n« Passage %1. »").arg(i, 2, 10, QLatin1Char('0'));
+  EXPECT_EQ(contexte, attendu);
+
+  auto rediger = v->redigerMemo(montre, *peur);
+  ASSERT_TRUE(rediger.has_value());
+  EXPECT_EQ(essais::attendre((*rediger)(QString())), u("Un mémo."));
+  EXPECT_EQ(ia.contexteRecu, attendu);
+  EXPECT_EQ(ia.demande, codage_page::consigneMemo());
+  EXPECT_EQ(ia.projetRecu, "p1");
+}
+
+TEST(ContexteMemo, DefinitionEtTheme) {
+  EXPECT_EQ(redaction_ia::contexteMemo({}, QStringLiteral("Peur"), QStringLiteral("  Ce qui inquiète. "),
+                                       QStringLiteral("E1"), QStringLiteral("  J'ai peur.\n"), QStringLiteral("P"),
+                                       QString()),
+            u("Projet : P\n\nCode : Peur\n\nDéfinition du code : Ce qui inquiète.\n\nDocument : E1\n\n"
+              "Passage codé : « J'ai peur. »"));
+}
+
+TEST_F(EcranCodage, DialoguesSansEcran) {
+  ajouter(QString(), QStringLiteral("Vide"));
+  CodageEtat etat(chemin_);
+  QWidget ecran;
+  // Coding without a selection says how to select.
+  essais::attendre(codage_page::coderLePassage(&ecran, etat));
+  ASSERT_TRUE(etat.message());
+  EXPECT_EQ(etat.message()->texte, codage_page::texteAide());
+  // Nothing to export.
+  essais::attendre(codage_page::exporterEnQda(&ecran, etat, appareil_, QStringLiteral("Étude")));
+  EXPECT_EQ(etat.message()->texte, u("Le corpus n'a aucun texte à exporter."));
+  EXPECT_TRUE(appareil_.enregistres.isEmpty());
+  // Not a REFI-QDA file, then an import that reports what was left aside.
+  codage_page::importerQda(etat, QByteArray("pas une archive"));
+  EXPECT_EQ(etat.message()->texte, u("Ce fichier n'est pas un projet REFI-QDA (.qdpx) lisible."));
+  EXPECT_EQ(etat.message()->genre, TmGenreAlerte::erreur);
+}
+
+TEST_F(EcranCodage, ExportQuandLeFichierEchoue) {
+  ajouter(QStringLiteral("Un texte."), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  QWidget ecran;
+  const QString ailleurs = dossier_.filePath(QStringLiteral("ailleurs"));
+  ASSERT_TRUE(QFile::rename(chemin_, ailleurs));
+  essais::attendre(codage_page::exporterEnQda(&ecran, etat, appareil_, QStringLiteral("Étude")));
+  EXPECT_TRUE(etat.echec());
+  EXPECT_EQ(etat.message(), std::nullopt);  // the failure alert, no message of its own
+  EXPECT_TRUE(appareil_.enregistres.isEmpty());
+}
+
+TEST_F(EcranCodage, EntretienWordCodeExporteEtRelu) {
+  const QByteArray docx = essais::lireFichier(QStringLiteral(TM_SOURCES "/tests/app/qualitatif/references/entretien_libreoffice.docx"));
+  const std::optional<QString> texte = corpus::lireDocument(QStringLiteral("entretien.docx"), docx);
+  ASSERT_TRUE(texte && texte->size() > 40);
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.ajouterDocument(*texte, codage_page::titreDeFichier(QStringLiteral("entretien.docx"))));
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("École"), std::nullopt, false));
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Métier"), etat.codes().first().id, false));
+  coder(etat, 0, 9, QStringLiteral("Métier"));
+  coder(etat, 10, 20, QStringLiteral("École"));
+  coder(etat, 5, 30, QStringLiteral("Métier"));
+  auto v = vue(etat);
+  etat.montrerPassage(etat.passages().first().id);
+  essais::attendre();
+  essais::taper(essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo")), QStringLiteral("Un mémo « daté »"));
+  v->enregistrerMemo();
+
+  QWidget ecran;
+  essais::attendre(codage_page::exporterEnQda(&ecran, etat, appareil_, QStringLiteral("Étude / 2024")));
+  ASSERT_EQ(appareil_.enregistres.size(), 1);
+  EXPECT_EQ(appareil_.enregistres[0].second, codage_page::nomExport(QStringLiteral("Étude / 2024")));
+  EXPECT_EQ(etat.message()->texte, u("Corpus exporté au format REFI-QDA."));
+  const QByteArray octets = appareil_.enregistres[0].first;
+  const essais::Paquet paquet = essais::ouvrirPaquet(octets);
+  const QString qde = essais::ecrireSortie(QStringLiteral("codage"), QStringLiteral("entretien.qde"),
+                                           paquet.parties.at(QStringLiteral("project.qde")));
+  int code = 0;
+  essais::executer(QStringLiteral("xmllint"),
+                   {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                    QStringLiteral(TM_CORPUS "/refi-qda/Project-mrt2019.xsd"), qde},
+                   &code);
+  EXPECT_EQ(code, 0);
+
+  // Into a new project, through the screen's import.
+  const QString autre = dossier_.filePath(QStringLiteral("autre.tessamuro"));
+  FichierProjet::creer(autre, QStringLiteral("Autre")).fermer();
+  CodageEtat nouvel(autre);
+  appareil_.qda = FichierChoisi{QStringLiteral("e.qdpx"), octets};
+  essais::attendre(codage_page::importerDepuisQda(&ecran, nouvel, appareil_));
+  EXPECT_EQ(nouvel.message()->texte, u("Importé : 1 document, 2 codes nouveaux, 3 passages codés."));
+  EXPECT_EQ(nouvel.message()->genre, TmGenreAlerte::information);
+  ASSERT_EQ(nouvel.documents().size(), 1);
+  EXPECT_EQ(nouvel.documents()[0].texte, etat.documents()[0].texte);
+  QStringList codes, codesAvant;
+  for (const CodeTheme& c : nouvel.codes()) codes << c.nom + QLatin1Char('/') + QString::number(c.parentId.has_value());
+  for (const CodeTheme& c : etat.codes()) codesAvant << c.nom + QLatin1Char('/') + QString::number(c.parentId.has_value());
+  EXPECT_EQ(codes, codesAvant);
+  QList<std::pair<qint64, qint64>> etendues, etenduesAvant;
+  for (const Passage& p : nouvel.passages()) etendues.append({p.debut, p.fin});
+  for (const Passage& p : etat.passages()) etenduesAvant.append({p.debut, p.fin});
+  std::sort(etendues.begin(), etendues.end());
+  std::sort(etenduesAvant.begin(), etenduesAvant.end());
+  EXPECT_EQ(etendues, etenduesAvant);
+  EXPECT_TRUE(nouvel.memos().values().contains(u("Un mémo « daté »")));
+}
+
+}  // namespace
+}  // namespace tessamuro
