@@ -7,6 +7,7 @@
 #include "design/champ.h"
 #include "design/composants_qualitatif.h"
 #include "design/disposition.h"
+#include "design/flux.h"
 #include "design/indicateurs.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
@@ -267,6 +268,7 @@ QWidget* CodageVue::lecture() {
   auto* ll = new QHBoxLayout(ligne);
   ll->setContentsMargins(0, 0, 0, 0);
   ll->setSpacing(TmEcart::petit);
+  ll->setAlignment(Qt::AlignVCenter);
   ll->addWidget(new TmIcone(relu ? QStringLiteral("verified") : QStringLiteral("edit_note"), 18,
                             relu ? TmCouleur::succes : TmCouleur::onSurfaceVariant));
   auto* statut = new TmTexte(relu && !doc->auteur.trimmed().isEmpty()
@@ -307,9 +309,12 @@ QWidget* CodageVue::lecture() {
     extrait->setLignesMax(3);
     couche(corps)->addWidget(extrait);
     auto* rangee = new QWidget;
-    auto* rl = new QHBoxLayout(rangee);
+    auto* rl = new TmFlux(rangee);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(new TmTexte(texteIu("Coder avec", "Code with"), TmTypo::corps, TmCouleur::onSurfaceVariant));
+    auto* coderAvec = new TmTexte(texteIu("Coder avec", "Code with"), TmTypo::corps, TmCouleur::onSurfaceVariant);
+    coderAvec->setMinimumHeight(40);
+    coderAvec->setAlignement(Qt::AlignVCenter);
+    rl->addWidget(coderAvec);
     for (const CodeTheme& code : codage_page::codesProposes(e.codes(), e.passages())) {
       auto* b = bouton(QStringLiteral("propose-") + code.id, code.nom, TmGenreBouton::secondaire, {},
                        [et = QPointer(p_.etat), id = code.id] {
@@ -321,7 +326,6 @@ QWidget* CodageVue::lecture() {
     rl->addWidget(bouton(QStringLiteral("nouveau-code-selection"), texteIu("Nouveau code", "New code"),
                          TmGenreBouton::discret, QStringLiteral("add"),
                          [this] { codage_page::nouveauCode(this, *p_.etat, true); }));
-    rl->addStretch(1);
     couche(corps)->addWidget(rangee);
     auto* carte = new TmCarte(corps);
     carte->setObjectName(QStringLiteral("selection"));
@@ -406,7 +410,7 @@ QWidget* CodageVue::codes() {
                                            "Exchange with NVivo, MAXQDA or ATLAS.ti (.qdpx format)."),
                                    TmTypo::legende, TmCouleur::onSurfaceVariant));
   auto* echange = new QWidget;
-  auto* el = new QHBoxLayout(echange);
+  auto* el = new TmFlux(echange);
   el->setContentsMargins(0, 0, 0, 0);
   el->addWidget(bouton(QStringLiteral("exporter"), texteIu("Exporter (.qdpx)", "Export (.qdpx)"), TmGenreBouton::discret,
                        QStringLiteral("upload"),
@@ -414,7 +418,6 @@ QWidget* CodageVue::codes() {
   el->addWidget(bouton(QStringLiteral("importer"), texteIu("Importer (.qdpx)", "Import (.qdpx)"), TmGenreBouton::discret,
                        QStringLiteral("download"),
                        [this] { codage_page::importerDepuisQda(this, *p_.etat, *p_.appareil); }));
-  el->addStretch(1);
   couche(c)->addWidget(echange);
 
   if (montre && codeMontre) {
