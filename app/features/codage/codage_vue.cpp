@@ -55,6 +55,17 @@ TmBoutonIcone* icone(const QString& nom, const QString& icone, const QString& li
   return b;
 }
 
+// The state's message, with its close action.
+TmAlerte* alerteMessage(const MessageCodage& m, CodageEtat* etat) {
+  auto* a = new TmAlerte(m.texte, m.genre);
+  a->setObjectName(QStringLiteral("message"));
+  a->setLibelleFermer(texteIu("Fermer", "Close"));
+  a->setSurFermeture([et = QPointer(etat)] {
+    if (et) et->fermerMessage();
+  });
+  return a;
+}
+
 QWidget* panneau(QWidget* contenu, int largeur) {
   auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::surfaceContainerLow, .bordure = TmCouleur::outlineVariant});
   boite->setFixedWidth(largeur);
@@ -183,13 +194,7 @@ QWidget* CodageVue::vide() {
   auto* c = colonne(TmEcart::normal, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large));
   const CodageEtat& e = *p_.etat;
   if (e.message()) {
-    auto* a = new TmAlerte(e.message()->texte, e.message()->genre);
-    a->setObjectName(QStringLiteral("message"));
-    a->setLibelleFermer(texteIu("Fermer", "Close"));
-    a->setSurFermeture([et = QPointer(p_.etat)] {
-      if (et) et->fermerMessage();
-    });
-    couche(c)->addWidget(a);
+    couche(c)->addWidget(alerteMessage(*e.message(), p_.etat));
   }
   TmEtatVide* vide;
   if (e.echec()) {
@@ -254,13 +259,7 @@ QWidget* CodageVue::lecture() {
     couche(c)->addWidget(a);
   }
   if (e.message()) {
-    auto* a = new TmAlerte(e.message()->texte, e.message()->genre);
-    a->setObjectName(QStringLiteral("message"));
-    a->setLibelleFermer(texteIu("Fermer", "Close"));
-    a->setSurFermeture([et = QPointer(p_.etat)] {
-      if (et) et->fermerMessage();
-    });
-    couche(c)->addWidget(a);
+    couche(c)->addWidget(alerteMessage(*e.message(), p_.etat));
   }
   // The document's header line.
   const bool relu = doc->statut == QLatin1String("relu");
