@@ -4,14 +4,20 @@
 // transcription record of 120 passages on a password-protected project, as
 // the editing screen does at every keystroke: the target is under 20 ms.
 #include "audio/onde.h"
+#include "appareil_reel.h"
+#include "features/audio/traduction_page.h"
 #include "projet/audio_projet.h"
 #include "projet/fichier_projet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tessamuro;
@@ -42,6 +48,38 @@ void BM_DecouperUneHeure(benchmark::State& etat) {
   etat.counters["morceaux"] = double(morceaux);
 }
 BENCHMARK(BM_DecouperUneHeure)->Unit(benchmark::kMillisecond);
+
+// The same hour turned into pieces for the AI while the event loop ticks
+// every 5 ms: the longest gap between two ticks is what a user would feel
+// (the target is under 50 ms).
+void BM_InterfacePendantLaDecoupe(benchmark::State& etat) {
+  const QByteArray wav = uneHeure();
+  QTemporaryDir dossier;
+  AppareilReel appareil(dossier.path(), QStringLiteral("banc"));
+  double pire = 0;
+  qsizetype pieces = 0;
+  for (auto _ : etat) {
+    QEventLoop boucle;
+    QElapsedTimer montre;
+    montre.start();
+    qint64 dernier = 0;
+    QTimer tic;
+    QObject::connect(&tic, &QTimer::timeout, [&] {
+      pire = std::max(pire, double(montre.elapsed() - dernier));
+      dernier = montre.elapsed();
+    });
+    tic.start(5);
+    auto tache = [&]() -> QCoro::Task<> {
+      const QList<PieceIa> liste = co_await traduction_page::piecesAudioIa(appareil, wav, QStringLiteral("heure.wav"));
+      pieces = liste.size();
+      boucle.quit();
+    }();
+    boucle.exec();
+  }
+  etat.counters["attente_max_ms"] = pire;
+  etat.counters["pieces"] = double(pieces);
+}
+BENCHMARK(BM_InterfacePendantLaDecoupe)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 TraductionAudio record120() {
   TraductionAudio t{.audio = QStringLiteral("a1"), .langue = QStringLiteral("bci"), .duree = 120 * 30'000};
