@@ -134,7 +134,11 @@ QString typeVideo(const QString& nom) {
   return QStringLiteral("video/mp4");
 }
 
-QUrl adresseDuSite(const QString& adresse, const QString& hoteSite) {
+QUrl adresseDuSite(const QString& adresse, const QString& hoteSite, const QString& attribution) {
+  if (!attribution.isEmpty() && adresse == attribution) {
+    const QUrl page(attribution, QUrl::StrictMode);
+    if (page.isValid() && page.scheme() == QLatin1String("https") && !page.host().isEmpty()) return page;
+  }
   QUrl url(adresse, QUrl::StrictMode);
   if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
       url.host() != hoteSite.toLower())
@@ -149,6 +153,8 @@ QUrl adresseDuSite(const QString& adresse, const QString& hoteSite) {
 }
 
 QString hoteSiteParDefaut() { return QUrl(QStringLiteral(TESSAMURO_SITE)).host(); }
+
+QString adresseAttributionParDefaut() { return QStringLiteral(TESSAMURO_TUILES_ATTRIBUTION); }
 
 }  // namespace appareil_reel
 
@@ -335,7 +341,7 @@ QCoro::Task<bool> AppareilReel::ouvrirFichier(QByteArray octets, QString nom, QS
 }
 
 QCoro::Task<bool> AppareilReel::ouvrirSite(QString adresse) {
-  const QUrl url = adresseDuSite(adresse, hoteSite_);
+  const QUrl url = adresseDuSite(adresse, hoteSite_, adresseAttribution_);
   if (!url.isValid()) co_return false;
   co_return co_await bureau_->ouvrirUrl(url);
 }

@@ -38,11 +38,15 @@ QString typeVideo(const QString& nom);
 
 // The address `adresse` opens with, or an invalid URL when it may not be
 // opened: https only, on `hoteSite` exactly, with "app=1" added to the query
-// (replacing any "app") unless its path ends with ".pdf".
-QUrl adresseDuSite(const QString& adresse, const QString& hoteSite);
+// (replacing any "app") unless its path ends with ".pdf"; besides, the page
+// `attribution` itself, unchanged, when it is an https address and `adresse`
+// is exactly it.
+QUrl adresseDuSite(const QString& adresse, const QString& hoteSite, const QString& attribution = {});
 
 // The host of the maker's web site, a setting of the build.
 QString hoteSiteParDefaut();
+// The map data's attribution page, a setting of the build; empty when none.
+QString adresseAttributionParDefaut();
 
 // The extension of a temporary copy of non-WAV audio named `nom`: its
 // lower-case extension with the dot when that is 1 to 5 letters or digits,
@@ -64,6 +68,9 @@ class AppareilReel final : public Appareil {
   ~AppareilReel() override;
 
   const QString& dossierTemporaire() const { return dossierTemporaire_; }
+  // The one page outside the maker's site that `ouvrirSite` opens (the map
+  // data's attribution page); the build's setting unless replaced.
+  void setAdresseAttribution(QString adresse) { adresseAttribution_ = std::move(adresse); }
   // The device identifier, read by interview entry, synchronisation and
   // paper-form reading to mark what this computer produced.
   const QString& identifiant() const { return identifiant_; }
@@ -120,6 +127,7 @@ class AppareilReel final : public Appareil {
   QString identifiant_;
   std::unique_ptr<ServicesBureau> bureau_;
   QString hoteSite_;
+  QString adresseAttribution_ = appareil_reel::adresseAttributionParDefaut();
 
   // Audio: the recorder lives for the run once made; a player for one playback.
   QString cheminTemporaire(const QString& prefixe, const QByteArray& octets, const QString& nom) const;

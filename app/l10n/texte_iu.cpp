@@ -15,11 +15,13 @@ QString texteCompteIu(qint64 n, const char* unFr, const char* autresFr, const ch
   return QString::number(n) + texteIu(autresFr, autresEn);
 }
 
+QLocale localeIu() { return QLocale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English); }
+
+QString dateIu(QDate date) { return localeIu().toString(date, texteIu("d MMM yyyy", "MMM d, yyyy")); }
+
 QString momentIu(const QDateTime& moment) {
-  const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
   const QDateTime d = moment.toLocalTime();
-  return locale.toString(d.date(), texteIu("d MMM yyyy", "MMM d, yyyy")) + QLatin1Char(' ') +
-         d.time().toString(QStringLiteral("HH:mm"));
+  return dateIu(d.date()) + QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm"));
 }
 
 }  // namespace tessamuro

@@ -2,7 +2,9 @@
 // it, chosen by the French test of the messages in force.
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace tessamuro {
@@ -12,6 +14,13 @@ QString texteIu(const char* francais, const char* anglais);
 // A counted text: the singular form for 1 ("1 ligne"), else the count followed
 // by the plural's rest (n + " lignes").
 QString texteCompteIu(qint64 n, const char* unFr, const char* autresFr, const char* unEn, const char* autresEn);
+
+// The locale of the interface language, for numbers and dates.
+QLocale localeIu();
+
+// A date as a medium date (year, abbreviated month, day): "3 mars 2026",
+// "Mar 3, 2026".
+QString dateIu(QDate date);
 
 // A moment in local time as a medium date (year, abbreviated month, day) and
 // the hours and minutes on the 24-hour clock: "3 mars 2026 14:05",

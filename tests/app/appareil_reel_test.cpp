@@ -464,6 +464,24 @@ const CasSite casSites[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, OuvrirSite, ::testing::ValuesIn(casSites));
 
+TEST_F(Appareil_, LaPageDAttributionDeLaCarteSOuvreTelleQuelle) {
+  // Without an attribution page in the build, none opens.
+  EXPECT_TRUE(adresseAttributionParDefaut().isEmpty());
+  EXPECT_FALSE(essais::attendre(appareil_->ouvrirSite("https://www.openstreetmap.org/copyright")));
+  appareil_->setAdresseAttribution("https://donnees.example/copyright");
+  EXPECT_TRUE(essais::attendre(appareil_->ouvrirSite("https://donnees.example/copyright")));
+  ASSERT_EQ(bureau_->adresses.size(), 1);
+  EXPECT_EQ(bureau_->adresses[0].toString(QUrl::FullyEncoded), "https://donnees.example/copyright");
+  // That page alone, exactly: not its neighbours, not another scheme.
+  for (const char* autre : {"https://donnees.example/copyright/", "https://donnees.example/", "https://donnees.example/x",
+                            "http://donnees.example/copyright"})
+    EXPECT_FALSE(essais::attendre(appareil_->ouvrirSite(autre))) << autre;
+  // An attribution setting that is not https opens nothing.
+  appareil_->setAdresseAttribution("http://donnees.example/copyright");
+  EXPECT_FALSE(essais::attendre(appareil_->ouvrirSite("http://donnees.example/copyright")));
+  EXPECT_EQ(bureau_->adresses.size(), 1);
+}
+
 TEST(HoteSite, VientDuReglageDeConstruction) {
   EXPECT_EQ(hoteSiteParDefaut(), QUrl(TESSAMURO_SITE).host());
   EXPECT_FALSE(hoteSiteParDefaut().isEmpty());

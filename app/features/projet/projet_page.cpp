@@ -472,7 +472,8 @@ void ProjetPage::fermerPageOuverte() {
   pile_->removeWidget(page);
   page->hide();
   page->deleteLater();
-  pile_->setCurrentWidget(vue_);
+  // The page under it shows again: a record opened from the map returns to the map.
+  pile_->setCurrentIndex(pile_->count() - 1);
 }
 
 // --- Actions of the questionnaire step ----------------------------------------------------------

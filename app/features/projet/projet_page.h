@@ -122,7 +122,12 @@ class ProjetPage : public QWidget {
 
   // --- Actions of the collection and data steps --------------------------------------
   void saisir();
-  void ouvrirFiches();
+  // With a respondent, that record shows first.
+  void ouvrirFiches(const std::optional<QString>& repondantId = std::nullopt);
+  // The map of every interview with a position, and the interviewers' days:
+  // the live respondents read in one opening of the file.
+  void ouvrirCarte();
+  void ouvrirSuiviEnqueteurs();
   void ouvrirPiecesJointes();
   QCoro::Task<> importer();
   QCoro::Task<> exporter();

@@ -11,9 +11,11 @@
 #include "design/texte.h"
 #include "features/analyse/analyse_etat.h"
 #include "features/analyse/analyse_vue.h"
+#include "features/carte/carte_page.h"
 #include "features/collecte/fiches_page.h"
 #include "features/collecte/pieces_jointes_page.h"
 #include "features/collecte/saisie_page.h"
+#include "features/collecte/suivi_enqueteurs_page.h"
 #include "features/donnees/donnees_dialogues.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
@@ -141,6 +143,11 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
            QStringLiteral("collecte-fiches"), [this] { ouvrirFiches(); });
     action(texteIu("Pièces jointes", "Attachments"), QStringLiteral("attach_file"),
            QStringLiteral("collecte-pieces"), [this] { ouvrirPiecesJointes(); });
+    if (monRole_ != QLatin1String("enqueteur"))
+      action(texteIu("Suivi des enquêteurs", "Interviewer follow-up"), QStringLiteral("groups"),
+             QStringLiteral("collecte-suivi"), [this] { ouvrirSuiviEnqueteurs(); });
+    action(texteIu("Carte des entretiens", "Interview map"), QStringLiteral("map"), QStringLiteral("collecte-carte"),
+           [this] { ouvrirCarte(); });
     if (versionPubliee_ >= 1)
       action(texteIu("Envoyer le fichier projet", "Send the project file"), QStringLiteral("share"),
              QStringLiteral("collecte-envoyer"), [this] { envoyerFichier(); });
@@ -229,12 +236,57 @@ void ProjetPage::saisir() {
   montrer(page);
 }
 
-void ProjetPage::ouvrirFiches() {
+void ProjetPage::ouvrirFiches(const std::optional<QString>& repondantId) {
   if (!entrees_.appareil) return;
-  auto* page = new FichesPage(entrees_.chemin, *entrees_.appareil);
+  auto* page = new FichesPage(entrees_.chemin, *entrees_.appareil, repondantId);
   connect(page, &FichesPage::fermee, this, [this] {
     fermerPageOuverte();
     // A correction changes the data the later steps show.
+    if (donnees_) donnees_->relire();
+  });
+  montrer(page);
+}
+
+void ProjetPage::ouvrirCarte() {
+  if (!entrees_.appareil) return;
+  QList<Repondant> repondants;
+  try {
+    repondants = avecFichier(entrees_.chemin, [](FichierProjet& f) { return f.repondants(); });
+  } catch (const ErreurProjet&) {
+    return;
+  } catch (const std::filesystem::filesystem_error&) {
+    return;
+  }
+  EntreesCartePage e;
+  e.sousTitre = resume_ ? resume_->nom : QString();
+  e.points = carte_page::pointsDe(repondants);
+  e.sansPosition = qint64(repondants.size()) - qint64(e.points.size());
+  e.ouvrirFiche = [this](const QString& id) { ouvrirFiches(id); };
+  e.ouvrirPage = [this](const QString& adresse) { entrees_.appareil->ouvrirSite(adresse); };
+  auto* page = new CartePage(std::move(e));
+  connect(page, &CartePage::fermee, this, [this] {
+    fermerPageOuverte();
+    // Corrections made from a record show in the data.
+    if (donnees_) donnees_->relire();
+  });
+  montrer(page);
+}
+
+void ProjetPage::ouvrirSuiviEnqueteurs() {
+  if (!entrees_.appareil) return;
+  QList<Repondant> repondants;
+  try {
+    repondants = avecFichier(entrees_.chemin, [](FichierProjet& f) { return f.repondants(); });
+  } catch (const ErreurProjet&) {
+    return;
+  } catch (const std::filesystem::filesystem_error&) {
+    return;
+  }
+  auto* page = new SuiviEnqueteursPage(
+      resume_ ? resume_->nom : QString(), std::move(repondants), [this](const QString& id) { ouvrirFiches(id); },
+      [this](const QString& adresse) { entrees_.appareil->ouvrirSite(adresse); });
+  connect(page, &SuiviEnqueteursPage::fermee, this, [this] {
+    fermerPageOuverte();
     if (donnees_) donnees_->relire();
   });
   montrer(page);

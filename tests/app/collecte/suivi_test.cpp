@@ -5,6 +5,8 @@
 // nights).
 #include "collecte/suivi.h"
 
+#include "qt/fuseau_horaire.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -17,25 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Sets the process's time zone for one test and puts the previous one back.
-class FuseauHoraire {
- public:
-  explicit FuseauHoraire(const char* zone) : avant_(qgetenv("TZ")), avait_(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~FuseauHoraire() {
-    if (avait_)
-      qputenv("TZ", avant_);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  QByteArray avant_;
-  bool avait_;
-};
+using essais::FuseauHoraire;
 
 struct Entree {
   QString origine = QStringLiteral("saisie");

@@ -12,6 +12,9 @@
 #include "design/theme.h"
 #include "features/analyse/analyse_etat.h"
 #include "features/analyse/analyse_vue.h"
+#include "features/carte/carte_page.h"
+#include "features/collecte/fiches_page.h"
+#include "features/collecte/suivi_enqueteurs_page.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
 #include "features/questionnaire/editeur_etat.h"
@@ -387,6 +390,65 @@ TEST_F(Etapes, RendusEnPng) {
       }
     }
   }
+}
+
+// The map of the collection step: the interviews with a position as pins,
+// the others counted; a record opened from a pin shows over the map, and
+// closing it comes back to the map.
+TEST_F(Etapes, LaCarteOuvreUneFicheEtYRevient) {
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.base().executer(QStringLiteral("UPDATE repondant SET latitude = 5.36, longitude = -4.01 WHERE numero <= 2"));
+    f.fermer();
+  }
+  auto page = ouvrir();
+  page->montrerEtape(1);
+  attendre();
+  auto* carte = qobject_cast<QAbstractButton*>(page->findChild<QWidget*>("collecte-carte"));
+  ASSERT_NE(carte, nullptr);
+  carte->click();
+  attendre();
+  auto* ouverte = qobject_cast<CartePage*>(page->pageOuverte());
+  ASSERT_NE(ouverte, nullptr);
+  EXPECT_EQ(ouverte->findChild<TmTexte*>("resume")->texte(),
+            QStringLiteral("2 entretien(s) sur la carte · 4 sans position GPS"));
+  ouverte->choisirPastille(1);
+  attendre();
+  ouverte->findChild<TmBouton*>("ouvrir-fiche")->click();
+  attendre();
+  auto* fiches = qobject_cast<FichesPage*>(page->pageOuverte());
+  ASSERT_NE(fiches, nullptr);
+  ASSERT_TRUE(fiches->choisie());
+  fiches->retour();
+  attendre();
+  EXPECT_EQ(page->pageOuverte(), ouverte);
+  ouverte->retour();
+  attendre();
+  EXPECT_EQ(page->pageOuverte(), nullptr);
+}
+
+TEST_F(Etapes, LeSuiviDesEnqueteursSaufPourUnEnqueteur) {
+  auto page = ouvrir();
+  page->montrerEtape(1);
+  attendre();
+  auto* suivi = qobject_cast<QAbstractButton*>(page->findChild<QWidget*>("collecte-suivi"));
+  ASSERT_NE(suivi, nullptr);
+  suivi->click();
+  attendre();
+  auto* ouverte = qobject_cast<SuiviEnqueteursPage*>(page->pageOuverte());
+  ASSERT_NE(ouverte, nullptr);
+  EXPECT_EQ(ouverte->jours().size(), 1);
+  ouverte->retour();
+  attendre();
+  EXPECT_EQ(page->pageOuverte(), nullptr);
+  page.reset();
+
+  role(QStringLiteral("enqueteur"));
+  auto enqueteur = ouvrir();
+  enqueteur->montrerEtape(1);
+  attendre();
+  EXPECT_EQ(enqueteur->findChild<QWidget*>("collecte-suivi"), nullptr);
+  EXPECT_NE(enqueteur->findChild<QWidget*>("collecte-carte"), nullptr);
 }
 
 }  // namespace
