@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace tessamuro {
 
@@ -324,10 +325,26 @@ void VueCarte::peindrePastilles(QPainter& p) {
   const QSizeF vue(size());
   const double r = diametreChoisie / 2.0;
   const QRectF visible = QRectF(rect()).adjusted(-r, -r, r, r);
-  int tailleCourante = 0;
-  auto peindre = [&](std::size_t i, bool choisie) {
+  // A pin drawn on the very pixel of a later one is hidden by it: from the
+  // top down, only the last pin of each pixel is kept. Thousands of pins of
+  // one town at the country's zoom fall on a few hundred pixels.
+  std::vector<std::size_t> montrees;
+  std::vector<QPointF> ecrans;
+  montrees.reserve(pastilles_.size());
+  ecrans.reserve(pastilles_.size());
+  std::unordered_set<qint64> occupes;
+  occupes.reserve(pastilles_.size());
+  for (std::size_t i = pastilles_.size(); i-- > 0;) {
+    if (choisie_ && int(i) == *choisie_) continue;
     const QPointF c = camera_.versEcran(pastilles_[i], vue);
-    if (!visible.contains(c)) return;
+    if (!visible.contains(c)) continue;
+    const qint64 pixel = (qint64(std::lround(c.x())) << 32) ^ qint64(quint32(std::lround(c.y())));
+    if (!occupes.insert(pixel).second) continue;
+    montrees.push_back(i);
+    ecrans.push_back(c);
+  }
+  int tailleCourante = 0;
+  auto peindre = [&](std::size_t i, QPointF c, bool choisie) {
     const double rayon = (choisie ? diametreChoisie : diametrePastille) / 2.0;
     p.drawPixmap(QPointF(c.x() - rayon, c.y() - rayon), choisie ? timbreChoisi_ : timbre_);
     if (taillesNumeros_[i] != tailleCourante) {
@@ -337,10 +354,12 @@ void VueCarte::peindrePastilles(QPainter& p) {
     const QSizeF t = numeros_[i].size();
     p.drawStaticText(QPointF(c.x() - t.width() / 2, c.y() - t.height() / 2), numeros_[i]);
   };
-  for (std::size_t i = 0; i < pastilles_.size(); ++i)
-    if (!choisie_ || int(i) != *choisie_) peindre(i, false);
+  for (std::size_t k = montrees.size(); k-- > 0;) peindre(montrees[k], ecrans[k], false);
   // The chosen pin stands above the others.
-  if (choisie_) peindre(std::size_t(*choisie_), true);
+  if (choisie_) {
+    const QPointF c = camera_.versEcran(pastilles_[std::size_t(*choisie_)], vue);
+    if (visible.contains(c)) peindre(std::size_t(*choisie_), c, true);
+  }
 }
 
 void VueCarte::peindreRepere(QPainter& p) {

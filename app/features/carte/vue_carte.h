@@ -5,9 +5,10 @@
 // world units, and taps go out as signals.
 //
 // Rules kept here:
-// - one paint draws only what lies in the view; the pins are stamped from two
-//   pictures made once per theme and their numbers from texts laid out once,
-//   so that ten thousand pins repaint within a frame;
+// - one paint draws only what lies in the view, and of pins falling on one
+//   pixel only the last drawn (the others are hidden under it); the pins are
+//   stamped from two pictures made once per theme and their numbers from
+//   texts laid out once, so that ten thousand pins repaint within a frame;
 // - a camera change is reported after it is made, every time; the view does
 //   not decide what the screen rebuilds;
 // - a press that moves less than a few pixels is a tap: on a pin it names the
