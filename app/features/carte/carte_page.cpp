@@ -218,6 +218,7 @@ CartePage::CartePage(EntreesCartePage entrees, QWidget* parent)
   vue_ = new VueCarte(source_);
   vue_->setObjectName(QStringLiteral("vue-carte"));
   vue_->setEnLigne(enLigne_);
+  vue_->setLibellePastille(texteIu("Entretien n° ", "Interview no. "));
   zone_->addWidget(vue_, 0, 0);
   auto* zoom = boutonsZoom();
   zone_->addWidget(zoom, 0, 0, Qt::AlignTop | Qt::AlignRight);
@@ -416,6 +417,7 @@ void CartePage::montrerTout() {
 void CartePage::setEnLigne(bool enLigne) {
   enLigne_ = enLigne && source_->active();
   vue_->setEnLigne(enLigne_);
+  vue_->setLibellePastille(texteIu("Entretien n° ", "Interview no. "));
   actualiser();
 }
 

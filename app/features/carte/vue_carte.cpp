@@ -3,7 +3,11 @@
 #include "design/icones.h"
 #include "design/theme.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPointer>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,9 +35,98 @@ QFont policeNumero(int taille) {
   return f;
 }
 
+// One pin for screen readers: a button named by its number.
+class AccessiblePastille : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  AccessiblePastille(VueCarte* vue, int index) : vue_(vue), index_(index) {}
+
+  bool isValid() const override { return vue_ && index_ < vue_->nombrePastilles(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return vue_ ? vue_->window()->windowHandle() : nullptr; }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
+    return {};
+  }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return vue_ ? QAccessible::queryAccessibleInterface(vue_) : nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? vue_->nomPastille(index_) : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const int d = VueCarte::diametrePastille;
+    const QPoint c = vue_->ecranDe(vue_->positionPastille(index_)).toPoint();
+    return QRect(vue_->mapToGlobal(c - QPoint(d / 2, d / 2)), QSize(d, d));
+  }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QAccessible::State state() const override {
+    QAccessible::State etat;
+    etat.invalid = !isValid();
+    return etat;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && isValid()) vue_->toucherPastille(index_);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<VueCarte> vue_;
+  int index_;
+};
+
+// The view for screen readers: its pins in view are its children, each
+// interface made once and kept by the accessibility registry.
+class AccessibleVueCarte : public QAccessibleWidget {
+ public:
+  explicit AccessibleVueCarte(VueCarte* vue) : QAccessibleWidget(vue, QAccessible::Graphic) {}
+  ~AccessibleVueCarte() override {
+    for (QAccessible::Id id : std::as_const(enfants_)) QAccessible::deleteAccessibleInterface(id);
+  }
+  int childCount() const override { return int(vue()->pastillesVisibles().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<int> visibles = vue()->pastillesVisibles();
+    if (index < 0 || std::size_t(index) >= visibles.size()) return nullptr;
+    const int pastille = visibles[std::size_t(index)];
+    auto it = enfants_.constFind(pastille);
+    if (it == enfants_.cend())
+      it = enfants_.insert(pastille, QAccessible::registerAccessibleInterface(new AccessiblePastille(vue(), pastille)));
+    return QAccessible::accessibleInterface(*it);
+  }
+  int indexOfChild(const QAccessibleInterface* enfant) const override {
+    const std::vector<int> visibles = vue()->pastillesVisibles();
+    for (std::size_t i = 0; i < visibles.size(); ++i) {
+      auto it = enfants_.constFind(visibles[i]);
+      if (it != enfants_.cend() && QAccessible::accessibleInterface(*it) == enfant) return int(i);
+    }
+    return -1;
+  }
+
+ private:
+  VueCarte* vue() const { return static_cast<VueCarte*>(widget()); }
+  mutable QHash<int, QAccessible::Id> enfants_;
+};
+
+QAccessibleInterface* fabriqueVueCarte(const QString&, QObject* objet) {
+  if (auto* vue = qobject_cast<VueCarte*>(objet)) return new AccessibleVueCarte(vue);
+  return nullptr;
+}
+
 }  // namespace
 
 VueCarte::VueCarte(SourceTuiles* source, QWidget* parent) : TmSuivi<QWidget>(parent), source_(source) {
+  static const bool fabriqueInstallee = [] {
+    QAccessible::installFactory(fabriqueVueCarte);
+    return true;
+  }();
+  Q_UNUSED(fabriqueInstallee);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -62,6 +155,7 @@ void VueCarte::setEtiquettes(std::vector<EtiquetteCarte> etiquettes) {
 
 void VueCarte::setPastilles(std::vector<QPointF> positions, QStringList numeros) {
   pastilles_ = std::move(positions);
+  numerosTexte_ = numeros;
   numeros_.clear();
   taillesNumeros_.clear();
   numeros_.reserve(pastilles_.size());
@@ -97,6 +191,14 @@ void VueCarte::setChoisie(std::optional<int> index) {
 void VueCarte::setRepere(std::optional<QPointF> monde) {
   repere_ = monde;
   update();
+}
+
+std::vector<int> VueCarte::pastillesVisibles() const {
+  std::vector<int> visibles;
+  const QRectF vue = QRectF(rect());
+  for (std::size_t i = 0; i < pastilles_.size(); ++i)
+    if (vue.contains(ecranDe(pastilles_[i]))) visibles.push_back(int(i));
+  return visibles;
 }
 
 // --- Camera -----------------------------------------------------------------------------------

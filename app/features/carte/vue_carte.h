@@ -12,7 +12,9 @@
 // - a camera change is reported after it is made, every time; the view does
 //   not decide what the screen rebuilds;
 // - a press that moves less than a few pixels is a tap: on a pin it names the
-//   pin (the one drawn last wins), elsewhere it gives the world point.
+//   pin (the one drawn last wins), elsewhere it gives the world point;
+// - for screen readers the pins in view are buttons named by their number
+//   after a label the screen gives, and pressing one is tapping it.
 #pragma once
 
 #include "carte/tuiles.h"
@@ -55,6 +57,14 @@ class VueCarte : public TmSuivi<QWidget> {
   const std::vector<EtiquetteCarte>& etiquettes() const { return etiquettes_; }
   // The pins, drawn in this order, each with its number.
   void setPastilles(std::vector<QPointF> positions, QStringList numeros);
+  // What a screen reader says before a pin's number ("Entretien n° ").
+  void setLibellePastille(const QString& libelle) { libellePastille_ = libelle; }
+  QString nomPastille(int index) const { return libellePastille_ + numerosTexte_.value(index); }
+  int nombrePastilles() const { return int(pastilles_.size()); }
+  // The pins whose centre lies in the view, in drawing order.
+  std::vector<int> pastillesVisibles() const;
+  // As a tap on the pin.
+  void toucherPastille(int index) { emit pastilleTouchee(index); }
   void setChoisie(std::optional<int> index);
   void setRepere(std::optional<QPointF> monde);
 
@@ -71,6 +81,7 @@ class VueCarte : public TmSuivi<QWidget> {
 
   // The index of the pin drawn at that point of the view, the last drawn first.
   std::optional<int> pastilleEn(QPointF point) const;
+  QPointF positionPastille(int index) const { return pastilles_[std::size_t(index)]; }
   QPointF ecranDe(QPointF monde) const { return camera_.versEcran(monde, QSizeF(size())); }
 
   QSize sizeHint() const override { return {640, 480}; }
@@ -114,6 +125,8 @@ class VueCarte : public TmSuivi<QWidget> {
   std::vector<EtiquetteCarte> etiquettes_;
   std::vector<QPointF> pastilles_;
   std::vector<QStaticText> numeros_;
+  QStringList numerosTexte_;
+  QString libellePastille_;
   std::vector<int> taillesNumeros_;  // font pixel size of each number
   std::optional<int> choisie_;
   std::optional<QPointF> repere_;

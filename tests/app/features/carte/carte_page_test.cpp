@@ -239,6 +239,24 @@ TEST_F(Carte, UnePastilleOuvreSaFicheCourteEtLaFiche) {
   EXPECT_NE(trouver<QWidget>(*page_, QStringLiteral("carte-cherchee")), nullptr);
 }
 
+TEST_F(Carte, LesPastillesSontDesBoutonsPourLesLecteursDEcran) {
+  ouvrir(entrees({point(3, 5.36, -4.01), point(4, 5.37, -4.02), point(5, 9.5, -5.6)}));
+  page_->allerA(5.365, -4.015, 15);
+  QAccessibleInterface* vue = QAccessible::queryAccessibleInterface(page_->vue());
+  ASSERT_NE(vue, nullptr);
+  // Korhogo's pin is out of view.
+  ASSERT_EQ(vue->childCount(), 2);
+  QAccessibleInterface* pastille = vue->child(1);
+  ASSERT_NE(pastille, nullptr);
+  EXPECT_EQ(pastille->role(), QAccessible::Button);
+  EXPECT_EQ(pastille->text(QAccessible::Name), QStringLiteral("Entretien n° 4"));
+  EXPECT_EQ(vue->indexOfChild(pastille), 1);
+  EXPECT_EQ(pastille->parent(), vue);
+  pastille->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  attendre();
+  EXPECT_EQ(page_->choisie(), 1);
+}
+
 TEST_F(Carte, EnModeChoixLePointNeSePrendQuApresUnToucher) {
   EntreesCartePage e = entrees();
   e.choix = true;
