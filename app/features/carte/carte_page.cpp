@@ -187,8 +187,6 @@ CartePage::CartePage(EntreesCartePage entrees, QWidget* parent)
       source_(new SourceTuiles(entrees_.tuiles, this)),
       enLigne_(source_->active()),
       localites_(entrees_.localites) {
-  setAutoFillBackground(true);
-  setBackgroundRole(QPalette::Window);
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
@@ -238,6 +236,11 @@ CartePage::CartePage(EntreesCartePage entrees, QWidget* parent)
 }
 
 CartePage::~CartePage() = default;
+
+void CartePage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), TmTheme::de(this).fond());
+}
 
 QWidget* CartePage::barreRecherche() {
   auto* barre = new QWidget;

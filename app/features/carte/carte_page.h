@@ -153,6 +153,9 @@ class CartePage : public QWidget {
   // The user leaves: with the chosen point in pick mode, else none.
   void fermee(PointChoisi point);
 
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
  private:
   QCoro::Task<> charger();
   void relierVue();

@@ -94,8 +94,6 @@ SuiviEnqueteursPage::SuiviEnqueteursPage(const QString& sousTitre, QList<Reponda
 
   pile_ = new QStackedLayout(this);
   page_ = new QWidget;
-  page_->setAutoFillBackground(true);
-  page_->setBackgroundRole(QPalette::Window);
   racine_ = new QVBoxLayout(page_);
   racine_->setContentsMargins(0, 0, 0, 0);
   racine_->setSpacing(0);
@@ -129,6 +127,11 @@ QCoro::Task<> SuiviEnqueteursPage::charger() {
     // Places then read as far from any known place.
     qWarning() << "Suivi des enquêteurs : les localités n'ont pas pu être chargées :" << e.what();
   }
+}
+
+void SuiviEnqueteursPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
 void SuiviEnqueteursPage::choisirJour(QDate jour) {

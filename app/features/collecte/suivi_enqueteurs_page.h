@@ -77,6 +77,9 @@ class SuiviEnqueteursPage : public QWidget {
  signals:
   void fermee();
 
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
  private:
   QCoro::Task<> charger();
   void reconstruire();
