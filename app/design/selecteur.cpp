@@ -195,7 +195,10 @@ QComboBox* TmSelecteur::liste() const { return liste_; }
 void TmSelecteur::remplir() {
   // The field is identified by the text of the value and the number of
   // options: while both stay, it keeps the choice the user made in it.
-  const QString identite = valeur_.toString() + u'#' + QString::number(options_.size());
+  // No value and an empty value differ: an option whose value is the empty
+  // text is shown once the caller gives it.
+  const QString identite = (valeur_.isValid() ? QStringLiteral("=") + valeur_.toString() : QString()) + u'#' +
+                           QString::number(options_.size());
   const bool garder = identite == identite_ && liste_->count() == options_.size();
   const int courant = liste_->currentIndex();
   identite_ = identite;

@@ -329,6 +329,13 @@ QWidget* ProjetPage::barreLaterale() {
     proteger->setPleineLargeur(true);
     lp->addWidget(proteger);
   }
+  if (!entrees_.questionnaireSeul && etapes_projet::prepareCollecte(monRole_)) {
+    auto* echantillon = bouton(texteIu("Plan d'échantillonnage", "Sampling plan"), TmGenreBouton::discret,
+                               QStringLiteral("pie_chart"), QStringLiteral("projet-echantillon"),
+                               [this] { ouvrirEchantillon(); });
+    echantillon->setPleineLargeur(true);
+    lp->addWidget(echantillon);
+  }
   lp->addWidget(new TmEtatSync(QStringLiteral("computer"), m.projetEnregistreSurCetAppareil()));
   laterale->setPied(pied);
   return laterale;

@@ -129,6 +129,9 @@ class ProjetPage : public QWidget {
   void ouvrirCarte();
   void ouvrirSuiviEnqueteurs();
   void ouvrirPiecesJointes();
+  // The sampling plan, for a role that prepares the collection; when it
+  // closes, the target and the data are read again.
+  void ouvrirEchantillon();
   QCoro::Task<> importer();
   QCoro::Task<> exporter();
   // Writes pending changes, then copies the project file where the user

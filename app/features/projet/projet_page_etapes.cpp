@@ -20,6 +20,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
 #include "features/donnees/export_dialogue.h"
+#include "features/echantillon/echantillon_page.h"
 #include "features/indicateurs/indicateurs_page.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
@@ -287,6 +288,23 @@ void ProjetPage::ouvrirSuiviEnqueteurs() {
       [this](const QString& adresse) { entrees_.appareil->ouvrirSite(adresse); });
   connect(page, &SuiviEnqueteursPage::fermee, this, [this] {
     fermerPageOuverte();
+    if (donnees_) donnees_->relire();
+  });
+  montrer(page);
+}
+
+void ProjetPage::ouvrirEchantillon() {
+  if (!resume_ || entrees_.questionnaireSeul || !ep::prepareCollecte(monRole_)) return;
+  EchantillonPage::Entrees e;
+  e.chemin = entrees_.chemin;
+  e.ia = entrees_.ia;
+  if (entrees_.partage) e.projetId = resume_->id;
+  e.projetNom = resume_->nom;
+  auto* page = new EchantillonPage(std::move(e));
+  connect(page, &EchantillonPage::fermee, this, [this] {
+    fermerPageOuverte();
+    // A kept target is the collection's; strata and weights change what the data shows.
+    if (etape_ == ep::collecte) montrerEtape(ep::collecte);
     if (donnees_) donnees_->relire();
   });
   montrer(page);

@@ -78,6 +78,17 @@ TEST_F(Cadre, SelecteurValeurAbsentePuisPresente) {
   EXPECT_EQ(s->liste()->accessibleName(), "Rôle");
 }
 
+// An option whose value is the empty text ("no technique") is shown chosen
+// once the caller gives that value after the options.
+TEST_F(Cadre, SelecteurValeurVide) {
+  auto* s = new TmSelecteur("Technique");
+  s->setOptions({TmOption::de(QString(), "Aucune technique"), TmOption::de(QStringLiteral("quotas"), "Par quotas")});
+  EXPECT_EQ(s->indexAffiche(), -1);
+  s->setValeur(QString());
+  poser(s);
+  EXPECT_EQ(s->indexAffiche(), 0);
+}
+
 TEST_F(Cadre, SelecteurRapporteLaValeurChoisieEtGardeSonChoix) {
   auto* s = new TmSelecteur("Ordre");
   s->setOptions({TmOption::de(QStringLiteral("a"), "Croissant"), TmOption::de(QStringLiteral("d"), "Décroissant")});

@@ -17,6 +17,7 @@
 #include "features/collecte/suivi_enqueteurs_page.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
+#include "features/echantillon/echantillon_page.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
@@ -330,6 +331,37 @@ TEST_F(Etapes, ProtegerRelitSeulementApresUnChangement) {
   role(QStringLiteral("analyste"));
   auto autre = ouvrir();
   EXPECT_EQ(autre->findChild<QWidget*>("projet-proteger"), nullptr);
+}
+
+// The side bar opens the sampling plan for a role that prepares the
+// collection; a target kept there is the collection step's when it closes.
+TEST_F(Etapes, PlanDEchantillonnage) {
+  {
+    FichierProjet f = FichierProjet::ouvrir(chemin_);
+    f.publierQuestionnaire();
+    f.fermer();
+  }
+  auto page = ouvrir();
+  page->montrerEtape(1);
+  attendre();
+  auto* bouton = page->findChild<TmBouton*>("projet-echantillon");
+  ASSERT_NE(bouton, nullptr);
+  bouton->click();
+  attendre();
+  auto* echantillon = qobject_cast<EchantillonPage*>(page->pageOuverte());
+  ASSERT_NE(echantillon, nullptr);
+  echantillon->retenir(120);
+  echantillon->fermer();
+  attendre();
+  EXPECT_EQ(page->pageOuverte(), nullptr);
+  EXPECT_TRUE(page->etatDeLEtape().contains(QStringLiteral("120"))) << page->etatDeLEtape().toStdString();
+  for (const char* r : {"enqueteur", "lecteur"}) {
+    role(QString::fromUtf8(r));
+    auto autre = ouvrir();
+    EXPECT_EQ(autre->findChild<QWidget*>("projet-echantillon"), nullptr) << r;
+    autre->ouvrirEchantillon();
+    EXPECT_EQ(autre->pageOuverte(), nullptr) << r;
+  }
 }
 
 // A rename that cannot be written says so in a passing notice.
