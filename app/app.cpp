@@ -7,6 +7,7 @@
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
 #include "features/fermeture/gardien_fermeture.h"
+#include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/traductions_qt.h"
@@ -119,6 +120,7 @@ QWidget* TessamuroApp::accueil() {
       QObject::connect(page, &PartagePage::fermee, page, std::move(fermer));
       return page;
     };
+  if (objets_.appareil) e.papier = PapierPage::fabrique(*objets_.appareil, objets_.appareil->identifiant());
   e.ia = ia_.get();
   e.clientAssistant = assistant_.get();
   e.exporteur = &export_complet::exporter;

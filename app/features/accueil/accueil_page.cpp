@@ -305,6 +305,7 @@ std::function<void()> AccueilPage::ouvrirPage(const EntreesProjetPage& donnees) 
   entrees.appareil = entrees_.appareil;
   entrees.identifiantAppareil = entrees_.identifiantAppareil;
   entrees.partage = entrees_.partage;
+  entrees.papier = entrees_.papier;
   entrees.ia = entrees_.ia;
   if (iaVisible())
     entrees.assistantIa = [moi](const QString& chemin, std::optional<QString> demande,

@@ -80,6 +80,8 @@ class AccueilPage : public QWidget {
     std::function<QCoro::Task<std::shared_ptr<const Recensement>>()> recensement;
     // Handed to the project page, which opens it from its workspace.
     PartagePage::Fabrique partage;
+    // Handed to the project page for its collection step.
+    PapierPage::Fabrique papier;
     // The AI task client, handed to the screens that write with AI; none
     // without a backend, and those screens then offer no AI control.
     ServiceIa* ia = nullptr;

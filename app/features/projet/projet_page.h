@@ -19,6 +19,7 @@
 
 #include "design/barres.h"
 #include "design/genres.h"
+#include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
 #include "projet/erreur_projet.h"
 #include "projet/resume_projet.h"
@@ -62,6 +63,9 @@ struct EntreesProjetPage {
   // The project team's sharing screen; absent without a backend. The
   // questionnaire-only mode drawn here offers no way to it.
   PartagePage::Fabrique partage;
+  // The paper questionnaires screen of the collection step; absent, no
+  // control leads there.
+  PapierPage::Fabrique papier;
   // Pickers and printing; without them nothing is picked or printed.
   Appareil* appareil = nullptr;
   // Written as the device of each interview made on this page.
@@ -132,6 +136,8 @@ class ProjetPage : public QWidget {
   // The sampling plan, for a role that prepares the collection; when it
   // closes, the target and the data are read again.
   void ouvrirEchantillon();
+  // The paper screen; when it closes, the collection and the data are read again.
+  void ouvrirPapier();
   QCoro::Task<> importer();
   QCoro::Task<> exporter();
   // Writes pending changes, then copies the project file where the user

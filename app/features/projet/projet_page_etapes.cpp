@@ -142,6 +142,9 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
              QStringLiteral("collecte-saisir"), [this] { saisir(); });
     action(texteIu("Questionnaires remplis", "Filled questionnaires"), QStringLiteral("fact_check"),
            QStringLiteral("collecte-fiches"), [this] { ouvrirFiches(); });
+    if (entrees_.papier)
+      action(texteIu("Questionnaire papier", "Paper questionnaire"), QStringLiteral("document_scanner"),
+             QStringLiteral("collecte-papier"), [this] { ouvrirPapier(); });
     action(texteIu("Pièces jointes", "Attachments"), QStringLiteral("attach_file"),
            QStringLiteral("collecte-pieces"), [this] { ouvrirPiecesJointes(); });
     if (monRole_ != QLatin1String("enqueteur"))
@@ -315,6 +318,20 @@ void ProjetPage::ouvrirPiecesJointes() {
   auto* page = new PiecesJointesPage(entrees_.chemin, *entrees_.appareil);
   connect(page, &PiecesJointesPage::fermee, this, [this] { fermerPageOuverte(); });
   montrer(page);
+}
+
+void ProjetPage::ouvrirPapier() {
+  if (!entrees_.papier) return;
+  if (editeur_) editeur_->enregistrerMaintenant();
+  QPointer<ProjetPage> moi(this);
+  QWidget* page = entrees_.papier(entrees_.chemin, [moi] {
+    if (!moi) return;
+    moi->fermerPageOuverte();
+    // Sheets read on paper are new interviews and answers.
+    moi->montrerEtape(ep::collecte);
+    if (moi->donnees_) moi->donnees_->relire();
+  });
+  if (page) montrer(page);
 }
 
 QCoro::Task<> ProjetPage::importer() {

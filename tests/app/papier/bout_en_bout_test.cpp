@@ -3,7 +3,7 @@
 // ticked, every untouched box empty, nothing doubtful, on turned, blurred,
 // warped and upside-down photos), saved as paper respondents and validated
 // into answers.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/cases.h"
 #include "papier/code_page.h"
 #include "papier/images.h"

@@ -1,7 +1,7 @@
 // Tick boxes and ink on small drawn pages: the size, ratio, fill and inside
 // rules of a box, reading order, the local threshold under a shadow, and the
 // ink rate with its shifted positions.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/cases.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Page codes: the texts read back, the regions searched, and a batch sorted
 // into copies.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/code_page.h"
 #include "systeme/code_qr.h"
 

@@ -2,7 +2,7 @@
 // PNG round trips, unreadable bytes, an upside-down page turned upright by the
 // worker, a worker's error at its caller, and the interface thread free while
 // a worker runs.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/cases.h"
 #include "papier/images.h"
 #include "qt/attendre.h"

@@ -1,7 +1,7 @@
 // A blank printed page, as the program's printer lays it out and as pdftoppm
 // renders it at 2 pixels per point: straightened on its marks, its code read,
 // and its tick boxes found where the printer drew them, in reading order.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/cases.h"
 #include "papier/code_page.h"
 #include "papier/vision.h"

@@ -2,7 +2,7 @@
 // turned, blurred, warped, noisy, upside down, on a dark table. Each is
 // decoded, straightened, its code read and its boxes found or its ticks
 // measured where the printer drew the boxes.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/cases.h"
 #include "papier/code_page.h"
 #include "papier/images.h"

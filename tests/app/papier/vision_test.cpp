@@ -2,7 +2,7 @@
 // reduction, Otsu's level and contrast, the corner marks and their fallback
 // on the sheet, the plausibility of corners, the homography, sampling,
 // sharpness and cropping.
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 #include "papier/vision.h"
 
 #include <gtest/gtest.h>

@@ -483,5 +483,57 @@ TEST_F(Etapes, LeSuiviDesEnqueteursSaufPourUnEnqueteur) {
   EXPECT_NE(enqueteur->findChild<QWidget*>("collecte-carte"), nullptr);
 }
 
+// The collection step opens the paper screen through the factory it is
+// given (none: no control); when that screen closes, the collection and the
+// data are read again.
+TEST_F(Etapes, QuestionnairePapierParSaFabrique) {
+  {
+    auto page = ouvrir();
+    page->montrerEtape(1);
+    attendre();
+    EXPECT_EQ(page->findChild<QWidget*>("collecte-papier"), nullptr);
+  }
+  QStringList chemins;
+  std::function<void()> fermer;
+  QPointer<QWidget> ouverte;
+  EntreesProjetPage e{chemin_, false, false, {}};
+  e.appareil = &appareil_;
+  e.papier = [&](const QString& chemin, std::function<void()> f) -> QWidget* {
+    chemins << chemin;
+    fermer = std::move(f);
+    ouverte = new QWidget;
+    return ouverte;
+  };
+  for (const int largeur : {1280, 900}) {
+    SCOPED_TRACE(largeur);
+    chemins.clear();
+    auto page = std::make_unique<ProjetPage>(e, [] {});
+    page->resize(largeur, 720);
+    page->show();
+    attendre();
+    page->montrerEtape(2);
+    page->montrerEtape(1);
+    attendre();
+    ASSERT_NE(page->donnees(), nullptr);
+    const size_t lignes = page->donnees()->tableau()->lignes().size();
+    auto* bouton = page->findChild<QAbstractButton*>("collecte-papier");
+    ASSERT_NE(bouton, nullptr);
+    if (auto* b = qobject_cast<TmBouton*>(bouton)) EXPECT_EQ(b->text(), "Questionnaire papier");
+    bouton->click();
+    attendre();
+    EXPECT_EQ(chemins, QStringList{chemin_});
+    EXPECT_EQ(page->pageOuverte(), ouverte.data());
+    // A sheet read on paper meanwhile is a new interview.
+    FichierProjet::avec(chemin_, [](FichierProjet& f) {
+      f.terminerEntretien(f.ajouterRepondant(QStringLiteral("poste-1"), QStringLiteral("papier")).id);
+    });
+    fermer();
+    attendre();
+    EXPECT_EQ(page->pageOuverte(), nullptr);
+    EXPECT_EQ(page->etape(), 1);
+    EXPECT_EQ(page->donnees()->tableau()->lignes().size(), lignes + 1);
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro

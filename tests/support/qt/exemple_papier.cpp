@@ -1,4 +1,4 @@
-#include "exemple_papier.h"
+#include "qt/exemple_papier.h"
 
 #include "qt/exemple_questionnaire.h"
 #include "qt/outils_documents.h"

@@ -1,0 +1,152 @@
+// The paper questionnaires of a project: the box template of the published
+// questionnaire made from photographs of its blank printed pages, its boxes
+// linked to the answers they stand for, and the writing areas drawn by hand.
+//
+// Rules kept here:
+// - the project file is opened for one operation and closed on every path;
+//   a project or file-system error sets the error alert for the screen's life;
+// - every change of the template is stored at once and the screen reads it
+//   back, so that what it shows is what is stored;
+// - the picture work (decoding aside) runs on one-shot workers; while it runs
+//   the buttons that start a task are disabled;
+// - each step that awaited the device, a worker or a dialog checks that the
+//   screen still exists before it changes its state or writes.
+#pragma once
+
+#include "appareil.h"
+#include "design/genres.h"
+#include "features/collecte/page_fichier.h"
+#include "papier/masque.h"
+#include "papier/papier.h"
+#include "questionnaire/modele.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace tessamuro {
+
+class TmBarreHaute;
+class TmDialogue;
+class TmPageAnnotee;
+
+namespace papier_page {
+
+enum class Onglet { masque, numeriser, verifier };
+
+// Largest annotated page of the template tab, wide and narrow.
+inline constexpr int largeurPageLarge = 460;
+inline constexpr int largeurPageEtroite = 360;
+
+// The header's subtitle: "Template to make" for an empty template, else its
+// pages, boxes and writing areas.
+QString sousTitre(const Masque& masque);
+// "Template", "Scan", "To check (n)".
+QStringList libellesOnglets(int aVerifier);
+// "no writing area", "1 writing area", "3 writing areas".
+QString zonesEcriture(int zones);
+// "2 of 5 boxes linked · 1 writing area".
+QString ligneDePage(int reliees, int cases, int zones);
+// The warning about expected boxes left unlinked, none when all are linked.
+std::optional<QString> alerteNonReliees(int attendues, int reliees);
+// What a blank page added says: linked, or both counts.
+QString messageRelie(int reliees);
+QString messageNonRelie(int cases, int attendues);
+
+// The questions written by hand: the expected variables of kind text,
+// number, date or time, as (answer key, "Q{n} · label").
+QList<std::pair<QString, QString>> ciblesEcrites(const Questionnaire& questionnaire);
+// "Q{n} · label" of an expected variable, else the name itself.
+QString nomCible(const std::optional<Questionnaire>& questionnaire, const QString& cible);
+
+}  // namespace papier_page
+
+class PapierPage : public PageFichier {
+  Q_OBJECT
+
+ public:
+  using Onglet = papier_page::Onglet;
+  // Makes the screen of a project file; the screen calls `fermer` when the
+  // user leaves it.
+  using Fabrique = std::function<QWidget*(const QString& chemin, std::function<void()> fermer)>;
+
+  // `appareil` outlives the page; `identifiantAppareil` is written with the
+  // sheets read on this device.
+  PapierPage(const QString& chemin, Appareil& appareil, QString identifiantAppareil, QWidget* parent = nullptr);
+
+  // The factory the project page is given.
+  static Fabrique fabrique(Appareil& appareil, QString identifiantAppareil);
+
+  // --- The state, as shown ---
+  Onglet onglet() const { return onglet_; }
+  const std::optional<Questionnaire>& questionnaire() const { return questionnaire_; }
+  int versionPubliee() const { return versionPubliee_; }
+  const Masque& masque() const { return masque_; }
+  const QList<LecturePapier>& lectures() const { return lectures_; }
+  // The boxes the published questionnaire carries, labelled in the interface language.
+  const std::vector<CaseAttendue>& attendues() const { return attendues_; }
+  const std::optional<QString>& occupation() const { return occupation_; }
+  const std::optional<std::pair<QString, TmGenreAlerte>>& message() const { return message_; }
+  const std::optional<int>& pageTracee() const { return pageTracee_; }
+  TmBarreHaute* entete() const { return entete_; }
+
+  // --- Actions of the controls ---
+  void choisirOnglet(Onglet onglet);
+  // Photographs one blank page and adds it to the template.
+  QCoro::Task<> numeriserVierge();
+  // A tap on zone `position` of template page `page` (boxes first, then
+  // writing areas).
+  QCoro::Task<> toucherZone(int page, int position);
+  // A rectangle drawn on a page in drawing mode.
+  QCoro::Task<> tracer(int page, Cadre cadre);
+  // Drawing mode on that page, or off when it already was.
+  void basculerTrace(int page);
+  void retirerPage(int page);
+
+ signals:
+  // The user leaves the screen; the holder closes it.
+  void fermee();
+
+ private:
+  void lire();
+  void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
+  void remplacerPage(int index, const PageMasque& page);
+  void enregistrer(const Masque& masque);
+  void reconstruire() override;
+  QWidget* vueMasque();
+  QWidget* cartePage(int index);
+  QCoro::Task<std::optional<int>> relierDialogue(int initial);
+  QCoro::Task<std::optional<QString>> zoneDialogue(QList<std::pair<QString, QString>> cibles);
+  QCoro::Task<bool> confirmerRetraitZone(ZoneTexte zone);
+
+  Appareil& appareil_;
+  QString identifiantAppareil_;
+  Onglet onglet_ = Onglet::masque;
+  std::optional<Questionnaire> questionnaire_;
+  int versionPubliee_ = 0;
+  Masque masque_;
+  QList<LecturePapier> lectures_;
+  QHash<QString, qint64> numeros_;
+  QHash<QString, QByteArray> imagesMasque_;
+  std::vector<CaseAttendue> attendues_;
+  std::optional<QString> occupation_;
+  std::optional<std::pair<QString, TmGenreAlerte>> message_;
+  std::optional<int> pageTracee_;
+  // The annotated page of each template picture, kept across rebuilds so
+  // that its picture is decoded and scaled once.
+  QHash<QString, QPointer<TmPageAnnotee>> vuesPages_;
+
+  TmBarreHaute* entete_;
+  QVBoxLayout* racine_;
+};
+
+}  // namespace tessamuro
