@@ -9,12 +9,11 @@
 #include "projet/audio_projet.h"
 #include "projet/fichier_projet.h"
 
+#include "boucle_mesuree.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -59,22 +58,10 @@ void BM_InterfacePendantLaDecoupe(benchmark::State& etat) {
   double pire = 0;
   qsizetype pieces = 0;
   for (auto _ : etat) {
-    QEventLoop boucle;
-    QElapsedTimer montre;
-    montre.start();
-    qint64 dernier = 0;
-    QTimer tic;
-    QObject::connect(&tic, &QTimer::timeout, [&] {
-      pire = std::max(pire, double(montre.elapsed() - dernier));
-      dernier = montre.elapsed();
-    });
-    tic.start(5);
-    auto tache = [&]() -> QCoro::Task<> {
+    pire = std::max(pire, banc::attenteMaximale([&]() -> QCoro::Task<> {
       const QList<PieceIa> liste = co_await traduction_page::piecesAudioIa(appareil, wav, QStringLiteral("heure.wav"));
       pieces = liste.size();
-      boucle.quit();
-    }();
-    boucle.exec();
+    }));
   }
   etat.counters["attente_max_ms"] = pire;
   etat.counters["pieces"] = double(pieces);

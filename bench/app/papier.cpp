@@ -11,13 +11,12 @@
 #include "papier/papier.h"
 #include "projet/fichier_projet.h"
 
+#include "boucle_mesuree.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,23 +55,10 @@ BENCHMARK(BM_RechercheDesCases)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_InterfacePendantLeRedressement(benchmark::State& etat) {
   const ImageGris image = *images::decoderPhoto(photo());
   double pire = 0;
-  for (auto _ : etat) {
-    QEventLoop boucle;
-    QElapsedTimer montre;
-    montre.start();
-    qint64 dernier = 0;
-    QTimer tic;
-    QObject::connect(&tic, &QTimer::timeout, [&] {
-      pire = std::max(pire, double(montre.elapsed() - dernier));
-      dernier = montre.elapsed();
-    });
-    tic.start(5);
-    auto tache = [&]() -> QCoro::Task<> {
+  for (auto _ : etat)
+    pire = std::max(pire, banc::attenteMaximale([&]() -> QCoro::Task<> {
       benchmark::DoNotOptimize(co_await images::traiterHorsInterface(image));
-      boucle.quit();
-    }();
-    boucle.exec();
-  }
+    }));
   etat.counters["attente_max_ms"] = pire;
 }
 BENCHMARK(BM_InterfacePendantLeRedressement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -12,15 +12,15 @@
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 
+#include "boucle_mesuree.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -77,21 +77,7 @@ void BM_PageViergeAjoutee(benchmark::State& etat) {
   page.show();
   double pire = 0;
   for (auto _ : etat) {
-    QEventLoop boucle;
-    QElapsedTimer montre;
-    montre.start();
-    qint64 dernier = 0;
-    QTimer tic;
-    QObject::connect(&tic, &QTimer::timeout, [&] {
-      pire = std::max(pire, double(montre.elapsed() - dernier));
-      dernier = montre.elapsed();
-    });
-    tic.start(5);
-    auto tache = [&]() -> QCoro::Task<> {
-      co_await page.numeriserVierge();
-      boucle.quit();
-    }();
-    boucle.exec();
+    pire = std::max(pire, banc::attenteMaximale([&]() -> QCoro::Task<> { co_await page.numeriserVierge(); }));
     etat.PauseTiming();
     page.retirerPage(0);
     etat.ResumeTiming();

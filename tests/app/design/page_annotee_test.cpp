@@ -3,11 +3,11 @@
 // (too small ones dropped), taps refused without a tap action, and the three
 // colours read from the theme.
 #include "design/page_annotee.h"
+#include "qt/outils_documents.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,11 +21,7 @@ using page_annotee::zoneTouchee;
 QByteArray pngBlanc() {
   QImage i(60, 85, QImage::Format_RGB32);
   i.fill(Qt::white);
-  QByteArray octets;
-  QBuffer b(&octets);
-  b.open(QIODevice::WriteOnly);
-  i.save(&b, "PNG");
-  return octets;
+  return essais::encoder(i);
 }
 
 // Sends a mouse event at a position in points of the page.

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QXmlStreamReader>
 
 namespace tessamuro::essais {
+
+QByteArray encoder(const QImage& image, const char* format) {
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  image.save(&tampon, format);
+  return octets;
+}
 
 QByteArray lireFichier(const QString& chemin) {
   QFile f(chemin);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@
 namespace tessamuro::essais {
 
 QByteArray lireFichier(const QString& chemin);
+
+// The picture as a file of that format, as a device would hand it over.
+QByteArray encoder(const QImage& image, const char* format = "PNG");
 
 // The bold and regular Inter faces of the program's resources.
 const QByteArray& policeGrasse();

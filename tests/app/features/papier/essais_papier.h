@@ -10,7 +10,6 @@
 #include "qt/outils_documents.h"
 #include "qt/vues_essais.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -37,14 +36,6 @@ class Photographe : public AppareilMuet {
   }
 };
 
-inline QByteArray png(const QImage& image) {
-  QByteArray octets;
-  QBuffer b(&octets);
-  b.open(QIODevice::WriteOnly);
-  image.save(&b, "PNG");
-  return octets;
-}
-
 // The pages of a questionnaire as printed, rendered at 2 pixels per point.
 inline std::vector<QByteArray> pagesImprimees(const Questionnaire& q) {
   const InfosSortie infos{.idProjet = projetExemple, .version = 1, .langue = "fr", .exemplaire = std::nullopt};
@@ -52,7 +43,7 @@ inline std::vector<QByteArray> pagesImprimees(const Questionnaire& q) {
   const sortie_pdf::QuestionnaireImprime doc(q, infos, types::libellesSortie(fr), std::nullopt, policeGrasse(),
                                              policeNormale(), 1);
   std::vector<QByteArray> pages;
-  for (int i = 0; i < doc.nombrePages(); ++i) pages.push_back(png(doc.image(i, 144)));
+  for (int i = 0; i < doc.nombrePages(); ++i) pages.push_back(encoder(doc.image(i, 144)));
   return pages;
 }
 
