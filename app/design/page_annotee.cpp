@@ -71,27 +71,28 @@ TmPageAnnotee::TmPageAnnotee(Parametres parametres, QWidget* parent) : TmSuivi<Q
   setSizePolicy(politique);
   setAccessibleName(p_.libelle);
   const QByteArray image = std::exchange(p_.image, {});
-  setImage(image);
+  setImage(image, std::exchange(p_.decodee, {}));
   actualiserCurseur();
 }
 
 void TmPageAnnotee::setParametres(Parametres parametres) {
   const QByteArray image = std::exchange(parametres.image, p_.image);
+  const QImage decodee = std::exchange(parametres.decodee, {});
   const bool dessin = parametres.dessin;
   parametres.dessin = p_.dessin;
   p_ = std::move(parametres);
   setAccessibleName(p_.libelle);
-  setImage(image);
+  setImage(image, decodee);
   setDessin(dessin);
   actualiserCurseur();
   update();
 }
 
-void TmPageAnnotee::setImage(const QByteArray& image) {
+void TmPageAnnotee::setImage(const QByteArray& image, const QImage& decodee) {
   if (image == p_.image && !image_.isNull()) return;
-  QPixmap nouvelle;
-  if (!image.isEmpty() && nouvelle.loadFromData(image)) {
-    image_ = nouvelle;
+  QImage nouvelle = decodee;
+  if ((!nouvelle.isNull() || (!image.isEmpty() && nouvelle.loadFromData(image)))) {
+    image_ = std::move(nouvelle);
     reduite_ = QPixmap();
   }
   p_.image = image;
@@ -144,7 +145,7 @@ void TmPageAnnotee::paintEvent(QPaintEvent*) {
   if (!image_.isNull()) {
     const QSize taille = size() * devicePixelRatioF();
     if (reduite_.size() != taille) {
-      reduite_ = image_.scaled(taille, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      reduite_ = QPixmap::fromImage(image_.scaled(taille, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
       reduite_.setDevicePixelRatio(devicePixelRatioF());
     }
     p.drawPixmap(0, 0, reduite_);

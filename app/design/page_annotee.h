@@ -15,6 +15,7 @@
 #include "design/composant.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 
@@ -71,6 +72,9 @@ class TmPageAnnotee : public TmSuivi<QWidget>, public TmSemantique {
  public:
   struct Parametres {
     QByteArray image;  // PNG of the straightened page
+    // The same page already decoded, when the caller has it: the PNG is then
+    // not decoded again on the interface thread.
+    QImage decodee;
     std::vector<TmZonePage> zones;
     QString libelle;  // spoken label, "Page 2"
     // Index of the tapped zone; without it taps are not taken at all.
@@ -86,7 +90,7 @@ class TmPageAnnotee : public TmSuivi<QWidget>, public TmSemantique {
   // Everything at once; the picture is decoded again only when it changed.
   void setParametres(Parametres parametres);
   // A picture that does not decode keeps the previous one shown.
-  void setImage(const QByteArray& image);
+  void setImage(const QByteArray& image, const QImage& decodee = {});
   void setZones(std::vector<TmZonePage> zones);
   void setDessin(bool dessin);
   // Pixels per point at the current width.
@@ -113,7 +117,7 @@ class TmPageAnnotee : public TmSuivi<QWidget>, public TmSemantique {
   void actualiserCurseur();
 
   Parametres p_;
-  QPixmap image_;
+  QImage image_;
   // The picture at the size last painted, kept between paints.
   QPixmap reduite_;
   std::optional<QPointF> debut_;

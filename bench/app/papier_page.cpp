@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -105,9 +106,11 @@ void BM_ToucheSurCentZones(benchmark::State& etat) {
   TmTheme::appliquer(&page, TmTheme::clair());
   page.resize(460, page.heightForWidth(460));
   page.show();
+  // Painted into a picture of the screen's size: every paint runs in full.
+  QImage ecran(page.size(), QImage::Format_ARGB32_Premultiplied);
   QElapsedTimer premiere;
   premiere.start();
-  page.repaint();
+  page.render(&ecran);
   etat.counters["premiere_peinture_ms"] = double(premiere.nsecsElapsed()) / 1e6;
   int n = 0;
   for (auto _ : etat) {
@@ -119,7 +122,7 @@ void BM_ToucheSurCentZones(benchmark::State& etat) {
                         Qt::NoModifier);
     QApplication::sendEvent(&page, &appui);
     QApplication::sendEvent(&page, &relache);
-    page.repaint();
+    page.render(&ecran);
   }
 }
 BENCHMARK(BM_ToucheSurCentZones)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <memory>
 
 namespace tessamuro {
@@ -35,6 +36,33 @@ struct FinOccupation {
     if (page) effacer();
   }
 };
+
+// The picture decoded on a worker; none for bytes that are no picture.
+QCoro::Task<std::optional<ImageGris>> decoderHorsInterface(QByteArray octets) {
+  return images::horsInterface<std::optional<ImageGris>>([octets] {
+    return octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
+  });
+}
+
+// What a blank page gives, made on a worker: its boxes with their blank
+// ink, its PNG, and its picture for the screen.
+struct Vierge {
+  std::vector<ZoneCase> cases;
+  QByteArray png;
+  QImage apercu;
+};
+QCoro::Task<Vierge> viergeHorsInterface(ImageGris page, std::vector<Cadre> cadres) {
+  return images::horsInterface<Vierge>([page, cadres] {
+    std::vector<ZoneCase> cases;
+    cases.reserve(cadres.size());
+    for (const Cadre& cadre : cadres) cases.push_back(ZoneCase{cadre, vision::encreCase(page, cadre), {}, {}});
+    QImage apercu(page.largeur(), page.hauteur(), QImage::Format_Grayscale8);
+    for (int y = 0; y < page.hauteur(); ++y)
+      std::memcpy(apercu.scanLine(y), page.donnees() + std::size_t(y) * std::size_t(page.largeur()),
+                  std::size_t(page.largeur()));
+    return Vierge{std::move(cases), images::encoderPng(page), std::move(apercu)};
+  });
+}
 
 std::vector<TmZonePage> zonesDe(const PageMasque& page) {
   std::vector<TmZonePage> zones;
@@ -127,6 +155,7 @@ QWidget* PapierPage::cartePage(int index) {
 
   TmPageAnnotee::Parametres p{
       .image = imagesMasque_.value(page.image),
+      .decodee = apercus_.take(page.image),
       .zones = zonesDe(page),
       .libelle = texteIu("Page %1", "Page %1").arg(numero),
       .surZone = [this, index](int position) { toucherZone(index, position); },
@@ -185,10 +214,15 @@ QCoro::Task<> PapierPage::numeriserVierge() {
   message_.reset();
   reconstruire();
   FinOccupation fin{moi, [this] {
+                      if (!occupation_) return;
                       occupation_.reset();
                       reconstruire();
                     }};
-  const std::optional<ImageGris> image = illisible ? std::nullopt : images::decoderPhoto(photo->octets);
+  // Decoding and encoding a page take a tenth of a second each: workers do
+  // them, so that the interface keeps answering.
+  const QByteArray octets = photo ? photo->octets : QByteArray();
+  std::optional<ImageGris> image = co_await decoderHorsInterface(octets);
+  if (!moi) co_return;
   if (!image) {
     message_ = std::make_pair(texteIu("Cette image n'a pas pu être ouverte. Prenez une photo au format JPEG ou PNG.",
                                       "This image could not be opened. Take a photo in JPEG or PNG format."),
@@ -207,17 +241,19 @@ QCoro::Task<> PapierPage::numeriserVierge() {
   }
   const std::vector<Cadre> cadres = co_await images::detecterHorsInterface(traitee->image);
   if (!moi) co_return;
-  const QByteArray png = images::encoderPng(traitee->image);
-  std::vector<ZoneCase> cases;
-  cases.reserve(cadres.size());
-  for (const Cadre& cadre : cadres) cases.push_back(ZoneCase{cadre, vision::encreCase(traitee->image, cadre), {}, {}});
+  Vierge vierge = co_await viergeHorsInterface(traitee->image, cadres);
+  if (!moi) co_return;
   std::optional<std::pair<Masque, bool>> ajout;
   const bool ecrit = avecFichier([&](FichierProjet& f) {
-    ajout = papier::ajouterPageVierge(f, attendues_, std::move(cases), png, traitee->avecReperes, versionPubliee_);
+    ajout = papier::ajouterPageVierge(f, attendues_, std::move(vierge.cases), vierge.png, traitee->avecReperes,
+                                      versionPubliee_);
   });
-  lire();
-  if (!ecrit || !ajout) co_return;
+  if (!ecrit || !ajout) {
+    lire();
+    co_return;
+  }
   const Masque& nouveau = ajout->first;
+  if (!nouveau.vide()) apercus_.insert(nouveau.pages.back().image, vierge.apercu);
   if (!traitee->avecReperes)
     message_ = std::make_pair(texteIu("Coins noirs non trouvés : page redressée par ses bords, moins précise. "
                                       "Imprimez depuis Tessamuro.",
@@ -229,6 +265,9 @@ QCoro::Task<> PapierPage::numeriserVierge() {
   else
     message_ = std::make_pair(papier_page::messageNonRelie(nouveau.cases(), int(attendues_.size())),
                               TmGenreAlerte::avertissement);
+  // One rebuild shows the page, the message and the end of the task.
+  occupation_.reset();
+  lire();
 }
 
 QCoro::Task<> PapierPage::toucherZone(int page, int position) {

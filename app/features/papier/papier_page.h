@@ -21,6 +21,7 @@
 #include "questionnaire/modele.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 
@@ -144,6 +145,8 @@ class PapierPage : public PageFichier {
   // The annotated page of each template picture, kept across rebuilds so
   // that its picture is decoded and scaled once.
   QHash<QString, QPointer<TmPageAnnotee>> vuesPages_;
+  // A page just scanned, already decoded on its worker, for its first view.
+  QHash<QString, QImage> apercus_;
 
   TmBarreHaute* entete_;
   QVBoxLayout* racine_;

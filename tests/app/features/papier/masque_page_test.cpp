@@ -49,7 +49,7 @@ class MasquePage : public ::testing::Test {
   }
   QString texteMessage() {
     auto* m = w<TmAlerte>("message");
-    return m ? m->findChild<TmTexte*>()->texte() : QString();
+    return m ? m->texte() : QString();
   }
   std::vector<TmPageAnnotee*> pagesAnnotees() {
     std::vector<TmPageAnnotee*> r;
@@ -93,6 +93,7 @@ class MasquePage : public ::testing::Test {
     attendre();
   }
 
+  Langue francais_{QLocale::French};
   Photographe appareil_;
   ProjetPapier* projet_ = nullptr;
   std::unique_ptr<PapierPage> page_;
@@ -222,7 +223,7 @@ TEST_F(MasquePage, CasesSurDeuxPages) {
                                            "Touchez chaque case pour la relier, ou ajoutez les pages manquantes.")
                                 .arg(c));
   EXPECT_EQ(page.message()->second, TmGenreAlerte::avertissement);
-  EXPECT_EQ(w<TmAlerte>("alerte-reliees")->findChild<TmTexte*>()->texte(),
+  EXPECT_EQ(w<TmAlerte>("alerte-reliees")->texte(),
             "54 cases attendues ne sont pas reliées. Touchez une case sur l'image pour la relier.");
   for (const TmZonePage& z : pagesAnnotees()[0]->parametres().zones) EXPECT_EQ(z.genre, TmGenreZone::libre);
   verifierStocke();
@@ -279,7 +280,7 @@ TEST_F(MasquePage, DialogueDeLien) {
   EXPECT_FALSE(deliee.code);
   EXPECT_EQ(deliee.cadre, premiere.cadre);
   EXPECT_EQ(deliee.encre, premiere.encre);
-  EXPECT_EQ(w<TmAlerte>("alerte-reliees")->findChild<TmTexte*>()->texte(),
+  EXPECT_EQ(w<TmAlerte>("alerte-reliees")->texte(),
             "1 case attendue n'est pas reliée. Touchez une case sur l'image pour la relier.");
   EXPECT_EQ(pagesAnnotees()[0]->parametres().zones[1].genre, TmGenreZone::libre);
   verifierStocke();
@@ -307,7 +308,7 @@ TEST_F(MasquePage, DialogueDeLien) {
   EXPECT_EQ(page.masque().pages[0].cases.size(), 22u);
   EXPECT_EQ(page.masque().pages[0].cases[0], reliee);
   EXPECT_EQ(w<TmTexte>("ligne-page")->texte(), "22 cases reliées sur 22 · aucune zone d'écriture");
-  EXPECT_EQ(w<TmAlerte>("alerte-reliees")->findChild<TmTexte*>()->texte(),
+  EXPECT_EQ(w<TmAlerte>("alerte-reliees")->texte(),
             "1 case attendue n'est pas reliée. Touchez une case sur l'image pour la relier.");
   verifierStocke();
 }
@@ -345,7 +346,11 @@ TEST_F(MasquePage, ZonesDEcriture) {
   TmDialogue* d = dialogue("zone-ecriture");
   ASSERT_NE(d, nullptr);
   auto* question = d->findChild<TmSelecteur*>("question");
-  EXPECT_EQ(valeurs(question), (QStringList{"Q3 · Âge", "Q7 · Nom du village", "Q9 · Date", "Q10 · Heure"}));
+  // Text, number, date and time answers, the "other" text of a choice too.
+  const QStringList questions = valeurs(question);
+  ASSERT_EQ(questions.size(), 6);
+  EXPECT_TRUE(questions[0].startsWith("Q2 · ")) << questions[0].toStdString();
+  EXPECT_EQ(questions.mid(1), (QStringList{"Q3 · Âge", "Q7 · Nom du village", "Q8 · Votre avis", "Q9 · Date", "Q10 · Heure"}));
   EXPECT_EQ(question->indexAffiche(), 0);
   // Cancelled: nothing changes, drawing mode stays.
   cliquer(d, "annuler");
@@ -414,7 +419,7 @@ TEST_F(MasquePage, PageRetireeVersionEtImagesRefusees) {
   page_.reset();
   ouvrir(projet);
   ASSERT_NE(w("alerte-version"), nullptr);
-  EXPECT_EQ(w<TmAlerte>("alerte-version")->findChild<TmTexte*>()->texte(),
+  EXPECT_EQ(w<TmAlerte>("alerte-version")->texte(),
             "Le questionnaire a été publié de nouveau depuis le masque. Vérifiez les zones, ou refaites le masque.");
 
   // Removing page 1 at once: page 2 becomes page 1, its image gone.
@@ -448,7 +453,8 @@ TEST_F(MasquePage, AlerteDErreurGardee) {
   w("page-1")->findChild<TmBoutonIcone*>("retirer-page")->click();
   attendre();
   ASSERT_TRUE(page.erreur());
-  EXPECT_EQ(w<TmAlerte>("erreur")->findChild<TmTexte*>()->texte(), "Le projet n'a pas pu être lu ou enregistré.");
+  ASSERT_NE(w("erreur"), nullptr);
+  EXPECT_EQ(w<TmAlerte>("erreur")->texte(), "Le projet n'a pas pu être lu ou enregistré.");
   EXPECT_EQ(page.masque().pages.size(), 1u);
   // The file is back: later accesses succeed, the alert stays.
   {
@@ -465,8 +471,25 @@ TEST_F(MasquePage, AlerteDErreurGardee) {
   {
     Langue l(QLocale::English);
     page.choisirOnglet(PapierPage::Onglet::masque);
-    EXPECT_EQ(w<TmAlerte>("erreur")->findChild<TmTexte*>()->texte(), "The project could not be read or saved.");
+    attendre();
+    ASSERT_NE(w("erreur"), nullptr);
+    EXPECT_EQ(w<TmAlerte>("erreur")->texte(), "The project could not be read or saved.");
   }
+}
+
+// The factory the project page is given makes the screen on the path; its
+// back button hands the screen back.
+TEST_F(MasquePage, Fabrique) {
+  ProjetPapier projet;
+  int fermetures = 0;
+  std::unique_ptr<QWidget> ecran(PapierPage::fabrique(appareil_, QStringLiteral("poste-1"))(projet.chemin(), [&] {
+    ++fermetures;
+  }));
+  auto* page = qobject_cast<PapierPage*>(ecran.get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->attendues().size(), 23u);
+  page->findChild<TmBoutonIcone*>("retour")->click();
+  EXPECT_EQ(fermetures, 1);
 }
 
 }  // namespace

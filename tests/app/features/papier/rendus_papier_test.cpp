@@ -25,6 +25,7 @@ class RendusPapier : public ::testing::TestWithParam<Variante> {
   // One template for every look: the two printed pages of the example
   // questionnaire, linked, with a writing area on page 2.
   static void SetUpTestSuite() {
+    essais::Langue francais(QLocale::French);
     vide_ = std::make_unique<essais::ProjetPapier>();
     projet_ = std::make_unique<essais::ProjetPapier>();
     essais::Photographe appareil;
