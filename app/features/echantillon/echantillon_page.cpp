@@ -139,10 +139,7 @@ qint64 reponsesRecues(const Tableau* tableau) {
 
 EchantillonPage::EchantillonPage(Entrees entrees, QWidget* parent) : QWidget(parent), entrees_(std::move(entrees)) {
   setObjectName(QStringLiteral("echantillon"));
-  const auto champ = [this] {
-    auto* c = new TmControleurTexte({}, this);
-    return c;
-  };
+  const auto champ = [this] { return new TmControleurTexte({}, this); };
   population_ = champ();
   marge_ = champ();
   proportion_ = champ();

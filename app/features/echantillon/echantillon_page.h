@@ -105,6 +105,9 @@ QList<RepereSaturation> reperesSaturation();
 // The distinct references in row order, joined by " ; ".
 QString lignesReferences();
 
+// The most numbers one draw gives on screen.
+inline constexpr qint64 tirageMax = 100000;
+
 // "1 200,5" for a stratum of 1200.5, "1 200" for 1200.
 QString tailleStrate(double taille);
 

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -244,9 +245,12 @@ void EchantillonPage::tirer(qint64 population) {
   const std::optional<double> x = indicateurs_page::lireNombre(aTirer_->texte());
   // Compared as reals first: a huge typed number must not overflow the count.
   const std::optional<double> n = x ? std::optional<double>(std::round(*x)) : std::nullopt;
+  // More numbers than a person can use would hold the screen (and memory)
+  // for nothing: the draw stops at a list that can still be read.
+  const qint64 maximum = std::min(population, echantillon_page::tirageMax);
   tires_.clear();
   erreurTirage_.reset();
-  if (n && *n >= 1 && *n <= double(population)) {
+  if (n && *n >= 1 && *n <= double(maximum)) {
     try {
       tires_ = plan::lancerTirage(entrees_.chemin, plan_.technique, population, qint64(*n)).numeros;
     } catch (const ErreurTirage& e) {
@@ -254,7 +258,7 @@ void EchantillonPage::tirer(qint64 population) {
     }
   } else {
     erreurTirage_ = texteIu("Saisissez un nombre entre 1 et ", "Enter a number between 1 and ") +
-                    QString::number(population) + QStringLiteral(".");
+                    QString::number(maximum) + QStringLiteral(".");
   }
   reconstruire();
 }

@@ -281,6 +281,15 @@ TEST_F(Echantillon_, VirguleDecimaleEnAnglais) {
   }
 }
 
+TEST_F(Echantillon_, RetourEtEchapFerment) {
+  auto page = ouvrir();
+  int fermetures = 0;
+  QObject::connect(page.get(), &EchantillonPage::fermee, [&] { ++fermetures; });
+  trouver<TmBoutonIcone>(*page, QStringLiteral("retour"))->click();
+  QTest::keyClick(page.get(), Qt::Key_Escape);
+  EXPECT_EQ(fermetures, 2);
+}
+
 // ---- technique ----
 
 TEST_F(Echantillon_, TechniqueNonProbabiliste) {
@@ -542,6 +551,23 @@ TEST_F(Echantillon_, TirageJournaliseEtRefaisable) {
     EXPECT_EQ(champ(*page, QStringLiteral("tirage-nombre"))->erreur(), QStringLiteral("Saisissez un nombre entre 1 et 1201."))
         << t;
   }
+}
+
+// A number to draw beyond what can be read is refused before anything is drawn.
+TEST_F(Echantillon_, TirageBorne) {
+  planStocke(Json{{"population", 4e9}});
+  auto page = ouvrir();
+  page->choisirOnglet(OngletEchantillon::tirage);
+  taper(champ(*page, QStringLiteral("tirage-nombre")), QStringLiteral("1000000000"));
+  trouver<TmBouton>(*page, QStringLiteral("tirage-tirer"))->click();
+  attendre();
+  EXPECT_TRUE(page->tires().isEmpty());
+  EXPECT_EQ(page->erreurTirage(), QStringLiteral("Saisissez un nombre entre 1 et 100000."));
+  taper(champ(*page, QStringLiteral("tirage-nombre")), QStringLiteral("5"));
+  trouver<TmBouton>(*page, QStringLiteral("tirage-tirer"))->click();
+  attendre();
+  EXPECT_EQ(page->tires().size(), 5);
+  for (qint64 x : page->tires()) EXPECT_TRUE(x >= 1 && x <= 4000000000LL) << x;
 }
 
 TEST_F(Echantillon_, TirageSansPopulation) {
