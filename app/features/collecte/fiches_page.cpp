@@ -157,16 +157,7 @@ LibellesFiche libelles(const FicheEntretien& fiche) {
 FichesPage::FichesPage(const QString& chemin, Appareil& appareil, const std::optional<QString>& repondantId,
                        QWidget* parent)
     : PageFichier(chemin, parent), appareil_(appareil), choisie_(repondantId) {
-  racine_ = new QVBoxLayout(this);
-  racine_->setContentsMargins(0, 0, 0, 0);
-  racine_->setSpacing(0);
-  entete_ = new TmBarreHaute(texteIu("Questionnaires remplis", "Filled questionnaires"));
-  entete_->setObjectName(QStringLiteral("entete"));
-  auto* bouton = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), texteIu("Retour", "Back"));
-  bouton->setObjectName(QStringLiteral("retour"));
-  bouton->setAction([this] { retour(); });
-  entete_->setDebut(bouton);
-  racine_->addWidget(entete_);
+  poserEntete(texteIu("Questionnaires remplis", "Filled questionnaires"), [this] { retour(); });
   // Kept across rebuilds, so that typing and the focus go on. A change
   // rebuilds at the next turn of the event loop, once the keystroke is over.
   texteRecherche_ = new TmControleurTexte(QString(), this);
@@ -315,14 +306,10 @@ QWidget* FichesPage::panneauListe() {
   c->addWidget(onglets);
 
   if (message_) {
-    auto* alerte = new TmAlerte(*message_, TmGenreAlerte::information);
-    alerte->setObjectName(QStringLiteral("message"));
-    alerte->setLibelleFermer(texteIu("Fermer", "Close"));
-    alerte->setSurFermeture([this] {
+    c->addWidget(alerteMessage(*message_, TmGenreAlerte::information, [this] {
       message_.reset();
       reconstruire();
-    });
-    c->addWidget(alerte);
+    }));
   }
   auto* defilement = disposition::defilement(listeFiches());
   defilement->setObjectName(QStringLiteral("defilement"));

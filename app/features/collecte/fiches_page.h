@@ -83,7 +83,6 @@ class FichesPage : public PageFichier {
   QString recherche() const;
   const std::optional<QString>& message() const { return message_; }
   const FicheEntretien* ficheChoisie() const;
-  TmBarreHaute* entete() const { return entete_; }
 
   // --- Actions of the controls ---
   void choisirOnglet(int onglet);
@@ -121,11 +120,9 @@ class FichesPage : public PageFichier {
   QList<PieceJointe> audios_;
   QHash<QString, QPointer<QWidget>> lecteurs_;
 
-  TmBarreHaute* entete_;
   TmControleurTexte* texteRecherche_;
   TmChamp* champRecherche_;
   bool reconstructionPrevue_ = false;
-  QVBoxLayout* racine_;
 };
 
 }  // namespace tessamuro

@@ -1,9 +1,14 @@
 #include "features/collecte/page_fichier.h"
 
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/entete.h"
 #include "design/theme.h"
+#include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -20,6 +25,27 @@ bool PageFichier::avecFichier(const std::function<void(FichierProjet&)>& operati
   }
   erreur_ = true;
   return false;
+}
+
+void PageFichier::poserEntete(const QString& titre, std::function<void()> retour) {
+  racine_ = new QVBoxLayout(this);
+  racine_->setContentsMargins(0, 0, 0, 0);
+  racine_->setSpacing(0);
+  entete_ = new TmBarreHaute(titre);
+  entete_->setObjectName(QStringLiteral("entete"));
+  auto* bouton = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), texteIu("Retour", "Back"));
+  bouton->setObjectName(QStringLiteral("retour"));
+  bouton->setAction(std::move(retour));
+  entete_->setDebut(bouton);
+  racine_->addWidget(entete_);
+}
+
+TmAlerte* PageFichier::alerteMessage(const QString& texte, TmGenreAlerte genre, std::function<void()> fermer) {
+  auto* alerte = new TmAlerte(texte, genre);
+  alerte->setObjectName(QStringLiteral("message"));
+  alerte->setLibelleFermer(texteIu("Fermer", "Close"));
+  alerte->setSurFermeture(std::move(fermer));
+  return alerte;
 }
 
 void PageFichier::resizeEvent(QResizeEvent* e) {

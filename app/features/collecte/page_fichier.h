@@ -1,9 +1,11 @@
 // What the screens over one project file share: the file opened for one
 // operation and closed on every path, the error flag that a failed access
-// sets for the rest of the screen's life, and the wide or narrow layout
-// (wide from 1024 logical pixels), the view rebuilt when it changes.
+// sets for the rest of the screen's life, the wide or narrow layout (wide
+// from 1024 logical pixels) with the view rebuilt when it changes, the
+// header with its back button and the closable alert of the transient message.
 #pragma once
 
+#include "design/genres.h"
 #include "projet/fichier_projet.h"
 
 #include <QPointer>
@@ -11,7 +13,12 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace tessamuro {
+
+class TmAlerte;
+class TmBarreHaute;
 
 class PageFichier : public QWidget {
   Q_OBJECT
@@ -19,6 +26,7 @@ class PageFichier : public QWidget {
  public:
   bool erreur() const { return erreur_; }
   bool large() const { return large_; }
+  TmBarreHaute* entete() const { return entete_; }
 
  protected:
   PageFichier(const QString& chemin, QWidget* parent);
@@ -28,6 +36,11 @@ class PageFichier : public QWidget {
   // error. Any other error passes.
   bool avecFichier(const std::function<void(FichierProjet&)>& operation);
   virtual void reconstruire() = 0;
+  // The page's column, without margins, topped by a header of that title
+  // whose back button calls `retour`.
+  void poserEntete(const QString& titre, std::function<void()> retour);
+  // The transient message's alert, closed by "Close"; `fermer` clears it.
+  static TmAlerte* alerteMessage(const QString& texte, TmGenreAlerte genre, std::function<void()> fermer);
 
   void resizeEvent(QResizeEvent*) override;
   void paintEvent(QPaintEvent*) override;
@@ -37,6 +50,8 @@ class PageFichier : public QWidget {
   bool large_ = true;
   // The body the last rebuild made.
   QPointer<QWidget> corps_;
+  TmBarreHaute* entete_ = nullptr;
+  QVBoxLayout* racine_ = nullptr;
 };
 
 }  // namespace tessamuro

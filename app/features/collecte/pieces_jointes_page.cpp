@@ -125,16 +125,7 @@ QList<Repondant> entretiensProposes(const QList<Repondant>& repondants) {
 PiecesJointesPage::PiecesJointesPage(const QString& chemin, Appareil& appareil, QWidget* parent)
     : PageFichier(chemin, parent), appareil_(appareil) {
   choisirEntretien = [this](QList<Repondant> entretiens) { return dialogueEntretien(std::move(entretiens)); };
-  racine_ = new QVBoxLayout(this);
-  racine_->setContentsMargins(0, 0, 0, 0);
-  racine_->setSpacing(0);
-  entete_ = new TmBarreHaute(texteIu("Pièces jointes", "Attachments"));
-  entete_->setObjectName(QStringLiteral("entete"));
-  auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), texteIu("Retour", "Back"));
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setAction([this] { emit fermee(); });
-  entete_->setDebut(retour);
-  racine_->addWidget(entete_);
+  poserEntete(texteIu("Pièces jointes", "Attachments"), [this] { emit fermee(); });
   lire();
 }
 
@@ -361,14 +352,10 @@ void PiecesJointesPage::reconstruire() {
     c->addWidget(alerte);
   }
   if (message_) {
-    auto* alerte = new TmAlerte(*message_, genreMessage_);
-    alerte->setObjectName(QStringLiteral("message"));
-    alerte->setLibelleFermer(texteIu("Fermer", "Close"));
-    alerte->setSurFermeture([this] {
+    c->addWidget(alerteMessage(*message_, genreMessage_, [this] {
       message_.reset();
       reconstruire();
-    });
-    c->addWidget(alerte);
+    }));
   }
   int montrees = 0;
   for (const PieceJointeListee& p : std::as_const(pieces_)) {

@@ -70,7 +70,6 @@ class PiecesJointesPage : public PageFichier {
   const QHash<QString, QImage>& vignettes() const { return vignettes_; }
   // "Entretien n° 3 · Âge", "Projet".
   QString titre(const PieceJointeListee& piece) const;
-  TmBarreHaute* entete() const { return entete_; }
 
   // --- Actions of the controls ---
   void choisirFiltre(Filtre filtre);
@@ -106,8 +105,6 @@ class PiecesJointesPage : public PageFichier {
   std::optional<QString> message_;
   TmGenreAlerte genreMessage_ = TmGenreAlerte::information;
 
-  TmBarreHaute* entete_;
-  QVBoxLayout* racine_;
 };
 
 }  // namespace tessamuro

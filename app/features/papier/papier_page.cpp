@@ -100,16 +100,7 @@ QString nomCible(const std::optional<Questionnaire>& questionnaire, const QStrin
 
 PapierPage::PapierPage(const QString& chemin, Appareil& appareil, QString identifiantAppareil, QWidget* parent)
     : PageFichier(chemin, parent), appareil_(appareil), identifiantAppareil_(std::move(identifiantAppareil)) {
-  racine_ = new QVBoxLayout(this);
-  racine_->setContentsMargins(0, 0, 0, 0);
-  racine_->setSpacing(0);
-  entete_ = new TmBarreHaute(texteIu("Questionnaire papier", "Paper questionnaire"));
-  entete_->setObjectName(QStringLiteral("entete"));
-  auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), texteIu("Retour", "Back"));
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setAction([this] { emit fermee(); });
-  entete_->setDebut(retour);
-  racine_->addWidget(entete_);
+  poserEntete(texteIu("Questionnaire papier", "Paper questionnaire"), [this] { emit fermee(); });
   lire();
 }
 
@@ -203,14 +194,10 @@ void PapierPage::reconstruire() {
     c->addWidget(ligne);
   }
   if (message_) {
-    auto* alerte = new TmAlerte(message_->first, message_->second);
-    alerte->setObjectName(QStringLiteral("message"));
-    alerte->setLibelleFermer(texteIu("Fermer", "Close"));
-    alerte->setSurFermeture([this] {
+    c->addWidget(alerteMessage(message_->first, message_->second, [this] {
       message_.reset();
       reconstruire();
-    });
-    c->addWidget(alerte);
+    }));
   }
   if (!questionnaire_) {
     auto* vide = new TmEtatVide(QStringLiteral("document_scanner"),

@@ -98,7 +98,6 @@ class PapierPage : public PageFichier {
   const std::optional<QString>& occupation() const { return occupation_; }
   const std::optional<std::pair<QString, TmGenreAlerte>>& message() const { return message_; }
   const std::optional<int>& pageTracee() const { return pageTracee_; }
-  TmBarreHaute* entete() const { return entete_; }
 
   // --- Actions of the controls ---
   void choisirOnglet(Onglet onglet);
@@ -148,8 +147,6 @@ class PapierPage : public PageFichier {
   // A page just scanned, already decoded on its worker, for its first view.
   QHash<QString, QImage> apercus_;
 
-  TmBarreHaute* entete_;
-  QVBoxLayout* racine_;
 };
 
 }  // namespace tessamuro
