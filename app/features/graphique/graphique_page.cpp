@@ -40,12 +40,6 @@ TmCarte* carteFormat(FormatGraphique format, const QString& titre, const QString
   return carte;
 }
 
-QByteArray police(const char* chemin) {
-  QFile f(QString::fromLatin1(chemin));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("police illisible");
-  return f.readAll();
-}
-
 }  // namespace
 
 ExportGraphiqueDialogue::ExportGraphiqueDialogue(QWidget* parent)
@@ -85,6 +79,12 @@ void ExportGraphiqueDialogue::choisir(FormatGraphique format) {
 
 namespace graphique_page {
 
+QByteArray police(const QString& chemin) {
+  QFile f(chemin);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("police illisible");
+  return f.readAll();
+}
+
 QString nomDeFichier(const QString& titre) {
   const QString nom = copies_ouvertes::espacerInterdits(titre).trimmed();
   return nom.isEmpty() ? QStringLiteral("graphique") : nom;
@@ -117,8 +117,8 @@ QByteArray octets(const Dessin& dessin, FormatGraphique format) {
     case FormatGraphique::png: return composants_graphiques::enPng(dessin, papier);
     case FormatGraphique::svg: return dessin::enSvg(dessin, papier).toUtf8();
     case FormatGraphique::pdf:
-      return rapport_pdf::dessinEnPdf(dessin, papier, police(":/polices/Inter-Bold.otf"),
-                                      police(":/polices/Inter-Regular.otf"));
+      return rapport_pdf::dessinEnPdf(dessin, papier, police(QStringLiteral(":/polices/Inter-Bold.otf")),
+                                      police(QStringLiteral(":/polices/Inter-Regular.otf")));
   }
   return {};
 }

@@ -55,6 +55,9 @@ namespace graphique_page {
 // again before it suggests it.
 QString nomDeFichier(const QString& titre);
 
+// The bytes of a font delivered with the program; throws when it cannot be read.
+QByteArray police(const QString& chemin);
+
 // "png", "svg" or "pdf".
 QString extension(FormatGraphique format);
 

@@ -3,9 +3,9 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/composants_ia.h"
-#include "design/dialogue.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/ia/redaction_ia.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "serveur/ia.h"
@@ -28,11 +28,14 @@ BoutonRedaction::BoutonRedaction(const QString& identifiant, std::function<QStri
   couche_->setSpacing(TmEcart::petit);
   bouton_ = new TmBoutonIa(texteIu("Écrire avec l'IA", "Write with AI"), texteIu("L'IA écrit…", "AI is writing…"),
                            false, [this] { ecrire(); });
-  auto* rangee = new QHBoxLayout;
-  rangee->addWidget(bouton_);
-  rangee->addStretch(1);
-  couche_->addLayout(rangee);
+  rangee_ = new QHBoxLayout;
+  rangee_->setSpacing(TmEcart::moyen);
+  rangee_->addWidget(bouton_);
+  rangee_->addStretch(1);
+  couche_->addLayout(rangee_);
 }
+
+void BoutonRedaction::ajouterDansLaRangee(QWidget* w) { rangee_->insertWidget(rangee_->count() - 1, w, 0, Qt::AlignVCenter); }
 
 QString BoutonRedaction::message() const { return alerte_ ? alerte_->texte() : QString(); }
 
@@ -48,29 +51,12 @@ void BoutonRedaction::effacer() {
   alerte_ = nullptr;
 }
 
-bool BoutonRedaction::confirmerRemplacement() {
-  auto* texte = new TmTexte(texteIu("L'IA part de votre texte comme brouillon et le remplace par sa version. Vous "
-                                    "pourrez revenir au texte d'avant.",
-                                    "The AI starts from your text as a draft and replaces it with its version. You "
-                                    "can go back to the previous text."),
-                            TmTypo::corps, TmCouleur::onSurfaceVariant);
-  TmDialogue dialogue(texteIu("Remplacer le texte ?", "Replace the text?"), texte, this);
-  dialogue.setObjectName(QStringLiteral("dialogue-remplacer"));
-  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setAction([&dialogue] { dialogue.reject(); });
-  auto* remplacer = new TmBouton(texteIu("Remplacer", "Replace"), TmGenreBouton::principal);
-  remplacer->setObjectName(QStringLiteral("remplacer"));
-  remplacer->setAction([&dialogue] { dialogue.accept(); });
-  dialogue.setActions({annuler, remplacer});
-  return dialogue.exec() == QDialog::Accepted;
-}
-
 QCoro::Task<> BoutonRedaction::ecrire() {
   if (!rediger_ || bouton_->enCours()) co_return;
   QPointer<BoutonRedaction> garde(this);
   const QString avant = texteActuel_ ? texteActuel_() : QString();
-  if (!avant.trimmed().isEmpty() && (!confirmerRemplacement() || !garde)) co_return;
+  if (options_.confirmer && !avant.trimmed().isEmpty() && (!redaction_ia::remplacerTexte(this) || !garde))
+    co_return;
   effacer();
   bouton_->setEnCours(true);
   // The writer is copied: a rebuild may give this button another one meanwhile.
@@ -87,13 +73,17 @@ QCoro::Task<> BoutonRedaction::ecrire() {
   }
   if (!garde) co_return;
   bouton_->setEnCours(false);
+  if (refus && options_.refus) {
+    options_.refus(*refus);
+    co_return;
+  }
   if (refus) {
     alerte_ = new TmAlerte(ia_commun::texteRefusIa(AppLocalizations::of(), *refus), TmGenreAlerte::erreur);
     couche_->addWidget(alerte_);
     co_return;
   }
-  recevoir_(*ecrit);
-  if (garde) montrerResultat(avant);
+  if (recevoir_) recevoir_(*ecrit);
+  if (garde && options_.suite) montrerResultat(avant);
 }
 
 void BoutonRedaction::montrerResultat(const QString& avant) {

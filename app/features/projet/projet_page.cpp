@@ -17,6 +17,7 @@
 #include "features/projet/projet_page_outils.h"
 #include "features/projet/protection_dialogues.h"
 #include "features/projet/renommer_dialogue.h"
+#include "features/rapport/rapport_etat.h"
 #include "features/questionnaire/editeur_espace.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "features/questionnaire/editeur_page.h"
@@ -176,6 +177,8 @@ ProjetPage::~ProjetPage() {
   if (editeur_) editeur_->dispose();
   // The views follow the editor states: they go before them.
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  if (rapport_) rapport_->dispose();
+  rapport_.reset();
   analyse_.reset();
   donnees_.reset();
 }
@@ -270,6 +273,8 @@ void ProjetPage::reconstruire() {
 
 void ProjetPage::actualiserEntete() {
   if (barre_ && etape_ != etapes_projet::questionnaire) barre_->setSousTitre(etatDeLEtape());
+  // The export actions stand while the report exists.
+  if (barre_ && etape_ == etapes_projet::rapport) barre_->setActions(actionsEtape(compact_));
   if (!barre_ || !editeur_ || etape_ != etapes_projet::questionnaire) return;
   barre_->setSousTitre(etatDuQuestionnaire());
   const bool aPublier = editeur_->version > versionPubliee_;

@@ -45,6 +45,7 @@ class AnalyseEtat;
 class Appareil;
 class DonneesEtat;
 class EditeurEtat;
+class RapportEtat;
 class ServiceIa;
 class TmBarreHaute;
 class TmBouton;
@@ -98,6 +99,7 @@ class ProjetPage : public QWidget {
   QList<int> etapesPermises() const;
   DonneesEtat* donnees() const { return donnees_.get(); }
   AnalyseEtat* analyse() const { return analyse_.get(); }
+  RapportEtat* rapport() const { return rapport_.get(); }
   // The status line of the questionnaire step.
   QString etatDuQuestionnaire() const;
   // The status line under the shown step's title.
@@ -140,6 +142,8 @@ class ProjetPage : public QWidget {
   void ouvrirPapier();
   QCoro::Task<> importer();
   QCoro::Task<> exporter();
+  // Writes the report as Word (`word`) or PDF and offers to save it.
+  QCoro::Task<> exporterRapport(bool word);
   // Writes pending changes, then copies the project file where the user
   // chooses; nothing is copied when the writing failed.
   QCoro::Task<> envoyerFichier();
@@ -210,10 +214,11 @@ class ProjetPage : public QWidget {
   // The permitted step a role without the questionnaire lands on, shown once
   // the first picture (built on step 0) is on screen.
   std::optional<int> etapeDifferee_;
-  // Declared in this order so that the analysis state goes before the data
-  // state it follows.
+  // Declared in this order so that the report state goes before the
+  // analysis state, and both before the data state they follow.
   std::unique_ptr<DonneesEtat> donnees_;
   std::unique_ptr<AnalyseEtat> analyse_;
+  std::unique_ptr<RapportEtat> rapport_;
   bool compact_ = false;
   QStackedLayout* pile_;
   QWidget* vue_ = nullptr;

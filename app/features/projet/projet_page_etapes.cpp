@@ -24,6 +24,8 @@
 #include "features/indicateurs/indicateurs_page.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
+#include "features/rapport/rapport_etat.h"
+#include "features/rapport/rapport_page.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "l10n/texte_iu.h"
 #include "projet/enregistrements.h"
@@ -92,6 +94,18 @@ void ProjetPage::montrerEtape(int etape) {
   if (etape == ep::analyse && !analyse_) {
     analyse_ = std::make_unique<AnalyseEtat>(*donnees_);
     connect(analyse_.get(), &AnalyseEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
+    if (rapport_) rapport_->suivreAnalyse(*analyse_);
+  }
+  if (etape == ep::rapport) {
+    if (!rapport_) {
+      rapport_ = std::make_unique<RapportEtat>(*donnees_);
+      if (analyse_) rapport_->suivreAnalyse(*analyse_);
+      // The header's status line and export actions follow the report.
+      connect(rapport_.get(), &RapportEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
+    } else {
+      rapport_->fermerMessage();
+      rapport_->relire();
+    }
   }
   etape_ = etape;
   minuterie_->start();
@@ -109,6 +123,10 @@ QString ProjetPage::etatDeLEtape() const {
       if (!donnees_ || !analyse_) return {};
       return ep::etatDeLAnalyse(donnees_->tableau() ? &*donnees_->tableau() : nullptr, analyse_->lignes().size(),
                                 donnees_->filtres().size(), {});
+    case ep::rapport:
+      return rapport_ ? ep::etatDuRapport(rapport_->rapport() ? &*rapport_->rapport() : nullptr,
+                                          resume_ ? resume_->nom : QString())
+                      : QString();
     default:
       return {};
   }
@@ -165,6 +183,21 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
   if (etape_ == ep::analyse && analyse_)
     action(texteIu("Indicateurs", "Indicators"), QStringLiteral("insights"), QStringLiteral("analyse-indicateurs"),
            [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); });
+  if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && entrees_.appareil && ep::peutExporter(monRole_)) {
+    const QString pdf = texteIu("Exporter en PDF", "Export as PDF");
+    const QString word = texteIu("Exporter en Word", "Export as Word");
+    if (compact) {
+      actions << boutonIcone(QStringLiteral("picture_as_pdf"), pdf, QStringLiteral("rapport-pdf"),
+                             [this] { exporterRapport(false); });
+      actions << boutonIcone(QStringLiteral("description"), word, QStringLiteral("rapport-word"),
+                             [this] { exporterRapport(true); });
+    } else {
+      actions << bouton(pdf, TmGenreBouton::secondaire, QStringLiteral("picture_as_pdf"), QStringLiteral("rapport-pdf"),
+                        [this] { exporterRapport(false); });
+      actions << bouton(word, TmGenreBouton::principal, QStringLiteral("description"), QStringLiteral("rapport-word"),
+                        [this] { exporterRapport(true); });
+    }
+  }
   return actions;
 }
 
@@ -188,11 +221,10 @@ QWidget* ProjetPage::vueEtape(bool compact) {
       return new AnalyseVue(*analyse_, false, compact, std::move(a));
     }
     default: {
-      auto* vide = new TmEtatVide(QStringLiteral("description"), etapes().value(etape_).nom);
-      vide->setObjectName(QStringLiteral("projet-rapport"));
-      vide->setTexte(texteIu("Le rapport de ce projet n'est pas encore disponible dans cette version.",
-                             "This project's report is not available in this version yet."));
-      return disposition::defilement(vide);
+      // The online identifier goes to the AI only where the project can be shared.
+      const std::optional<QString> projetId =
+          entrees_.partage && resume_ ? std::optional(resume_->id) : std::nullopt;
+      return new RapportVue(*rapport_, compact, entrees_.ia, projetId, resume_ ? resume_->nom : QString());
     }
   }
 }
@@ -342,6 +374,11 @@ QCoro::Task<> ProjetPage::importer() {
 QCoro::Task<> ProjetPage::exporter() {
   if (!donnees_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
   co_await donnees_dialogues::ouvrirExport(this, *donnees_, *entrees_.appareil, resume_ ? resume_->nom : QString());
+}
+
+QCoro::Task<> ProjetPage::exporterRapport(bool word) {
+  if (!rapport_ || !resume_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
+  co_await rapport_page::exporterRapport(this, *rapport_, *entrees_.appareil, resume_->nom, word);
 }
 
 // --- Publishing ----------------------------------------------------------------------------------

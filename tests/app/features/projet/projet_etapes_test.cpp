@@ -19,6 +19,8 @@
 #include "features/donnees/donnees_vue.h"
 #include "features/echantillon/echantillon_page.h"
 #include "features/questionnaire/editeur_etat.h"
+#include "features/rapport/rapport_etat.h"
+#include "features/rapport/rapport_page.h"
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
@@ -184,6 +186,51 @@ TEST_F(Etapes, ControlesParEtapeEtRole) {
     EXPECT_EQ(page->findChild<QWidget*>("donnees-nouvelle") != nullptr, c.nouvelleVariable);
     EXPECT_EQ(page->findChild<QWidget*>("donnees-historique") != nullptr, c.nouvelleVariable);
   }
+}
+
+// The report step opens the report screen over a report state made once and
+// reread at each showing; the export actions stand once a report exists,
+// never for a reader.
+TEST_F(Etapes, EtapeRapport) {
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "bureau");
+    role(QString());
+    {
+      FichierProjet f = FichierProjet::ouvrir(chemin_);
+      f.supprimerElement(QStringLiteral("rapport"));
+      f.fermer();
+    }
+    auto page = ouvrir(compact ? 420 : 1280);
+    page->montrerEtape(4);
+    attendre();
+    EXPECT_EQ(page->etape(), 4);
+    RapportEtat* etat = page->rapport();
+    ASSERT_NE(etat, nullptr);
+    auto* vue = page->findChild<RapportVue*>();
+    ASSERT_NE(vue, nullptr);
+    EXPECT_EQ(vue->compact(), compact);
+    EXPECT_EQ(&vue->etat(), etat);
+    EXPECT_EQ(page->findChild<QWidget*>("rapport-word"), nullptr) << "no export without a report";
+    etat->commencer(QStringLiteral("libre"), rapport_blocs::titresRapport(AppLocalizations::of()));
+    attendreQue([&] { return page->findChild<QWidget*>("rapport-word") != nullptr; });
+    EXPECT_NE(page->findChild<QWidget*>("rapport-word"), nullptr);
+    EXPECT_NE(page->findChild<QWidget*>("rapport-pdf"), nullptr);
+    etat->dire(QStringLiteral("Un message"));
+    page->montrerEtape(3);
+    page->montrerEtape(4);
+    attendre();
+    EXPECT_EQ(page->rapport(), etat) << "made once";
+    EXPECT_FALSE(etat->message()) << "its message is cleared at each showing";
+    EXPECT_NE(page->findChild<RapportVue*>(), nullptr);
+  }
+  role(QStringLiteral("lecteur"));
+  auto page = ouvrir();
+  page->montrerEtape(4);
+  attendre();
+  ASSERT_NE(page->findChild<RapportVue*>(), nullptr);
+  ASSERT_TRUE(page->rapport() && page->rapport()->rapport());
+  EXPECT_EQ(page->findChild<QWidget*>("rapport-word"), nullptr);
+  EXPECT_EQ(page->findChild<QWidget*>("rapport-pdf"), nullptr);
 }
 
 // Publishing: nothing without a question, the count of open findings in the
