@@ -39,6 +39,7 @@ TmTexteCode::TmTexteCode(const QString& texte, std::vector<TmSurlignage> surlign
       surSelection_(std::move(surSelection)),
       surToucher_(std::move(surToucher)) {
   setAccessibleName(texte_);
+  locuteurs_ = locuteurs(texte_);
   decouper();
   construire();
   connect(this, &QTextEdit::selectionChanged, this, &TmTexteCode::selectionChangee);
@@ -59,30 +60,50 @@ std::vector<std::pair<int, int>> TmTexteCode::locuteurs(const QString& texte) {
 
 void TmTexteCode::decouper() {
   const int longueur = int(texte_.size());
-  const auto noms = locuteurs(texte_);
+  const auto& noms = locuteurs_;
+  // Where highlights and speaker names begin and end: the runs lie between.
+  std::vector<std::pair<int, int>> ouvertures, fermetures;  // (offset, highlight)
   std::set<int> coupes{0, longueur};
-  for (const TmSurlignage& s : surlignages_) {
-    coupes.insert(std::clamp(s.debut, 0, longueur));
-    coupes.insert(std::clamp(s.fin, 0, longueur));
+  for (int i = 0; i < int(surlignages_.size()); ++i) {
+    const TmSurlignage& s = surlignages_[size_t(i)];
+    const int a = std::clamp(s.debut, 0, longueur), b = std::clamp(s.fin, 0, longueur);
+    coupes.insert(a);
+    coupes.insert(b);
+    if (a < b) {
+      ouvertures.emplace_back(a, i);
+      fermetures.emplace_back(b, i);
+    }
   }
   for (const auto& [d, f] : noms) {
     coupes.insert(d);
     coupes.insert(f);
   }
+  std::sort(ouvertures.begin(), ouvertures.end());
+  std::sort(fermetures.begin(), fermetures.end());
+  // One sweep: the highlights covering a run are those opened at or before
+  // its start and not yet closed; the chosen one shows first, else the first
+  // in the list.
+  std::set<int> couvrants, enAvant;
+  size_t o = 0, f = 0, n = 0;
   segments_.clear();
   for (auto it = coupes.begin(); std::next(it) != coupes.end(); ++it) {
     const int a = *it, b = *std::next(it);
-    Segment s{a, b};
-    s.locuteur = std::any_of(noms.begin(), noms.end(), [&](const auto& n) { return n.first <= a && b <= n.second; });
-    const TmSurlignage* choisi = nullptr;
-    for (const TmSurlignage& h : surlignages_) {
-      if (!(h.debut <= a && b <= h.fin)) continue;
-      ++s.nombre;
-      if (!choisi || (h.enAvant && !choisi->enAvant)) choisi = &h;
+    for (; f < fermetures.size() && fermetures[f].first <= a; ++f) {
+      couvrants.erase(fermetures[f].second);
+      enAvant.erase(fermetures[f].second);
     }
-    if (choisi) {
-      s.code = choisi->couleur;
-      s.enAvant = choisi->enAvant;
+    for (; o < ouvertures.size() && ouvertures[o].first <= a; ++o) {
+      couvrants.insert(ouvertures[o].second);
+      if (surlignages_[size_t(ouvertures[o].second)].enAvant) enAvant.insert(ouvertures[o].second);
+    }
+    while (n < noms.size() && noms[n].second <= a) ++n;
+    Segment s{a, b};
+    s.locuteur = n < noms.size() && noms[n].first <= a && b <= noms[n].second;
+    s.nombre = int(couvrants.size());
+    if (!couvrants.empty()) {
+      const TmSurlignage& h = surlignages_[size_t(enAvant.empty() ? *couvrants.begin() : *enAvant.begin())];
+      s.code = h.couleur;
+      s.enAvant = h.enAvant;
     }
     segments_.push_back(s);
   }
@@ -93,19 +114,33 @@ QColor TmTexteCode::fondDe(const Segment& s) const {
   return superposer(couleurDeCode(theme(), *s.code), s.enAvant ? 97 : 41, couleur(TmCouleur::surface));
 }
 
+QTextCharFormat TmTexteCode::formatDe(const Segment& s) const {
+  QTextCharFormat f;
+  f.setFont((s.locuteur ? TmTypo::sousTitre : TmTypo::corpsLarge).police());
+  f.setForeground(couleur(TmCouleur::onSurface));
+  if (s.code) f.setBackground(fondDe(s));
+  return f;
+}
+
+QList<QRgb> TmTexteCode::couleursDuTheme() const {
+  QList<QRgb> c{couleur(TmCouleur::onSurface).rgba(), couleur(TmCouleur::surface).rgba()};
+  for (const QColor& s : theme().etats().series) c.append(s.rgba());
+  return c;
+}
+
 void TmTexteCode::construire() {
   const QSignalBlocker bloque(this);
+  // One edit block: the document is laid out once, at its end, not after
+  // every run.
+  document()->setUndoRedoEnabled(false);
   document()->clear();
   QTextCursor c(document());
+  c.beginEditBlock();
   QTextBlockFormat b;
   b.setLineHeight(typoDocument.interligne(), QTextBlockFormat::FixedHeight);
   c.setBlockFormat(b);
   for (const Segment& s : segments_) {
-    QTextCharFormat f;
-    QFont police = (s.locuteur ? TmTypo::sousTitre : TmTypo::corpsLarge).police();
-    f.setFont(police);
-    f.setForeground(couleur(TmCouleur::onSurface));
-    if (s.code) f.setBackground(fondDe(s));
+    const QTextCharFormat f = formatDe(s);
     // Line breaks inside a run open new blocks with the same line height.
     const QStringList morceaux = texte_.mid(s.debut, s.fin - s.debut).split(QLatin1Char('\n'));
     for (int i = 0; i < morceaux.size(); ++i) {
@@ -113,7 +148,46 @@ void TmTexteCode::construire() {
       c.insertText(morceaux[i], f);
     }
   }
+  c.endEditBlock();
+  couleursConstruites_ = couleursDuTheme();
   updateGeometry();
+  viewport()->update();
+}
+
+void TmTexteCode::setSurlignages(std::vector<TmSurlignage> surlignages) {
+  surlignages_ = std::move(surlignages);
+  const std::vector<Segment> avant = std::move(segments_);
+  decouper();
+  // The runs equal at both ends keep their formats; both lists cover the
+  // whole text, so what lies between covers the same range in each.
+  size_t debut = 0, finAvant = avant.size(), fin = segments_.size();
+  while (debut < finAvant && debut < fin && avant[debut] == segments_[debut]) ++debut;
+  while (finAvant > debut && fin > debut && avant[finAvant - 1] == segments_[fin - 1]) {
+    --finAvant;
+    --fin;
+  }
+  if (debut == fin) return;
+  // Same cuts (a passage shown or no longer shown): only the runs that differ.
+  const bool memesCoupes =
+      finAvant - debut == fin - debut && std::equal(avant.begin() + long(debut), avant.begin() + long(finAvant),
+                                                    segments_.begin() + long(debut), [](const Segment& x, const Segment& y) {
+                                                      return x.debut == y.debut && x.fin == y.fin;
+                                                    });
+  const QSignalBlocker bloque(this);
+  // Highlights change backgrounds only: the speakers' fonts, and so every
+  // line, stay where they were.
+  // Each run is an edit of its own: the document lays out again only the
+  // paragraphs it touches, not all that lies between two distant passages.
+  sansChangerLesHauteurs([&] {
+    QTextCursor c(document());
+    for (size_t i = debut; i < fin; ++i) {
+      const Segment& s = segments_[i];
+      if (memesCoupes && s == avant[i]) continue;
+      c.setPosition(s.debut);
+      c.setPosition(s.fin, QTextCursor::KeepAnchor);
+      c.setCharFormat(formatDe(s));
+    }
+  });
   viewport()->update();
 }
 
@@ -139,7 +213,14 @@ void TmTexteCode::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   p.translate(0, -verticalScrollBar()->value());
   auto* mise = document()->documentLayout();
-  for (const Segment& s : segments_) {
+  // Only the runs in the part being painted: a long document holds thousands.
+  const QRect r = e->rect();
+  const int premier = cursorForPosition(QPoint(0, r.top())).position();
+  const int dernier = cursorForPosition(QPoint(viewport()->width(), r.bottom())).position();
+  auto it = std::lower_bound(segments_.begin(), segments_.end(), premier,
+                             [](const Segment& s, int p) { return s.fin < p; });
+  for (; it != segments_.end() && it->debut <= dernier; ++it) {
+    const Segment& s = *it;
     if (!s.code || s.debut == s.fin) continue;
     const QColor c = couleurDeCode(theme(), *s.code);
     for (QTextBlock b = document()->findBlock(s.debut); b.isValid() && b.position() < s.fin; b = b.next()) {
@@ -164,9 +245,11 @@ void TmTexteCode::paintEvent(QPaintEvent* e) {
   }
 }
 
+// Parent changes and polish come here too: the document is built again only
+// when its colours change.
 void TmTexteCode::actualiserTheme() {
   TmTexteLecture::actualiserTheme();
-  construire();
+  if (couleursDuTheme() != couleursConstruites_) construire();
 }
 
 // ---------------------------------------------------------------------------

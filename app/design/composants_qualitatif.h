@@ -15,6 +15,9 @@
 #include "design/composants_graphiques.h"
 #include "design/texte_lecture.h"
 
+#include <QList>
+#include <QTextCharFormat>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,6 +45,7 @@ class TmTexteCode : public TmTexteLecture {
     std::optional<int> code;    // colour number of the highlight that shows
     bool enAvant = false;
     int nombre = 0;             // highlights covering the run: 2 or more draw a double underline
+    friend bool operator==(const Segment&, const Segment&) = default;
   };
 
   TmTexteCode(const QString& texte, std::vector<TmSurlignage> surlignages,
@@ -49,6 +53,10 @@ class TmTexteCode : public TmTexteLecture {
               QWidget* parent = nullptr);
 
   const std::vector<Segment>& segments() const { return segments_; }
+  // New highlights over the same text: only the runs whose look changes are
+  // formatted again, so that a long document is not laid out anew (the
+  // selection and the scroll position stay).
+  void setSurlignages(std::vector<TmSurlignage> surlignages);
   // The background of a run: the code colour over `surface` at 38 % or 16 %.
   QColor fondDe(const Segment& s) const;
 
@@ -64,13 +72,18 @@ class TmTexteCode : public TmTexteLecture {
  private:
   void decouper();
   void construire();
+  QTextCharFormat formatDe(const Segment& s) const;
+  // The theme colours the document was built with.
+  QList<QRgb> couleursDuTheme() const;
   void selectionChangee();
 
   QString texte_;
   std::vector<TmSurlignage> surlignages_;
   std::function<void(int, int)> surSelection_;
   std::function<void(int)> surToucher_;
+  std::vector<std::pair<int, int>> locuteurs_;
   std::vector<Segment> segments_;
+  QList<QRgb> couleursConstruites_;
   std::pair<int, int> derniere_{-1, -1};
 };
 

@@ -19,14 +19,30 @@ TmTexteLecture::TmTexteLecture(QWidget* parent) : TmSuivi<QTextEdit>(parent) {
   QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { hauteurs_.clear(); });
 }
 
-// Measured on a copy, so that asking does not lay out the shown document again.
+// At the width the document is shown at, its own layout answers (laid out
+// again only where it changed); at another width it is measured on a copy,
+// so that asking does not lay out the shown document again. Layouts ask the
+// same widths many times: the copy's answers are kept until the document
+// changes (a theme that changes fonts builds the document again).
 int TmTexteLecture::heightForWidth(int largeur) const {
   if (document()->isEmpty()) return 0;
+  if (largeur == viewport()->width() && qFuzzyCompare(document()->textWidth(), qreal(largeur)))
+    return int(std::ceil(document()->size().height()));
+  if (const auto it = hauteurs_.constFind(largeur); it != hauteurs_.cend()) return *it;
   std::unique_ptr<QTextDocument> copie(document()->clone());
   copie->setTextWidth(largeur);
-  return int(std::ceil(copie->size().height()));
+  const int hauteur = int(std::ceil(copie->size().height()));
+  hauteurs_.insert(largeur, hauteur);
+  return hauteur;
+}
+
+void TmTexteLecture::sansChangerLesHauteurs(const std::function<void()>& changement) {
+  const QHash<int, int> hauteurs = hauteurs_;
+  changement();
+  hauteurs_ = hauteurs;
 }
 
 void TmTexteLecture::resizeEvent(QResizeEvent* e) {

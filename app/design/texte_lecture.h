@@ -5,7 +5,10 @@
 
 #include "design/composant.h"
 
+#include <QHash>
 #include <QTextEdit>
+
+#include <functional>
 
 namespace tessamuro {
 
@@ -21,6 +24,12 @@ class TmTexteLecture : public TmSuivi<QTextEdit> {
   // Takes the theme's text and selection colours over a transparent ground;
   // subclasses then rebuild their document in the new colours.
   void actualiserTheme() override;
+  // For changes of look that move nothing (colours only): the heights
+  // measured so far stay true through `changement`.
+  void sansChangerLesHauteurs(const std::function<void()>& changement);
+
+ private:
+  mutable QHash<int, int> hauteurs_;
 };
 
 }  // namespace tessamuro

@@ -20,7 +20,10 @@
 #include "l10n/texte_iu.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace tessamuro {
@@ -78,6 +81,9 @@ QWidget* panneau(QWidget* contenu, int largeur) {
 
 CodageVue::CodageVue(Parametres parametres, QWidget* parent) : QWidget(parent), p_(std::move(parametres)) {
   setObjectName(QStringLiteral("codage-vue"));
+  // Without a picker of its own the screen asks the device.
+  if (!p_.choisirFichierTexte && p_.appareil)
+    p_.choisirFichierTexte = [appareil = p_.appareil] { return appareil->choisirFichierTexte(); };
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   connect(p_.etat, &CodageEtat::changed, this, [this] { reconstruire(); });
@@ -336,17 +342,21 @@ QWidget* CodageVue::lecture() {
   }
 
   const QList<Passage> passages = e.passagesDuDocument();
-  const auto cle = std::make_tuple(doc->id, passages.size(), !e.selection().has_value(), e.passageMontre());
+  std::vector<TmSurlignage> surlignages;
+  surlignages.reserve(size_t(passages.size()));
+  QHash<QString, int> couleurs;
+  for (const CodeTheme& code : e.codes()) couleurs.insert(code.id, code.couleur);
+  for (const Passage& p : passages)
+    surlignages.push_back({.debut = int(p.debut),
+                           .fin = int(p.fin),
+                           .couleur = couleurs.value(p.codeId, 1),
+                           .enAvant = e.passageMontre() == p.id});
+  // The text widget lives as long as its document and text: a tap or a
+  // coding only formats again the runs that change, and the reader's scroll
+  // position and selection stay.
+  const auto cle = std::make_pair(doc->id, doc->texte);
   if (!texte_ || cle != cleTexte_) {
     delete texte_;
-    std::vector<TmSurlignage> surlignages;
-    for (const Passage& p : passages) {
-      const std::optional<CodeTheme> code = e.code(p.codeId);
-      surlignages.push_back({.debut = int(p.debut),
-                             .fin = int(p.fin),
-                             .couleur = code ? code->couleur : 1,
-                             .enAvant = e.passageMontre() == p.id});
-    }
     texte_ = new TmTexteCode(
         doc->texte, std::move(surlignages),
         [et = QPointer(p_.etat)](int a, int b) {
@@ -355,6 +365,15 @@ QWidget* CodageVue::lecture() {
         [this](int p) { toucher(p); });
     texte_->setObjectName(QStringLiteral("texte"));
     cleTexte_ = cle;
+  } else {
+    texte_->setSurlignages(std::move(surlignages));
+    // A selection the state let go of (a coding, a tap) no longer shows.
+    if (!e.selection() && texte_->textCursor().hasSelection()) {
+      const QSignalBlocker bloque(texte_);
+      QTextCursor curseur = texte_->textCursor();
+      curseur.clearSelection();
+      texte_->setTextCursor(curseur);
+    }
   }
   couche(c)->addWidget(texte_);
   return c;

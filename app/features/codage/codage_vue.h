@@ -14,7 +14,7 @@
 
 #include <memory>
 #include <optional>
-#include <tuple>
+#include <utility>
 
 class QScrollArea;
 
@@ -43,7 +43,7 @@ class CodageVue : public QWidget {
     ServiceIa* ia = nullptr;  // none: no AI writing
     std::optional<QString> projetIa;
     QString nomProjet;
-    codage_page::ChoixFichier choisirFichierTexte;
+    codage_page::ChoixFichier choisirFichierTexte;  // none: the device's picker
     std::shared_ptr<const Tableau> tableau;
   };
 
@@ -79,7 +79,7 @@ class CodageVue : public QWidget {
   QWidget* contenu_ = nullptr;
   // The coded text and the memo field survive a rebuild while their key holds.
   QPointer<TmTexteCode> texte_;
-  std::tuple<QString, qsizetype, bool, std::optional<QString>> cleTexte_;
+  std::pair<QString, QString> cleTexte_;
   QPointer<QWidget> memo_;
   std::optional<QString> cleMemo_;
   EcritureDifferee ecriture_;

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <random>
+
 namespace tessamuro {
 namespace {
 
@@ -80,6 +83,102 @@ TEST(TexteCode, ToucherEtSelection) {
   t.setTextCursor(c);
   EXPECT_EQ(selections.back(), std::make_pair(12, 20));
   EXPECT_EQ(touchers.size(), 1u);
+}
+
+// The runs of a text against a character-by-character reading: each
+// character's highlights, the one that shows (the chosen one, else the first
+// in the list) and whether a speaker's name holds it.
+TEST(TexteCode, DecoupageCommeCaractereParCaractere) {
+  const QString texte = QStringLiteral("Awa : oui\nnon, peut-être\nMoussa : jamais de la vie");
+  const auto noms = TmTexteCode::locuteurs(texte);
+  std::mt19937 alea(4);
+  std::uniform_int_distribution<int> borne(-3, int(texte.size()) + 3), couleur(1, 6), tirage(0, 4);
+  for (int essai = 0; essai < 300; ++essai) {
+    std::vector<TmSurlignage> surlignages(size_t(tirage(alea)) + 1);
+    for (TmSurlignage& h : surlignages) {
+      h.debut = borne(alea);
+      h.fin = std::max(h.debut, borne(alea));
+      h.couleur = couleur(alea);
+      h.enAvant = tirage(alea) == 0;
+    }
+    TmTexteCode t(texte, surlignages, {}, {});
+    int attendu = 0;
+    for (const Segment& s : t.segments()) {
+      ASSERT_EQ(s.debut, attendu);
+      ASSERT_LT(s.debut, s.fin);
+      attendu = s.fin;
+      for (int c = s.debut; c < s.fin; ++c) {
+        int nombre = 0;
+        const TmSurlignage* montre = nullptr;
+        for (const TmSurlignage& h : surlignages) {
+          if (!(h.debut <= c && c < h.fin)) continue;
+          ++nombre;
+          if (!montre || (h.enAvant && !montre->enAvant)) montre = &h;
+        }
+        const bool locuteur =
+            std::any_of(noms.begin(), noms.end(), [&](const auto& n) { return n.first <= c && c < n.second; });
+        ASSERT_EQ(s.nombre, nombre) << essai << " " << c;
+        ASSERT_EQ(s.code, montre ? std::optional(montre->couleur) : std::nullopt) << essai << " " << c;
+        ASSERT_EQ(s.enAvant, montre && montre->enAvant) << essai << " " << c;
+        ASSERT_EQ(s.locuteur, locuteur) << essai << " " << c;
+      }
+    }
+    ASSERT_EQ(attendu, texte.size());
+  }
+}
+
+// New highlights over the same widget give the runs and the backgrounds of a
+// widget built with them: a passage shown, another one coded, one taken back.
+TEST(TexteCode, NouveauxSurlignagesCommeUnTexteNeuf) {
+  TmTheme::initialiser();
+  const QString texte = QStringLiteral("Awa : la récolte a été bonne\nmais les prix ont baissé cette année");
+  const std::vector<TmSurlignage> depart = {{6, 20, 1, false}, {30, 45, 2, false}, {40, 60, 3, false}};
+  struct Cas {
+    const char* nom;
+    std::vector<TmSurlignage> apres;
+  };
+  const Cas cas[] = {
+      {"passage montré", {{6, 20, 1, false}, {30, 45, 2, true}, {40, 60, 3, false}}},
+      {"montré ailleurs", {{6, 20, 1, true}, {30, 45, 2, false}, {40, 60, 3, false}}},
+      {"passage codé", {{6, 20, 1, false}, {30, 45, 2, false}, {40, 60, 3, false}, {10, 35, 4, false}}},
+      {"passage retiré", {{6, 20, 1, false}, {40, 60, 3, false}}},
+      {"aucun", {}},
+  };
+  for (const Cas& c : cas) {
+    TmTexteCode change(texte, depart, {}, {});
+    QTextCursor selection(change.document());
+    selection.setPosition(2);
+    selection.setPosition(4, QTextCursor::KeepAnchor);
+    change.setTextCursor(selection);
+    change.setSurlignages(c.apres);
+    const TmTexteCode neuf(texte, c.apres, {}, {});
+    EXPECT_EQ(change.segments(), neuf.segments()) << c.nom;
+    EXPECT_EQ(change.toPlainText(), neuf.toPlainText()) << c.nom;
+    for (int p = 0; p < texte.size(); ++p) {
+      QTextCursor a(change.document()), b(neuf.document());
+      a.setPosition(p + 1);
+      b.setPosition(p + 1);
+      ASSERT_EQ(a.charFormat().background(), b.charFormat().background()) << c.nom << " " << p;
+      ASSERT_EQ(a.charFormat().font().weight(), b.charFormat().font().weight()) << c.nom << " " << p;
+    }
+    // The reader's selection stays.
+    EXPECT_EQ(change.textCursor().selectedText(), QStringLiteral("a ")) << c.nom;
+  }
+}
+
+// A height asked twice at one width is measured once, and measured again once
+// the text changes.
+TEST(TexteLecture, HauteurSuitLeTexte) {
+  TmTheme::initialiser();
+  TmTexteLecture t;
+  t.setPlainText(QStringLiteral("Une ligne."));
+  const int une = t.heightForWidth(300);
+  EXPECT_GT(une, 0);
+  EXPECT_EQ(t.heightForWidth(300), une);
+  t.setPlainText(QStringLiteral("Une ligne.\nDeux lignes.\nTrois lignes."));
+  EXPECT_GT(t.heightForWidth(300), 2 * une);
+  t.clear();
+  EXPECT_EQ(t.heightForWidth(300), 0);
 }
 
 TEST(Nuage, Classes) {

@@ -8,6 +8,7 @@
 #include "qt/attendre.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
+#include "design/dialogue.h"
 #include "design/composants_qualitatif.h"
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
+#include <QTextCursor>
 #include <QTemporaryDir>
 
 namespace tessamuro {
@@ -58,8 +61,13 @@ class Enregistreur : public essais::AppareilMuet {
     std::optional<FichierChoisi> f = qda;
     co_return f;
   }
+  QCoro::Task<std::optional<FichierChoisi>> choisirFichierTexte() override {
+    std::optional<FichierChoisi> f = texte;
+    co_return f;
+  }
   QList<std::pair<QByteArray, QString>> enregistres;
   std::optional<FichierChoisi> qda;
+  std::optional<FichierChoisi> texte;
   bool accepter = true;
 };
 
@@ -302,6 +310,76 @@ TEST_F(EcranCodage, ToucherMontreLePlusCourtEtSonMemo) {
     ASSERT_NE(ligne, nullptr);
     EXPECT_EQ(ligne->parametres().nombre, 1);
     EXPECT_EQ(ligne->parametres().nom, c.nom + QStringLiteral(", 1 passage"));
+  }
+}
+
+// The coded text is kept through a tap and a coding (the reader keeps his
+// place); the selection the coding used no longer shows, the new passage does.
+TEST_F(EcranCodage, LeTexteResteAuToucherEtAuCodage) {
+  ajouter(QStringLiteral("Je crains l'avenir mais j'espère."), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  coder(etat, 0, 9, QStringLiteral("Peur"));
+  auto v = vue(etat);
+  auto* texte = essais::trouver<TmTexteCode>(*v, QStringLiteral("texte"));
+  ASSERT_NE(texte, nullptr);
+  const QPointer<TmTexteCode> garde(texte);
+  v->toucher(3);
+  essais::attendre();
+  EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), texte);
+  ASSERT_EQ(texte->segments().front().enAvant, true);
+
+  QTextCursor c(texte->document());
+  c.setPosition(24);
+  c.setPosition(32, QTextCursor::KeepAnchor);
+  texte->setTextCursor(c);
+  essais::attendre();
+  ASSERT_TRUE(etat.selection());
+  ASSERT_TRUE(etat.coderAvec(etat.codes().front().id));
+  essais::attendre();
+  ASSERT_TRUE(garde);
+  EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), texte);
+  EXPECT_FALSE(texte->textCursor().hasSelection());
+  QTextCursor dedans(texte->document());
+  dedans.setPosition(28);
+  EXPECT_NE(dedans.charFormat().background().style(), Qt::NoBrush);
+}
+
+// "Add a text" from a file: the device's picker answers, the text and the
+// title come from the file, and the document joins the corpus; a file
+// without readable text says so and adds nothing.
+TEST_F(EcranCodage, TexteAjouteDepuisUnFichierDeLAppareil) {
+  struct Cas {
+    const char* nom;
+    QByteArray octets;
+    qsizetype documents;
+  };
+  const Cas cas[] = {{"entretien.txt", QByteArray("Awa : nous attendons la pluie."), 1},
+                     {"scan.pdf", QByteArray("%PDF-1.4 pas de texte"), 0}};
+  for (const Cas& c : cas) {
+    CodageEtat etat(chemin_);
+    for (const DocumentCorpus& d : etat.documents()) ASSERT_TRUE(etat.supprimerDocument(d.id));
+    appareil_.texte = FichierChoisi{QString::fromUtf8(c.nom), c.octets};
+    auto v = vue(etat);
+    essais::trouver<TmBouton>(*v, QStringLiteral("ajouter-texte"))->click();
+    essais::attendre();
+    QPointer<TmDialogue> d = v->findChild<TmDialogue*>(QStringLiteral("dialogue-document"));
+    ASSERT_NE(d, nullptr) << c.nom;
+    essais::trouver<TmBouton>(*d, QStringLiteral("fichier"))->click();
+    essais::attendre();
+    auto* texte = essais::trouver<TmChamp>(*d, QStringLiteral("texte"));
+    if (c.documents == 0) {
+      EXPECT_TRUE(texte->erreur().startsWith(u("Ce fichier n'a pas de texte lisible"))) << c.nom;
+      EXPECT_TRUE(essais::texteDe(texte).isEmpty());
+    } else {
+      EXPECT_EQ(essais::texteDe(essais::trouver<TmChamp>(*d, QStringLiteral("titre"))), QStringLiteral("entretien"));
+      EXPECT_EQ(essais::texteDe(texte), u("Awa : nous attendons la pluie."));
+    }
+    essais::trouver<TmBouton>(*d, QStringLiteral("ajouter"))->click();
+    essais::attendre();
+    EXPECT_EQ(etat.documents().size(), c.documents) << c.nom;
+    if (d) d->reject();
+    essais::attendre();
   }
 }
 
