@@ -12,7 +12,9 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/analyse/analyse_etat.h"
+#include "features/codage/codage_etat.h"
 #include "features/donnees/donnees_etat.h"
+#include "features/graphique/graphique_etat.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
 #include "features/projet/protection_dialogues.h"
@@ -179,6 +181,10 @@ ProjetPage::~ProjetPage() {
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
   if (rapport_) rapport_->dispose();
   rapport_.reset();
+  if (graphique_) graphique_->dispose();
+  graphique_.reset();
+  codage_.reset();
+  fermes_.clear();
   analyse_.reset();
   donnees_.reset();
 }
@@ -268,10 +274,15 @@ void ProjetPage::reconstruire() {
     ancienne->hide();
     ancienne->deleteLater();
   }
+  // Queued after the old view, so freed after it.
+  for (auto& ferme : fermes_) ferme.release()->deleteLater();
+  fermes_.clear();
   actualiserEntete();
 }
 
 void ProjetPage::actualiserEntete() {
+  for (auto& [action, maj] : majActions_)
+    if (action) maj(action);
   if (barre_ && etape_ != etapes_projet::questionnaire) barre_->setSousTitre(etatDeLEtape());
   // The export actions stand while the report exists.
   if (barre_ && etape_ == etapes_projet::rapport) barre_->setActions(actionsEtape(compact_));
@@ -356,12 +367,14 @@ QWidget* ProjetPage::bureau() {
   h->addWidget(barreLaterale());
 
   auto* principale = colonne(0);
-  auto* barre = new TmBarreHaute(etapes().value(etape_).nom);
+  auto* barre = new TmBarreHaute(titreSousVue().value_or(etapes().value(etape_).nom));
   barre->setObjectName(QStringLiteral("barre-projet"));
   barre_ = barre;
   boutonApercu_ = nullptr;
   boutonPublier_ = nullptr;
+  majActions_.clear();
   if (etape_ != etapes_projet::questionnaire) {
+    if (titreSousVue()) barre->setDebut(retourSousVue());
     barre->setActions(actionsEtape(false));
     principale->layout()->addWidget(barre);
     principale->layout()->addWidget(vueEtape(false));
@@ -394,14 +407,18 @@ QWidget* ProjetPage::compactVue() {
   const AppLocalizations& m = AppLocalizations::of();
   auto* vue = colonne(0);
   vue->setObjectName(QStringLiteral("projet-compact"));
-  auto* barre = new TmBarreHaute(resume_->nom);
+  auto* barre = new TmBarreHaute(titreSousVue().value_or(resume_->nom));
   barre->setObjectName(QStringLiteral("barre-projet"));
   barre->setCompact(true);
-  barre->setDebut(boutonIcone(QStringLiteral("arrow_back"), m.projetRetour(), QStringLiteral("retour"),
-                              [this] { retour(); }));
+  if (etape_ != etapes_projet::questionnaire && titreSousVue())
+    barre->setDebut(retourSousVue());
+  else
+    barre->setDebut(boutonIcone(QStringLiteral("arrow_back"), m.projetRetour(), QStringLiteral("retour"),
+                                [this] { retour(); }));
   barre_ = barre;
   boutonApercu_ = nullptr;
   boutonPublier_ = nullptr;
+  majActions_.clear();
   if (etape_ != etapes_projet::questionnaire) {
     barre->setActions(actionsEtape(true));
     vue->layout()->addWidget(barre);

@@ -43,6 +43,8 @@ namespace tessamuro {
 
 class AnalyseEtat;
 class Appareil;
+class CodageEtat;
+class GraphiqueEtat;
 class DonneesEtat;
 class EditeurEtat;
 class RapportEtat;
@@ -100,6 +102,10 @@ class ProjetPage : public QWidget {
   DonneesEtat* donnees() const { return donnees_.get(); }
   AnalyseEtat* analyse() const { return analyse_.get(); }
   RapportEtat* rapport() const { return rapport_.get(); }
+  // The two sub-views of the analysis step exist while open; the chart shows
+  // over coding when both are.
+  GraphiqueEtat* graphique() const { return graphique_.get(); }
+  CodageEtat* codage() const { return codage_.get(); }
   // The status line of the questionnaire step.
   QString etatDuQuestionnaire() const;
   // The status line under the shown step's title.
@@ -144,6 +150,20 @@ class ProjetPage : public QWidget {
   QCoro::Task<> exporter();
   // Writes the report as Word (`word`) or PDF and offers to save it.
   QCoro::Task<> exporterRapport(bool word);
+  // --- Actions of the analysis step ----------------------------------------------------
+  // Whether the analysis can run: a data table with rows and the engine.
+  bool analysePossible() const;
+  // Whether the current result offers a chart.
+  bool peutDessiner() const;
+  void ouvrirCodage();
+  void fermerCodage();
+  void ouvrirGraphique();
+  void fermerGraphique();
+  // Keeps the current result for the report: as a chart with its settings
+  // when the chart is open, else as a table; the confirmation or the failure
+  // shows where the user is.
+  void garder();
+
   // Writes pending changes, then copies the project file where the user
   // chooses; nothing is copied when the writing failed.
   QCoro::Task<> envoyerFichier();
@@ -192,7 +212,14 @@ class ProjetPage : public QWidget {
   // The content and header actions of a step other than the questionnaire.
   QWidget* vueEtape(bool compact);
   QWidget* vueCollecte();
+  QWidget* vueAnalyse(bool compact);
   QList<QWidget*> actionsEtape(bool compact);
+  QList<QWidget*> actionsAnalyse(bool compact);
+  // The status line of the open sub-view of the analysis, if any.
+  std::optional<QString> etatDeLaSousVue() const;
+  // The title and back button of the header while a sub-view of the analysis is open.
+  std::optional<QString> titreSousVue() const;
+  QWidget* retourSousVue();
   QWidget* barreBasse();
   void montrer(QWidget* page);
   void fermerPageOuverte();
@@ -219,6 +246,13 @@ class ProjetPage : public QWidget {
   std::unique_ptr<DonneesEtat> donnees_;
   std::unique_ptr<AnalyseEtat> analyse_;
   std::unique_ptr<RapportEtat> rapport_;
+  std::unique_ptr<CodageEtat> codage_;
+  std::unique_ptr<GraphiqueEtat> graphique_;
+  // Closed sub-view states, freed after the view that shows them.
+  std::vector<std::unique_ptr<QObject>> fermes_;
+  // Header actions whose state follows the step's states without a rebuild
+  // (a rebuild would replace the view being typed in).
+  std::vector<std::pair<QPointer<QWidget>, std::function<void(QWidget*)>>> majActions_;
   bool compact_ = false;
   QStackedLayout* pile_;
   QWidget* vue_ = nullptr;

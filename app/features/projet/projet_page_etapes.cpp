@@ -67,6 +67,9 @@ void ProjetPage::choisirEtape(int position) {
 void ProjetPage::montrerEtape(int etape) {
   if (!resume_) return;
   etape = ep::etapeAdmise(etape, etapesPermises());
+  // Showing any step, the analysis again included, closes its sub-views.
+  fermerGraphique();
+  fermerCodage();
   if (etape != ep::collecte) messageCollecte_.reset();
   if (etape >= ep::collecte && editeur_) editeur_->enregistrerMaintenant();
   if (etape == ep::collecte) {
@@ -120,6 +123,7 @@ QString ProjetPage::etatDeLEtape() const {
     case ep::donnees:
       return donnees_ ? ep::etatDesDonnees(donnees_->tableau() ? &*donnees_->tableau() : nullptr, {}) : QString();
     case ep::analyse:
+      if (const std::optional<QString> sousVue = etatDeLaSousVue()) return *sousVue;
       if (!donnees_ || !analyse_) return {};
       return ep::etatDeLAnalyse(donnees_->tableau() ? &*donnees_->tableau() : nullptr, analyse_->lignes().size(),
                                 donnees_->filtres().size(), {});
@@ -180,9 +184,12 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
     action(texteIu("Historique", "History"), QStringLiteral("history"), QStringLiteral("donnees-historique"),
            [this] { donnees_dialogues::ouvrirHistorique(this, *donnees_); });
   }
-  if (etape_ == ep::analyse && analyse_)
-    action(texteIu("Indicateurs", "Indicators"), QStringLiteral("insights"), QStringLiteral("analyse-indicateurs"),
-           [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); });
+  if (etape_ == ep::analyse && analyse_) {
+    if (!graphique_ && !codage_)
+      action(texteIu("Indicateurs", "Indicators"), QStringLiteral("insights"), QStringLiteral("analyse-indicateurs"),
+             [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); });
+    actions << actionsAnalyse(compact);
+  }
   if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && entrees_.appareil && ep::peutExporter(monRole_)) {
     const QString pdf = texteIu("Exporter en PDF", "Export as PDF");
     const QString word = texteIu("Exporter en Word", "Export as Word");
@@ -214,12 +221,8 @@ QWidget* ProjetPage::vueEtape(bool compact) {
       else a.collecte = [] {};
       return new DonneesVue(*donnees_, compact, std::move(a));
     }
-    case ep::analyse: {
-      AnalyseVue::Actions a;
-      a.voirDonnees = [this] { montrerEtape(ep::donnees); };
-      a.ouvrirIndicateurs = [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); };
-      return new AnalyseVue(*analyse_, false, compact, std::move(a));
-    }
+    case ep::analyse:
+      return vueAnalyse(compact);
     default: {
       // The online identifier goes to the AI only where the project can be shared.
       const std::optional<QString> projetId =

@@ -18,6 +18,9 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
 #include "features/echantillon/echantillon_page.h"
+#include "features/graphique/graphique_etat.h"
+#include "features/codage/codage_etat.h"
+#include "resultats/rapport.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "features/rapport/rapport_etat.h"
 #include "features/rapport/rapport_page.h"
@@ -30,6 +33,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -439,6 +443,127 @@ TEST_F(Etapes, UnRoleChangeParUneRelectureRameneAUneEtapePermise) {
   EXPECT_EQ(page->findChild<TmBarreLaterale*>()->findChildren<TmElementNavigation*>().size(), 1);
 }
 
+// The analysis step's two sub-views: the chart opens over the current
+// result and is closed by the header's back button or by choosing the step
+// again; coding opens from the analysis view; the header follows each.
+TEST_F(Etapes, GraphiqueEtCodageDeLAnalyse) {
+  auto page = ouvrir(1280);
+  page->montrerEtape(3);
+  attendre();
+  AnalyseEtat* analyse = page->analyse();
+  ASSERT_NE(analyse, nullptr);
+  analyse->choisir(QStringLiteral("variable"), page->donnees()->tableau()->variables().at(1).id);
+  attendreQue([&] { return !analyse->occupe() && analyse->resultat(); });
+  attendre();
+  ASSERT_TRUE(page->analysePossible());
+  auto* graphique = page->findChild<QWidget*>("analyse-graphique");
+  ASSERT_NE(graphique, nullptr);
+  EXPECT_TRUE(graphique->isEnabled());
+  EXPECT_TRUE(page->findChild<QWidget*>("analyse-garder")->isEnabled());
+
+  analyse->dire(QStringLiteral("Un message"), TmGenreAlerte::information);
+  page->ouvrirGraphique();
+  attendre();
+  EXPECT_FALSE(analyse->message());
+  ASSERT_NE(page->graphique(), nullptr);
+  auto* barre = page->findChild<TmBarreHaute*>("barre-projet");
+  EXPECT_EQ(barre->titre()->texte(), QStringLiteral("Graphique"));
+  QStringList textes;
+  for (auto* t : barre->findChildren<TmTexte*>())
+    if (t->isVisibleTo(barre)) textes << t->texte();
+  // The chart's title: the result's, from the variable shown.
+  EXPECT_TRUE(textes.contains(page->donnees()->tableau()->variables().at(1).libelle)) << textes.join('|').toStdString();
+  EXPECT_NE(page->findChild<QWidget*>("graphique-garder"), nullptr);
+  EXPECT_EQ(page->findChild<QWidget*>("analyse-graphique"), nullptr);
+  auto* retour = page->findChild<TmBoutonIcone*>("retour-analyse");
+  ASSERT_NE(retour, nullptr);
+  retour->click();
+  attendre();
+  EXPECT_EQ(page->graphique(), nullptr);
+  EXPECT_EQ(page->analyse(), analyse);
+  EXPECT_EQ(page->findChild<TmBarreHaute*>("barre-projet")->titre()->texte(), QStringLiteral("Analyse"));
+
+  // Choosing the analysis step again closes the chart, same analysis state.
+  page->ouvrirGraphique();
+  attendre();
+  page->montrerEtape(3);
+  attendre();
+  EXPECT_EQ(page->graphique(), nullptr);
+  EXPECT_EQ(page->analyse(), analyse);
+  EXPECT_EQ(page->etape(), 3);
+
+  page->ouvrirCodage();
+  attendre();
+  ASSERT_NE(page->codage(), nullptr);
+  barre = page->findChild<TmBarreHaute*>("barre-projet");
+  EXPECT_EQ(barre->titre()->texte(), QStringLiteral("Codage qualitatif"));
+  EXPECT_NE(page->findChild<QWidget*>("codage-vue"), nullptr);
+  // No document yet: neither search nor coding is offered.
+  EXPECT_FALSE(page->findChild<QWidget*>("codage-rechercher")->isVisibleTo(page.get()));
+  page->codage()->ajouterDocument(QStringLiteral("Awa : nous attendons la pluie."), QStringLiteral("E1"));
+  attendre();
+  EXPECT_TRUE(page->findChild<QWidget*>("codage-rechercher")->isVisibleTo(page.get()));
+  EXPECT_TRUE(page->findChild<QWidget*>("codage-coder")->isVisibleTo(page.get()));
+  page->findChild<TmBoutonIcone*>("retour-analyse")->click();
+  attendre();
+  EXPECT_EQ(page->codage(), nullptr);
+  EXPECT_NE(page->findChild<AnalyseVue*>(), nullptr);
+}
+
+// Keeping a result: twice as a table keeps one (overwritten, logged once),
+// once more as a chart keeps a second; the confirmation shows where the user
+// is; a chart titled by the user is kept under that title.
+TEST_F(Etapes, GarderPourLeRapport) {
+  auto page = ouvrir(1280);
+  page->montrerEtape(3);
+  attendre();
+  AnalyseEtat* analyse = page->analyse();
+  page->garder();  // no result yet: nothing
+  analyse->choisir(QStringLiteral("variable"), page->donnees()->tableau()->variables().at(1).id);
+  attendreQue([&] { return !analyse->occupe() && analyse->resultat(); });
+  // The kept results, and the names logged for the new ones.
+  const auto gardes = [&] {
+    QList<Garde> g;
+    QStringList journal;
+    FichierProjet::avec(chemin_, [&](FichierProjet& f) {
+      g = rapport::lireGardes(f);
+      for (const ActionJournal& a : f.historique())
+        if (a.action == QLatin1String("resultat_garde"))
+          journal << QString::fromStdString(a.detail.value("nom", std::string()));
+    });
+    return std::make_pair(g, journal);
+  };
+  EXPECT_TRUE(gardes().first.isEmpty());
+  page->garder();
+  page->garder();
+  auto [g, journal] = gardes();
+  ASSERT_EQ(g.size(), 1);
+  EXPECT_EQ(journal.size(), 1);
+  EXPECT_FALSE(g[0].reglages);
+  ASSERT_TRUE(analyse->message());
+  EXPECT_EQ(analyse->message()->texte, QStringLiteral("Ajouté aux résultats disponibles pour le rapport."));
+
+  page->ouvrirGraphique();
+  attendre();
+  EXPECT_FALSE(analyse->message());
+  Reglages titre = page->graphique()->reglages();
+  titre.titre = QStringLiteral("Villes des marchés");
+  page->graphique()->regler(titre);
+  page->garder();
+  std::tie(g, journal) = gardes();
+  ASSERT_EQ(g.size(), 2);
+  EXPECT_TRUE(journal.contains(QStringLiteral("Villes des marchés"))) << journal.join('|').toStdString();
+  ASSERT_TRUE(page->graphique()->message());
+  EXPECT_EQ(page->graphique()->message()->texte, QStringLiteral("Ajouté aux résultats disponibles pour le rapport."));
+  EXPECT_FALSE(analyse->message());
+
+  // A file that cannot be opened any more: the failure, nothing kept.
+  QFile::remove(chemin_);
+  page->garder();
+  ASSERT_TRUE(page->graphique()->message());
+  EXPECT_EQ(page->graphique()->message()->texte, QStringLiteral("Les données n'ont pas pu être lues. Réessayez."));
+}
+
 TEST_F(Etapes, RendusEnPng) {
   const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/projet");
   QDir().mkpath(dossier);
@@ -467,6 +592,19 @@ TEST_F(Etapes, RendusEnPng) {
         ASSERT_TRUE(
             image.save(QStringLiteral("%1/projet-%2-%3-etape%4.png").arg(dossier, r, var.nom).arg(etape)));
       }
+      // The analysis step's sub-views, for the roles that reach it.
+      if (!page->etapesPermises().contains(3)) continue;
+      page->montrerEtape(3);
+      attendre();
+      page->analyse()->choisir(QStringLiteral("variable"), page->donnees()->tableau()->variables().at(1).id);
+      attendreQue([&] { return !page->analyse()->occupe(); });
+      page->ouvrirGraphique();
+      attendre();
+      ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/projet-%2-%3-graphique.png").arg(dossier, r, var.nom)));
+      page->fermerGraphique();
+      page->ouvrirCodage();
+      attendre();
+      ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/projet-%2-%3-codage.png").arg(dossier, r, var.nom)));
     }
   }
 }
