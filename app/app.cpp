@@ -9,6 +9,7 @@
 #include "features/fermeture/gardien_fermeture.h"
 #include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
+#include "features/voix/mode_vocal.h"
 #include "l10n/app_localizations.h"
 #include "l10n/traductions_qt.h"
 #include "systeme/apparence_systeme.h"
@@ -73,7 +74,35 @@ void TessamuroApp::reconstruire() {
   // The system's file, print and message dialogs speak it too.
   traductions_qt::installer(locale);
   gardien_->setEnfant(accueil());
+  appliquerModeVocal();
   appliquerTheme();
+}
+
+void TessamuroApp::appliquerModeVocal() {
+  const bool malvoyant = objets_.malvoyant && objets_.malvoyant->valeur();
+  if (malvoyant && !modeVocal_) {
+    // The navigator is the home screen's page stack, found afresh at each
+    // command: the home screen is replaced at every rebuild.
+    GardienFermeture* gardien = gardien_;
+    auto accueil = [gardien] { return gardien->findChild<AccueilPage*>(); };
+    CleNavigation cle{
+        .peutRevenir = [accueil] { return accueil() && accueil()->peutRevenir(); },
+        .revenir = [accueil] { if (auto* a = accueil()) a->revenir(); },
+        .revenirAuDebut = [accueil] { if (auto* a = accueil()) a->revenirAuDebut(); },
+    };
+    layout()->removeWidget(gardien_);
+    modeVocal_ = new ModeVocal(objets_.appareil.get(), std::move(cle), gardien_);
+    layout()->addWidget(modeVocal_);
+  } else if (!malvoyant && modeVocal_) {
+    layout()->addWidget(modeVocal_->rendreEnfant());
+    gardien_->show();
+    // Later: the change may come from a control that the voice mode is still running.
+    modeVocal_->hide();
+    modeVocal_->deleteLater();
+    modeVocal_ = nullptr;
+  } else if (modeVocal_) {
+    modeVocal_->actualiser();
+  }
 }
 
 void TessamuroApp::appliquerTheme() {

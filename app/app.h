@@ -23,6 +23,7 @@ class QStackedLayout;
 namespace tessamuro {
 
 class ApparenceSysteme;
+class ModeVocal;
 class GardienFermeture;
 class TmTheme;
 
@@ -60,6 +61,8 @@ class TessamuroApp : public QWidget {
   static double echelleTexte(double echelleSysteme, bool malvoyant);
 
   GardienFermeture* gardien() const { return gardien_; }
+  // The voice mode around every screen while low vision is on, else none.
+  ModeVocal* modeVocal() const { return modeVocal_; }
   // The AI task client, made only over a complete backend configuration.
   ServiceIa* ia() const { return ia_.get(); }
   // The assistant client, made under the same condition.
@@ -72,6 +75,9 @@ class TessamuroApp : public QWidget {
  private:
   void reconstruire();
   void appliquerTheme();
+  // Wraps the screens in the voice mode, or takes them out of it, as the
+  // low-vision setting says; the voice mode lives as long as the setting.
+  void appliquerModeVocal();
   QWidget* accueil();
 
   ObjetsDuLancement objets_;
@@ -79,6 +85,7 @@ class TessamuroApp : public QWidget {
   std::unique_ptr<AssistantSupabase> assistant_;
   ApparenceSysteme* apparenceSysteme_;
   GardienFermeture* gardien_;
+  ModeVocal* modeVocal_ = nullptr;
   bool compactApplique_ = false;
 };
 

@@ -4,9 +4,11 @@
 #include "app.h"
 #include "main.h"
 
+#include "design/barre_vocale.h"
 #include "design/theme.h"
 #include "features/accueil/accueil_page.h"
 #include "features/fermeture/gardien_fermeture.h"
+#include "features/voix/mode_vocal.h"
 #include "l10n/app_localizations.h"
 
 #include <QDir>
@@ -150,11 +152,18 @@ TEST(Demarrage, AccueilPendantLInscription) {
   // Low vision switches to the high-contrast theme.
   app->objets().malvoyant->choisir(true);
   EXPECT_EQ(TmTheme::de(app.get()).fond(), TmTheme::contraste().fond());
+  // Every screen sits above the voice bar, the home screen kept.
+  ASSERT_NE(app->modeVocal(), nullptr);
+  EXPECT_EQ(app->modeVocal()->enfant(), app->gardien());
+  EXPECT_NE(app->findChild<TmBarreVocale*>("barre-vocale"), nullptr);
   // Every text larger (1.3 times) and at least semi-bold.
   EXPECT_EQ((TmTypo{20, 400}.police().pixelSize()), 26);
   EXPECT_GE((TmTypo{14, 400}.police().weight()), 600);
   app->objets().malvoyant->choisir(false);
   EXPECT_EQ((TmTypo{20, 400}.police().pixelSize()), 20);
+  EXPECT_EQ(app->modeVocal(), nullptr);
+  EXPECT_EQ(app->gardien()->parentWidget(), app.get());
+  EXPECT_TRUE(app->gardien()->isVisible());
   app->objets().malvoyant->choisir(true);
   // Below 1024 in the new design, the compact theme.
   app->resize(900, 700);

@@ -55,6 +55,7 @@ FONDATIONS = {"l10n", "systeme"}
 # Screen folders under features/, lowest first.
 ECRANS = [
     "ia",
+    "voix",
     "audio",
     "graphique",
     "guide",

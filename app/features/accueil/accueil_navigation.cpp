@@ -6,6 +6,8 @@
 // it; a sign-in that the user abandons opens nothing.
 #include "features/accueil/accueil_page.h"
 
+#include "accessibilite/actions_vocales.h"
+#include "design/bouton.h"
 #include "design/barres.h"
 #include "design/menu_application.h"
 #include "design/theme.h"
@@ -16,6 +18,7 @@
 #include "serveur/compte_supabase.h"
 
 #include <QCoreApplication>
+#include <QShowEvent>
 
 #include <filesystem>
 
@@ -213,6 +216,65 @@ void AccueilPage::ouvrirDepuisAssistant(const QString& chemin, bool seul) {
   }
   for (const ResumeProjet& p : liste)
     if (p.chemin == chemin) return ouvrir(p);
+}
+
+// --- Voice mode -----------------------------------------------------------------------------
+
+void AccueilPage::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  inscrireActionsVocales();
+}
+
+void AccueilPage::inscrireActionsVocales() {
+  QPointer<AccueilPage> moi(this);
+  auto section = [moi](const char* francais, const char* anglais) {
+    return [moi, francais, anglais] {
+      if (moi) moi->allerA([francais, anglais] { return texteIu(francais, anglais); });
+    };
+  };
+  QHash<QString, std::function<void()>> aller{
+      {QStringLiteral("accueil"), section("Projets", "Projects")},
+      {QStringLiteral("modeles"), section("Modèles", "Templates")},
+      {QStringLiteral("guide"), section("Guide", "Guide")},
+      {QStringLiteral("nouveau-projet"), [moi] { if (moi) moi->nouveauProjet(); }},
+  };
+  if (entrees_.comptePage) aller.insert(QStringLiteral("parametres"), [moi] { if (moi) moi->ouvrirCompte(); });
+  if (iaVisible()) aller.insert(QStringLiteral("assistance"), [moi] { if (moi) moi->ouvrirAssistant(); });
+  ActionsVocales::inscrire(this, std::move(aller), [moi] {
+    QStringList noms;
+    if (moi)
+      for (const ResumeProjet& p : moi->etat_->projets()) noms << p.nom;
+    return noms;
+  });
+}
+
+namespace {
+
+// The control that takes the user back from a page: its header's back button.
+QAbstractButton* boutonRetour(QWidget* page) {
+  for (auto* bouton : page->findChildren<QAbstractButton*>(QStringLiteral("retour")))
+    if (bouton->isVisible() && bouton->isEnabled()) return bouton;
+  for (auto* bouton : page->findChildren<TmBoutonIcone*>())
+    if (bouton->isVisible() && bouton->isEnabled() && bouton->icone().startsWith(QLatin1String("arrow_back")))
+      return bouton;
+  return nullptr;
+}
+
+}  // namespace
+
+void AccueilPage::revenir() {
+  QWidget* page = pageOuverte();
+  if (!page) return;
+  if (QAbstractButton* retour = boutonRetour(page)) return retour->click();
+  retirer(page);
+}
+
+void AccueilPage::revenirAuDebut() {
+  // Stops at a page that refuses to go (or that closes only later).
+  while (QWidget* page = pageOuverte()) {
+    revenir();
+    if (pageOuverte() == page) return;
+  }
 }
 
 }  // namespace tessamuro

@@ -2,6 +2,7 @@
 
 #include "features/accueil/accueil_simple.h"
 
+#include "accessibilite/actions_vocales.h"
 #include "appareil.h"
 #include "design/composant.h"
 #include "design/composants_ia.h"
@@ -118,6 +119,7 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
   chargerRecensement();
   etat_->charger();
   minuterieAssistant_->start();
+  inscrireActionsVocales();
 }
 
 QCoro::Task<> AccueilPage::chargerRecensement() {
@@ -200,7 +202,7 @@ void AccueilPage::relierEtat() {
   });
 }
 
-AccueilPage::~AccueilPage() = default;
+AccueilPage::~AccueilPage() { ActionsVocales::vider(this); }
 
 bool AccueilPage::simple() const { return entrees_.design && entrees_.design->valeur(); }
 

@@ -117,6 +117,14 @@ class AccueilPage : public QWidget {
   // The account screen while it is open over the home.
   QWidget* pageCompte() const { return pageCompte_; }
 
+  // --- The page stack, as the voice mode drives it ---------------------------------------
+  bool peutRevenir() const { return pageOuverte() != nullptr; }
+  // Goes back from the page on top through its own back control, which may
+  // refuse; a page without one is removed.
+  void revenir();
+  // Goes back until the home itself shows or a page refuses.
+  void revenirAuDebut();
+
   // --- Flows ---------------------------------------------------------------------
   void recevoirEnAttente();
   void recevoirFichier(const QString& chemin);
@@ -160,6 +168,7 @@ class AccueilPage : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  public:
   // --- Parts of the layouts, shared by every layout -------------------------------------
@@ -228,6 +237,8 @@ class AccueilPage : public QWidget {
   void deverrouiller(const QString& chemin);
   // What the layouts of the new design take from this screen.
   AccesAccueilSimple accesSimple();
+  // Offers the destinations and the names of the listed projects to the voice mode.
+  void inscrireActionsVocales();
 
   Entrees entrees_;
   // The menu of each card and its actions; destroyed with the page.
