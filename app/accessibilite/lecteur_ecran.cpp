@@ -141,18 +141,17 @@ bool toucher(const ElementEcran& element) {
 
 namespace {
 int gardes = 0;
-bool actifAvant = false;
 }  // namespace
 
 GardeAccessibilite::GardeAccessibilite() {
-  if (gardes++ == 0) {
-    actifAvant = QAccessible::isActive();
-    if (!actifAvant) QAccessible::setActive(true);
-  }
+  if (gardes++ == 0) QAccessible::setActive(true);
 }
 
 GardeAccessibilite::~GardeAccessibilite() {
-  if (--gardes == 0 && !actifAvant) QAccessible::setActive(false);
+  // Back to what the system's assistive technologies ask for.
+  if (--gardes == 0) QAccessible::setActive(QAccessible::isActive());
 }
+
+bool GardeAccessibilite::active() { return gardes > 0; }
 
 }  // namespace tessamuro

@@ -56,11 +56,15 @@ bool toucher(const ElementEcran& element);
 }  // namespace lecteur_ecran
 
 // Keeps the accessibility tree built while it lives, even when no assistive
-// technology of the system asks for it.
+// technology of the system asks for it. Qt makes the tree's nodes on demand,
+// so what it keeps is the widgets' reporting of their changes, which Qt turns
+// on for as long as accessibility is said to be active.
 class GardeAccessibilite {
  public:
   GardeAccessibilite();
   ~GardeAccessibilite();
+  // Whether a guard lives.
+  static bool active();
   GardeAccessibilite(const GardeAccessibilite&) = delete;
   GardeAccessibilite& operator=(const GardeAccessibilite&) = delete;
 };

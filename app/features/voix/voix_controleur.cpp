@@ -172,39 +172,53 @@ QCoro::Task<> VoixControleur::lireEcran(QString langue) {
   co_await dire(texte, langue);
 }
 
+// Rule kept in every step below: a co_await expression holds no temporary
+// (arguments are named variables, never `co_return co_await`), as GCC 12 may
+// destroy such a temporary twice.
+
 QCoro::Task<> VoixControleur::basculerEcoute(QString langue, bool dictee) {
-  if (etat_ == EtatVoix::ecouteCommande || etat_ == EtatVoix::ecouteDictee) co_return co_await _finir(langue);
+  if (etat_ == EtatVoix::ecouteCommande || etat_ == EtatVoix::ecouteDictee) {
+    co_await _finir(langue);
+    co_return;
+  }
   if (etat_ != EtatVoix::repos || enPreparation_ || !appareil_) co_return;
   QPointer<VoixControleur> moi(this);
-  if (!appareil_->transcriptionPossible())
-    co_return co_await dire(selon(langue,
-                                  "Cet appareil ne sait pas reconnaître la voix sans connexion. La lecture de "
-                                  "l'écran reste possible.",
-                                  "This device cannot recognise speech offline. Reading the screen aloud still "
-                                  "works."),
-                            langue);
-  enPreparation_ = true;
-  const bool present = co_await appareil_->modeleTranscriptionPresent();
-  if (!moi) co_return;
-  enPreparation_ = false;
-  if (!present) {
-    modeleAProposer_ = true;
-    co_return co_await dire(selon(langue,
-                                  "Pour la voix sans connexion, téléchargez une fois la reconnaissance (75 Mo sur "
-                                  "téléphone, 150 sur PC).",
-                                  "For offline voice, download recognition once (75 MB on phone, 150 on PC)."),
-                            langue);
+  QString echec;
+  if (!appareil_->transcriptionPossible()) {
+    echec = selon(langue,
+                  "Cet appareil ne sait pas reconnaître la voix sans connexion. La lecture de l'écran reste possible.",
+                  "This device cannot recognise speech offline. Reading the screen aloud still works.");
+  } else {
+    enPreparation_ = true;
+    const bool present = co_await appareil_->modeleTranscriptionPresent();
+    if (!moi) co_return;
+    enPreparation_ = false;
+    if (!present) {
+      modeleAProposer_ = true;
+      echec = selon(langue,
+                    "Pour la voix sans connexion, téléchargez une fois la reconnaissance (75 Mo sur téléphone, 150 "
+                    "sur PC).",
+                    "For offline voice, download recognition once (75 MB on phone, 150 on PC).");
+    } else if (dictee && !champChoisi()) {
+      echec = texteChampAbsent(langue);
+    }
   }
-  if (dictee && !champChoisi()) co_return co_await dire(texteChampAbsent(langue), langue);
+  if (!echec.isEmpty()) {
+    co_await dire(echec, langue);
+    co_return;
+  }
   enPreparation_ = true;
   co_await appareil_->arreterParole();
-  const bool demarre = moi ? co_await moi->appareil_->demarrerAudio(false) : false;
+  if (!moi) co_return;
+  const bool demarre = co_await appareil_->demarrerAudio(false);
   if (!moi) co_return;
   enPreparation_ = false;
-  if (!demarre)
-    co_return co_await dire(selon(langue, "Le micro est absent ou refusé. Autorisez-le dans les réglages du système.",
-                                  "The microphone is missing or refused. Allow it in the system settings."),
-                            langue);
+  if (!demarre) {
+    const QString micro = selon(langue, "Le micro est absent ou refusé. Autorisez-le dans les réglages du système.",
+                                "The microphone is missing or refused. Allow it in the system settings.");
+    co_await dire(micro, langue);
+    co_return;
+  }
   // No haptic pulse on the desktop.
   if (dictee)
     _changer(EtatVoix::ecouteDictee, selon(langue, "J'écoute. Dictez votre texte, puis touchez Finir.",
@@ -225,36 +239,47 @@ QCoro::Task<> VoixControleur::_finir(QString langue) {
   const bool dictee = etat_ == EtatVoix::ecouteDictee;
   _changer(EtatVoix::comprend, selon(langue, "Je transcris, un instant…", "Transcribing, one moment…"));
   QString texte;
-  const std::optional<FichierRecu> fichier = co_await appareil_->arreterAudio();
+  std::optional<FichierRecu> fichier = co_await appareil_->arreterAudio();
   if (!moi) co_return;
   if (fichier) {
+    QByteArray octets = std::move(fichier->octets);
+    QString nom = std::move(fichier->nom);
     const std::optional<Transcription> transcrite =
-        co_await appareil_->transcrireAudio(fichier->octets, fichier->nom, langue);
+        co_await appareil_->transcrireAudio(std::move(octets), std::move(nom), langue);
     if (!moi) co_return;
     if (transcrite) texte = transcrite->texte.trimmed();
   }
   _changer(EtatVoix::repos);
-  if (texte.isEmpty())
-    co_return co_await dire(selon(langue, "Je n'ai rien entendu. Touchez Parler et parlez plus près du micro.",
-                                  "I heard nothing. Tap Speak and talk closer to the microphone."),
-                            langue);
-  if (dictee) co_return co_await _ecrire(texte, langue);
-  co_await executer(commandes_vocales::comprendre(texte), texte, langue);
+  if (texte.isEmpty()) {
+    const QString rien = selon(langue, "Je n'ai rien entendu. Touchez Parler et parlez plus près du micro.",
+                               "I heard nothing. Tap Speak and talk closer to the microphone.");
+    co_await dire(rien, langue);
+  } else if (dictee) {
+    co_await _ecrire(texte, langue);
+  } else {
+    const CommandeVocale commande = commandes_vocales::comprendre(texte);
+    co_await executer(commande, texte, langue);
+  }
 }
 
 QCoro::Task<> VoixControleur::_ecrire(QString texte, QString langue) {
-  if (!champChoisi()) co_return co_await dire(texteChampAbsent(langue), langue);
-  QWidget* champ = champRetenu_;
-  const Insertion i = insertionDe(champ);
-  const bool blanc = !i.avant.isEmpty() && !i.avant.back().isSpace();
-  const QString insere = blanc ? QStringLiteral(" ") + texte : texte;
-  // An input-method commit: the field handles it as typed text, replacing the
-  // selection and running its own change handlers.
-  selectionner(champ, i.debut, i.fin);
-  QInputMethodEvent evenement;
-  evenement.setCommitString(insere);
-  QCoreApplication::sendEvent(champ, &evenement);
-  co_await dire(selon(langue, "J'ai écrit : ", "I wrote: ") + texte, langue);
+  QString reponse;
+  if (!champChoisi()) {
+    reponse = texteChampAbsent(langue);
+  } else {
+    QWidget* champ = champRetenu_;
+    const Insertion i = insertionDe(champ);
+    const bool blanc = !i.avant.isEmpty() && !i.avant.back().isSpace();
+    const QString insere = blanc ? QStringLiteral(" ") + texte : texte;
+    // An input-method commit: the field handles it as typed text, replacing
+    // the selection and running its own change handlers.
+    selectionner(champ, i.debut, i.fin);
+    QInputMethodEvent evenement;
+    evenement.setCommitString(insere);
+    QCoreApplication::sendEvent(champ, &evenement);
+    reponse = selon(langue, "J'ai écrit : ", "I wrote: ") + texte;
+  }
+  co_await dire(reponse, langue);
 }
 
 std::optional<QString> VoixControleur::_projetNomme(const QString& argument) const {
@@ -290,47 +315,55 @@ QCoro::Task<> VoixControleur::_apres(QString langue, QString touche) {
 
 QCoro::Task<> VoixControleur::executer(CommandeVocale commande, QString phrase, QString langue) {
   QPointer<VoixControleur> moi(this);
+  // What is said when the command ends in a sentence rather than a new screen.
+  QString reponse;
   switch (commande.genre) {
     case GenreCommande::aide:
-      co_return co_await dire(texteAide(langue), langue);
+      reponse = texteAide(langue);
+      break;
     case GenreCommande::arreter:
       co_await taire();
       if (moi) moi->_changer(EtatVoix::repos, QString());
       co_return;
     case GenreCommande::lireEcran:
-      co_return co_await lireEcran(langue);
+      co_await lireEcran(langue);
+      co_return;
     case GenreCommande::retour:
       if (cleNavigation_.peutRevenir && cleNavigation_.peutRevenir()) {
         if (cleNavigation_.revenir) cleNavigation_.revenir();
-        co_return co_await _apres(langue);
+        co_await _apres(langue);
+        co_return;
       }
-      co_return co_await dire(selon(langue, "Vous êtes déjà sur l'écran principal.",
-                                    "You are already on the main screen."),
-                              langue);
+      reponse = selon(langue, "Vous êtes déjà sur l'écran principal.", "You are already on the main screen.");
+      break;
     case GenreCommande::projets: {
       _accueil();
       const QStringList noms = ActionsVocales::nomsDesProjets ? ActionsVocales::nomsDesProjets() : QStringList();
       if (noms.isEmpty())
-        co_return co_await dire(selon(langue,
-                                      "Il n'y a encore aucun projet sur cet appareil. Dites « nouveau projet » pour "
-                                      "en créer un.",
-                                      "There is no project on this device yet. Say “new project” to create one."),
-                                langue);
-      co_return co_await dire(selon(langue, "Vos projets : ", "Your projects: ") + noms.join(QStringLiteral(" ; ")) +
-                                  selon(langue, ". Dites « ouvre » suivi du nom.", ". Say “open” followed by the name."),
-                              langue);
+        reponse = selon(langue,
+                        "Il n'y a encore aucun projet sur cet appareil. Dites « nouveau projet » pour en créer un.",
+                        "There is no project on this device yet. Say “new project” to create one.");
+      else
+        reponse = selon(langue, "Vos projets : ", "Your projects: ") + noms.join(QStringLiteral(" ; ")) +
+                  selon(langue, ". Dites « ouvre » suivi du nom.", ". Say “open” followed by the name.");
+      break;
     }
     case GenreCommande::aller: {
       _accueil();
       co_await pause(50);
       if (!moi) co_return;
       const std::function<void()> action = ActionsVocales::aller.value(commande.argument);
-      if (!action) co_return co_await dire(texteIntrouvable(langue, phrase), langue);
-      action();
-      co_return co_await _apres(langue);
+      if (action) {
+        action();
+        co_await _apres(langue);
+        co_return;
+      }
+      reponse = texteIntrouvable(langue, phrase);
+      break;
     }
     case GenreCommande::ecrire:
-      co_return co_await _ecrire(commande.argument, langue);
+      co_await _ecrire(commande.argument, langue);
+      co_return;
     case GenreCommande::ouvrir:
     case GenreCommande::choisir: {
       std::optional<ElementEcran> element = lecteur_ecran::trouverElement(commande.argument);
@@ -344,16 +377,22 @@ QCoro::Task<> VoixControleur::executer(CommandeVocale commande, QString phrase, 
       }
       if (element) {
         lecteur_ecran::toucher(*element);
-        co_return co_await _apres(langue, element->texte);
+        const QString touche = element->texte;
+        co_await _apres(langue, touche);
+        co_return;
       }
+      // No verb was recognised: the phrase itself was not understood.
       if (commande.genre == GenreCommande::choisir && commande.argument == commandes_vocales::formeSimple(phrase))
-        co_return co_await dire(texteRienCompris(langue, phrase), langue);
-      co_return co_await dire(texteIntrouvable(langue, commande.argument), langue);
+        reponse = texteRienCompris(langue, phrase);
+      else
+        reponse = texteIntrouvable(langue, commande.argument);
+      break;
     }
     case GenreCommande::inconnue:
+      reponse = texteRienCompris(langue, phrase);
       break;
   }
-  co_await dire(texteRienCompris(langue, phrase), langue);
+  co_await dire(reponse, langue);
 }
 
 QCoro::Task<> VoixControleur::telechargerModele(QString langue) {
@@ -362,20 +401,21 @@ QCoro::Task<> VoixControleur::telechargerModele(QString langue) {
   progression_ = 0.0;
   _changer(EtatVoix::telecharge, selon(langue, "Téléchargement du modèle de reconnaissance de la voix…",
                                        "Downloading the voice recognition model…"));
-  const bool reussi = co_await appareil_->telechargerModeleTranscription([moi](double fraction) {
+  std::function<void(double)> suivre = [moi](double fraction) {
     if (!moi) return;
     moi->progression_ = fraction;
     emit moi->changed();
-  });
+  };
+  const bool reussi = co_await appareil_->telechargerModeleTranscription(std::move(suivre));
   if (!moi) co_return;
   progression_.reset();
   modeleAProposer_ = !reussi;
   _changer(EtatVoix::repos);
-  co_await dire(reussi ? selon(langue, "La reconnaissance de la voix est prête, sans connexion.",
-                               "Voice recognition is ready, offline.")
-                       : selon(langue, "Le téléchargement a échoué. Vérifiez la connexion, puis réessayez.",
-                               "The download failed. Check the connection, then try again."),
-                langue);
+  const QString fin = reussi ? selon(langue, "La reconnaissance de la voix est prête, sans connexion.",
+                                     "Voice recognition is ready, offline.")
+                             : selon(langue, "Le téléchargement a échoué. Vérifiez la connexion, puis réessayez.",
+                                     "The download failed. Check the connection, then try again.");
+  co_await dire(fin, langue);
 }
 
 }  // namespace tessamuro

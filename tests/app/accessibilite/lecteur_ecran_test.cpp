@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,8 @@ TEST_F(Fenetre, QuatrePassesDuNom) {
   const auto ouvrir = lecteur_ecran::trouverElement("ouvrir le projet");
   ASSERT_TRUE(ouvrir);
   EXPECT_TRUE(lecteur_ecran::toucher(*ouvrir));
+  // Qt presses a push button as a short animated click.
+  QTest::qWait(300);
   EXPECT_EQ(touche, 2);
 }
 
@@ -205,17 +208,28 @@ TEST(LecteurEcran, AccueilReel) {
   EXPECT_EQ(page.etat().destination(), 1);
 }
 
+// Widgets report their changes while accessibility is said to be active.
+class Observateur : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool actif) override { etats.push_back(actif); }
+  std::vector<bool> etats;
+};
+
 TEST(GardeAccessibilite, ArbreGardeTantQueLaGardeVit) {
-  const bool avant = QAccessible::isActive();
+  Observateur o;
+  QAccessible::installActivationObserver(&o);
   {
     GardeAccessibilite garde;
-    EXPECT_TRUE(QAccessible::isActive());
+    EXPECT_TRUE(GardeAccessibilite::active());
     {
       GardeAccessibilite autre;
     }
-    EXPECT_TRUE(QAccessible::isActive());
+    EXPECT_TRUE(GardeAccessibilite::active());
   }
-  EXPECT_EQ(QAccessible::isActive(), avant);
+  EXPECT_FALSE(GardeAccessibilite::active());
+  QAccessible::removeActivationObserver(&o);
+  // Turned on once, then back to what the system asks for (nothing here).
+  EXPECT_EQ(o.etats, (std::vector<bool>{true, QAccessible::isActive()}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ class Mode : public ::testing::Test {
     AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
     auto* contenu = new QWidget;
     auto* l = new QVBoxLayout(contenu);
+    // Takes the focus when the window opens, so that the field has not had it yet.
+    l->addWidget(new QPushButton("Valider"));
     champ_ = new QLineEdit;
     champ_->setAccessibleName("Nom");
     l->addWidget(champ_);

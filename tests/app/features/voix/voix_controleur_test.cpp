@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ class Voix : public ::testing::Test {
     voix_ = std::make_unique<VoixControleur>(&appareil_, CleNavigation{});
   }
   void TearDown() override {
+    // Waits that end now resume while what they use still exists.
+    tourner();
     voix_.reset();
     ActionsVocales::vider();
   }
@@ -95,6 +98,7 @@ TEST_F(Voix, AppuisIgnoresPendantLaTranscription) {
   EXPECT_EQ(voix_->etat(), EtatVoix::comprend);
   EXPECT_EQ(appareil_.demarrages, 1);
   appareil_.porteTranscription->completer(true);
+  tourner();
   // "stop": silence, rest and an empty message; nothing said.
   EXPECT_EQ(voix_->etat(), EtatVoix::repos);
   EXPECT_EQ(voix_->message(), "");
@@ -127,6 +131,7 @@ TEST_F(Voix, Telechargement) {
   ecouter();
   EXPECT_EQ(appareil_.demarrages, 0);
   appareil_.porteTelechargement->completer(true);
+  tourner();
   EXPECT_EQ(voix_->etat(), EtatVoix::repos);
   EXPECT_EQ(voix_->progression(), std::nullopt);
   EXPECT_FALSE(voix_->modeleAProposer());
@@ -311,9 +316,11 @@ class SurAccueil : public Voix {
     tourner();
   }
   // The short pauses pass, then the announcement of the new screen.
+  // Qt presses a push button as a short animated click, on its own timer.
   void attendre() {
     for (int i = 0; i < 3; ++i) {
       horloge_.avancer(600);
+      QTest::qWait(150);
       tourner();
     }
   }
