@@ -9,6 +9,7 @@
 #include "design/indicateurs.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/accueil/accueil_page.h"
 #include "l10n/app_localizations.h"
 #include "qt/fausse_horloge.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -204,7 +206,8 @@ TEST_P(RenduBarre, Png) {
   barre.actualiser(v);
   TmTheme::appliquer(&barre, r.theme());
   barre.resize(r.largeur, 100);
-  barre.resize(r.largeur, barre.sizeHint().height());
+  const int h = barre.heightForWidth(r.largeur);
+  barre.resize(r.largeur, h > 0 ? h : barre.sizeHint().height());
   barre.show();
   tourner();
   // Every label fits its button on one line, and the four share the row.
@@ -217,6 +220,30 @@ TEST_P(RenduBarre, Png) {
   QDir().mkpath(TM_SORTIES_TESTS "/voix");
   EXPECT_TRUE(barre.grab().save(QString(TM_SORTIES_TESTS "/voix/barre-") + r.nom + ".png"));
   TmTypo::definirLecture(1.0, false);
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
+}
+
+// The whole window as a low-vision user sees it: the real home screen above the bar.
+TEST(RenduModeVocal, AccueilAuDessusDeLaBarre) {
+  for (const bool francais : {true, false}) {
+    AppLocalizations::installer(
+        app_localizations::lookupAppLocalizations(QLocale(francais ? QLocale::French : QLocale::English)));
+    TmTypo::definirLecture(1.3, true);
+    QTemporaryDir racine;
+    DepotProjets depot(racine.filePath("projets"));
+    AppareilVocal appareil;
+    auto* accueil = new AccueilPage(AccueilPage::Entrees{&depot, nullptr, nullptr, nullptr, nullptr});
+    ModeVocal mode(&appareil, {}, accueil);
+    TmTheme::appliquer(&mode, francais ? TmTheme::contraste() : TmTheme::contrasteSombre());
+    mode.resize(1280, 720);
+    mode.show();
+    tourner();
+    EXPECT_EQ(mode.barre()->geometry().bottom(), 719);
+    EXPECT_GE(accueil->height(), 400);
+    QDir().mkpath(TM_SORTIES_TESTS "/voix");
+    EXPECT_TRUE(mode.grab().save(QString(TM_SORTIES_TESTS "/voix/fenetre-") + (francais ? "fr" : "en") + ".png"));
+    TmTypo::definirLecture(1.0, false);
+  }
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }
 
