@@ -61,7 +61,12 @@ TessamuroApp::TessamuroApp(ObjetsDuLancement objets, QWidget* parent)
   reconstruire();
 }
 
-TessamuroApp::~TessamuroApp() = default;
+TessamuroApp::~TessamuroApp() {
+  // Before the objects of the start-up go: the voice mode stops the voice
+  // through the device services when it goes (one turned off may still
+  // wait for its deletion).
+  qDeleteAll(findChildren<ModeVocal*>(Qt::FindDirectChildrenOnly));
+}
 
 void TessamuroApp::reconstruire() {
   // The language first: every screen built below reads its messages.

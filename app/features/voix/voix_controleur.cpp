@@ -376,8 +376,10 @@ QCoro::Task<> VoixControleur::executer(CommandeVocale commande, QString phrase, 
         }
       }
       if (element) {
-        lecteur_ecran::toucher(*element);
         const QString touche = element->texte;
+        lecteur_ecran::toucher(*element);
+        // The tap may have turned the voice mode off.
+        if (!moi) co_return;
         co_await _apres(langue, touche);
         co_return;
       }

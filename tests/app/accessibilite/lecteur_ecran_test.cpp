@@ -9,6 +9,7 @@
 #include "features/accueil/accueil_page.h"
 #include "l10n/app_localizations.h"
 #include "projet/fichier_projet.h"
+#include "qt/attendre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,12 +25,7 @@
 namespace tessamuro {
 namespace {
 
-void tourner() {
-  for (int i = 0; i < 4; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using essais::tourner;
 
 const MotsEcran mots{"bouton", "champ de texte", QString::fromUtf8("coché"), QString::fromUtf8("non coché")};
 

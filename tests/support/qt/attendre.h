@@ -1,6 +1,10 @@
 // Waits for a coroutine in a test and gives its result, or rethrows what it
 // threw. QCoro::waitFor alone never returns when the awaited task throws.
+// `tourner` lets what is queued run: coroutines resumed by a signal, widgets
+// deleted later.
 #pragma once
+
+#include <QApplication>
 
 #include <qcoro/qcorotask.h>
 
@@ -10,6 +14,13 @@
 #include <utility>
 
 namespace tessamuro::essais {
+
+inline void tourner() {
+  for (int i = 0; i < 4; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
 
 template <typename T>
 T attendre(QCoro::Task<T> tache) {

@@ -89,8 +89,8 @@ void laisserSePoser() {
 }
 
 bool coupureParDessein(const QWidget& w) {
-  Q_UNUSED(w);
-  return false;
+  // The voice bar shows at most three lines of the sentence it says aloud.
+  return w.objectName() == QLatin1String("voix-message");
 }
 
 QStringList debordements(const QWidget& racine, const std::function<bool(const QWidget&)>& coupureVoulue) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qt/appareil_muet.h"
+#include "qt/attendre.h"
 #include "systeme/achevement.h"
 
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include <memory>
 
 namespace tessamuro::essais {
+
+inline QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 class AppareilVocal : public AppareilMuet {
  public:

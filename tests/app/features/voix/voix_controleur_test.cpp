@@ -26,15 +26,8 @@ namespace tessamuro {
 namespace {
 
 using essais::AppareilVocal;
-
-void tourner() {
-  for (int i = 0; i < 4; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
-
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using essais::tourner;
+using essais::u;
 
 class Voix : public ::testing::Test {
  protected:
