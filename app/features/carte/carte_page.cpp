@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtDebug>
 
 #include <algorithm>
 #include <exception>
@@ -326,38 +325,27 @@ QCoro::Task<> CartePage::charger() {
   // Copies kept in this frame: the screen may close while a load is awaited.
   const auto chargerLocalites = entrees_.chargerLocalites;
   const auto chargerRecensement = entrees_.chargerRecensement;
-  // A failed load is logged and the screen goes on without the data: an
-  // exception escaping here would end the program.
-  if (!localites_ && chargerLocalites) {
-    try {
-      auto localites = co_await chargerLocalites();
-      if (moi && localites) {
-        moi->localites_ = std::move(localites);
-        moi->actualiser();
-      }
-    } catch (const std::exception& e) {
-      qWarning() << "Carte : les localités n'ont pas pu être chargées :" << e.what();
+  if (!localites_) {
+    auto localites = co_await carte_page::chargerOuRien(chargerLocalites);
+    if (!moi) co_return;
+    if (localites) {
+      localites_ = std::move(localites);
+      actualiser();
     }
   }
-  if (!moi || !chargerRecensement) co_return;
-  try {
-    auto recensement = co_await chargerRecensement();
-    if (moi && recensement) {
-      moi->recensement_ = std::move(recensement);
-      std::vector<QPolygonF> anneaux;
-      for (const RegionRecensement& r : moi->recensement_->regions)
-        for (const auto& anneau : r.contours) {
-          QPolygonF a;
-          a.reserve(qsizetype(anneau.size()));
-          for (const QPointF& point : anneau) a << mercator::versMonde(point.y(), point.x());
-          anneaux.push_back(std::move(a));
-        }
-      moi->vue_->setContours(anneaux);
-      moi->actualiser();
+  auto recensement = co_await carte_page::chargerOuRien(chargerRecensement);
+  if (!moi || !recensement) co_return;
+  recensement_ = std::move(recensement);
+  std::vector<QPolygonF> anneaux;
+  for (const RegionRecensement& r : recensement_->regions)
+    for (const auto& anneau : r.contours) {
+      QPolygonF a;
+      a.reserve(qsizetype(anneau.size()));
+      for (const QPointF& point : anneau) a << mercator::versMonde(point.y(), point.x());
+      anneaux.push_back(std::move(a));
     }
-  } catch (const std::exception& e) {
-    qWarning() << "Carte : le recensement n'a pas pu être chargé :" << e.what();
-  }
+  vue_->setContours(anneaux);
+  actualiser();
 }
 
 // --- Operations -----------------------------------------------------------------------------------

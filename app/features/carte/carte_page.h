@@ -23,11 +23,13 @@
 #include "projet/repondant.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +85,20 @@ QString situation(const Localites* localites, double latitude, double longitude)
 QString coordonnees(double latitude, double longitude);
 // The attribution under the map.
 QString attribution(bool enLigne, bool avecContours);
+
+// What `charger` gives, or none when it fails: the failure is logged and goes
+// no further (an exception escaping a screen's load would end the program).
+template <class T>
+QCoro::Task<std::shared_ptr<const T>> chargerOuRien(std::function<QCoro::Task<std::shared_ptr<const T>>()> charger) {
+  if (charger) {
+    try {
+      co_return co_await charger();
+    } catch (const std::exception& e) {
+      qWarning() << "Données de référence non chargées :" << e.what();
+    }
+  }
+  co_return std::shared_ptr<const T>();
+}
 
 }  // namespace carte_page
 

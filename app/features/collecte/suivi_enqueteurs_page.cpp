@@ -20,7 +20,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtDebug>
 
 #include <cmath>
 #include <exception>
@@ -114,18 +113,12 @@ SuiviEnqueteursPage::SuiviEnqueteursPage(const QString& sousTitre, QList<Reponda
 SuiviEnqueteursPage::~SuiviEnqueteursPage() = default;
 
 QCoro::Task<> SuiviEnqueteursPage::charger() {
-  if (!chargerLocalites) co_return;
   QPointer<SuiviEnqueteursPage> moi(this);
-  const auto charger = chargerLocalites;
-  try {
-    auto localites = co_await charger();
-    if (moi && localites) {
-      moi->localites_ = std::move(localites);
-      moi->reconstruire();
-    }
-  } catch (const std::exception& e) {
-    // Places then read as far from any known place.
-    qWarning() << "Suivi des enquêteurs : les localités n'ont pas pu être chargées :" << e.what();
+  // Until it arrives, and for good when it fails, places read as far from any known place.
+  auto localites = co_await carte_page::chargerOuRien(chargerLocalites);
+  if (moi && localites) {
+    localites_ = std::move(localites);
+    reconstruire();
   }
 }
 

@@ -22,6 +22,7 @@
 #include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
 #include "projet/erreur_projet.h"
+#include "projet/repondant.h"
 #include "projet/resume_projet.h"
 #include "questionnaire/modele.h"
 #include "questionnaire/modeles_prets.h"
@@ -222,6 +223,10 @@ class ProjetPage : public QWidget {
   QWidget* retourSousVue();
   QWidget* barreBasse();
   void montrer(QWidget* page);
+  // Closes the page on top and reads the data again: a record may have been corrected.
+  void fermerEtRelire();
+  // The live respondents, in one opening of the file; none when it cannot be read.
+  std::optional<QList<Repondant>> lireRepondants();
   void fermerPageOuverte();
 
   EntreesProjetPage entrees_;

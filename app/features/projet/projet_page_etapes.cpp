@@ -278,56 +278,48 @@ void ProjetPage::saisir() {
 void ProjetPage::ouvrirFiches(const std::optional<QString>& repondantId) {
   if (!entrees_.appareil) return;
   auto* page = new FichesPage(entrees_.chemin, *entrees_.appareil, repondantId);
-  connect(page, &FichesPage::fermee, this, [this] {
-    fermerPageOuverte();
-    // A correction changes the data the later steps show.
-    if (donnees_) donnees_->relire();
-  });
+  connect(page, &FichesPage::fermee, this, &ProjetPage::fermerEtRelire);
   montrer(page);
+}
+
+std::optional<QList<Repondant>> ProjetPage::lireRepondants() {
+  try {
+    return avecFichier(entrees_.chemin, [](FichierProjet& f) { return f.repondants(); });
+  } catch (const ErreurProjet&) {
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+  return std::nullopt;
+}
+
+void ProjetPage::fermerEtRelire() {
+  fermerPageOuverte();
+  // Corrections made from a record show in the data.
+  if (donnees_) donnees_->relire();
 }
 
 void ProjetPage::ouvrirCarte() {
   if (!entrees_.appareil) return;
-  QList<Repondant> repondants;
-  try {
-    repondants = avecFichier(entrees_.chemin, [](FichierProjet& f) { return f.repondants(); });
-  } catch (const ErreurProjet&) {
-    return;
-  } catch (const std::filesystem::filesystem_error&) {
-    return;
-  }
+  const std::optional<QList<Repondant>> repondants = lireRepondants();
+  if (!repondants) return;
   EntreesCartePage e;
   e.sousTitre = resume_ ? resume_->nom : QString();
-  e.points = carte_page::pointsDe(repondants);
-  e.sansPosition = qint64(repondants.size()) - qint64(e.points.size());
+  e.points = carte_page::pointsDe(*repondants);
+  e.sansPosition = qint64(repondants->size()) - qint64(e.points.size());
   e.ouvrirFiche = [this](const QString& id) { ouvrirFiches(id); };
   e.ouvrirPage = [this](const QString& adresse) { entrees_.appareil->ouvrirSite(adresse); };
   auto* page = new CartePage(std::move(e));
-  connect(page, &CartePage::fermee, this, [this] {
-    fermerPageOuverte();
-    // Corrections made from a record show in the data.
-    if (donnees_) donnees_->relire();
-  });
+  connect(page, &CartePage::fermee, this, &ProjetPage::fermerEtRelire);
   montrer(page);
 }
 
 void ProjetPage::ouvrirSuiviEnqueteurs() {
   if (!entrees_.appareil) return;
-  QList<Repondant> repondants;
-  try {
-    repondants = avecFichier(entrees_.chemin, [](FichierProjet& f) { return f.repondants(); });
-  } catch (const ErreurProjet&) {
-    return;
-  } catch (const std::filesystem::filesystem_error&) {
-    return;
-  }
+  std::optional<QList<Repondant>> repondants = lireRepondants();
+  if (!repondants) return;
   auto* page = new SuiviEnqueteursPage(
-      resume_ ? resume_->nom : QString(), std::move(repondants), [this](const QString& id) { ouvrirFiches(id); },
+      resume_ ? resume_->nom : QString(), std::move(*repondants), [this](const QString& id) { ouvrirFiches(id); },
       [this](const QString& adresse) { entrees_.appareil->ouvrirSite(adresse); });
-  connect(page, &SuiviEnqueteursPage::fermee, this, [this] {
-    fermerPageOuverte();
-    if (donnees_) donnees_->relire();
-  });
+  connect(page, &SuiviEnqueteursPage::fermee, this, &ProjetPage::fermerEtRelire);
   montrer(page);
 }
 
