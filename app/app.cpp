@@ -4,6 +4,7 @@
 #include "donnees/export_complet.h"
 #include "echantillon/recensement.h"
 #include "features/accueil/accueil_page.h"
+#include "features/assistant/assistant_page.h"
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
 #include "features/fermeture/gardien_fermeture.h"
@@ -157,6 +158,23 @@ QWidget* TessamuroApp::accueil() {
   if (objets_.appareil) e.papier = PapierPage::fabrique(*objets_.appareil, objets_.appareil->identifiant());
   e.ia = ia_.get();
   e.clientAssistant = assistant_.get();
+  if (assistant_)
+    e.assistant = [](const EntreesAssistant& entrees, std::function<void()> fermer) -> QWidget* {
+      EntreesAssistantPage a;
+      a.assistant = entrees.assistant;
+      a.ia = entrees.ia;
+      a.appareil = entrees.appareil;
+      a.projets = entrees.projets;
+      a.questionnaires = entrees.questionnaires;
+      a.compte = entrees.compte;
+      a.chemin = entrees.chemin;
+      if (entrees.partie) a.partie = partieDe(*entrees.partie);
+      a.demande = entrees.demande;
+      a.ouvrir = entrees.ouvrir;
+      auto* page = new AssistantPage(std::move(a));
+      QObject::connect(page, &AssistantPage::fermee, page, std::move(fermer));
+      return page;
+    };
   e.exporteur = &export_complet::exporter;
   auto* page = new AccueilPage(std::move(e));
   auto* ancienne = gardien_->findChild<AccueilPage*>();

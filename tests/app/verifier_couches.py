@@ -75,6 +75,7 @@ ECRANS = [
     "papier",
     "projet",
     "accueil",
+    "assistant",
 ]
 
 # Root files of the shell; every other root file is core.

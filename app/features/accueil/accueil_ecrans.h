@@ -25,6 +25,7 @@ class ReglageApparence;
 class ReglageDesign;
 class ReglageLangue;
 class ReglageMalvoyant;
+class ServiceIa;
 
 // The sign-in screen, opened on sign-in or on account creation, with an
 // optional sentence shown on top that says why it is asked.
@@ -51,6 +52,8 @@ struct EntreesAssistant {
   DepotProjets* projets = nullptr;
   CompteSupabase* compte = nullptr;
   AssistantSupabase* assistant = nullptr;
+  // The AI task client, handed on to the AI documents screen; may be none.
+  ServiceIa* ia = nullptr;
   // The folder of standalone questionnaires; a store is made over it at each use.
   QString questionnaires;
   std::optional<QString> chemin;

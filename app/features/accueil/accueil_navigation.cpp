@@ -189,6 +189,7 @@ QCoro::Task<> AccueilPage::ouvrirAssistant(std::optional<QString> chemin, std::o
   e.projets = entrees_.projets;
   e.compte = entrees_.compte;
   e.assistant = entrees_.clientAssistant;
+  e.ia = entrees_.ia;
   e.questionnaires = etat_->questionnaires().dossier();
   e.chemin = chemin;
   e.demande = demande;
