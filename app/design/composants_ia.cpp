@@ -238,6 +238,7 @@ void TmTexteRiche::setTexte(const QString& texte) {
 }
 
 void TmTexteRiche::construire() {
+  schema_ = theme().schema();
   document()->clear();
   Constructeur c(document(), theme());
   for (const BlocMd& b : blocs_) c.ajouter(b);
@@ -280,7 +281,7 @@ void TmTexteRiche::paintEvent(QPaintEvent* e) {
 
 void TmTexteRiche::actualiserTheme() {
   TmTexteLecture::actualiserTheme();
-  construire();
+  if (schema_ != theme().schema()) construire();
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "systeme/markdown.h"
 
 #include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -45,6 +46,9 @@ class TmTexteRiche : public TmTexteLecture {
 
   QString texte_;
   std::vector<BlocMd> blocs_;
+  // The colours the document was built in: a theme event that brings the
+  // same ones (a move to its final parent, the polish) keeps the document.
+  std::optional<TmSchema> schema_;
 };
 
 class TmBoutonIa : public TmBouton {

@@ -35,6 +35,8 @@ int TmTexteLecture::heightForWidth(int largeur) const {
   std::unique_ptr<QTextDocument> copie(document()->clone());
   copie->setTextWidth(largeur);
   const int hauteur = int(std::ceil(copie->size().height()));
+  // A few widths are enough: a layout pass asks one or two.
+  if (hauteurs_.size() >= 16) hauteurs_.clear();
   hauteurs_.insert(largeur, hauteur);
   return hauteur;
 }

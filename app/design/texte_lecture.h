@@ -1,6 +1,8 @@
 // A read-only text document that the user can select and copy from, without
 // frame or scroll bars, as high as its text at the width it is given: the
 // ground of the rich text and of the coded text.
+// Its height for a width is measured once per text and width: a long list
+// of such texts asks it at every layout pass.
 #pragma once
 
 #include "design/composant.h"

@@ -1,7 +1,7 @@
 // A conversation of 200 requests and 200 answers (light markdown of a few
 // paragraphs, a list and a table) opened on the assistant screen: from the
 // reply of the backend to the list drawn at its end. The target is under
-// 300 ms.
+// 300 ms. The earlier messages are built afterwards, a few at a time.
 #include "features/assistant/assistant_page.h"
 #include "qt/appareil_muet.h"
 
@@ -66,5 +66,25 @@ void BM_OuvrirUneLongueDiscussion(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_OuvrirUneLongueDiscussion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same until every earlier message is built above the end (not a
+// target: the screen answers between the steps).
+void BM_ToutLeFilConstruit(benchmark::State& etat) {
+  QTemporaryDir dossier;
+  essais::AppareilMuet appareil;
+  const ConversationIa lue = conversation();
+  for (auto _ : etat) {
+    EntreesAssistantPage e;
+    e.appareil = &appareil;
+    e.questionnaires = dossier.filePath(QStringLiteral("questionnaires"));
+    AssistantPage page(std::move(e));
+    page.resize(1280, 720);
+    page.show();
+    page.montrerConversation(lue);
+    while (!page.findChild<QWidget*>(QStringLiteral("reponse-1"))) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ToutLeFilConstruit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

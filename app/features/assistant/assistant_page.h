@@ -12,6 +12,7 @@
 // most once per screen and project, the code first, and forgotten on close.
 #pragma once
 
+#include "design/couche.h"
 #include "projet/resume_projet.h"
 #include "serveur/assistant_supabase.h"
 #include "serveur/ia.h"
@@ -44,7 +45,6 @@ class TmBarreHaute;
 class TmBouton;
 class TmBoutonIcone;
 class TmControleurTexte;
-class TmCoucheModale;
 
 // What the home screen hands to the assistant screen.
 struct EntreesAssistantPage {
@@ -77,6 +77,10 @@ class AssistantPage : public QWidget {
   static constexpr int intervalleSuivi = 3000;
   // A text attachment is cut to this many characters.
   static constexpr qsizetype texteJointMax = 200000;
+  // A long conversation shows its last messages first; the earlier ones
+  // follow, this many at a time, once the end is on screen.
+  static constexpr qsizetype messagesDOuverture = 24;
+  static constexpr qsizetype messagesParEtape = 16;
 
   // A piece waiting for the next request, and the name its chip shows (a
   // text piece carries no name of its own: its file's name).
@@ -199,7 +203,10 @@ class AssistantPage : public QWidget {
   // Closes the history sheet (what a choice made in it does first).
   std::function<void()> fermerFeuille();
   QWidget* discussionVue();
-  QWidget* message(const MessageAssistant& m);
+  // An answer's view is named after its place in the messages.
+  QWidget* message(const MessageAssistant& m, qsizetype index);
+  // Builds the next earlier messages above the list, then again later.
+  void construireAnterieurs(int generation);
   QWidget* etatTravail();
   QWidget* composeur();
 
@@ -250,7 +257,11 @@ class AssistantPage : public QWidget {
   QWidget* panneauHistorique_ = nullptr;
   QPointer<TmCoucheModale> feuille_;
   QPointer<QWidget> documents_;
-  int numeroReponse_ = 0;
+  // The first message built in the list, and the list's rebuilds.
+  qsizetype premierConstruit_ = 0;
+  int generationListe_ = 0;
+  // How far the list is scrolled from its end, kept when its height changes.
+  int depuisLaFin_ = 0;
 };
 
 }  // namespace tessamuro

@@ -286,13 +286,43 @@ void AssistantPage::majMessages() {
   centrage->addStretch(1);
   centrage->addWidget(col, 1000);
   centrage->addStretch(1);
-  numeroReponse_ = 0;
-  for (const MessageAssistant& msg : messages_) coucheListe_->addWidget(message(msg));
+  // The last messages at once, the earlier ones after the end is shown.
+  const int generation = ++generationListe_;
+  premierConstruit_ = std::max<qsizetype>(0, messages_.size() - messagesDOuverture);
+  for (qsizetype i = premierConstruit_; i < messages_.size(); ++i) coucheListe_->addWidget(message(messages_[i], i));
   coucheListe_->addStretch(1);
   liste_ = disposition::defilementVertical(contenu);
   liste_->setObjectName(QStringLiteral("assistant-liste"));
   couche(zoneMessages_)->addWidget(liste_, 1);
+  // The list keeps its distance to the end when its height changes: earlier
+  // messages built above, a text wrapped again, the window resized.
+  depuisLaFin_ = 0;
+  QScrollBar* barre = liste_->verticalScrollBar();
+  connect(barre, &QScrollBar::valueChanged, liste_, [this, barre] { depuisLaFin_ = barre->maximum() - barre->value(); });
+  connect(barre, &QScrollBar::rangeChanged, liste_, [this, barre](int, int maximum) {
+    barre->setValue(maximum - depuisLaFin_);
+  });
   majTravail();
+  if (premierConstruit_ > 0) {
+    // Once the end has been drawn.
+    QPointer<AssistantPage> moi(this);
+    QTimer::singleShot(100, this, [moi, generation] {
+      if (moi) moi->construireAnterieurs(generation);
+    });
+  }
+}
+
+void AssistantPage::construireAnterieurs(int generation) {
+  if (generation != generationListe_ || !coucheListe_ || premierConstruit_ <= 0) return;
+  // Added above what is shown: the list keeps its distance to the end.
+  const qsizetype debut = std::max<qsizetype>(0, premierConstruit_ - messagesParEtape);
+  for (qsizetype i = premierConstruit_ - 1; i >= debut; --i) coucheListe_->insertWidget(0, message(messages_[i], i));
+  premierConstruit_ = debut;
+  if (premierConstruit_ == 0) return;
+  QPointer<AssistantPage> moi(this);
+  QTimer::singleShot(0, this, [moi, generation] {
+    if (moi) moi->construireAnterieurs(generation);
+  });
 }
 
 void AssistantPage::ajouterVueMessage(const MessageAssistant& m) {
@@ -300,10 +330,10 @@ void AssistantPage::ajouterVueMessage(const MessageAssistant& m) {
   // Before the stretch and the job card, which stay last.
   int position = coucheListe_->count() - 1;
   if (carteTravail_) position = coucheListe_->indexOf(carteTravail_);
-  coucheListe_->insertWidget(position, message(m));
+  coucheListe_->insertWidget(position, message(m, messages_.size() - 1));
 }
 
-QWidget* AssistantPage::message(const MessageAssistant& m) {
+QWidget* AssistantPage::message(const MessageAssistant& m, qsizetype index) {
   if (m.personne) {
     auto* bulle = colonne(TmEcart::petit, QMargins(TmEcart::normal, TmEcart::moyen, TmEcart::normal, TmEcart::moyen));
     bulle->setObjectName(QStringLiteral("message-personne"));
@@ -332,7 +362,7 @@ QWidget* AssistantPage::message(const MessageAssistant& m) {
     return rangee;
   }
   auto* col = colonne(TmEcart::petit);
-  col->setObjectName(QStringLiteral("reponse-") + QString::number(numeroReponse_++));
+  col->setObjectName(QStringLiteral("reponse-") + QString::number(index));
   auto* entete = new QWidget;
   auto* h = new QHBoxLayout(entete);
   h->setContentsMargins(0, 0, 0, 0);
@@ -396,10 +426,8 @@ void AssistantPage::versLeBas() {
   QPointer<AssistantPage> moi(this);
   QTimer::singleShot(0, this, [moi] {
     if (!moi || !moi->liste_ || !moi->liste_->isVisible()) return;
-    if (QWidget* contenu = moi->liste_->widget()) {
-      if (contenu->layout()) contenu->layout()->activate();
-      contenu->adjustSize();
-    }
+    // Kept there through the layout passes still to come.
+    moi->depuisLaFin_ = 0;
     QScrollBar* barre = moi->liste_->verticalScrollBar();
     barre->setValue(barre->maximum());
   });

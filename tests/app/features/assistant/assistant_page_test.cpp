@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -561,7 +562,7 @@ TEST_F(PageAssistant, LaReponseArriveUneFoisMemeQuandDeuxRelecturesSeCroisent) {
   EXPECT_EQ(page->messages()[1].texte, QStringLiteral("La réponse"));
   EXPECT_FALSE(page->travail());
   EXPECT_FALSE(page->suiviActif());
-  EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("reponse-0")).size(), 1);
+  EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("reponse-1")).size(), 1);
   EXPECT_FALSE(essais::trouver<TmCarte>(*page, QStringLiteral("travail-carte")));
 }
 
@@ -581,6 +582,28 @@ TEST_F(PageAssistant, UneRelectureRefuseeEstIgnoree) {
   EXPECT_FALSE(page->travail());
   ASSERT_EQ(page->messages().size(), 2);
   EXPECT_EQ(page->messages()[1].texte, QStringLiteral("Réponse t-1"));
+}
+
+TEST_F(PageAssistant, UneLongueDiscussionMontreSaFinPuisToutLeFil) {
+  auto page = ouvrir(entrees());
+  ConversationIa c;
+  c.discussion = Discussion{.id = QStringLiteral("c-1"), .titre = QStringLiteral("Longue")};
+  for (int i = 0; i < 60; ++i) c.messages.append(MessageAssistant{.personne = i % 2 == 0,
+                                                                  .texte = QStringLiteral("Message %1").arg(i)});
+  page->montrerConversation(c);
+  essais::attendre();
+  // The end first.
+  EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("reponse-59")));
+  EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("reponse-1")));
+  auto* liste = page->findChild<QScrollArea*>(QStringLiteral("assistant-liste"));
+  ASSERT_TRUE(liste);
+  // Then every earlier message, the view staying at the end.
+  essais::attendreQue([&] { return page->findChild<QWidget*>(QStringLiteral("reponse-1")) != nullptr; });
+  essais::attendre();
+  ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("reponse-1")));
+  EXPECT_EQ(page->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^reponse-\\d+$"))).size(), 30);
+  EXPECT_GT(liste->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(liste->verticalScrollBar()->value(), liste->verticalScrollBar()->maximum());
 }
 
 // --- Conversations --------------------------------------------------------------------------
