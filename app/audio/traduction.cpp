@@ -178,6 +178,18 @@ std::optional<TraductionAudio> avecTexteIa(const TraductionAudio& t, const QStri
   return t.copier({.passages = QList<PassageAudio>{t.passages.first().avec(versions)}});
 }
 
+PlaceIa placeIa(const TraductionAudio& t) {
+  const bool aucuneVersion = std::all_of(t.passages.begin(), t.passages.end(),
+                                         [](const PassageAudio& p) { return p.traductions.isEmpty(); });
+  if (aucuneVersion) return PlaceIa::libre;
+  if (t.passages.size() != 1) return PlaceIa::aucune;
+  const Traduction& premiere = t.passages.first().traductions.first();
+  // A version behind the first is never shown nor poured: a text put there
+  // would be lost to the user.
+  if (!premiere.automatique || premiere.relue) return PlaceIa::aucune;
+  return blanc(premiere.texte) && blanc(premiere.francais) ? PlaceIa::remplace : PlaceIa::aConfirmer;
+}
+
 bool attendTranscription(const TraductionAudio& t) {
   return t.transcriptible() && t.traduits() == 0 && !t.versee;
 }

@@ -125,6 +125,16 @@ TraductionAudio avecTranscription(const TraductionAudio& t, const QString& texte
 // have versions: where it would go is not known.
 std::optional<TraductionAudio> avecTexteIa(const TraductionAudio& t, const QString& texte, const QString& auteur);
 
+// Where a text from the AI would go in a record.
+enum class PlaceIa {
+  libre,        // no version anywhere: it becomes the one passage's version
+  remplace,     // it replaces a blank automatic, unreviewed first version
+  aConfirmer,   // it would replace an automatic, unreviewed first version with a text
+  aucune,       // it would land behind a person's or a reviewed version, or the
+                // passage it belongs to is not known: it is not placed
+};
+PlaceIa placeIa(const TraductionAudio& t);
+
 // The language is transcribable, nothing is written yet and it is not poured.
 bool attendTranscription(const TraductionAudio& t);
 EtatAudio etatAudio(const TraductionAudio& t);

@@ -2,7 +2,9 @@
 // at most 300 s for the AI: the target is well under a second (a search of
 // the last 20 s of each piece, then a copy). Storing and reading back a
 // transcription record of 120 passages on a password-protected project, as
-// the editing screen does at every keystroke: the target is under 20 ms.
+// the editing screen does at every keystroke: the target is under 20 ms; and
+// the same keystroke typed into the screen itself, which opens the file,
+// stores the record, closes the file and refreshes what depends on the text.
 #include "audio/onde.h"
 #include "appareil_reel.h"
 #include "features/audio/traduction_page.h"
@@ -13,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -107,5 +111,36 @@ void BM_EnregistrerEtRelireUnRecordProtege(benchmark::State& etat) {
   etat.counters["octets"] = double(json_souple::versTexte(traduction::versJson(t)).toUtf8().size());
 }
 BENCHMARK(BM_EnregistrerEtRelireUnRecordProtege)->Unit(benchmark::kMillisecond);
+
+void BM_FrappeDansLEcranProtege(benchmark::State& etat) {
+  QTemporaryDir dossier;
+  const QString chemin = dossier.filePath(QStringLiteral("enquete.tessamuro"));
+  TraductionAudio t = record120();
+  {
+    FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Enquête"));
+    f.proteger(QStringLiteral("mot de passe"));
+  }
+  {
+    // Opening with the password once remembers it for the run, as the project page does.
+    FichierProjet f = FichierProjet::ouvrir(chemin, QStringLiteral("mot de passe"));
+    QByteArray wav = onde::enteteWav(1, 16000, 32000);
+    wav.resize(44 + 32000);
+    t.audio = f.ajouterPieceJointe(wav, QStringLiteral("audio"), QStringLiteral("a.wav"));
+    traduction::enregistrerTraduction(f, t);
+  }
+  AppareilReel appareil(dossier.filePath(QStringLiteral("tmp")), QStringLiteral("banc"));
+  TraductionPage page({.chemin = chemin, .audioId = t.audio, .titre = QStringLiteral("Entretien"),
+                       .appareil = &appareil});
+  page.resize(1280, 720);
+  page.show();
+  while (!page.traduction() && !page.erreur()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QString texte = t.passages[0].traductions[0].texte;
+  for (auto _ : etat) {
+    texte += QChar(char16_t(u'a' + texte.size() % 26));
+    page.texteChange(0, 0, texte);
+  }
+  etat.counters["stocke"] = page.traduction() && page.traduction()->passages[0].traductions[0].texte == texte;
+}
+BENCHMARK(BM_FrappeDansLEcranProtege)->Unit(benchmark::kMillisecond);
 
 }  // namespace

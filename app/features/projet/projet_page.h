@@ -147,6 +147,8 @@ class ProjetPage : public QWidget {
   void ouvrirEchantillon();
   // The paper screen; when it closes, the collection and the data are read again.
   void ouvrirPapier();
+  // The project's recordings, their transcription and translation.
+  void ouvrirAudios();
   QCoro::Task<> importer();
   QCoro::Task<> exporter();
   // Writes the report as Word (`word`) or PDF and offers to save it.

@@ -10,6 +10,7 @@
 #include "design/entete.h"
 #include "design/texte.h"
 #include "features/analyse/analyse_etat.h"
+#include "features/audio/audios_page.h"
 #include "features/analyse/analyse_vue.h"
 #include "features/carte/carte_page.h"
 #include "features/collecte/fiches_page.h"
@@ -174,6 +175,8 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
              QStringLiteral("collecte-suivi"), [this] { ouvrirSuiviEnqueteurs(); });
     action(texteIu("Carte des entretiens", "Interview map"), QStringLiteral("map"), QStringLiteral("collecte-carte"),
            [this] { ouvrirCarte(); });
+    action(texteIu("Audios", "Recordings"), QStringLiteral("graphic_eq"), QStringLiteral("collecte-audios"),
+           [this] { ouvrirAudios(); });
     if (versionPubliee_ >= 1)
       action(texteIu("Envoyer le fichier projet", "Send the project file"), QStringLiteral("share"),
              QStringLiteral("collecte-envoyer"), [this] { envoyerFichier(); });
@@ -359,6 +362,17 @@ void ProjetPage::ouvrirPapier() {
     if (moi->donnees_) moi->donnees_->relire();
   });
   if (page) montrer(page);
+}
+
+void ProjetPage::ouvrirAudios() {
+  if (!entrees_.appareil) return;
+  // The backend knows the project only when it can be shared.
+  std::optional<QString> projetId;
+  if (entrees_.partage && resume_ && !entrees_.questionnaireSeul) projetId = resume_->id;
+  auto* page = new AudiosPage({.chemin = entrees_.chemin, .appareil = entrees_.appareil, .ia = entrees_.ia,
+                               .projetId = projetId});
+  connect(page, &AudiosPage::fermee, this, [this] { fermerPageOuverte(); });
+  montrer(page);
 }
 
 QCoro::Task<> ProjetPage::importer() {
