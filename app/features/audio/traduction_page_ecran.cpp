@@ -12,6 +12,7 @@
 #include "design/composants_ia.h"
 #include "design/dialogue.h"
 #include "design/disposition.h"
+#include "design/flux.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
 #include "design/selecteur.h"
@@ -69,13 +70,11 @@ TmBouton* bouton(const QString& cle, const QString& libelle, TmGenreBouton genre
   return b;
 }
 
+// A row that wraps on a narrow screen rather than cutting its buttons.
 QWidget* rangee(const QList<QWidget*>& elements) {
   auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(TmEcart::petit);
-  for (QWidget* e : elements) l->addWidget(e, 0, Qt::AlignVCenter);
-  l->addStretch(1);
+  auto* l = new TmFlux(w, TmEcart::petit, TmEcart::petit);
+  for (QWidget* e : elements) l->addWidget(e);
   return w;
 }
 
@@ -545,6 +544,7 @@ QWidget* TraductionPage::contenu() {
   }
   auto* auteur = new TmChamp(texteIu("Votre nom", "Your name"), auteur_);
   auteur->setObjectName(QStringLiteral("auteur"));
+  auteur->setLibelleAuDessus(true);
   c->addWidget(auteur);
   c->addStretch(1);
   return colonne;
@@ -598,6 +598,7 @@ QWidget* TraductionPage::carteEnregistrement() {
   if (autre) {
     auto* nom = new TmChamp(texteIu("Nom de la langue", "Name of the language"), autreLangue_);
     nom->setObjectName(QStringLiteral("autre-langue"));
+    nom->setLibelleAuDessus(true);
     nom->setSurValidation([this](const QString& texte) {
       const QString code = texte.trimmed();
       if (!code.isEmpty()) QTimer::singleShot(0, this, [this, code] { choisirLangue(code); });
@@ -718,6 +719,7 @@ QWidget* TraductionPage::blocIa() {
   if (consigneVisible_) {
     auto* champ = new TmChamp(texteIu("Consigne pour l'IA (facultatif)", "Instruction for the AI (optional)"), consigne_);
     champ->setObjectName(QStringLiteral("consigne"));
+    champ->setLibelleAuDessus(true);
     champ->setLignes(2);
     champ->setAide(texteIu("Ajoutez une consigne si besoin : langue, noms propres.",
                            "Add an instruction if needed: language, proper names."));

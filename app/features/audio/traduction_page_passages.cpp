@@ -10,6 +10,7 @@
 #include "design/carte.h"
 #include "design/champ.h"
 #include "design/disposition.h"
+#include "design/flux.h"
 #include "design/indicateurs.h"
 #include "design/onde_sonore.h"
 #include "design/texte.h"
@@ -37,13 +38,11 @@ TmBouton* bouton(const QString& cle, const QString& libelle, TmGenreBouton genre
   return b;
 }
 
+// A row that wraps on a narrow screen rather than cutting its buttons.
 QWidget* rangee(const QList<QWidget*>& elements) {
   auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(TmEcart::petit);
-  for (QWidget* e : elements) l->addWidget(e, 0, Qt::AlignVCenter);
-  l->addStretch(1);
+  auto* l = new TmFlux(w, TmEcart::petit, TmEcart::petit);
+  for (QWidget* e : elements) l->addWidget(e);
   return w;
 }
 
@@ -375,6 +374,7 @@ QWidget* TraductionPage::blocVersion(int passage, int version, const Traduction&
                                        : texteIu("Texte en français", "Text in French"),
                             champ(passage, version, false));
   texte->setObjectName(QStringLiteral("texte"));
+  texte->setLibelleAuDessus(true);
   texte->setLignes(3);
   texte->setSurChangement([this, passage, version](const QString& s) { texteChange(passage, version, s); });
   b->addWidget(texte);
@@ -382,6 +382,7 @@ QWidget* TraductionPage::blocVersion(int passage, int version, const Traduction&
     auto* francais =
         new TmChamp(texteIu("Traduction en français", "French translation"), champ(passage, version, true));
     francais->setObjectName(QStringLiteral("francais"));
+    francais->setLibelleAuDessus(true);
     francais->setLignes(3);
     francais->setAide(texteIu("Écrite par une personne en écoutant chaque phrase. C'est elle qui est versée dans le "
                               "corpus.",
