@@ -156,6 +156,9 @@ QWidget* TessamuroApp::accueil() {
       return page;
     };
   if (objets_.appareil) e.papier = PapierPage::fabrique(*objets_.appareil, objets_.appareil->identifiant());
+  e.clientPartage = objets_.partage.get();
+  e.collecteEnLigne = objets_.collecteEnLigne.get();
+  e.entretiens = objets_.entretiens.get();
   e.ia = ia_.get();
   e.clientAssistant = assistant_.get();
   if (assistant_)

@@ -9,6 +9,7 @@
 #include "serveur/compte_supabase.h"
 #include "serveur/assistant_supabase.h"
 #include "serveur/collecte_en_ligne_supabase.h"
+#include "serveur/entretiens_supabase.h"
 #include "serveur/ia_supabase.h"
 #include "serveur/partage_supabase.h"
 #include "systeme/fichiers_recus.h"
@@ -38,6 +39,8 @@ struct ObjetsDuLancement {
   std::unique_ptr<PartageSupabase> partage;
   // Online collection and the questionnaire exchange; only with a backend.
   std::unique_ptr<CollecteEnLigneSupabase> collecteEnLigne;
+  // The interviews exchanged by synchronisation; only with a backend.
+  std::unique_ptr<EntretiensSupabase> entretiens;
   std::unique_ptr<ReglageLangue> langue;
   std::unique_ptr<ReglageMalvoyant> malvoyant;
   std::unique_ptr<ReglageDesign> design;

@@ -70,6 +70,7 @@ std::unique_ptr<TessamuroApp> demarrer(const QStringList& arguments, Environneme
   if (o.compte->config().estComplete()) {
     o.partage = std::make_unique<PartageSupabase>(*o.compte);
     o.collecteEnLigne = std::make_unique<CollecteEnLigneSupabase>(*o.compte);
+    o.entretiens = std::make_unique<EntretiensSupabase>(*o.compte);
   }
   o.langue = ReglageLangue::lire(e.support);
   o.malvoyant = ReglageMalvoyant::lire(e.support);

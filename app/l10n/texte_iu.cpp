@@ -24,4 +24,11 @@ QString momentIu(const QDateTime& moment) {
   return dateIu(d.date()) + QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm"));
 }
 
+QString jourHeureIu(const QDateTime& moment) {
+  const QLocale locale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
+  const QDateTime d = moment.toLocalTime();
+  return locale.toString(d.date(), texteIu("d MMM", "MMM d")) + QLatin1Char(' ') +
+         d.time().toString(QStringLiteral("HH:mm"));
+}
+
 }  // namespace tessamuro

@@ -26,5 +26,8 @@ QString dateIu(QDate date);
 // the hours and minutes on the 24-hour clock: "3 mars 2026 14:05",
 // "Mar 3, 2026 14:05".
 QString momentIu(const QDateTime& moment);
+// The same without the year: abbreviated month and day, then hours and
+// minutes ("3 mars 14:05", "Mar 3 14:05").
+QString jourHeureIu(const QDateTime& moment);
 
 }  // namespace tessamuro

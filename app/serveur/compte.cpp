@@ -60,6 +60,15 @@ QString texteErreur(const AppLocalizations& messages, GenreErreur genre) {
   }
 }
 
+QString texteErreurEquipe(const AppLocalizations& messages, GenreErreur genre) {
+  switch (genre) {
+    case GenreErreur::horsLigne: return messages.serveurHorsLigne();
+    case GenreErreur::sessionFinie: return messages.serveurSessionFinie();
+    case GenreErreur::refuse: return messages.serveurRefuse();
+    default: return messages.serveurAutre();
+  }
+}
+
 }  // namespace serveur
 
 }  // namespace tessamuro

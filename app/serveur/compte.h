@@ -100,6 +100,10 @@ namespace serveur {
 // as the account screens show it; screens with a sentence of their own for a
 // kind (a duplicate member, a refused right) test that kind first.
 QString texteErreur(const AppLocalizations& messages, GenreErreur genre);
+// The sentence of a failed team action (a message, an invitation answered, a
+// shared project fetched): no connection, an ended session, a refused right,
+// else the general failure.
+QString texteErreurEquipe(const AppLocalizations& messages, GenreErreur genre);
 
 }  // namespace serveur
 

@@ -469,6 +469,15 @@ QWidget* AccueilPage::notices() {
     a->setSurFermeture([this] { etat_->dire(std::nullopt); });
     c->layout()->addWidget(a);
   }
+  const Disposition d = disposition();
+  for (const Invitation& invitation : invitations_)
+    c->layout()->addWidget(alerteInvitation(invitation, d == Disposition::compact || d == Disposition::mobile));
+  for (const ProjetEnLigne& projet : projetsEnLigne_) {
+    // Already on this device, whatever the name of its file: nothing to get.
+    bool present = false;
+    for (const ResumeProjet& local : etat_->projets()) present = present || local.id == projet.id;
+    if (!present) c->layout()->addWidget(alerteAObtenir(projet));
+  }
   for (const QString& chemin : etat_->proteges()) {
     auto* a =
         new TmAlerte(texteIu("Ce projet est protégé par un mot de passe.", "This project is protected by a password."),

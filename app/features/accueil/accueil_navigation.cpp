@@ -145,7 +145,10 @@ QCoro::Task<> AccueilPage::apresCompte(std::function<QWidget*(std::function<void
   QPointer<AccueilPage> moi(this);
   co_await montrerEtAttendre(std::move(fabrique));
   // Who is signed in may have changed.
-  if (moi) moi->reconstruire();
+  if (!moi) co_return;
+  moi->reconstruire();
+  co_await moi->lireInvitations();
+  if (moi) co_await moi->lireEnLigne();
 }
 
 QCoro::Task<> AccueilPage::ouvrirCompte() {

@@ -1,5 +1,7 @@
 #include "features/accueil/accueil_page.h"
 
+#include "features/partage/invitation_page.h"
+
 #include "features/accueil/accueil_simple.h"
 
 #include "accessibilite/actions_vocales.h"
@@ -25,6 +27,7 @@
 #include "features/accueil/modeles_vue.h"
 #include "features/accueil/suppression_projet.h"
 #include "features/apropos/apropos_page.h"
+#include "features/partage/invitation_page.h"
 #include "features/questionnaire/modeles_textes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
@@ -118,6 +121,8 @@ AccueilPage::AccueilPage(Entrees entrees, QWidget* parent)
   reconstruire();
   chargerRecensement();
   etat_->charger();
+  lireInvitations();
+  lireEnLigne();
   minuterieAssistant_->start();
   inscrireActionsVocales();
 }
@@ -150,6 +155,11 @@ void AccueilPage::installerDialogues() {
   };
   pageProjet = [](const EntreesProjetPage& e, std::function<void()> fermer) -> QWidget* {
     return new ProjetPage(e, std::move(fermer));
+  };
+  pageInvitation = [](const Invitation& invitation, std::function<void(std::optional<bool>)> reponse) -> QWidget* {
+    auto* page = new InvitationPage(invitation);
+    QObject::connect(page, &InvitationPage::repondue, page, std::move(reponse));
+    return page;
   };
   choisirFichierProjet = [this]() -> QCoro::Task<std::optional<QString>> {
     if (!entrees_.appareil) co_return std::nullopt;
@@ -308,6 +318,10 @@ std::function<void()> AccueilPage::ouvrirPage(const EntreesProjetPage& donnees) 
   entrees.identifiantAppareil = entrees_.identifiantAppareil;
   entrees.partage = entrees_.partage;
   entrees.papier = entrees_.papier;
+  entrees.compte = entrees_.compte;
+  entrees.clientPartage = entrees_.clientPartage;
+  entrees.collecteEnLigne = entrees_.collecteEnLigne;
+  entrees.entretiens = entrees_.entretiens;
   entrees.ia = entrees_.ia;
   if (iaVisible())
     entrees.assistantIa = [moi](const QString& chemin, std::optional<QString> demande,

@@ -13,6 +13,7 @@
 #include "features/projet/projet_page.h"
 #include "features/projet/protection_dialogues.h"
 #include "questionnaire/modeles_prets.h"
+#include "serveur/partage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +32,10 @@ class QVBoxLayout;
 namespace tessamuro {
 
 class AccueilSimple;
+class CollecteEnLigneSupabase;
+class EntretiensSupabase;
+class PartageSupabase;
+class TmAlerte;
 struct AccesAccueilSimple;
 struct Recensement;
 class Appareil;
@@ -82,6 +87,12 @@ class AccueilPage : public QWidget {
     PartagePage::Fabrique partage;
     // Handed to the project page for its collection step.
     PapierPage::Fabrique papier;
+    // The backend clients, none without a backend: the invitations and the
+    // shared projects are read with the first two, and all are handed to
+    // the project page.
+    PartageSupabase* clientPartage = nullptr;
+    CollecteEnLigneSupabase* collecteEnLigne = nullptr;
+    EntretiensSupabase* entretiens = nullptr;
     // The AI task client, handed to the screens that write with AI; none
     // without a backend, and those screens then offer no AI control.
     ServiceIa* ia = nullptr;
@@ -152,6 +163,29 @@ class AccueilPage : public QWidget {
   // Opens what the assistant created: a standalone questionnaire, or the listed project at exactly that path.
   void ouvrirDepuisAssistant(const QString& chemin, bool seul);
 
+  // --- Invitations and shared projects ------------------------------------------------
+  // The pending invitations, and the projects the user belongs to online.
+  const QList<Invitation>& invitations() const { return invitations_; }
+  const QList<ProjetEnLigne>& projetsEnLigne() const { return projetsEnLigne_; }
+  // A get or an answer runs: their buttons are disabled.
+  bool occupe() const { return occupe_; }
+  // Read again: empty without a client or nobody signed in; a failed read
+  // keeps the list; a read that started before a later one never replaces it.
+  QCoro::Task<> lireInvitations();
+  // Also writes, in the local projects that are shared, the role the backend gives.
+  QCoro::Task<> lireEnLigne();
+  // Brings a shared project onto this device; `discret`: nothing said when
+  // the server holds no questionnaire for it yet.
+  QCoro::Task<> obtenir(ProjetEnLigne projet, bool discret = false);
+  // Sends the answer to an invitation (true: join), then reads both lists
+  // again; a project joined is fetched at once when it can be.
+  QCoro::Task<> repondre(Invitation invitation, bool accepte);
+  // Opens the invitation screen and sends its answer; back sends nothing.
+  QCoro::Task<> voirInvitation(Invitation invitation);
+  // The notices of an invitation and of a shared project not on this device.
+  TmAlerte* alerteInvitation(const Invitation& invitation, bool compact);
+  TmAlerte* alerteAObtenir(const ProjetEnLigne& projet);
+
   // --- Dialogs and pages, replaceable in tests --------------------------------------
   std::function<std::optional<QString>(const QString& nom)> demanderNomProjet;
   std::function<std::optional<std::pair<QString, bool>>(const QString& nom)> demanderNomQuestionnaire;
@@ -164,6 +198,9 @@ class AccueilPage : public QWidget {
   // The project page calls `fermer` when the user leaves it.
   std::function<QWidget*(const EntreesProjetPage& entrees, std::function<void()> fermer)> pageProjet;
   std::function<QCoro::Task<std::optional<QString>>()> choisirFichierProjet;
+  // The invitation screen answers through `reponse` (true: join; none: back).
+  std::function<QWidget*(const Invitation& invitation, std::function<void(std::optional<bool>)> reponse)>
+      pageInvitation;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -256,6 +293,15 @@ class AccueilPage : public QWidget {
   // A letter was typed in the search since the last rebuild.
   bool saisieEnCours_ = false;
   bool enReception_ = false;
+  QList<Invitation> invitations_;
+  QList<ProjetEnLigne> projetsEnLigne_;
+  bool occupe_ = false;
+  // Reads are numbered as they start; an earlier one's answer arriving after
+  // a later one's is dropped.
+  quint64 lecturesInvitations_ = 0;
+  quint64 invitationsAppliquees_ = 0;
+  quint64 lecturesEnLigne_ = 0;
+  quint64 enLigneAppliquees_ = 0;
 };
 
 // The sentence shown for a received file refused with this reason.

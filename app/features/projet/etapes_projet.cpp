@@ -6,17 +6,12 @@
 #include "l10n/texte_iu.h"
 #include "resultats/rapport.h"
 
-#include <QLocale>
 
 namespace tessamuro::etapes_projet {
 
 namespace {
 
 const QString separateur = QStringLiteral(" · ");
-
-QLocale localeCourante() {
-  return QLocale(AppLocalizations::of().francais() ? QLocale::French : QLocale::English);
-}
 
 }  // namespace
 
@@ -96,11 +91,7 @@ QString etatDuCodage(qsizetype documents, qsizetype passages) {
 QString etatSynchro(bool enCours, const std::optional<QDateTime>& derniere) {
   if (enCours) return texteIu("Synchronisation en cours", "Synchronising");
   if (!derniere) return texteIu("Pas encore synchronisé", "Not synchronised yet");
-  const QLocale locale = localeCourante();
-  const QDateTime local = derniere->toLocalTime();
-  // Abbreviated month and day, then hours and minutes on the 24-hour clock.
-  return texteIu("Synchronisé le ", "Synchronised on ") + locale.toString(local.date(), texteIu("d MMM", "MMM d")) +
-         QLatin1Char(' ') + local.time().toString(QStringLiteral("HH:mm"));
+  return texteIu("Synchronisé le ", "Synchronised on ") + jourHeureIu(*derniere);
 }
 
 QString etatDeLaCollecte(int versionPubliee, int reponsesAttendues) {

@@ -1,6 +1,7 @@
 #include "features/projet/projet_page.h"
 
 #include "appareil.h"
+#include "collecte/synchro.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/carte.h"
@@ -198,6 +199,8 @@ void ProjetPage::lire() {
       monRole_ = f.info(QStringLiteral("mon_role")).value_or(QString());
       etape_ = etapes_projet::etapeAdmise(etape_, etapesPermises());
       versionPubliee_ = f.versionPubliee();
+      const std::optional<EtatSynchro> echange = synchro::etatSynchro(f);
+      derniereSynchro_ = echange ? echange->dernier : std::nullopt;
       questionnaire = f.questionnaire();
       if (questionnaire) version = f.versionDuQuestionnaire();
     });
@@ -338,6 +341,7 @@ QWidget* ProjetPage::barreLaterale() {
     projet->setPleineLargeur(true);
     lp->addWidget(projet);
   }
+  ajouterPiedSynchro(lp);
   if (!entrees_.questionnaireSeul && etapes_projet::proprietaire(monRole_)) {
     auto* proteger = bouton(texteIu("Protéger par mot de passe", "Protect with a password"), TmGenreBouton::discret,
                             resume_->chiffre ? QStringLiteral("lock") : QStringLiteral("lock_open"),
@@ -352,7 +356,7 @@ QWidget* ProjetPage::barreLaterale() {
     echantillon->setPleineLargeur(true);
     lp->addWidget(echantillon);
   }
-  lp->addWidget(new TmEtatSync(QStringLiteral("computer"), m.projetEnregistreSurCetAppareil()));
+  ajouterPiedEquipe(lp);
   laterale->setPied(pied);
   return laterale;
 }
@@ -420,7 +424,7 @@ QWidget* ProjetPage::compactVue() {
   boutonPublier_ = nullptr;
   majActions_.clear();
   if (etape_ != etapes_projet::questionnaire) {
-    barre->setActions(actionsEtape(true));
+    barre->setActions(actionsEquipe() + actionsEtape(true));
     vue->layout()->addWidget(barre);
     vue->layout()->addWidget(vueEtape(true));
     if (QWidget* bas = barreBasse()) vue->layout()->addWidget(bas);
@@ -433,7 +437,7 @@ QWidget* ProjetPage::compactVue() {
       options << TmEntreeMenu{QStringLiteral("create_new_folder"), m.projetEnFaireUnProjet(), entrees_.enFaireUnProjet};
     auto* menu = new TmMenu(m.projetOptions(), options);
     menu->setObjectName(QStringLiteral("menu-seul"));
-    QList<QWidget*> actions;
+    QList<QWidget*> actions = actionsEquipe();
     if (entrees_.assistantIa)
       actions << boutonIcone(QStringLiteral("auto_awesome"), m.projetQuestionnaireAvecIa(),
                              QStringLiteral("editeur-ia"), [this] { assistance(); });

@@ -26,12 +26,16 @@
 #include "projet/resume_projet.h"
 #include "questionnaire/modele.h"
 #include "questionnaire/modeles_prets.h"
+#include "systeme/json_souple.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +43,7 @@
 
 class QStackedLayout;
 class QTimer;
+class QVBoxLayout;
 
 namespace tessamuro {
 
@@ -46,12 +51,49 @@ class AnalyseEtat;
 class Appareil;
 class CodageEtat;
 class GraphiqueEtat;
+class CollecteEnLigneSupabase;
+class CompteSupabase;
+class EntretiensSupabase;
+class FichierProjet;
+class PartageSupabase;
 class DonneesEtat;
 class EditeurEtat;
 class RapportEtat;
 class ServiceIa;
 class TmBarreHaute;
 class TmBouton;
+
+class TmDialogue;
+
+namespace projet_page {
+
+// The summary of a synchronisation: its title, each line as a paragraph, and "Close".
+std::unique_ptr<TmDialogue> dialogueBilan(QWidget* parent, const QString& titre, const QStringList& lignes);
+
+}  // namespace projet_page
+
+// What the online collection screen of a project is given: the clients, the
+// project, its locally published version and four accesses to the project
+// file, each opening and closing it.
+struct EntreesEnLigne {
+  CompteSupabase* compte = nullptr;
+  PartageSupabase* partage = nullptr;
+  CollecteEnLigneSupabase* collecteEnLigne = nullptr;
+  Appareil* appareil = nullptr;
+  QString projetId;
+  QString projetNom;
+  int versionPubliee = 0;
+  // The QR settings kept in the project, or none.
+  std::function<std::optional<Json>()> lireQr;
+  std::function<void(const Json&)> ecrireQr;
+  // The published questionnaire as JSON, none when nothing is published.
+  std::function<std::optional<Json>()> questionnairePublie;
+  // Question identifier to question number.
+  std::function<QHash<QString, int>()> numeros;
+};
+
+// Makes the online collection screen; the screen calls `fermer` when the user leaves it.
+using FabriqueEnLigne = std::function<QWidget*(const EntreesEnLigne& entrees, std::function<void()> fermer)>;
 
 // What the project page is given.
 struct EntreesProjetPage {
@@ -70,6 +112,14 @@ struct EntreesProjetPage {
   // The paper questionnaires screen of the collection step; absent, no
   // control leads there.
   PapierPage::Fabrique papier;
+  // The backend clients; each team action exists only with the clients it
+  // needs, and synchronisation only while someone is signed in.
+  CompteSupabase* compte = nullptr;
+  PartageSupabase* clientPartage = nullptr;
+  CollecteEnLigneSupabase* collecteEnLigne = nullptr;
+  EntretiensSupabase* entretiens = nullptr;
+  // The online collection screen; absent, the page offers no way to it.
+  FabriqueEnLigne enLigne;
   // Pickers and printing; without them nothing is picked or printed.
   Appareil* appareil = nullptr;
   // Written as the device of each interview made on this page.
@@ -178,6 +228,23 @@ class ProjetPage : public QWidget {
   // Saves pending changes and closes the page.
   void retour();
 
+  // --- Team, online collection and synchronisation ------------------------------------
+  // The team actions need the account and the sharing client; online
+  // collection also its client and screen; synchronisation the interviews
+  // client and someone signed in.
+  bool partageable() const;
+  bool enLignePossible() const;
+  bool synchronisable() const;
+  bool synchroEnCours() const { return synchroEnCours_; }
+  const std::optional<QDateTime>& derniereSynchro() const { return derniereSynchro_; }
+  // Pushes the team's message thread, the sharing screen, the online collection screen.
+  void messages();
+  void partager();
+  void collecteEnLigne();
+  // Exchanges the questionnaire and the interviews with the backend, then
+  // shows what happened; a second call while one runs does nothing.
+  QCoro::Task<> synchroniser();
+
   // --- Dialogs, replaceable in tests --------------------------------------------------
   // The trimmed new name; none when cancelled, blank or unchanged.
   std::function<std::optional<QString>(const QString& nom)> demanderNouveauNom;
@@ -190,6 +257,14 @@ class ProjetPage : public QWidget {
   std::function<void()> direAucuneQuestion;
   // The protection dialog: true when something changed.
   std::function<bool()> demanderProtection;
+  // The summary of a synchronisation: its title and its lines, in order;
+  // the summary dialog when none is given.
+  std::function<void(const QString& titre, const QStringList& lignes)> montrerBilan;
+  // Runs one step of a synchronisation on the project file, opening and
+  // closing it; each step opens the file anew when none is given.
+  std::function<void(const std::function<void(FichierProjet&)>& etape)> fichierSynchro;
+  // The refresh period of the team's message thread.
+  std::chrono::milliseconds periodeMessages{20000};
 
   // The transient message of the collection step.
   const std::optional<std::pair<QString, TmGenreAlerte>>& messageCollecte() const { return messageCollecte_; }
@@ -223,6 +298,14 @@ class ProjetPage : public QWidget {
   // The title and back button of the header while a sub-view of the analysis is open.
   std::optional<QString> titreSousVue() const;
   QWidget* retourSousVue();
+  // The compact header's synchronisation control, then on the collection
+  // step its team controls.
+  QList<QWidget*> actionsEquipe();
+  // The side bar's synchronisation control and state line, before the protection.
+  void ajouterPiedSynchro(QVBoxLayout* pied);
+  // The side bar's team controls and, without synchronisation, the line
+  // saying that the project is saved here.
+  void ajouterPiedEquipe(QVBoxLayout* pied);
   QWidget* barreBasse();
   void montrer(QWidget* page);
   // Closes the page on top and reads the data again: a record may have been corrected.
@@ -242,6 +325,8 @@ class ProjetPage : public QWidget {
   std::vector<std::unique_ptr<EditeurEtat>> remplaces_;
   int versionPubliee_ = 0;
   QString monRole_;
+  bool synchroEnCours_ = false;
+  std::optional<QDateTime> derniereSynchro_;
   int etape_ = 0;
   int reponsesAttendues_ = 0;
   std::optional<std::pair<QString, TmGenreAlerte>> messageCollecte_;

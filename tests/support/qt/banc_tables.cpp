@@ -300,6 +300,12 @@ QList<RequeteRecue> BackendFactice::requetes(const QString& table) const {
   return serveur_.sur(QStringLiteral("/rest/v1/") + table);
 }
 
+QString BackendFactice::utilisateurDe(const RequeteRecue& r) const {
+  const QByteArray porteur = r.entete("authorization");
+  if (!porteur.startsWith("Bearer ")) return {};
+  return acces_.value(QString::fromUtf8(porteur.mid(7)));
+}
+
 qint64 BackendFactice::temps(const QString& texte) { return temps::microsecondes(texte).value_or(0); }
 
 QString BackendFactice::texteTempsPg(qint64 us) {

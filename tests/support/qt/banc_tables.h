@@ -81,6 +81,8 @@ class BackendFactice {
 
   // The requests on the table, in order.
   QList<RequeteRecue> requetes(const QString& table) const;
+  // The identifier of the user whose access token the request carries; empty without a valid one.
+  QString utilisateurDe(const RequeteRecue& requete) const;
   // A time as the table stores it, from its text.
   static qint64 temps(const QString& texte);
   // A time as PostgreSQL writes a timestamptz in JSON: "+00:00", the fraction
