@@ -7,6 +7,8 @@
 // before a later one never replaces the later one's list (after a sign-out
 // the lists stay empty); a failed read keeps the list; the busy flag is
 // cleared at the end of a get or an answer whatever happened.
+// GCC 12 may destroy twice a class temporary built inside a co_await
+// expression: each awaited task is made in a named variable first.
 #include "features/accueil/accueil_page.h"
 
 #include "collecte/synchro.h"
@@ -22,6 +24,7 @@
 #include "serveur/partage_supabase.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -49,7 +52,7 @@ QCoro::Task<> AccueilPage::lireInvitations() {
   if (!moi || numero < moi->invitationsAppliquees_) co_return;
   moi->invitationsAppliquees_ = numero;
   moi->invitations_ = std::move(liste);
-  moi->reconstruire();
+  moi->minuterieReconstruction_->start();
 }
 
 QCoro::Task<> AccueilPage::lireEnLigne() {
@@ -67,7 +70,7 @@ QCoro::Task<> AccueilPage::lireEnLigne() {
   if (!moi || numero < moi->enLigneAppliquees_) co_return;
   moi->enLigneAppliquees_ = numero;
   moi->projetsEnLigne_ = liste;
-  moi->reconstruire();
+  moi->minuterieReconstruction_->start();
   // The roles are compared with the listed projects: the list first.
   if (moi->etat_->etat() == AccueilEtat::Etat::chargement) moi->etat_->chargerMaintenant();
   const QList<ResumeProjet> locaux = moi->etat_->projets();
@@ -87,18 +90,19 @@ QCoro::Task<> AccueilPage::obtenir(ProjetEnLigne projet, bool discret) {
   if (!entrees_.collecteEnLigne || !entrees_.projets) co_return;
   QPointer<AccueilPage> moi(this);
   occupe_ = true;
-  reconstruire();
+  minuterieReconstruction_->start();
   auto garde = qScopeGuard([moi] {
     if (!moi) return;
     moi->occupe_ = false;
-    moi->reconstruire();
+    moi->minuterieReconstruction_->start();
   });
   CollecteEnLigneSupabase* collecte = entrees_.collecteEnLigne;
   DepotProjets* depot = entrees_.projets;
   std::optional<ResumeProjet> cree;
   std::optional<QString> erreur;
   try {
-    cree = co_await synchro::obtenirProjet(*depot, projet, *collecte);
+    QCoro::Task<std::optional<ResumeProjet>> tache = synchro::obtenirProjet(*depot, projet, *collecte);
+    cree = co_await std::move(tache);
   } catch (const ErreurServeur& e) {
     erreur = serveur::texteErreurEquipe(AppLocalizations::of(), e.genre());
   } catch (const ErreurProjet&) {
@@ -132,17 +136,18 @@ QCoro::Task<> AccueilPage::repondre(Invitation invitation, bool accepte) {
   if (!entrees_.clientPartage) co_return;
   QPointer<AccueilPage> moi(this);
   occupe_ = true;
-  reconstruire();
+  minuterieReconstruction_->start();
   auto garde = qScopeGuard([moi] {
     if (!moi || !moi->occupe_) return;
     moi->occupe_ = false;
-    moi->reconstruire();
+    moi->minuterieReconstruction_->start();
   });
   PartageSupabase* partage = entrees_.clientPartage;
   QString texte;
   TmGenreAlerte genre = TmGenreAlerte::information;
   try {
-    co_await partage->repondre(invitation.id, accepte);
+    QCoro::Task<void> envoi = partage->repondre(invitation.id, accepte);
+    co_await std::move(envoi);
     texte = accepte ? texteIu("Vous avez rejoint le projet %1.", "You have joined the project %1.").arg(invitation.projet)
                     : texteIu("Invitation refusée.", "Invitation declined.");
   } catch (const ErreurServeur& e) {
@@ -163,17 +168,19 @@ QCoro::Task<> AccueilPage::repondre(Invitation invitation, bool accepte) {
   if (!moi) co_return;
   moi->etat_->dire(texte, genre);
   moi->occupe_ = false;
-  moi->reconstruire();
-  co_await moi->lireInvitations();
+  moi->minuterieReconstruction_->start();
+  QCoro::Task<> invitations = moi->lireInvitations();
+  co_await std::move(invitations);
   if (!moi) co_return;
-  co_await moi->lireEnLigne();
+  QCoro::Task<> enLigne = moi->lireEnLigne();
+  co_await std::move(enLigne);
   if (!moi || !accepte) co_return;
   for (const ProjetEnLigne& p : moi->projetsEnLigne_) {
     if (p.id != invitation.projetId) continue;
     for (const ResumeProjet& local : moi->etat_->projets())
       if (local.id == p.id) co_return;
-    const ProjetEnLigne projet = p;
-    co_await moi->obtenir(projet, true);
+    QCoro::Task<> obtention = moi->obtenir(p, true);
+    co_await std::move(obtention);
     co_return;
   }
 }
@@ -183,14 +190,17 @@ QCoro::Task<> AccueilPage::voirInvitation(Invitation invitation) {
   QPointer<AccueilPage> moi(this);
   auto reponse = std::make_shared<std::optional<bool>>();
   auto fabrique = pageInvitation;
-  co_await montrerEtAttendre([fabrique, invitation, reponse](std::function<void()> fermer) {
+  std::function<QWidget*(std::function<void()>)> ecran = [fabrique, invitation, reponse](std::function<void()> fermer) {
     return fabrique(invitation, [reponse, fermer](std::optional<bool> r) {
       *reponse = r;
       fermer();
     });
-  });
+  };
+  QCoro::Task<> attente = montrerEtAttendre(std::move(ecran));
+  co_await std::move(attente);
   if (!moi || !*reponse) co_return;
-  co_await moi->repondre(invitation, **reponse);
+  QCoro::Task<> envoi = moi->repondre(invitation, **reponse);
+  co_await std::move(envoi);
 }
 
 TmAlerte* AccueilPage::alerteInvitation(const Invitation& invitation, bool compact) {

@@ -147,8 +147,11 @@ QCoro::Task<> AccueilPage::apresCompte(std::function<QWidget*(std::function<void
   // Who is signed in may have changed.
   if (!moi) co_return;
   moi->reconstruire();
-  co_await moi->lireInvitations();
-  if (moi) co_await moi->lireEnLigne();
+  QCoro::Task<> invitations = moi->lireInvitations();
+  co_await std::move(invitations);
+  if (!moi) co_return;
+  QCoro::Task<> enLigne = moi->lireEnLigne();
+  co_await std::move(enLigne);
 }
 
 QCoro::Task<> AccueilPage::ouvrirCompte() {

@@ -189,6 +189,7 @@ void AccueilPage::relierEtat() {
   // Rebuilt after the event that changed the state: the control that changed
   // it may belong to what the rebuild replaces.
   auto* minuterie = new QTimer(this);
+  minuterieReconstruction_ = minuterie;
   minuterie->setSingleShot(true);
   minuterie->setInterval(0);
   connect(minuterie, &QTimer::timeout, this, &AccueilPage::reconstruire);

@@ -288,6 +288,8 @@ class AccueilPage : public QWidget {
   QScrollArea* defilement_ = nullptr;
   // Folds the assistant button once, 5 seconds after the screen opened.
   QTimer* minuterieAssistant_;
+  // Rebuilds after the event that changed what is shown.
+  QTimer* minuterieReconstruction_ = nullptr;
   QPointer<QWidget> pageCompte_;
   bool compact_ = false;
   // A letter was typed in the search since the last rebuild.

@@ -1,3 +1,5 @@
+// GCC 12 may destroy twice a class temporary built inside a co_await
+// expression: each awaited task is made in a named variable first.
 #include "features/partage/messages_page.h"
 
 #include "design/alerte.h"
@@ -139,10 +141,12 @@ QCoro::Task<> MessagesPage::lire(bool discret) {
   std::optional<ErreurServeur> echec;
   FilMessages fil;
   try {
-    co_await partage.marquerMessagesLus(projet);
+    QCoro::Task<void> marque = partage.marquerMessagesLus(projet);
+    co_await std::move(marque);
     // A screen closed meanwhile asks for nothing more.
     if (!moi) co_return;
-    fil = co_await partage.filMessages(projet);
+    QCoro::Task<FilMessages> lecture = partage.filMessages(projet);
+    fil = co_await std::move(lecture);
   } catch (const ErreurServeur& e) {
     echec = e;
   }
@@ -173,7 +177,8 @@ QCoro::Task<> MessagesPage::envoyer() {
   const QString projet = projetId_;
   std::optional<ErreurServeur> echec;
   try {
-    co_await partage.ecrireMessage(projet, texte);
+    QCoro::Task<void> ecriture = partage.ecrireMessage(projet, texte);
+    co_await std::move(ecriture);
   } catch (const ErreurServeur& e) {
     echec = e;
   }

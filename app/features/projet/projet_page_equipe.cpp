@@ -6,6 +6,8 @@
 // running flag is cleared on every path, whatever the failure; the role the
 // backend gives is written before the exchanges, so that a failed exchange
 // still records it.
+// GCC 12 may destroy twice a class temporary built inside a co_await
+// expression: each awaited task is made in a named variable first.
 #include "features/projet/projet_page.h"
 
 #include "collecte/synchro.h"
@@ -288,12 +290,15 @@ QCoro::Task<> ProjetPage::synchroniser() {
         moi->minuterie_->start();
       }
       BilanQuestionnaire questionnaire;
-      if (collecte)
-        questionnaire = co_await synchro::echangerQuestionnaire(
+      if (collecte) {
+        QCoro::Task<BilanQuestionnaire> echange = synchro::echangerQuestionnaire(
             executant, projetId, role == Role::proprietaire || role == Role::analyste, *collecte);
+        questionnaire = co_await std::move(echange);
+      }
       const bool ligneQuestionnaire = lignesQuestionnaire(questionnaire, lignes);
-      const BilanSynchro bilan =
-          co_await synchro::synchroniser(appareil, executant, role != Role::lecteur, projetId, *entretiens);
+      QCoro::Task<BilanSynchro> echange =
+          synchro::synchroniser(appareil, executant, role != Role::lecteur, projetId, *entretiens);
+      const BilanSynchro bilan = co_await std::move(echange);
       if (bilan.rienPublie) {
         echec = true;
         lignes << texteIu("Publiez d'abord le questionnaire : sans lui, les entretiens ne peuvent pas être rangés.",

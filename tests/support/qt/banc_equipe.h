@@ -7,6 +7,7 @@
 
 #include "qt/banc_en_ligne.h"
 #include "qt/banc_tables.h"
+#include "qt/serveur_comptes.h"
 #include "qt/serveur_equipe.h"
 #include "serveur/collecte_en_ligne_supabase.h"
 #include "serveur/entretiens_supabase.h"

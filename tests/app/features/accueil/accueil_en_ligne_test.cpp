@@ -86,6 +86,7 @@ class AccueilEnLigne : public ::testing::Test {
   }
   QString message() { return page_->etat().message().value_or(QStringLiteral("<aucun>")); }
   void cliquer(const QString& alerte, const QString& bouton) {
+    attendre();
     auto* a = essais::trouver<TmAlerte>(*page_, alerte);
     ASSERT_NE(a, nullptr) << alerte.toStdString();
     auto* b = a->findChild<TmBouton*>(bouton);
@@ -98,6 +99,7 @@ class AccueilEnLigne : public ::testing::Test {
 
   static inline bool tlsPret_ = false;
   static inline QString raison_;
+  essais::Langue francais_{QLocale::French};
   banc::BancEquipe banc_;
   std::unique_ptr<banc::BancEquipe::Poste> poste_;
   QTemporaryDir dossier_;

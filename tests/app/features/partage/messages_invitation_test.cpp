@@ -7,6 +7,7 @@
 #include "design/bouton.h"
 #include "design/champ.h"
 #include "design/composants_compte.h"
+#include "design/indicateurs.h"
 #include "design/texte.h"
 #include "qt/serveur_comptes.h"
 #include "qt/vues_essais.h"
@@ -38,6 +39,7 @@ TEST(RecuDeLecture, SelonLesLecteursEtLEquipe) {
       {5, 3, "✓✓ lu par tous", "✓✓ read by everyone"},     // more readers than others
       {3, 500000, "✓ lu par 3 sur 100000", "✓ read by 3 of 100000"},
   };
+  essais::Langue francais(QLocale::French);
   for (const auto& c : cas) {
     SCOPED_TRACE(c.fr);
     EXPECT_EQ(messages_page::recu(c.lecteurs, c.membres), QString::fromUtf8(c.fr));
@@ -201,6 +203,7 @@ Invitation invitation(Role role, const QString& nom) {
 }
 
 TEST(EcranInvitation, TextesSelonLeRole) {
+  essais::Langue francais(QLocale::French);
   const struct {
     Role role;
     const char* bouton;
@@ -229,6 +232,7 @@ TEST(EcranInvitation, TextesSelonLeRole) {
 }
 
 TEST(EcranInvitation, InvitantSansNom) {
+  essais::Langue francais(QLocale::French);
   InvitationPage avecNom(invitation(Role::lecteur, QStringLiteral("Ana Diallo")));
   EXPECT_EQ(avecNom.findChild<TmTexte*>("invitation-invitant")->texte(), QStringLiteral("Ana Diallo vous invite"));
   ASSERT_NE(avecNom.findChild<TmTexte*>("invitation-email"), nullptr);

@@ -129,6 +129,7 @@ class EquipeProjet : public ::testing::Test {
 
   static inline bool tlsPret_ = false;
   static inline QString raison_;
+  essais::Langue francais_{QLocale::French};
   banc::BancEquipe banc_;
   QTemporaryDir dossier_;
   essais::AppareilMuet appareil_;
