@@ -110,9 +110,17 @@ InvitationPage::InvitationPage(Invitation invitation, QWidget* parent)
   auto* carte = new TmCarte(contenu);
   carte->setObjectName(QStringLiteral("invitation-carte"));
 
+  // In the middle, at most 640 wide, its own height whatever the window's.
+  carte->setMaximumWidth(640);
   auto* milieu = new QWidget;
-  colonneDeLecture(milieu, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large), 0, 640)
-      ->addWidget(carte);
+  auto* v = new QVBoxLayout(milieu);
+  v->setContentsMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large);
+  auto* rangeeCarte = new QHBoxLayout;
+  rangeeCarte->addStretch(1);
+  rangeeCarte->addWidget(carte, 1000);
+  rangeeCarte->addStretch(1);
+  v->addLayout(rangeeCarte);
+  v->addStretch(1);
   auto* defile = disposition::defilement(milieu);
   l->addWidget(defile, 1);
 

@@ -83,6 +83,7 @@ class Messages : public ::testing::Test {
 
   static inline bool tlsPret_ = false;
   static inline QString raison_;
+  essais::Langue francais_{QLocale::French};
   banc::BancCompte banc_;
   std::unique_ptr<PartageSupabase> partage_;
   std::unique_ptr<MessagesPage> page_;
