@@ -195,7 +195,10 @@ TEST_F(ApplicationCompte, LeProjetRecoitLEcranDePartageSeulementAvecSonClient) {
     ASSERT_NE(partage, nullptr);
     EXPECT_EQ(partage->etat().projetId(), projet.id);
     ASSERT_TRUE(banc::attendreQue([&] { return partage->etat().etat() == EtatPartage::horsServeur; }));
-    EXPECT_EQ(banc.backend.journal(), QStringList{"GET /rest/v1/membres"});
+    // Besides the home screen's reading of the invitations, the sharing screen's one request.
+    QStringList journal = banc.backend.journal();
+    journal.removeAll(QStringLiteral("POST /rest/v1/rpc/mes_invitations"));
+    EXPECT_EQ(journal, QStringList{"GET /rest/v1/membres"});
     emit partage->fermee();
     EXPECT_TRUE(ferme);
   }
