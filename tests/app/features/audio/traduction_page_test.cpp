@@ -1,6 +1,7 @@
 // Audio sent to the AI: which pieces a recording becomes, the context lines,
 // and the requests piece after piece with their retry and refusal rules.
 #include "audio/onde.h"
+#include "essai_audio.h"
 #include "features/audio/traduction_page.h"
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
@@ -18,6 +19,8 @@
 
 namespace tessamuro {
 namespace {
+
+using essais::IaScriptee;
 
 using essais::attendre;
 
@@ -50,28 +53,6 @@ class AppareilConversion : public essais::AppareilMuet {
     ++conversions;
     std::optional<QByteArray> w = wav;
     co_return w;
-  }
-};
-
-// Answers each request with the next scripted text or refusal; records them.
-class IaScriptee : public ServiceIa {
- public:
-  std::deque<std::variant<QString, RefusIa>> reponses;
-  struct Demande {
-    QList<MessageIa> messages;
-    TacheIa tache;
-    std::optional<QString> projet;
-    std::optional<QString> contexte;
-  };
-  QList<Demande> demandes;
-  QCoro::Task<ReponseIa> demander(QList<MessageIa> messages, TacheIa tache, std::optional<QString> projetId,
-                                  std::optional<QString> contexte) override {
-    demandes.append({messages, tache, projetId, contexte});
-    if (reponses.empty()) throw std::logic_error("requête inattendue");
-    const auto r = reponses.front();
-    reponses.pop_front();
-    if (const auto* refus = std::get_if<RefusIa>(&r)) throw ErreurIa(*refus);
-    co_return ReponseIa{std::get<QString>(r)};
   }
 };
 
