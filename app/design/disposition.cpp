@@ -34,6 +34,18 @@ QScrollArea* defilement(QWidget* contenu) {
   return d;
 }
 
+QScrollArea* colonneCentree(QWidget* colonne, QMargins marges) {
+  auto* zone = new QWidget;
+  auto* centre = new QHBoxLayout(zone);
+  centre->setContentsMargins(marges);
+  centre->addStretch(1);
+  centre->addWidget(colonne, 1000);
+  centre->addStretch(1);
+  auto* d = defilement(zone);
+  d->setObjectName(QStringLiteral("defilement"));
+  return d;
+}
+
 QVBoxLayout* couche(QWidget* colonne) { return static_cast<QVBoxLayout*>(colonne->layout()); }
 
 void retirer(QWidget* w) {

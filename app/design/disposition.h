@@ -27,5 +27,8 @@ void retirer(QWidget* w);
 QScrollArea* defilementVertical(QWidget* contenu);
 // `contenu` centred both ways in a scroll area, `marge` from every edge.
 QScrollArea* centre(QWidget* contenu, int marge);
+// A screen's column centred across a scroll area, widening up to its own
+// maximum width, inside `marges`; the area is named "defilement".
+QScrollArea* colonneCentree(QWidget* colonne, QMargins marges);
 
 }  // namespace tessamuro::disposition

@@ -372,14 +372,7 @@ void PiecesJointesPage::reconstruire() {
   }
   c->addStretch(1);
 
-  auto* zone = new QWidget;
-  auto* centre = new QHBoxLayout(zone);
-  centre->setContentsMargins(marge, marge, marge, marge);
-  centre->addStretch(1);
-  centre->addWidget(colonne, 1000);
-  centre->addStretch(1);
-  auto* defilement = disposition::defilement(zone);
-  defilement->setObjectName(QStringLiteral("defilement"));
+  auto* defilement = disposition::colonneCentree(colonne, QMargins(marge, marge, marge, marge));
   racine->addWidget(defilement, 1);
   if (!large_) {
     auto* pied = new QWidget;

@@ -212,14 +212,7 @@ void PapierPage::reconstruire() {
   }
   c->addStretch(1);
 
-  auto* zone = new QWidget;
-  auto* centre = new QHBoxLayout(zone);
-  centre->setContentsMargins(marge, TmEcart::moyen, marge, marge);
-  centre->addStretch(1);
-  centre->addWidget(colonne, 1000);
-  centre->addStretch(1);
-  auto* defilement = disposition::defilement(zone);
-  defilement->setObjectName(QStringLiteral("defilement"));
+  auto* defilement = disposition::colonneCentree(colonne, QMargins(marge, TmEcart::moyen, marge, marge));
   racine->addWidget(defilement, 1);
   racine_->addWidget(corps, 1);
   corps_ = corps;
