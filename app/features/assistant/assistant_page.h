@@ -10,6 +10,10 @@
 // appended once however polls overlap; a refused send keeps the text and the
 // pieces in the composer; an opening code and a password are each asked at
 // most once per screen and project, the code first, and forgotten on close.
+// Every answer can be copied, saved as PDF or Word, added to the project's
+// report as a part marked AI, and, when it proposes questions, merged into
+// the chosen questionnaire (created first when none is chosen); each of these
+// writes the project once, at its end, so a failure before leaves it as it was.
 #pragma once
 
 #include "design/couche.h"
@@ -165,6 +169,25 @@ class AssistantPage : public QWidget {
   void setAvis(std::optional<QString> avis, std::optional<QString> aOuvrir = std::nullopt);
   void montrerHistorique();
   void ouvrirDocuments();
+
+  // --- Actions on an answer (assistant_actions.cpp) -----------------------------------------
+  // The note line saved answers carry.
+  static QString mentionIa();
+  // The answer as plain text in the clipboard, its tables as tab-separated lines.
+  void copier(const MessageAssistant& reponse);
+  QCoro::Task<> pdf(MessageAssistant reponse);
+  QCoro::Task<> word(MessageAssistant reponse);
+  void ajouterRapport(MessageAssistant reponse);
+  void ajouterQuestionnaire(MessageAssistant reponse);
+  // The answer's document's title, else its first heading, else the open
+  // conversation's title, else "Assistance avec IA".
+  QString titreDe(const MessageAssistant& reponse) const;
+  // The name offered for a questionnaire made to receive the proposal.
+  static QString titrePropose(const MessageAssistant& reponse);
+  // Today's local date as dd/mm/yyyy.
+  static QString aujourdhui();
+  // The file name a saved answer is offered under.
+  static QString nomDeFichier(const QString& titre, const QString& extension);
   // The history sheet while it is shown.
   TmCoucheModale* feuilleHistorique() const { return feuille_; }
 
@@ -205,6 +228,9 @@ class AssistantPage : public QWidget {
   QWidget* discussionVue();
   // An answer's view is named after its place in the messages.
   QWidget* message(const MessageAssistant& m, qsizetype index);
+  // The row of buttons under an answer (assistant_actions.cpp).
+  QWidget* boutonsReponse(const MessageAssistant& m, qsizetype index);
+  QCoro::Task<> enregistrerReponse(MessageAssistant reponse, bool enWord);
   // Builds the next earlier messages above the list, then again later.
   void construireAnterieurs(int generation);
   QWidget* etatTravail();

@@ -1,6 +1,7 @@
 // The assistant screen's views: the header, the history (a 320-wide panel in
 // the wide layout, a bottom sheet otherwise), the selectors, the messages
-// with the job card, the notice and the composer.
+// (an answer with its proposed questions and its buttons) with the job card,
+// the notice and the composer.
 // Rules kept: a part is rebuilt only when its state changed, so a poll never
 // takes the focus from the request field nor moves the list; a part that a
 // tap on one of its own controls replaces is removed later, never inside
@@ -23,7 +24,9 @@
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/assistant/questions_proposees.h"
 #include "l10n/texte_iu.h"
+#include "questionnaire/questions_ia.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -373,6 +376,13 @@ QWidget* AssistantPage::message(const MessageAssistant& m, qsizetype index) {
                1);
   couche(col)->addWidget(entete);
   couche(col)->addWidget(new TmTexteRiche(m.texte));
+  if (m.questionnaire && questions_ia::nombreQuestions(*m.questionnaire) > 0) {
+    couche(col)->addWidget(new QuestionsProposees(*m.questionnaire));
+    couche(col)->addWidget(new TmTexte(texteIu("Pour changer une question, demandez-le ci-dessous.",
+                                               "To change a question, ask below."),
+                                       TmTypo::legende, TmCouleur::onSurfaceVariant));
+  }
+  couche(col)->addWidget(boutonsReponse(m, index));
   return col;
 }
 
