@@ -83,12 +83,13 @@ QCoro::Task<> AssistantPage::enregistrerReponse(MessageAssistant reponse, bool e
   const QString texte = markdown::sansTicsIa(reponse.texte);
   const QByteArray octets =
       enWord ? markdown_word::markdownEnWord(texte, mentionIa(), titre)
-             : markdown_pdf::markdownEnPdf(texte, mentionIa(), graphique_page::police(QStringLiteral(":/polices/Inter-Bold.otf")),
-                                           graphique_page::police(QStringLiteral(":/polices/Inter-Regular.otf")), titre);
+             : markdown_pdf::markdownEnPdf(
+                   texte, mentionIa(), graphique_page::police(QStringLiteral(":/polices/Inter-Bold.otf")),
+                   graphique_page::police(QStringLiteral(":/polices/Inter-Regular.otf")), titre);
   bool enregistre = false;
   try {
-    enregistre = co_await entrees_.appareil->enregistrer(octets, nomDeFichier(titre, enWord ? QStringLiteral("docx")
-                                                                                              : QStringLiteral("pdf")));
+    enregistre = co_await entrees_.appareil->enregistrer(
+        octets, nomDeFichier(titre, enWord ? QStringLiteral("docx") : QStringLiteral("pdf")));
   } catch (const ErreurAppareil& e) {
     // A file that could not be written is said so, never left as saved.
     if (moi) moi->setAvis(e.message());
@@ -101,10 +102,14 @@ QCoro::Task<> AssistantPage::enregistrerReponse(MessageAssistant reponse, bool e
 
 void AssistantPage::ajouterRapport(MessageAssistant reponse) {
   if (!projet()) {
-    setAvis(texteIu("Choisissez d'abord le projet en haut de l'écran.", "First choose the project at the top of the screen."));
+    setAvis(texteIu("Choisissez d'abord le projet en haut de l'écran.",
+                    "First choose the project at the top of the screen."));
     return;
   }
   QPointer<AssistantPage> moi(this);
+  auto illisible = [moi] {
+    if (moi) moi->setAvis(texteIu("Ce projet n'a pas pu être lu.", "This project could not be read."));
+  };
   bool fait = false;
   try {
     fait = avecProjet([&](FichierProjet& f, const ResumeProjet&) {
@@ -118,11 +123,9 @@ void AssistantPage::ajouterRapport(MessageAssistant reponse) {
       rapport::enregistrerRapport(f, rapport);
     });
   } catch (const ErreurProjet&) {
-    if (moi) moi->setAvis(texteIu("Ce projet n'a pas pu être lu.", "This project could not be read."));
-    return;
+    return illisible();
   } catch (const std::filesystem::filesystem_error&) {
-    if (moi) moi->setAvis(texteIu("Ce projet n'a pas pu être lu.", "This project could not be read."));
-    return;
+    return illisible();
   }
   if (!fait || !moi) return;
   setAvis(texteIu("Ajouté au rapport du projet, marqué IA, sans rien effacer.",

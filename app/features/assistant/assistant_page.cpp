@@ -1,7 +1,7 @@
 // The assistant screen's state and actions: projects listed, conversations
 // loaded, opened and deleted, requests sent with their project bundle, the
 // job followed, attachments and voice notes. Its views are in
-// assistant_vue.cpp.
+// assistant_vue.cpp, what the buttons of an answer do in assistant_actions.cpp.
 #include "features/assistant/assistant_page.h"
 
 #include "appareil.h"

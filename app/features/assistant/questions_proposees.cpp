@@ -51,8 +51,8 @@ TmCarte* question(const Json& q, int numero) {
   flux->addWidget(etiquette(QStringLiteral("Q") + QString::number(numero), TmGenreEtiquette::marque));
   const QString type = js::texte(q, "type");
   if (!type.isEmpty())
-    flux->addWidget(etiquette(types::nomType(AppLocalizations::of(), type), TmGenreEtiquette::neutre,
-                              types::iconeType(type)));
+    flux->addWidget(
+        etiquette(types::nomType(AppLocalizations::of(), type), TmGenreEtiquette::neutre, types::iconeType(type)));
   if (sous(q, "condition").is_object())
     flux->addWidget(etiquette(texteIu("Posée selon une réponse précédente", "Asked depending on an earlier answer"),
                               TmGenreEtiquette::neutre, QStringLiteral("alt_route")));
@@ -93,9 +93,9 @@ QuestionsProposees::QuestionsProposees(const Json& proposition, QWidget* parent)
   l->setContentsMargins(0, TmEcart::petit, 0, 0);
   l->setSpacing(TmEcart::petit);
   const int n = questions_ia::nombreQuestions(proposition);
-  l->addWidget(ligne(texteCompteIu(n, "1 question proposée.", " questions proposées.", "1 question proposed.",
-                                   " questions proposed."),
-                     TmTypo::corpsFort, TmCouleur::primary));
+  l->addWidget(ligne(
+      texteCompteIu(n, "1 question proposée.", " questions proposées.", "1 question proposed.", " questions proposed."),
+      TmTypo::corpsFort, TmCouleur::primary));
   QList<const Json*> sections;
   for (const Json& s : js::tableau(proposition, "sections"))
     if (s.is_object()) sections.append(&s);

@@ -54,9 +54,8 @@ TEST(QuestionsIa, NombreDeQuestionsEtBornes) {
   const struct {
     const char* valeur;
     const char* texte;
-  } bornes[] = {{"1", "1"},     {"5.0", "5"},   {"2.5", "2.5"}, {"-3", "-3"},   {R"(" 7 ")", "7"},
-                {R"("4.5")", "4.5"}, {R"("cinq")", ""}, {R"("")", ""},   {"null", ""},   {"true", ""},
-                {R"("inf")", ""},    {"[1]", ""}};
+  } bornes[] = {{"1", "1"},        {"5.0", "5"},  {"2.5", "2.5"}, {"-3", "-3"}, {R"(" 7 ")", "7"}, {R"("4.5")", "4.5"},
+                {R"("cinq")", ""}, {R"("")", ""}, {"null", ""},   {"true", ""}, {R"("inf")", ""},  {"[1]", ""}};
   for (const auto& b : bornes) {
     SCOPED_TRACE(b.valeur);
     EXPECT_EQ(questions_ia::nombre(lire(b.valeur)), QString::fromUtf8(b.texte));

@@ -9,6 +9,7 @@
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/indicateurs.h"
+#include "design/selecteur.h"
 #include "design/theme.h"
 #include "features/assistant/questions_proposees.h"
 #include "projet/depot_projets.h"
@@ -66,8 +67,8 @@ const char* const troisQuestions = R"({"titre": {"fr": "Enquête prix", "en": "P
 class ActionsAssistant : public PageAssistant {
  protected:
   // The page showing these messages in an open conversation.
-  std::unique_ptr<AssistantPage> pageAvec(QList<MessageAssistant> messages, EntreesAssistantPage e,
-                                          int largeur = 1280, const QString& titre = QStringLiteral("Prix du riz")) {
+  std::unique_ptr<AssistantPage> pageAvec(QList<MessageAssistant> messages, EntreesAssistantPage e, int largeur = 1280,
+                                          const QString& titre = QStringLiteral("Prix du riz")) {
     auto page = ouvrir(std::move(e), largeur);
     page->montrerConversation(
         ConversationIa{.discussion = Discussion{.id = QStringLiteral("c-1"), .titre = titre}, .messages = messages});
@@ -96,6 +97,17 @@ class ActionsAssistant : public PageAssistant {
     FichierProjet f = FichierProjet::ouvrir(chemin);
     f.enregistrerQuestionnaire(q);
     f.fermer();
+  }
+
+  // Writes the bytes over the file and gives what it held.
+  static QByteArray ecrireFichier(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray avant = f.readAll();
+    f.resize(0);
+    f.seek(0);
+    f.write(octets);
+    return avant;
   }
 
   QList<std::pair<QString, bool>> ouverts;
@@ -158,11 +170,8 @@ TEST_F(ActionsAssistant, LeTitreVientDuDocumentDuPremierTitreDeLaDiscussionOuPar
 }
 
 TEST_F(ActionsAssistant, PdfEtWordPortentLeTitreEtLaMention) {
-  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/assistant");
-  QDir().mkpath(dossier);
-  const MessageAssistant m =
-      reponse(QStringLiteral("Le riz se vend **450 F** le kilo à Adjamé.\n\n- Hausse de 5 %"), std::nullopt,
-              QStringLiteral("Plan: Q1/Q2?"));
+  const MessageAssistant m = reponse(QStringLiteral("Le riz se vend **450 F** le kilo à Adjamé.\n\n- Hausse de 5 %"),
+                                     std::nullopt, QStringLiteral("Plan: Q1/Q2?"));
   for (const auto langue : {QLocale::French, QLocale::English}) {
     essais::Langue l(langue);
     const bool fr = langue == QLocale::French;
@@ -176,11 +185,8 @@ TEST_F(ActionsAssistant, PdfEtWordPortentLeTitreEtLaMention) {
     ASSERT_EQ(appareil.enregistres.size(), 1);
     EXPECT_EQ(appareil.enregistres[0].nom, QStringLiteral("Plan Q1 Q2.pdf"));
     EXPECT_EQ(avis(*page), fr ? QStringLiteral("Réponse enregistrée en PDF.") : QStringLiteral("Answer saved as PDF."));
-    const QString pdf = dossier + (fr ? "/reponse-fr.pdf" : "/reponse-en.pdf");
-    QFile fichierPdf(pdf);
-    ASSERT_TRUE(fichierPdf.open(QIODevice::WriteOnly));
-    fichierPdf.write(appareil.enregistres[0].octets);
-    fichierPdf.close();
+    const QString pdf = essais::ecrireSortie(QStringLiteral("assistant"), fr ? "reponse-fr.pdf" : "reponse-en.pdf",
+                                             appareil.enregistres[0].octets);
     const QString texte = essais::executer(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
     EXPECT_TRUE(texte.startsWith(QStringLiteral("Plan: Q1/Q2?"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("450 F le kilo")));
@@ -190,11 +196,8 @@ TEST_F(ActionsAssistant, PdfEtWordPortentLeTitreEtLaMention) {
     ASSERT_EQ(appareil.enregistres.size(), 2);
     EXPECT_EQ(appareil.enregistres[1].nom, QStringLiteral("Plan Q1 Q2.docx"));
     EXPECT_EQ(avis(*page), fr ? QStringLiteral("Document Word enregistré.") : QStringLiteral("Word document saved."));
-    const QString docx = dossier + (fr ? "/reponse-fr.docx" : "/reponse-en.docx");
-    QFile fichierDocx(docx);
-    ASSERT_TRUE(fichierDocx.open(QIODevice::WriteOnly));
-    fichierDocx.write(appareil.enregistres[1].octets);
-    fichierDocx.close();
+    const QString docx = essais::ecrireSortie(QStringLiteral("assistant"), fr ? "reponse-fr.docx" : "reponse-en.docx",
+                                              appareil.enregistres[1].octets);
     const QString xml =
         essais::executer(QStringLiteral("unzip"), {QStringLiteral("-p"), docx, QStringLiteral("word/document.xml")})
             .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
@@ -230,7 +233,8 @@ TEST_F(ActionsAssistant, LaPartieDuRapportVientEnDernierMarqueeIa) {
     rapport::enregistrerRapport(f, avant);
     f.fermer();
   }
-  const QString texte = QStringLiteral("## Synthèse\n\nLes prix montent — nettement.\n\n| A | B |\n|---|---|\n| 1 | 2 |");
+  const QString texte =
+      QStringLiteral("## Synthèse\n\nLes prix montent — nettement.\n\n| A | B |\n|---|---|\n| 1 | 2 |");
   auto page = pageAvec({reponse(texte)}, avecProjet(p));
   const qint64 debut = temps::instant();
   page->ajouterRapport(reponse(texte));
@@ -292,22 +296,11 @@ TEST_F(ActionsAssistant, LeRapportSansProjetCodeRefuseOuProjetIllisible) {
     EXPECT_EQ(dialogues, QStringList{"code"});
     EXPECT_FALSE(page->avis());
     page->choisirProjet(abime.chemin);
-    QFile fichier(abime.chemin);
-    const QByteArray sain = [&] {
-      EXPECT_TRUE(fichier.open(QIODevice::ReadOnly));
-      const QByteArray o = fichier.readAll();
-      fichier.close();
-      return o;
-    }();
-    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-    fichier.write(QByteArray(4096, 'x'));
-    fichier.close();
+    const QByteArray sain = ecrireFichier(abime.chemin, QByteArray(4096, 'x'));
     page->ajouterRapport(m);
-    EXPECT_EQ(avis(*page), fr ? QStringLiteral("Ce projet n'a pas pu être lu.")
-                              : QStringLiteral("This project could not be read."));
-    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-    fichier.write(sain);
-    fichier.close();
+    EXPECT_EQ(avis(*page),
+              fr ? QStringLiteral("Ce projet n'a pas pu être lu.") : QStringLiteral("This project could not be read."));
+    ecrireFichier(abime.chemin, sain);
   }
   FichierProjet f = FichierProjet::ouvrir(verrouille.chemin);
   EXPECT_FALSE(rapport::lireRapport(f));
@@ -349,9 +342,9 @@ TEST_F(ActionsAssistant, LesQuestionsProposeesSeMontrent) {
   essais::Langue anglais(QLocale::English);
   QuestionsProposees en(proposition(troisQuestions));
   const QStringList anglaises = essais::textesVisibles(en);
-  for (const char* attendu : {"4 questions proposed.", "Shopping", "Avis", "Do you buy rice?", "○ Yes", "○ Non",
-                              "Instruction: Lire les réponses", "Between 0 and 2000", "Note: En francs CFA",
-                              "Scale from 1 to 5"})
+  for (const char* attendu :
+       {"4 questions proposed.", "Shopping", "Avis", "Do you buy rice?", "○ Yes", "○ Non",
+        "Instruction: Lire les réponses", "Between 0 and 2000", "Note: En francs CFA", "Scale from 1 to 5"})
     EXPECT_TRUE(anglaises.contains(QString::fromUtf8(attendu))) << attendu;
   QuestionsProposees enUne(proposition(R"({"sections": [{"questions": [{"texte": "Age"}]}]})"));
   EXPECT_EQ(essais::textesVisibles(enUne).value(0), QStringLiteral("1 question proposed."));
@@ -378,11 +371,13 @@ TEST_F(ActionsAssistant, LesBoutonsDUneReponse) {
     ASSERT_TRUE(vue);
     for (const char* nom : {"copier", "word", "pdf"})
       EXPECT_TRUE(vue->findChild<TmBouton*>(QStringLiteral("reponse-%1-%2").arg(nom).arg(i))) << nom;
-    EXPECT_EQ(vue->findChild<TmBouton*>(QStringLiteral("reponse-questionnaire-%1").arg(i)) != nullptr, cas[i].questions);
+    EXPECT_EQ(vue->findChild<TmBouton*>(QStringLiteral("reponse-questionnaire-%1").arg(i)) != nullptr,
+              cas[i].questions);
     EXPECT_EQ(vue->findChild<TmBouton*>(QStringLiteral("reponse-rapport-%1").arg(i)) != nullptr, cas[i].rapport);
     EXPECT_EQ(vue->findChild<QuestionsProposees*>() != nullptr, cas[i].questions);
-    EXPECT_EQ(essais::textesVisibles(*vue).contains(QStringLiteral("Pour changer une question, demandez-le ci-dessous.")),
-              cas[i].questions);
+    EXPECT_EQ(
+        essais::textesVisibles(*vue).contains(QStringLiteral("Pour changer une question, demandez-le ci-dessous.")),
+        cas[i].questions);
   }
   // A press copies, after the tap.
   auto* copier = page->findChild<TmBouton*>(QStringLiteral("reponse-copier-1"));
@@ -438,7 +433,8 @@ TEST_F(ActionsAssistant, SansProjetUnQuestionnaireEstCreePourLesQuestions) {
     SCOPED_TRACE(c.seul);
     dialogues.clear();
     ouverts.clear();
-    nomDonne = std::pair<QString, std::optional<bool>>(QString::fromUtf8(c.nom) + (c.seul ? " seul" : " projet"), c.seul);
+    nomDonne =
+        std::pair<QString, std::optional<bool>>(QString::fromUtf8(c.nom) + (c.seul ? " seul" : " projet"), c.seul);
     auto page = pageAvec({}, sansProjet());
     page->ajouterQuestionnaire(reponse(QStringLiteral("Voici."), proposition(troisQuestions)));
     EXPECT_EQ(dialogues, QStringList{"questionnaireEnquête prix"});
@@ -455,6 +451,11 @@ TEST_F(ActionsAssistant, SansProjetUnQuestionnaireEstCreePourLesQuestions) {
     EXPECT_EQ(q->nombreQuestions(), 4);
     EXPECT_EQ(page->cheminAOuvrir(), chemin);
     essais::attendre();
+    // The new entry is the one chosen in the project selector.
+    auto* selecteur = essais::trouver<TmSelecteur>(*page, QStringLiteral("assistant-projet"));
+    ASSERT_TRUE(selecteur);
+    EXPECT_EQ(selecteur->texteAffiche(),
+              (c.seul ? QStringLiteral("Questionnaire : ") : QString()) + page->projet()->nom);
     auto* ouvrir = essais::trouver<TmBouton>(*page, QStringLiteral("assistant-ouvrir"));
     ASSERT_TRUE(ouvrir);
     EXPECT_EQ(ouvrir->libelle(), QStringLiteral("Ouvrir le questionnaire"));
@@ -502,8 +503,8 @@ TEST_F(ActionsAssistant, DesQuestionsDejaPoseesNeStockentRien) {
   }
   const std::optional<Questionnaire> avant = questionnaireDe(p.chemin);
   auto page = pageAvec({}, avecProjet(p));
-  page->ajouterQuestionnaire(
-      reponse(QString(), proposition(R"({"sections": [{"questions": [{"id": "x", "texte": {"fr": " PRIX du kilo"}}]}]})")));
+  page->ajouterQuestionnaire(reponse(
+      QString(), proposition(R"({"sections": [{"questions": [{"id": "x", "texte": {"fr": " PRIX du kilo"}}]}]})")));
   EXPECT_EQ(avis(*page), QStringLiteral("Aucune question nouvelle : elles sont déjà dans le questionnaire."));
   EXPECT_FALSE(page->cheminAOuvrir());
   EXPECT_EQ(questionnaireDe(p.chemin), avant);
@@ -519,7 +520,8 @@ TEST_F(ActionsAssistant, LesAvisParNombreDansLesDeuxLangues) {
     int ajoutees;
     const char* avis;
   } cas[] = {
-      {QLocale::French, R"([{"texte": "Âge"}])", 0, "Aucune question nouvelle : elles sont déjà dans le questionnaire."},
+      {QLocale::French, R"([{"texte": "Âge"}])", 0,
+       "Aucune question nouvelle : elles sont déjà dans le questionnaire."},
       {QLocale::French, R"([{"texte": "Revenu"}])", 1,
        "1 question ajoutée au questionnaire, dans la partie « Proposé par l'IA »."},
       {QLocale::French, R"([{"texte": "Revenu"}, {"texte": "Dépenses"}, {"texte": "Âge"}])", 2,
@@ -534,8 +536,9 @@ TEST_F(ActionsAssistant, LesAvisParNombreDansLesDeuxLangues) {
     SCOPED_TRACE(c.avis);
     essais::Langue l(c.langue);
     const ResumeProjet p = creerProjet(QStringLiteral("Marché"));
-    ecrireQuestionnaire(p.chemin, Questionnaire::depuisJson(Json::parse(
-                                      R"({"sections": [{"id": "s1", "questions": [{"id": "a", "texte": {"fr": "Âge"}}]}]})")));
+    ecrireQuestionnaire(p.chemin,
+                        Questionnaire::depuisJson(Json::parse(
+                            R"({"sections": [{"id": "s1", "questions": [{"id": "a", "texte": {"fr": "Âge"}}]}]})")));
     auto page = pageAvec({}, avecProjet(p));
     page->ajouterQuestionnaire(
         reponse(QString(), Json{{"sections", Json::array({Json{{"questions", Json::parse(c.questions)}}})}}));
@@ -555,10 +558,7 @@ TEST_F(ActionsAssistant, LesAvisParNombreDansLesDeuxLangues) {
 TEST_F(ActionsAssistant, UnQuestionnaireIllisibleLeDit) {
   const ResumeProjet p = creerProjet(QStringLiteral("Marché"));
   auto page = pageAvec({}, avecProjet(p));
-  QFile fichier(p.chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-  fichier.write(QByteArray(4096, 'x'));
-  fichier.close();
+  ecrireFichier(p.chemin, QByteArray(4096, 'x'));
   page->ajouterQuestionnaire(reponse(QString(), proposition(troisQuestions)));
   EXPECT_EQ(avis(*page), QStringLiteral("Ce questionnaire n'a pas pu être lu. Demandez à l'IA de le reproposer."));
   EXPECT_FALSE(page->cheminAOuvrir());
