@@ -17,8 +17,12 @@ namespace tessamuro {
 PageFichier::PageFichier(const QString& chemin, QWidget* parent) : QWidget(parent), chemin_(chemin) {}
 
 bool PageFichier::avecFichier(const std::function<void(FichierProjet&)>& operation) {
+  return sansErreurFichier([&] { FichierProjet::avec(chemin_, operation); });
+}
+
+bool PageFichier::sansErreurFichier(const std::function<void()>& operation) {
   try {
-    FichierProjet::avec(chemin_, operation);
+    operation();
     return true;
   } catch (const ErreurProjet&) {
   } catch (const std::filesystem::filesystem_error&) {

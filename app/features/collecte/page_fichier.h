@@ -35,6 +35,8 @@ class PageFichier : public QWidget {
   // false, with the error flag set, when it raised a project or file-system
   // error. Any other error passes.
   bool avecFichier(const std::function<void(FichierProjet&)>& operation);
+  // The same for an operation that opens and closes the file itself.
+  bool sansErreurFichier(const std::function<void()>& operation);
   virtual void reconstruire() = 0;
   // The page's column, without margins, topped by a header of that title
   // whose back button calls `retour`.

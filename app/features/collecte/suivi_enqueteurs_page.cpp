@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -61,6 +63,10 @@ QString heure(const QDateTime& moment) { return moment.toLocalTime().time().toSt
 namespace suivi_enqueteurs_page {
 
 qint64 minutes(qint64 secondes) { return std::lround(double(secondes) / 60.0); }
+
+qint64 minutesAuMoinsUne(Duree duree) {
+  return std::max<qint64>(1, minutes(std::chrono::duration_cast<std::chrono::seconds>(duree).count()));
+}
 
 QString lieu(const Repere& repere, const Localites* localites) {
   if (!repere.latitude || !repere.longitude) return texteIu("sans position", "no position");
@@ -109,6 +115,10 @@ SuiviEnqueteursPage::SuiviEnqueteursPage(const QString& sousTitre, QList<Reponda
   // After one turn of the event loop: the loader may still be replaced.
   QTimer::singleShot(0, this, [this] { charger(); });
 }
+
+// Out of line: the map's type is complete only here, so the header serves
+// screens that never include the map.
+CartePage* SuiviEnqueteursPage::carte() const { return carte_; }
 
 SuiviEnqueteursPage::~SuiviEnqueteursPage() = default;
 

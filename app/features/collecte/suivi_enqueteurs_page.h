@@ -12,6 +12,7 @@
 #pragma once
 
 #include "carte/localites.h"
+#include "collecte/qualite.h"
 #include "collecte/suivi_enqueteurs.h"
 #include "projet/repondant.h"
 
@@ -39,6 +40,9 @@ inline constexpr int joursMontres = 14;
 // Whole seconds as minutes, rounded half away from zero: 929 s is 15 min,
 // 20 s is 0 min.
 qint64 minutes(qint64 secondes);
+// A duration's whole seconds as minutes, rounded the same way, and at least
+// 1: the quality screen and the collection dashboard never read "0 min".
+qint64 minutesAuMoinsUne(Duree duree);
 // Where an interview took place: its nearest place, "à 2,5 km de X", or
 // "sans position" / far from any known place.
 QString lieu(const Repere& repere, const Localites* localites);
@@ -67,7 +71,7 @@ class SuiviEnqueteursPage : public QWidget {
   const QList<LigneSuiviEnqueteur>& lignes() const { return lignes_; }
   const std::shared_ptr<const Localites>& localites() const { return localites_; }
   // The map opened from a card, while it is shown.
-  CartePage* carte() const { return carte_; }
+  CartePage* carte() const;
 
   void choisirJour(QDate jour);
   // Opens the row's interviews on the map, over this screen.
