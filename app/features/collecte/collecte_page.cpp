@@ -60,8 +60,9 @@ QWidget* titreAvecFin(const QString& titre, const QString& fin) {
   auto* t = texte(titre, TmTypo::titreCarte, TmCouleur::onSurface, QStringLiteral("titre"));
   t->setEntete(true);
   h->addWidget(t, 1, Qt::AlignVCenter);
-  h->addWidget(texte(fin, TmTypo::legende, TmCouleur::onSurfaceVariant, QStringLiteral("fin")), 0,
-               Qt::AlignVCenter);
+  auto* f = texte(fin, TmTypo::legende, TmCouleur::onSurfaceVariant, QStringLiteral("fin"));
+  f->setLignesMax(1);
+  h->addWidget(f, 0, Qt::AlignVCenter);
   return w;
 }
 
@@ -436,7 +437,7 @@ QWidget* CollecteVue::brouillon(const Repondant& r) {
     auto* h = new QHBoxLayout(corps);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(TmEcart::petit);
-    h->addWidget(lignes, 1);
+    h->addWidget(lignes, 1, Qt::AlignVCenter);
     h->addWidget(reprendre, 0, Qt::AlignVCenter);
     h->addWidget(abandonner, 0, Qt::AlignVCenter);
   }

@@ -413,16 +413,11 @@ QWidget* QualitePage::sectionContreEnquete() {
   tirer->setObjectName(QStringLiteral("tirer"));
   tirer->setIcone(QStringLiteral("casino"));
   tirer->setAction([this] { this->tirer(); });
-  auto* rangee = new QWidget;
-  auto* h = new QHBoxLayout(rangee);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(TmEcart::moyen);
-  h->addWidget(champ, 0, Qt::AlignTop);
-  // Level with the field's box, under its label.
+  // Level with the field's box, under its label; on a narrow screen the
+  // button wraps under the field.
   auto* place = disposition::colonne(0, {0, TmTypo::legendeForte.interligne() + TmEcart::serre, 0, 0});
   disposition::couche(place)->addWidget(tirer);
-  h->addWidget(place, 0, Qt::AlignTop);
-  h->addStretch(1);
+  QWidget* rangee = ec::rangee({champ, place});
   c->addWidget(rangee);
   if (tires_.isEmpty()) return carte;
   const qsizetype k = tires_.size();
