@@ -156,6 +156,7 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   demanderPublication = [this](int version, int points) { return confirmerPublication(this, version, points); };
   direAucuneQuestion = [this] { tessamuro::direAucuneQuestion(this); };
   demanderProtection = [this] { return protection_dialogues::ouvrirProtection(this, entrees_.chemin); };
+  demanderAbandon = [this](qint64 numero) { return projet_page::confirmerAbandon(this, numero); };
   pile_ = new QStackedLayout(this);
   minuterie_ = new QTimer(this);
   minuterie_->setSingleShot(true);

@@ -19,6 +19,7 @@
 
 #include "design/barres.h"
 #include "design/genres.h"
+#include "echantillon/etat_collecte.h"
 #include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
 #include "projet/erreur_projet.h"
@@ -69,6 +70,8 @@ namespace projet_page {
 
 // The summary of a synchronisation: its title, each line as a paragraph, and "Close".
 std::unique_ptr<TmDialogue> dialogueBilan(QWidget* parent, const QString& titre, const QStringList& lignes);
+// Asks whether to discard the interrupted interview of that number.
+bool confirmerAbandon(QWidget* parent, qint64 numero);
 
 }  // namespace projet_page
 
@@ -184,7 +187,15 @@ class ProjetPage : public QWidget {
   void publier();
 
   // --- Actions of the collection and data steps --------------------------------------
-  void saisir();
+  // A new interview, or the draft of that respondent resumed; when entry
+  // closes, the message goes and the collection is read again.
+  void saisir(const std::optional<QString>& brouillonId = std::nullopt);
+  // Asks, then marks the draft deleted (its answers stay in the file) and
+  // reads the collection again.
+  void abandonner(const Repondant& brouillon);
+  // Quality control, with the AI's review when the assistant exists; the
+  // collection is read again when it closes. Not for an interviewer.
+  void ouvrirQualite();
   // With a respondent, that record shows first.
   void ouvrirFiches(const std::optional<QString>& repondantId = std::nullopt);
   // The map of every interview with a position, and the interviewers' days:
@@ -266,8 +277,13 @@ class ProjetPage : public QWidget {
   // The refresh period of the team's message thread.
   std::chrono::milliseconds periodeMessages{20000};
 
+  // True: discard the draft of that number.
+  std::function<bool(qint64 numero)> demanderAbandon;
+
   // The transient message of the collection step.
   const std::optional<std::pair<QString, TmGenreAlerte>>& messageCollecte() const { return messageCollecte_; }
+  // What the collection step shows; absent when it could not be read.
+  const std::optional<EtatCollecte>& collecte() const { return collecte_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -289,7 +305,11 @@ class ProjetPage : public QWidget {
   QWidget* contenu(bool compact);
   // The content and header actions of a step other than the questionnaire.
   QWidget* vueEtape(bool compact);
-  QWidget* vueCollecte();
+  // The collection dashboard over the collection state; the simple layouts
+  // give it no tools.
+  QWidget* vueCollecte(bool compact, bool simple = false);
+  // Reads the collection state in one opening of the file; absent when it cannot be read.
+  void lireCollecte();
   QWidget* vueAnalyse(bool compact);
   QList<QWidget*> actionsEtape(bool compact);
   QList<QWidget*> actionsAnalyse(bool compact);
@@ -328,7 +348,7 @@ class ProjetPage : public QWidget {
   bool synchroEnCours_ = false;
   std::optional<QDateTime> derniereSynchro_;
   int etape_ = 0;
-  int reponsesAttendues_ = 0;
+  std::optional<EtatCollecte> collecte_;
   std::optional<std::pair<QString, TmGenreAlerte>> messageCollecte_;
   // The permitted step a role without the questionnaire lands on, shown once
   // the first picture (built on step 0) is on screen.

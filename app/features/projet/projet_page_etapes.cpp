@@ -73,18 +73,7 @@ void ProjetPage::montrerEtape(int etape) {
   fermerCodage();
   if (etape != ep::collecte) messageCollecte_.reset();
   if (etape >= ep::collecte && editeur_) editeur_->enregistrerMaintenant();
-  if (etape == ep::collecte) {
-    try {
-      avecFichier(entrees_.chemin, [&](FichierProjet& f) {
-        versionPubliee_ = f.versionPubliee();
-        bool ok = false;
-        const int attendues = f.info(QStringLiteral("reponses_attendues")).value_or(QString()).trimmed().toInt(&ok);
-        reponsesAttendues_ = ok ? attendues : 0;
-      });
-    } catch (const ErreurProjet&) {
-    } catch (const std::filesystem::filesystem_error&) {
-    }
-  }
+  if (etape == ep::collecte) lireCollecte();
   if (etape >= ep::donnees) {
     if (!donnees_) {
       donnees_ = std::make_unique<DonneesEtat>(entrees_.chemin);
@@ -120,7 +109,7 @@ QString ProjetPage::etatDeLEtape() const {
     case ep::questionnaire:
       return etatDuQuestionnaire();
     case ep::collecte:
-      return ep::etatDeLaCollecte(versionPubliee_, reponsesAttendues_);
+      return collecte_ ? ep::etatDeLaCollecte(collecte_->versionPubliee, int(collecte_->suivi.attendues)) : QString();
     case ep::donnees:
       return donnees_ ? ep::etatDesDonnees(donnees_->tableau() ? &*donnees_->tableau() : nullptr, {}) : QString();
     case ep::analyse:
@@ -159,27 +148,13 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
     if (compact) actions << boutonIcone(icone, libelle, cle, std::move(faire));
     else actions << bouton(libelle, TmGenreBouton::secondaire, icone, cle, std::move(faire));
   };
-  if (etape_ == ep::collecte && entrees_.appareil) {
-    if (versionPubliee_ >= 1)
-      action(texteIu("Commencer un entretien", "Start an interview"), QStringLiteral("play_arrow"),
-             QStringLiteral("collecte-saisir"), [this] { saisir(); });
-    action(texteIu("Questionnaires remplis", "Filled questionnaires"), QStringLiteral("fact_check"),
-           QStringLiteral("collecte-fiches"), [this] { ouvrirFiches(); });
-    if (entrees_.papier)
-      action(texteIu("Questionnaire papier", "Paper questionnaire"), QStringLiteral("document_scanner"),
-             QStringLiteral("collecte-papier"), [this] { ouvrirPapier(); });
-    action(texteIu("Pièces jointes", "Attachments"), QStringLiteral("attach_file"),
-           QStringLiteral("collecte-pieces"), [this] { ouvrirPiecesJointes(); });
-    if (monRole_ != QLatin1String("enqueteur"))
-      action(texteIu("Suivi des enquêteurs", "Interviewer follow-up"), QStringLiteral("groups"),
-             QStringLiteral("collecte-suivi"), [this] { ouvrirSuiviEnqueteurs(); });
-    action(texteIu("Carte des entretiens", "Interview map"), QStringLiteral("map"), QStringLiteral("collecte-carte"),
-           [this] { ouvrirCarte(); });
-    action(texteIu("Audios", "Recordings"), QStringLiteral("graphic_eq"), QStringLiteral("collecte-audios"),
-           [this] { ouvrirAudios(); });
-    if (versionPubliee_ >= 1)
-      action(texteIu("Envoyer le fichier projet", "Send the project file"), QStringLiteral("share"),
-             QStringLiteral("collecte-envoyer"), [this] { envoyerFichier(); });
+  // On the desktop the collection step's header starts an interview and sends
+  // the file; every other tool, and these two on a phone, are the dashboard's.
+  if (etape_ == ep::collecte && !compact && entrees_.appareil && collecte_ && collecte_->versionPubliee >= 1) {
+    actions << bouton(texteIu("Envoyer le fichier projet", "Send the project file"), TmGenreBouton::secondaire,
+                      QStringLiteral("share"), QStringLiteral("collecte-envoyer"), [this] { envoyerFichier(); });
+    actions << bouton(texteIu("Commencer un entretien", "Start an interview"), TmGenreBouton::principal,
+                      QStringLiteral("play_arrow"), QStringLiteral("collecte-saisir"), [this] { saisir(); });
   }
   if (etape_ == ep::donnees && donnees_ && ep::modifie(monRole_)) {
     action(texteIu("Nouvelle variable", "New variable"), QStringLiteral("add"), QStringLiteral("donnees-nouvelle"),
@@ -214,7 +189,7 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
 QWidget* ProjetPage::vueEtape(bool compact) {
   switch (etape_) {
     case ep::collecte:
-      return vueCollecte();
+      return vueCollecte(compact);
     case ep::donnees: {
       DonneesVue::Actions a;
       // Only a role that changes the data imports; the view needs the callback.
@@ -235,41 +210,12 @@ QWidget* ProjetPage::vueEtape(bool compact) {
   }
 }
 
-QWidget* ProjetPage::vueCollecte() {
-  auto* colonne = disposition::colonne(TmEcart::moyen, {TmEcart::large, TmEcart::large, TmEcart::large, 0});
-  colonne->setObjectName(QStringLiteral("projet-collecte"));
-  auto* l = static_cast<QVBoxLayout*>(colonne->layout());
-  if (messageCollecte_) {
-    auto* alerte = new TmAlerte(messageCollecte_->first, messageCollecte_->second);
-    alerte->setObjectName(QStringLiteral("collecte-message"));
-    l->addWidget(alerte);
-  }
-  const bool publie = versionPubliee_ >= 1;
-  auto* vide = new TmEtatVide(QStringLiteral("sensors"), publie ? ep::etatDeLaCollecte(versionPubliee_, 0)
-                                                                 : texteIu("Aucune version publiée",
-                                                                           "No published version"));
-  vide->setTexte(publie ? texteIu("Les entretiens utilisent cette version du questionnaire.",
-                                  "Interviews use this version of the questionnaire.")
-                        : texteIu("Publiez le questionnaire pour commencer la collecte.",
-                                  "Publish the questionnaire to start collecting."));
-  if (!publie && etapesPermises().contains(ep::questionnaire))
-    vide->setAction(bouton(texteIu("Aller au questionnaire", "Go to the questionnaire"), TmGenreBouton::principal,
-                           QStringLiteral("edit_note"), QStringLiteral("collecte-questionnaire"),
-                           [this] { montrerEtape(ep::questionnaire); }));
-  else if (publie && entrees_.appareil)
-    vide->setAction(bouton(texteIu("Commencer un entretien", "Start an interview"), TmGenreBouton::principal,
-                           QStringLiteral("play_arrow"), QStringLiteral("collecte-commencer"), [this] { saisir(); }));
-  l->addWidget(vide);
-  l->addStretch(1);
-  return disposition::defilement(colonne);
-}
-
 // --- Actions of the collection and data steps ---------------------------------------------------
 
-void ProjetPage::saisir() {
+void ProjetPage::saisir(const std::optional<QString>& brouillonId) {
   if (!entrees_.appareil || versionPubliee_ < 1) return;
   if (editeur_) editeur_->enregistrerMaintenant();
-  auto* page = new SaisiePage(entrees_.chemin, *entrees_.appareil, entrees_.identifiantAppareil);
+  auto* page = new SaisiePage(entrees_.chemin, *entrees_.appareil, entrees_.identifiantAppareil, brouillonId);
   connect(page, &SaisiePage::fermee, this, [this] {
     fermerPageOuverte();
     messageCollecte_.reset();

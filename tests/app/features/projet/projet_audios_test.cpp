@@ -25,6 +25,9 @@ TEST(ProjetAudios, LaCollecteOuvreLesAudios) {
   const QString chemin = dossier.filePath(QStringLiteral("enquete.tessamuro"));
   {
     FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Enquête"));
+    // The collection tools stand in the dashboard once a version is published.
+    f.enregistrerQuestionnaire(Questionnaire::vide(QStringLiteral("Enquête")));
+    f.publierQuestionnaire();
     f.ajouterPieceJointe(QByteArray("RIFF"), QStringLiteral("audio"), QStringLiteral("voix.wav"));
     f.fermer();
   }

@@ -616,6 +616,8 @@ TEST_F(Etapes, LaCarteOuvreUneFicheEtYRevient) {
   {
     FichierProjet f = FichierProjet::ouvrir(chemin_);
     f.base().executer(QStringLiteral("UPDATE repondant SET latitude = 5.36, longitude = -4.01 WHERE numero <= 2"));
+    // The collection tools stand in the dashboard once a version is published.
+    f.publierQuestionnaire();
     f.fermer();
   }
   auto page = ouvrir();
@@ -645,6 +647,7 @@ TEST_F(Etapes, LaCarteOuvreUneFicheEtYRevient) {
 }
 
 TEST_F(Etapes, LeSuiviDesEnqueteursSaufPourUnEnqueteur) {
+  FichierProjet::avec(chemin_, [](FichierProjet& f) { f.publierQuestionnaire(); });
   auto page = ouvrir();
   page->montrerEtape(1);
   attendre();
@@ -678,6 +681,7 @@ TEST_F(Etapes, QuestionnairePapierParSaFabrique) {
     attendre();
     EXPECT_EQ(page->findChild<QWidget*>("collecte-papier"), nullptr);
   }
+  FichierProjet::avec(chemin_, [](FichierProjet& f) { f.publierQuestionnaire(); });
   QStringList chemins;
   std::function<void()> fermer;
   QPointer<QWidget> ouverte;
