@@ -9,6 +9,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/collecte/suivi_enqueteurs_page.h"
+#include "features/echantillon/echantillon_commun.h"
 #include "features/echantillon/echantillon_page.h"
 #include "features/echantillon/ligne_quota.h"
 #include "l10n/texte_iu.h"
@@ -20,6 +21,8 @@
 namespace tessamuro {
 
 namespace {
+
+namespace ec = echantillon_commun;
 
 QString minutes(Duree d) { return QString::number(suivi_enqueteurs_page::minutesAuMoinsUne(d)); }
 
@@ -40,37 +43,20 @@ TmTexte* texte(const QString& t, TmTypo typo, TmCouleur couleur, const QString& 
   return w;
 }
 
-// A card around a column of widgets.
-QWidget* carte(const QList<QWidget*>& enfants, const QString& cle, int espacement = TmEcart::moyen) {
-  auto* corps = disposition::colonne(espacement);
-  QVBoxLayout* v = disposition::couche(corps);
-  for (QWidget* e : enfants) v->addWidget(e);
-  auto* c = new TmCarte(corps);
-  c->setObjectName(cle);
-  c->setStatut(TmStatut::aucun);
-  return c;
-}
-
 // A card title with a text kept at the end of its line.
 QWidget* titreAvecFin(const QString& titre, const QString& fin) {
   auto* w = new QWidget;
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(TmEcart::petit);
-  auto* t = texte(titre, TmTypo::titreCarte, TmCouleur::onSurface, QStringLiteral("titre"));
-  t->setEntete(true);
-  h->addWidget(t, 1, Qt::AlignVCenter);
+  h->addWidget(ec::_titre(titre, QStringLiteral("titre")), 1, Qt::AlignVCenter);
   auto* f = texte(fin, TmTypo::legende, TmCouleur::onSurfaceVariant, QStringLiteral("fin"));
   f->setLignesMax(1);
   h->addWidget(f, 0, Qt::AlignVCenter);
   return w;
 }
 
-TmTexte* titreCarte(const QString& titre) {
-  auto* t = texte(titre, TmTypo::titreCarte, TmCouleur::onSurface, QStringLiteral("titre"));
-  t->setEntete(true);
-  return t;
-}
+QWidget* titreOutils() { return ec::_titre(texteIu("Outils de la collecte", "Fieldwork tools"), QStringLiteral("titre")); }
 
 QString titreEntretien(const Repondant& r) { return texteIu("Entretien ", "Interview ") + QString::number(r.numero); }
 
@@ -364,7 +350,7 @@ QWidget* CollecteVue::recuesCompact() {
     barre->setObjectName(QStringLiteral("progression-recues"));
     enfants << barre;
   }
-  return carte(enfants, QStringLiteral("carte-recues"), TmEcart::petit);
+  return ec::carte(enfants, QStringLiteral("carte-recues"));
 }
 
 // --- Cards ---------------------------------------------------------------------------------------
@@ -390,14 +376,14 @@ QWidget* CollecteVue::parJour() {
     barres->setObjectName(QStringLiteral("barres-jours"));
     enfants << barres;
   }
-  return carte(enfants, QStringLiteral("carte-jours"));
+  return ec::carte(enfants, QStringLiteral("carte-jours"));
 }
 
 QWidget* CollecteVue::aReprendre() {
   auto* bloc = disposition::colonne(TmEcart::petit);
   bloc->setObjectName(QStringLiteral("a-reprendre"));
   QVBoxLayout* b = disposition::couche(bloc);
-  b->addWidget(titreCarte(texteIu("Entretiens à reprendre", "Interviews to resume")));
+  b->addWidget(ec::_titre(texteIu("Entretiens à reprendre", "Interviews to resume"), QStringLiteral("titre")));
   for (const Repondant& r : std::as_const(p_.etat->suivi.brouillons)) b->addWidget(brouillon(r));
   return bloc;
 }
@@ -441,8 +427,7 @@ QWidget* CollecteVue::brouillon(const Repondant& r) {
     h->addWidget(reprendre, 0, Qt::AlignVCenter);
     h->addWidget(abandonner, 0, Qt::AlignVCenter);
   }
-  QWidget* c = carte({corps}, QStringLiteral("brouillon-") + numero);
-  return c;
+  return ec::carte({corps}, QStringLiteral("brouillon-") + numero);
 }
 
 QWidget* CollecteVue::outils() {
@@ -461,7 +446,7 @@ QWidget* CollecteVue::ligneTechnique() {
 
 QWidget* CollecteVue::echantillon() {
   QList<QWidget*> enfants;
-  if (p_.onEchantillon) enfants << titreCarte(texteIu("Outils de la collecte", "Fieldwork tools")) << ligneTechnique();
+  if (p_.onEchantillon) enfants << titreOutils() << ligneTechnique();
   for (const SuiviQuota& q : p_.etat->lignesQuota) enfants << new LigneQuota(q);
   const struct {
     const char *fr, *en, *icone, *cle;
@@ -487,14 +472,14 @@ QWidget* CollecteVue::echantillon() {
     enfants << w;
   }
   if (enfants.isEmpty()) return nullptr;
-  return carte(enfants, QStringLiteral("carte-outils"));
+  return ec::carte(enfants, QStringLiteral("carte-outils"));
 }
 
 QWidget* CollecteVue::quotas() {
   if (!p_.etat->planEchantillon.technique && p_.etat->lignesQuota.isEmpty()) return nullptr;
-  QList<QWidget*> enfants{titreCarte(texteIu("Outils de la collecte", "Fieldwork tools")), ligneTechnique()};
+  QList<QWidget*> enfants{titreOutils(), ligneTechnique()};
   for (const SuiviQuota& q : p_.etat->lignesQuota) enfants << new LigneQuota(q);
-  return carte(enfants, QStringLiteral("carte-quotas"));
+  return ec::carte(enfants, QStringLiteral("carte-quotas"));
 }
 
 }  // namespace tessamuro
