@@ -153,7 +153,9 @@ TEST_F(Collecte, EtatChoisi) {
     EXPECT_EQ(v->affichage(), c.affichage);
     const QStringList textes = textesVisibles(*v);
     EXPECT_EQ(trouver<QWidget>(*v, QStringLiteral("collecte-vide")) != nullptr, c.titre != nullptr);
-    if (c.titre) EXPECT_TRUE(textes.contains(QString::fromUtf8(c.titre))) << textes.join('|').toStdString();
+    if (c.titre) {
+      EXPECT_TRUE(textes.contains(QString::fromUtf8(c.titre))) << textes.join('|').toStdString();
+    }
     // No figures outside the dashboard.
     EXPECT_EQ(trouver<TmChiffre>(*v, QStringLiteral("chiffre-recues")) != nullptr, c.affichage == A::tableauDeBord);
     if (c.affichage == A::sansReponse || c.affichage == A::tableauDeBord) continue;
@@ -199,7 +201,9 @@ TEST_F(Collecte, ReponsesRecues) {
     EXPECT_EQ(texte(*carte, "cible"), c.attendues ? c.tuile[2] : QString());
     auto* barre = carte->findChild<TmProgression*>();
     EXPECT_EQ(barre != nullptr, c.attendues > 0);
-    if (barre) EXPECT_DOUBLE_EQ(barre->valeur(), std::min(1.0, double(c.recues) / double(c.attendues)));
+    if (barre) {
+      EXPECT_DOUBLE_EQ(barre->valeur(), std::min(1.0, double(c.recues) / double(c.attendues)));
+    }
   }
 }
 
