@@ -2,6 +2,15 @@
 
 include(GoogleTest)
 
+# tm_sans_dwarf(<target>): links the program without its debugging information
+# when TESSAMURO_TESTS_SANS_DWARF is on; sanitizer builds keep it, as their
+# reports need the line numbers.
+function(tm_sans_dwarf cible)
+  if(TESSAMURO_TESTS_SANS_DWARF AND NOT TESSAMURO_SANITIZE)
+    target_link_options(${cible} PRIVATE -Wl,--strip-debug)
+  endif()
+endfunction()
+
 # tm_dossier_de_tests(<folder relative to tests/> LIBS <targets...> [MAIN <target>])
 # Builds test_<folder with _ for /> from every .cpp directly in the folder and
 # registers each test case with CTest. Widget tests run on the offscreen platform.
@@ -14,6 +23,7 @@ function(tm_dossier_de_tests dossier)
   string(REPLACE "/" "_" nom "test_${dossier}")
   add_executable(${nom} ${sources})
   target_link_libraries(${nom} PRIVATE ${TM_LIBS})
+  tm_sans_dwarf(${nom})
   target_compile_definitions(${nom} PRIVATE
     TM_SOURCES="${CMAKE_SOURCE_DIR}"
     TM_CORPUS="${TESSAMURO_CORPUS}"
