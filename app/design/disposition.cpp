@@ -2,6 +2,7 @@
 
 #include "design/composant.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -79,3 +80,46 @@ QScrollArea* defilementVertical(QWidget* contenu) {
 }
 
 }  // namespace tessamuro::disposition
+
+namespace tessamuro {
+
+Superposition::Superposition(QWidget* fond, QWidget* flottant, QWidget* parent)
+    : QWidget(parent), flottant_(flottant) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(fond);
+  if (flottant_) {
+    flottant_->setParent(this);
+    flottant_->raise();
+  }
+}
+
+void Superposition::setFlottant(QWidget* flottant) {
+  if (flottant_) disposition::retirer(flottant_);
+  flottant_ = flottant;
+  if (!flottant_) return;
+  flottant_->setParent(this);
+  flottant_->show();
+  placer();
+}
+
+void Superposition::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placer();
+}
+
+bool Superposition::event(QEvent* e) {
+  // Posted here when the floating button's size hint changes.
+  if (e->type() == QEvent::LayoutRequest) placer();
+  return QWidget::event(e);
+}
+
+void Superposition::placer() {
+  if (!flottant_) return;
+  const QSize taille = flottant_->sizeHint();
+  flottant_->setGeometry(width() - 16 - taille.width(), height() - 16 - taille.height(), taille.width(),
+                         taille.height());
+  flottant_->raise();
+}
+
+}  // namespace tessamuro

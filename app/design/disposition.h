@@ -1,13 +1,15 @@
 // The building blocks of screens laid out in code: a column of widgets, a
 // widget kept to the start of its line, the scroll view around a page's
-// content, and a panel centred in a scrolling page.
+// content, a panel centred in a scrolling page, and a view with a button
+// floating over it.
 #pragma once
 
 #include <QMargins>
+#include <QPointer>
+#include <QWidget>
 
 class QScrollArea;
 class QVBoxLayout;
-class QWidget;
 
 namespace tessamuro::disposition {
 
@@ -32,3 +34,27 @@ QScrollArea* centre(QWidget* contenu, int marge);
 QScrollArea* colonneCentree(QWidget* colonne, QMargins marges);
 
 }  // namespace tessamuro::disposition
+
+namespace tessamuro {
+
+// A view with a button floating above it, 16 from the right and bottom
+// edges; the button keeps its place as its width changes (a folding label).
+class Superposition : public QWidget {
+ public:
+  // Takes both; `flottant` may be none.
+  Superposition(QWidget* fond, QWidget* flottant, QWidget* parent = nullptr);
+  // Takes the new button (or none); the former one goes once the event is over.
+  void setFlottant(QWidget* flottant);
+  QWidget* flottant() const { return flottant_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void placer();
+
+  QPointer<QWidget> flottant_;
+};
+
+}  // namespace tessamuro

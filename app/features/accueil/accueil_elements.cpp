@@ -57,36 +57,6 @@ int GrilleProjets::placer(const QRect& rect, bool appliquer) const {
   return items_.isEmpty() ? 0 : y - ecartGrille - rect.y();
 }
 
-Superposition::Superposition(QWidget* fond, QWidget* flottant, QWidget* parent)
-    : QWidget(parent), flottant_(flottant) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(fond);
-  if (flottant_) {
-    flottant_->setParent(this);
-    flottant_->raise();
-  }
-}
-
-void Superposition::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placer();
-}
-
-bool Superposition::event(QEvent* e) {
-  // Posted here when the floating button's size hint changes.
-  if (e->type() == QEvent::LayoutRequest) placer();
-  return QWidget::event(e);
-}
-
-void Superposition::placer() {
-  if (!flottant_) return;
-  const QSize taille = flottant_->sizeHint();
-  flottant_->setGeometry(width() - 16 - taille.width(), height() - 16 - taille.height(), taille.width(),
-                         taille.height());
-  flottant_->raise();
-}
-
 QWidget* symboleMarque() {
   auto* image = new SymboleMuet;
   image->setObjectName(QStringLiteral("symbole"));

@@ -6,6 +6,8 @@
 // of one row share that row's height.
 #pragma once
 
+#include "design/disposition.h"
+
 #include <QLayout>
 #include <QList>
 #include <QPointer>
@@ -37,23 +39,6 @@ class GrilleProjets : public QLayout {
   int placer(const QRect& rect, bool appliquer) const;
 
   QList<QLayoutItem*> items_;
-};
-
-// A view with a button floating above it, 16 from the right and bottom
-// edges; the button keeps its place as its width changes (a folding label).
-class Superposition : public QWidget {
- public:
-  // Takes both; `flottant` may be none.
-  Superposition(QWidget* fond, QWidget* flottant, QWidget* parent = nullptr);
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-  bool event(QEvent* e) override;
-
- private:
-  void placer();
-
-  QPointer<QWidget> flottant_;
 };
 
 // The brand symbol, 32 by 32: an image only, not announced by screen readers.

@@ -18,6 +18,7 @@
 #include "features/graphique/graphique_etat.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
+#include "features/projet/projet_simple.h"
 #include "features/projet/protection_dialogues.h"
 #include "features/projet/renommer_dialogue.h"
 #include "features/rapport/rapport_etat.h"
@@ -167,7 +168,10 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   minuterieEntete_->setInterval(0);
   connect(minuterieEntete_, &QTimer::timeout, this, &ProjetPage::actualiserEntete);
   compact_ = width() < TmGabarit::largeurCompacte;
+  vueEnsemble_ = entrees_.nouveauDesign && !entrees_.questionnaireSeul;
+  if (entrees_.nouveauDesign) simple_ = std::make_unique<ProjetSimple>(*this);
   lire();
+  if (vueEnsemble_ && resume_) lireCollecte();
   // The first picture is built on the questionnaire step; a role without it
   // moves to its own step once that picture is on screen.
   if (etape_ != etapes_projet::questionnaire) {
@@ -181,6 +185,7 @@ ProjetPage::~ProjetPage() {
   if (editeur_) editeur_->dispose();
   // The views follow the editor states: they go before them.
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  simple_.reset();
   if (rapport_) rapport_->dispose();
   rapport_.reset();
   if (graphique_) graphique_->dispose();
@@ -270,7 +275,9 @@ void ProjetPage::paintEvent(QPaintEvent*) {
 void ProjetPage::reconstruire() {
   QWidget* ancienne = vue_;
   QWidget* dessus = pageOuverte();
-  vue_ = !resume_ ? erreur() : compact_ ? compactVue() : bureau();
+  if (!resume_) vue_ = erreur();
+  else if (simple_) vue_ = compact_ ? simple_->compactSimple() : simple_->bureauSimple();
+  else vue_ = compact_ ? compactVue() : bureau();
   pile_->insertWidget(0, vue_);
   pile_->setCurrentWidget(dessus ? dessus : vue_);
   if (ancienne) {
@@ -285,6 +292,10 @@ void ProjetPage::reconstruire() {
 }
 
 void ProjetPage::actualiserEntete() {
+  if (simple_ && resume_) {
+    simple_->actualiser();
+    return;
+  }
   for (auto& [action, maj] : majActions_)
     if (action) maj(action);
   if (barre_ && etape_ != etapes_projet::questionnaire) barre_->setSousTitre(etatDeLEtape());

@@ -9,7 +9,8 @@
 // analysis, report), of which the user's role in a shared project permits
 // some; a standalone questionnaire shows its questionnaire step alone. Both
 // are drawn in a desktop layout from 1024 logical pixels and a compact one
-// below; the design setting's simple layouts show the same page. The data
+// below; with the new design, in the simple layouts (`ProjetSimple`), which
+// add an overview of the survey before the steps. The data
 // and analysis states are made the first time their step is shown and live
 // as long as the page; the page disposes of them after the editor.
 //
@@ -60,6 +61,7 @@ class PartageSupabase;
 class DonneesEtat;
 class EditeurEtat;
 class RapportEtat;
+class ProjetSimple;
 class ServiceIa;
 class TmBarreHaute;
 class TmBouton;
@@ -285,13 +287,23 @@ class ProjetPage : public QWidget {
   // What the collection step shows; absent when it could not be read.
   const std::optional<EtatCollecte>& collecte() const { return collecte_; }
 
+  // --- The simple layouts of the new design ----------------------------------------------
+  // Null in the classic design.
+  ProjetSimple* simple() const { return simple_.get(); }
+  // The overview is shown instead of a step.
+  bool vueEnsemble() const { return vueEnsemble_; }
+
  protected:
   void resizeEvent(QResizeEvent*) override;
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
 
  private:
+  friend class ProjetSimple;
+
   void lire();
+  // The stored sampling plan, none when the file cannot be read.
+  std::optional<PlanEchantillon> lirePlan();
   void creerEditeur(Questionnaire questionnaire, int version);
   void remplacer(std::unique_ptr<EditeurEtat> ancien);
   void reconstruire();
@@ -310,7 +322,7 @@ class ProjetPage : public QWidget {
   QWidget* vueCollecte(bool compact, bool simple = false);
   // Reads the collection state in one opening of the file; absent when it cannot be read.
   void lireCollecte();
-  QWidget* vueAnalyse(bool compact);
+  QWidget* vueAnalyse(bool compact, bool simple = false);
   QList<QWidget*> actionsEtape(bool compact);
   QList<QWidget*> actionsAnalyse(bool compact);
   // The status line of the open sub-view of the analysis, if any.
@@ -350,6 +362,9 @@ class ProjetPage : public QWidget {
   int etape_ = 0;
   std::optional<EtatCollecte> collecte_;
   std::optional<std::pair<QString, TmGenreAlerte>> messageCollecte_;
+  bool vueEnsemble_ = false;
+  // Read at its first use, and again after the sampling page closes.
+  std::optional<std::optional<PlanEchantillon>> planResume_;
   // The permitted step a role without the questionnaire lands on, shown once
   // the first picture (built on step 0) is on screen.
   std::optional<int> etapeDifferee_;
@@ -375,6 +390,7 @@ class ProjetPage : public QWidget {
   QPointer<TmBarreHaute> barre_;
   QPointer<TmBouton> boutonApercu_;
   QPointer<TmBouton> boutonPublier_;
+  std::unique_ptr<ProjetSimple> simple_;
 };
 
 }  // namespace tessamuro

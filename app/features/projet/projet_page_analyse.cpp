@@ -137,7 +137,7 @@ QWidget* ProjetPage::retourSousVue() {
                      });
 }
 
-QWidget* ProjetPage::vueAnalyse(bool compact) {
+QWidget* ProjetPage::vueAnalyse(bool compact, bool simple) {
   const QString nom = resume_ ? resume_->nom : QString();
   if (graphique_) return new GraphiqueVue(*graphique_, compact, nom, [this] { fermerGraphique(); });
   if (codage_) {
@@ -156,7 +156,7 @@ QWidget* ProjetPage::vueAnalyse(bool compact) {
   a.voirDonnees = [this] { montrerEtape(ep::donnees); };
   a.ouvrirCodage = [this] { ouvrirCodage(); };
   a.ouvrirIndicateurs = [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); };
-  return new AnalyseVue(*analyse_, false, compact, std::move(a));
+  return new AnalyseVue(*analyse_, simple, compact, std::move(a));
 }
 
 QList<QWidget*> ProjetPage::actionsAnalyse(bool compact) {

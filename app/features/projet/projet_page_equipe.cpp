@@ -347,8 +347,13 @@ QCoro::Task<> ProjetPage::synchroniser() {
     if (moi->editeur_) moi->editeur_->depliees = ancien->depliees;
     moi->remplacer(std::move(ancien));
   }
-  if (moi->resume_) moi->montrerEtape(moi->etape_);
-  else moi->minuterie_->start();
+  if (moi->resume_ && !moi->vueEnsemble_) {
+    moi->montrerEtape(moi->etape_);
+  } else {
+    // The overview stays, with the figures received.
+    if (moi->resume_) moi->lireCollecte();
+    moi->minuterie_->start();
+  }
   const QString titre = echec ? texteIu("La synchronisation n'a pas abouti", "Synchronisation did not complete")
                               : QStringLiteral("Synchronisation");
   if (moi->montrerBilan) moi->montrerBilan(titre, lignes);

@@ -22,6 +22,7 @@
 #include "features/donnees/donnees_vue.h"
 #include "features/donnees/export_dialogue.h"
 #include "features/echantillon/echantillon_page.h"
+#include "echantillon/plan.h"
 #include "features/indicateurs/indicateurs_page.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
@@ -56,8 +57,21 @@ void ProjetPage::showEvent(QShowEvent* e) {
   etapeDifferee_.reset();
   QPointer<ProjetPage> moi(this);
   QTimer::singleShot(0, this, [moi, etape] {
-    if (moi && moi->isVisible()) moi->montrerEtape(etape);
+    if (!moi || !moi->isVisible()) return;
+    // The step's states are made; the overview, when it was shown, stays.
+    const bool ensemble = moi->vueEnsemble_;
+    moi->montrerEtape(etape);
+    moi->vueEnsemble_ = ensemble;
   });
+}
+
+std::optional<PlanEchantillon> ProjetPage::lirePlan() {
+  try {
+    return avecFichier(entrees_.chemin, [](FichierProjet& f) { return plan::lirePlan(f); });
+  } catch (const ErreurProjet&) {
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+  return std::nullopt;
 }
 
 void ProjetPage::choisirEtape(int position) {
@@ -68,6 +82,7 @@ void ProjetPage::choisirEtape(int position) {
 void ProjetPage::montrerEtape(int etape) {
   if (!resume_) return;
   etape = ep::etapeAdmise(etape, etapesPermises());
+  vueEnsemble_ = false;
   // Showing any step, the analysis again included, closes its sub-views.
   fermerGraphique();
   fermerCodage();
@@ -283,7 +298,10 @@ void ProjetPage::ouvrirEchantillon() {
   connect(page, &EchantillonPage::fermee, this, [this] {
     fermerPageOuverte();
     // A kept target is the collection's; strata and weights change what the data shows.
-    if (etape_ == ep::collecte) montrerEtape(ep::collecte);
+    lireCollecte();
+    planResume_ = lirePlan();
+    if (etape_ == ep::collecte && !vueEnsemble_) montrerEtape(ep::collecte);
+    else minuterie_->start();
     if (donnees_) donnees_->relire();
   });
   montrer(page);

@@ -91,16 +91,20 @@ QString etatDuQuestionnaire(const EditeurEtat& etat, int versionPubliee) {
   return parties.join(QStringLiteral(" · "));
 }
 
-void ouvrirQuestion(QWidget* contexte, EditeurEtat& etat, const QString& questionId, const Montrer& montrer,
-                    const std::function<void()>& fermer) {
+bool selectionnerQuestion(QWidget* contexte, EditeurEtat& etat, const QString& questionId) {
   Question* q = questionParId(etat, questionId);
-  if (!q) return;
+  if (!q) return false;
   if (etat.estVerrouillee(q)) {
     editeur_page::direSectionVerrouillee(contexte);
-    return;
+    return false;
   }
   etat.ouvrir(*q);
-  montrer(new QuestionPage(etat, questionId, fermer));
+  return true;
+}
+
+void ouvrirQuestion(QWidget* contexte, EditeurEtat& etat, const QString& questionId, const Montrer& montrer,
+                    const std::function<void()>& fermer) {
+  if (selectionnerQuestion(contexte, etat, questionId)) montrer(new QuestionPage(etat, questionId, fermer));
 }
 
 void ouvrirPoints(EditeurEtat& etat, const Montrer& montrer, const std::function<void()>& fermer,

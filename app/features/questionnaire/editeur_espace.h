@@ -57,6 +57,9 @@ using Montrer = std::function<void(QWidget* page)>;
 // other is opened and edited on its own page.
 void ouvrirQuestion(QWidget* contexte, EditeurEtat& etat, const QString& questionId, const Montrer& montrer,
                     const std::function<void()>& fermer);
+// A question of a locked section gets the locked-section message; any
+// other becomes the editor's selected question, shown in place (true).
+bool selectionnerQuestion(QWidget* contexte, EditeurEtat& etat, const QString& questionId);
 // The findings page; its "view the question" closes it, then opens the question.
 void ouvrirPoints(EditeurEtat& etat, const Montrer& montrer, const std::function<void()>& fermer,
                   std::function<void(const QString&)> ouvrirQuestion);

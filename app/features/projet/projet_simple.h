@@ -1,0 +1,103 @@
+// The project page in the new design: from 1024 logical pixels the simple
+// desktop layout (the survey header, a tab per permitted step after the
+// overview, the tab's top bar with its actions and tools, the tab's
+// content), and below it the mobile layout (a compact header, the results
+// switch, the destination's content under a floating action, the bottom
+// navigation and the options sheet).
+//
+// Rules kept here:
+// - no state of its own: the tab, the destination and every list are read
+//   from the page (`ProjetPage`) at each build, so resizing across 1024
+//   pixels keeps the tab;
+// - what the page offers is chosen by the rules of guide_projet and
+//   commandes_projet over `etat()`; this class only draws them and binds
+//   each command to the page's action;
+// - a change of a step's state redraws the header, tabs and bars around the
+//   content but never the content itself, which follows its own state (the
+//   field being typed in keeps the keyboard).
+#pragma once
+
+#include "features/projet/commandes_projet.h"
+#include "features/projet/etat_simple.h"
+#include "features/projet/guide_projet.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tessamuro {
+
+class ProjetPage;
+class Superposition;
+
+class ProjetSimple {
+ public:
+  explicit ProjetSimple(ProjetPage& page);
+
+  // The page as the rules read it, now.
+  projet_simple::EtatSimple etat() const;
+
+  QWidget* bureauSimple();
+  QWidget* compactSimple();
+  // Redraws what surrounds the content of the shown layout.
+  void actualiser();
+
+  // --- Moving around -------------------------------------------------------------------------
+  // Tab 0 is the overview (entering it writes the questionnaire's pending
+  // changes and reads the collection again); tab i the i-th permitted step.
+  void choisirOnglet(int index);
+  // Leaves the overview and shows the step.
+  void allerEtape(int etape);
+  // Nothing when the destination is the shown one with no sub-view open.
+  void allerDest(projet_simple::DestMobile destination);
+
+  // --- Commands ------------------------------------------------------------------------------
+  void executer(projet_simple::Commande commande);
+
+  struct TitreOnglet {
+    QString titre;
+    std::optional<QString> sousTitre;
+  };
+  TitreOnglet titreOnglet() const;
+
+  // The quality points over the wide editor; a question picked there is
+  // shown in place.
+  void ouvrirPointsBureau();
+  QCoro::Task<> ouvrirOptionsMobile();
+  // The step group and the whole-survey group of the options sheet.
+  QList<std::pair<QString, QList<projet_simple::Entree>>> groupesOptions() const;
+
+ private:
+  QWidget* enteteSimple();
+  QWidget* ongletsSimples();
+  QWidget* barreHaute();
+  QWidget* contenuSimple(bool compact);
+  QWidget* vueEnsembleContenu();
+  QWidget* enteteMobile();
+  QWidget* basculeResultats();
+  QWidget* alertePublier();
+  QWidget* boutonFlottant();
+  QWidget* navigationMobile();
+  QWidget* contenuMobile();
+  QWidget* resumeMobile();
+  QWidget* boutonIa(bool mobile);
+  QString nomProjet() const;
+  // Replaces `ancien` by `nouveau` (or removes it) at its place in its layout.
+  static QWidget* remplacer(QPointer<QWidget>& ancien, QWidget* nouveau);
+
+  ProjetPage& page_;
+  bool mobile_ = false;
+  // What `actualiser` redraws; each may be absent.
+  QPointer<QWidget> entete_, onglets_, barre_, bascule_, alerte_, flottant_, navigation_;
+  QPointer<QVBoxLayout> colonne_;
+  QPointer<QVBoxLayout> colonneContenu_;
+  QPointer<Superposition> superposition_;
+};
+
+}  // namespace tessamuro
