@@ -288,7 +288,9 @@ void ProjetPage::reconstruire() {
   // Queued after the old view, so freed after it.
   for (auto& ferme : fermes_) ferme.release()->deleteLater();
   fermes_.clear();
-  actualiserEntete();
+  // The simple layouts are drawn whole here; the classic ones set the
+  // controls that follow the step's states.
+  if (!simple_) actualiserEntete();
 }
 
 void ProjetPage::actualiserEntete() {
