@@ -33,6 +33,7 @@
 #include "projet/fichier_projet.h"
 #include "questionnaire/genres.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -275,6 +276,7 @@ void ProjetPage::paintEvent(QPaintEvent*) {
 void ProjetPage::reconstruire() {
   QWidget* ancienne = vue_;
   QWidget* dessus = pageOuverte();
+  const bool focusDedans = ancienne && ancienne->isAncestorOf(QApplication::focusWidget());
   if (!resume_) vue_ = erreur();
   else if (simple_) vue_ = compact_ ? simple_->compactSimple() : simple_->bureauSimple();
   else vue_ = compact_ ? compactVue() : bureau();
@@ -291,6 +293,8 @@ void ProjetPage::reconstruire() {
   // The simple layouts are drawn whole here; the classic ones set the
   // controls that follow the step's states.
   if (!simple_) actualiserEntete();
+  // The keyboard stays where the user is, not on the first control.
+  else if (focusDedans && resume_ && !dessus) simple_->placerFocus();
 }
 
 void ProjetPage::actualiserEntete() {

@@ -27,6 +27,7 @@
 #include "features/rapport/rapport_etat.h"
 #include "l10n/texte_iu.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTimer>
@@ -345,12 +346,28 @@ QWidget* ProjetSimple::boutonIa(bool mobile) {
 
 // --- Redrawing ----------------------------------------------------------------------------------------
 
+void ProjetSimple::placerFocus() {
+  const EtatSimple e = etat();
+  QWidget* cible = nullptr;
+  if (auto* nav = navigation_ ? navigation_->findChild<TmNavigationMobile*>() : nullptr)
+    cible = nav->cellules().value(int(destsMobile(e).indexOf(destActive(e))));
+  else if (auto* onglets = onglets_ ? onglets_->findChild<TmOngletsEnquete*>() : nullptr)
+    cible = onglets->onglets().value(ongletActif(e));
+  if (!cible && entete_) cible = entete_->findChild<TmBoutonIcone*>();
+  if (cible) cible->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void ProjetSimple::actualiser() {
   // The overview holds no view of a step: drawn again whole.
   if (page_.vueEnsemble_) {
     page_.minuterie_->start();
     return;
   }
+  const QWidget* focus = QApplication::focusWidget();
+  const bool focusAutour = focus && ((entete_ && entete_->isAncestorOf(focus)) ||
+                                     (onglets_ && onglets_->isAncestorOf(focus)) ||
+                                     (barre_ && barre_->isAncestorOf(focus)) ||
+                                     (navigation_ && navigation_->isAncestorOf(focus)));
   remplir(entete_, mobile_ ? enteteMobile() : enteteSimple());
   if (mobile_) {
     remplir(bascule_, basculeResultats());
@@ -361,6 +378,7 @@ void ProjetSimple::actualiser() {
     remplir(onglets_, ongletsSimples());
     remplir(barre_, barreHaute());
   }
+  if (focusAutour) placerFocus();
 }
 
 // --- Desktop layout -----------------------------------------------------------------------------------

@@ -47,6 +47,9 @@ class ProjetSimple {
   QWidget* compactSimple();
   // Redraws what surrounds the content of the shown layout.
   void actualiser();
+  // Gives the keyboard to the current tab or destination (the back button
+  // without any), as after a click: no focus ring until the next key.
+  void placerFocus();
 
   // --- Moving around -------------------------------------------------------------------------
   // Tab 0 is the overview (entering it writes the questionnaire's pending
