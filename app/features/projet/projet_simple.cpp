@@ -363,11 +363,14 @@ void ProjetSimple::actualiser() {
     page_.minuterie_->start();
     return;
   }
+  // A control redrawn under the keyboard gives it to its successor of the
+  // same name, else to the current tab.
   const QWidget* focus = QApplication::focusWidget();
-  const bool focusAutour = focus && ((entete_ && entete_->isAncestorOf(focus)) ||
-                                     (onglets_ && onglets_->isAncestorOf(focus)) ||
-                                     (barre_ && barre_->isAncestorOf(focus)) ||
-                                     (navigation_ && navigation_->isAncestorOf(focus)));
+  const auto dans = [focus](const QWidget* place) { return place && (place == focus || place->isAncestorOf(focus)); };
+  const bool focusAutour = focus && (dans(entete_) || dans(onglets_) || dans(barre_) || dans(bascule_) ||
+                                     dans(alerte_) || dans(navigation_) ||
+                                     (superposition_ && dans(superposition_->flottant())));
+  const QString nomFocus = focusAutour ? focus->objectName() : QString();
   remplir(entete_, mobile_ ? enteteMobile() : enteteSimple());
   if (mobile_) {
     remplir(bascule_, basculeResultats());
@@ -378,7 +381,12 @@ void ProjetSimple::actualiser() {
     remplir(onglets_, ongletsSimples());
     remplir(barre_, barreHaute());
   }
-  if (focusAutour) placerFocus();
+  if (!focusAutour) return;
+  QWidget* successeur = nomFocus.isEmpty() ? nullptr : page_.findChild<QWidget*>(nomFocus);
+  if (successeur && successeur->isVisible() && successeur->isEnabled() && successeur->focusPolicy() != Qt::NoFocus)
+    successeur->setFocus(Qt::ActiveWindowFocusReason);
+  else
+    placerFocus();
 }
 
 // --- Desktop layout -----------------------------------------------------------------------------------
