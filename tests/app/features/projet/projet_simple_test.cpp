@@ -100,7 +100,9 @@ class Simple : public ::testing::Test {
   static QString variable(ProjetPage& page, const char* nom) {
     for (const Variable& v : page.donnees()->tableau()->variables())
       if (v.nom == QLatin1String(nom)) return v.id;
-    ADD_FAILURE() << "no variable " << nom;
+    QStringList noms;
+    for (const Variable& v : page.donnees()->tableau()->variables()) noms << v.nom + "/" + v.type;
+    ADD_FAILURE() << "no variable " << nom << " among " << noms.join(",").toStdString();
     return {};
   }
   static TmOngletsEnquete* onglets(ProjetPage& page) { return trouver<TmOngletsEnquete>(page, "onglets-enquete"); }
@@ -344,6 +346,33 @@ TEST_F(Simple, GraphiqueOuvertSurLOngletAnalyse) {
   EXPECT_EQ(page->graphique(), nullptr);
   EXPECT_EQ(page->analyse(), analyse);
   EXPECT_EQ(trouver<TmBarreHaute>(*page, "barre-onglet")->titre()->texte(), "Analyse");
+}
+
+// Nothing to draw (a text question without answers): "Graphique" shows
+// disabled on the desktop, and the mobile "Graphique" entry opens nothing.
+TEST_F(Simple, RienADessiner) {
+  auto page = ouvrir();
+  choisirOnglet(*page, 4);
+  AnalyseEtat* analyse = page->analyse();
+  ASSERT_NE(analyse, nullptr);
+  analyse->choisir(QStringLiteral("variable"), variable(*page, "q2"));
+  attendreQue([&] { return !analyse->occupe(); });
+  attendre();
+  ASSERT_TRUE(page->analysePossible());
+  ASSERT_FALSE(page->peutDessiner());
+  auto* graphique = trouver<TmBouton>(*page, "action-secondaire");
+  ASSERT_NE(graphique, nullptr);
+  EXPECT_EQ(graphique->text(), "Graphique");
+  EXPECT_FALSE(graphique->isEnabled());
+  appliquer(*page, 600);
+  attendre();
+  QStringList etape;
+  for (const auto& x : page->simple()->groupesOptions().value(0).second) etape << x.libelle;
+  EXPECT_EQ(etape, (QStringList{"Graphique", "Indicateurs", "Codage qualitatif"}));
+  page->simple()->executer(Commande::graphique);
+  attendre();
+  EXPECT_EQ(page->graphique(), nullptr);
+  EXPECT_EQ(page->etape(), 3);
 }
 
 // The overview tab writes the questionnaire's pending changes and reads the
