@@ -36,15 +36,6 @@ namespace {
 // Room left under a scrolling content for the floating button.
 constexpr int margeFlottant = 96;
 
-QWidget* emplacementMobile(QWidget* contenu) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  if (contenu) l->addWidget(contenu);
-  return w;
-}
-
 }  // namespace
 
 QWidget* ProjetSimple::compactSimple() {
@@ -54,14 +45,14 @@ QWidget* ProjetSimple::compactSimple() {
   auto* vue = colonne(0);
   vue->setObjectName(QStringLiteral("projet-mobile"));
   auto* l = disposition::couche(vue);
-  l->addWidget(entete_ = emplacementMobile(enteteMobile()));
-  l->addWidget(bascule_ = emplacementMobile(basculeResultats()));
+  l->addWidget(entete_ = emplacement(enteteMobile()));
+  l->addWidget(bascule_ = emplacement(basculeResultats()));
   alerte_ = nullptr;
   auto* superposition = new Superposition(contenuMobile(), boutonFlottant());
   superposition_ = superposition;
   l->addWidget(superposition, 1);
-  l->addWidget(navigation_ = emplacementMobile(navigationMobile()));
-  onglets_ = barre_ = flottant_ = nullptr;
+  l->addWidget(navigation_ = emplacement(navigationMobile()));
+  onglets_ = barre_ = nullptr;
   return vue;
 }
 
@@ -182,7 +173,7 @@ QWidget* ProjetSimple::contenuMobile() {
   if (p.etape_ == ep::questionnaire && p.editeur_) {
     auto* vue = colonne(0);
     auto* l = disposition::couche(vue);
-    l->addWidget(alerte_ = emplacementMobile(alertePublier()));
+    l->addWidget(alerte_ = emplacement(alertePublier()));
     // The floating "Ajouter une question" takes the place of the editor's own bar.
     EditeurCompact::Parametres ps;
     ps.avecBarre = false;

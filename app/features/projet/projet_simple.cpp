@@ -42,16 +42,6 @@ using projet_page_outils::bouton;
 
 namespace {
 
-// A place in a layout whose content is drawn again by `remplir`.
-QWidget* emplacement(QWidget* contenu) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  if (contenu) l->addWidget(contenu);
-  return w;
-}
-
 void remplir(QWidget* place, QWidget* contenu) {
   if (!place) {
     delete contenu;
@@ -65,6 +55,15 @@ void remplir(QWidget* place, QWidget* contenu) {
 }  // namespace
 
 ProjetSimple::ProjetSimple(ProjetPage& page) : page_(page) {}
+
+QWidget* ProjetSimple::emplacement(QWidget* contenu) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  if (contenu) l->addWidget(contenu);
+  return w;
+}
 
 QString ProjetSimple::nomProjet() const { return page_.resume_ ? page_.resume_->nom : QString(); }
 
@@ -402,7 +401,7 @@ QWidget* ProjetSimple::bureauSimple() {
   l->addWidget(onglets_ = emplacement(ongletsSimples()));
   l->addWidget(barre_ = emplacement(barreHaute()));
   l->addWidget(contenuSimple(false), 1);
-  bascule_ = alerte_ = flottant_ = navigation_ = nullptr;
+  bascule_ = alerte_ = navigation_ = nullptr;
   superposition_ = nullptr;
   return vue;
 }

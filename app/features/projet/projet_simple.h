@@ -29,8 +29,6 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace tessamuro {
 
 class ProjetPage;
@@ -91,15 +89,13 @@ class ProjetSimple {
   QWidget* resumeMobile();
   QWidget* boutonIa(bool mobile);
   QString nomProjet() const;
-  // Replaces `ancien` by `nouveau` (or removes it) at its place in its layout.
-  static QWidget* remplacer(QPointer<QWidget>& ancien, QWidget* nouveau);
+  // A place in a layout whose content `actualiser` draws again.
+  static QWidget* emplacement(QWidget* contenu);
 
   ProjetPage& page_;
   bool mobile_ = false;
   // What `actualiser` redraws; each may be absent.
-  QPointer<QWidget> entete_, onglets_, barre_, bascule_, alerte_, flottant_, navigation_;
-  QPointer<QVBoxLayout> colonne_;
-  QPointer<QVBoxLayout> colonneContenu_;
+  QPointer<QWidget> entete_, onglets_, barre_, bascule_, alerte_, navigation_;
   QPointer<Superposition> superposition_;
 };
 

@@ -14,6 +14,7 @@
 #include "qt/appareil_muet.h"
 #include "qt/banc_equipe.h"
 #include "qt/vues_essais.h"
+#include "menus_essai.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace tessamuro {
 namespace {
 
 using essais::attendre;
+using essais::entreesMenu;
 using essais::trouver;
 
 const QString projetId = QStringLiteral("3e4f5a6b-7c8d-4e9f-a0b1-c2d3e4f5a6b7");
@@ -68,17 +70,6 @@ class SimpleEquipe : public ::testing::Test {
     return page;
   }
 
-  static QStringList entreesMenu(TmMenuTexte* menu) {
-    QStringList r;
-    if (!menu || !menu->bouton()) return r;
-    QTest::mouseClick(menu->bouton(), Qt::LeftButton);
-    if (TmMenuDeroulant* ouvert = menu->menuOuvert()) {
-      for (QAbstractButton* e : ouvert->elements()) r << e->text();
-      ouvert->close();
-    }
-    attendre();
-    return r;
-  }
 
   static inline bool tlsPret_ = false;
   static inline QString raison_;

@@ -26,6 +26,7 @@
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/vues_essais.h"
+#include "menus_essai.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ namespace tessamuro {
 namespace {
 
 using essais::attendre;
+using essais::entreesMenu;
 using essais::attendreQue;
 using essais::Langue;
 using essais::trouver;
@@ -61,6 +63,10 @@ class Simple : public ::testing::Test {
       f.definirReponses(r.id, variableAge, {Json(20 + 7 * i)});
       f.definirReponses(r.id, ville, {Json(i % 3 ? "1" : "2")});
       f.terminerEntretien(r.id);
+      // Twenty minutes each: no duration stands out.
+      const QDateTime fin = QDateTime::currentDateTimeUtc();
+      f.modifierRepondant(r.id, QStringLiteral("debut = ?, fin = ?"),
+                          {fin.addSecs(-1200).toString(Qt::ISODate), fin.toString(Qt::ISODate)});
     }
     f.fermer();
   }
@@ -123,17 +129,6 @@ class Simple : public ::testing::Test {
     return false;
   }
   // The texts of a menu's entries, read from the open menu, which is then closed.
-  static QStringList entreesMenu(TmMenuTexte* menu) {
-    if (!menu || !menu->bouton()) return {};
-    QTest::mouseClick(menu->bouton(), Qt::LeftButton);
-    QStringList r;
-    if (TmMenuDeroulant* ouvert = menu->menuOuvert()) {
-      for (QAbstractButton* e : ouvert->elements()) r << e->text();
-      ouvert->close();
-    }
-    attendre();
-    return r;
-  }
   static QStringList navigation(ProjetPage& page) {
     QStringList r;
     if (auto* nav = trouver<TmNavigationMobile>(page, "navigation-enquete"))

@@ -51,6 +51,10 @@ class RendusSimple : public essais::RenduServeur {
       const Repondant r = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));
       f.definirReponses(r.id, v, {Json(i % 3 ? "1" : "2")});
       f.terminerEntretien(r.id);
+      // Twenty minutes each: no duration stands out.
+      const QDateTime fin = QDateTime::currentDateTimeUtc();
+      f.modifierRepondant(r.id, QStringLiteral("debut = ?, fin = ?"),
+                          {fin.addSecs(-1200).toString(Qt::ISODate), fin.toString(Qt::ISODate)});
     }
     f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));  // an interrupted interview
     f.fermer();
