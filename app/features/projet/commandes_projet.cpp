@@ -235,7 +235,7 @@ QList<Entree> outils(const EtatSimple& e, bool compact) {
       const bool prepare = ep::prepareCollecte(e.role);
       ajouter(Commande::collecteEnLigne, regleEnLigne(e));
       ajouter(Commande::echantillon, prepare);
-      ajouter(Commande::qualite, prepare && e.qualite);
+      ajouter(Commande::qualite, prepare);
       ajouter(Commande::suiviEnqueteurs, prepare);
       ajouter(Commande::carte);
       ajouter(Commande::fiches);

@@ -6,9 +6,9 @@
 // results switch). Every list is made again at each rebuild; the page binds
 // each command to its own action.
 //
-// A command whose screen this build does not have is not offered: the
-// sharing, online collection, paper and interview checks screens are each
-// looked up in the state.
+// A command whose screen the page was not given is not offered: the
+// sharing, online collection and paper screens are each looked up in the
+// state.
 #pragma once
 
 #include "design/composants_mobile.h"

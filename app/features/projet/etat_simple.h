@@ -46,8 +46,7 @@ struct EtatSimple {
   std::optional<QDateTime> derniereSynchro;
   bool ia = false;  // the AI assistant can be opened
   bool enFaireUnProjet = false;
-  bool papier = false;   // the paper questionnaires screen
-  bool qualite = false;  // the interview checks screen
+  bool papier = false;  // the paper questionnaires screen
 
   // --- Where the user is
   bool vueEnsemble = false;

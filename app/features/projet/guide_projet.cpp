@@ -145,9 +145,9 @@ QList<Tache> taches(const EtatSimple& e) {
     if (f.sansGps > 0)
       parties << texteCompteIu(f.sansGps, "1 sans position GPS", " sans position GPS", "1 without GPS position",
                                " without GPS position");
-    // The interview checks where the role runs them and the screen exists;
-    // otherwise the filled questionnaires, where each interview can be read.
-    const bool controle = ep::prepareCollecte(e.role) && e.qualite;
+    // The interview checks where the role runs them; otherwise the filled
+    // questionnaires, where each interview can be read.
+    const bool controle = ep::prepareCollecte(e.role);
     r << Tache{texteCompteIu(f.durees + f.sansGps, "1 entretien à vérifier", " entretiens à vérifier",
                              "1 interview to check", " interviews to check"),
                parties.join(separateur), TmGenreTache::attention, controle ? Commande::qualite : Commande::fiches};

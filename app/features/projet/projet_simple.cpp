@@ -203,8 +203,7 @@ void ProjetSimple::executer(Commande c) {
     case Commande::echantillon:
       return p.ouvrirEchantillon();
     case Commande::qualite:
-      // The interview checks screen is not part of this build; the rules never offer it.
-      return;
+      return p.ouvrirQualite();
     case Commande::suiviEnqueteurs:
       return p.ouvrirSuiviEnqueteurs();
     case Commande::carte:

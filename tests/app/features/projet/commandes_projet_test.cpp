@@ -94,16 +94,19 @@ TEST_F(CommandesProjet, ParOngletRoleEtEtat) {
       {"sans questionnaire", [](EnqueteEssai&) {}, [](EtatSimple& e) { enEtape(e, 0); }, "", "", "", {}, {}, {}},
       {"collecte avant toute publication", [](EnqueteEssai& s) { s.questionnaire(3); },
        [](EtatSimple& e) { enEtape(e, 1); }, "", "", "",
-       {"Plan d'échantillonnage et quotas", "Suivi des enquêteurs", "Carte des entretiens", "Questionnaires remplis",
-        "Traduire et transcrire les audios", "Pièces jointes : audios, photos, vidéos", "Envoyer le fichier projet"},
-       {"Plan d'échantillonnage et quotas", "Suivi des enquêteurs", "Carte des entretiens", "Questionnaires remplis",
-        "Traduire et transcrire les audios", "Pièces jointes : audios, photos, vidéos", "Envoyer le fichier projet"},
-       {"Plan d'échantillonnage et quotas", "Suivi des enquêteurs", "Carte des entretiens", "Questionnaires remplis",
-        "Traduire et transcrire les audios", "Pièces jointes : audios, photos, vidéos", "Envoyer le fichier projet"}},
+       {"Plan d'échantillonnage et quotas", "Contrôle des entretiens", "Suivi des enquêteurs", "Carte des entretiens",
+        "Questionnaires remplis", "Traduire et transcrire les audios", "Pièces jointes : audios, photos, vidéos",
+        "Envoyer le fichier projet"},
+       {"Plan d'échantillonnage et quotas", "Contrôle des entretiens", "Suivi des enquêteurs", "Carte des entretiens",
+        "Questionnaires remplis", "Traduire et transcrire les audios", "Pièces jointes : audios, photos, vidéos",
+        "Envoyer le fichier projet"},
+       {"Plan d'échantillonnage et quotas", "Contrôle des entretiens", "Suivi des enquêteurs", "Carte des entretiens",
+        "Questionnaires remplis", "Traduire et transcrire les audios", "Pièces jointes : audios, photos, vidéos",
+        "Envoyer le fichier projet"}},
       {"collecte publiée, tous les écrans", [](EnqueteEssai& s) { s.questionnaire(3).publier(); },
        [](EtatSimple& e) {
          enEtape(e, 1);
-         e.enLignePossible = e.papier = e.qualite = true;
+         e.enLignePossible = e.papier = true;
        },
        "Commencer un entretien", "Collecte en ligne", "Commencer un entretien",
        {"Collecte en ligne : lien, code QR et réglages", "Plan d'échantillonnage et quotas", "Contrôle des entretiens",
@@ -118,7 +121,7 @@ TEST_F(CommandesProjet, ParOngletRoleEtEtat) {
       {"enquêteur sur la collecte", [](EnqueteEssai& s) { s.questionnaire(3).publier().role("enqueteur"); },
        [](EtatSimple& e) {
          enEtape(e, 1);
-         e.enLignePossible = e.papier = e.qualite = true;
+         e.enLignePossible = e.papier = true;
        },
        "Commencer un entretien", "", "Commencer un entretien",
        {"Carte des entretiens", "Questionnaires remplis", "Questionnaire papier", "Traduire et transcrire les audios",

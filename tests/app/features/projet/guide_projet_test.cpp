@@ -203,7 +203,7 @@ TEST_F(GuideProjet, TachesParOrdre) {
                          TmGenreTache::attention, Commande::allerQuestionnaire},
                         {{"4 entretiens à vérifier", "4 interviews to check"},
                          Textes{"3 durées · 1 sans position GPS", "3 durations · 1 without GPS position"},
-                         TmGenreTache::attention, Commande::fiches},
+                         TmGenreTache::attention, Commande::qualite},
                         {{"2 entretiens interrompus à reprendre", "2 interrupted interviews to resume"},
                          std::nullopt, TmGenreTache::attention, Commande::allerCollecte},
                         {{"1 point à revoir", "1 point to review"},
@@ -226,21 +226,18 @@ TEST_F(GuideProjet, EntretiensAVerifierSelonLeRole) {
   enquete.questionnaire(3).publier().entretiens(7).entretiens(3, {.minutes = 2});
   const struct {
     const char* role;
-    bool ecranControle;
     Commande commande;
   } cas[] = {
-      {"gestionnaire", true, Commande::qualite},
-      {"", true, Commande::qualite},
-      {"enqueteur", true, Commande::fiches},
-      // Without the interview checks screen, every role reads the interviews.
-      {"gestionnaire", false, Commande::fiches},
+      {"gestionnaire", Commande::qualite},
+      {"", Commande::qualite},
+      {"analyste", Commande::qualite},
+      {"enqueteur", Commande::fiches},
+      {"lecteur", Commande::fiches},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.role);
     enquete.role(QString::fromUtf8(c.role));
-    EtatSimple e = enquete.etat();
-    e.qualite = c.ecranControle;
-    const QList<Tache> t = taches(e);
+    const QList<Tache> t = taches(enquete.etat());
     const auto verifier = std::find_if(t.begin(), t.end(), [](const Tache& x) {
       return x.texte == QStringLiteral("3 entretiens à vérifier");
     });
@@ -257,7 +254,7 @@ TEST_F(GuideProjet, UnSeulEntretienAVerifierEtUnBrouillon) {
   verifierTaches(enquete.etat(), {
                                      {{"1 entretien à vérifier", "1 interview to check"},
                                       Textes{"1 sans position GPS", "1 without GPS position"},
-                                      TmGenreTache::attention, Commande::fiches},
+                                      TmGenreTache::attention, Commande::qualite},
                                      {{"1 entretien interrompu à reprendre", "1 interrupted interview to resume"},
                                       std::nullopt, TmGenreTache::attention, Commande::allerCollecte},
                                      tachePlan,
