@@ -67,6 +67,12 @@ std::optional<PageTraitee> traiterDroite(const ImageGris& image) {
 }
 
 // Not coroutines themselves: each hands its copy to the worker's task.
+QCoro::Task<std::optional<ImageGris>> decoderHorsInterface(QByteArray octets) {
+  return horsInterface<std::optional<ImageGris>>([octets = std::move(octets)] {
+    return octets.isEmpty() ? std::nullopt : decoderPhoto(octets);
+  });
+}
+
 QCoro::Task<std::optional<PageTraitee>> traiterHorsInterface(ImageGris image) {
   return horsInterface<std::optional<PageTraitee>>([image = std::move(image)] { return traiterDroite(image); });
 }

@@ -33,6 +33,8 @@ std::optional<ImageGris> decoderPhoto(const QByteArray& octets);
 // equal channels).
 QByteArray encoderPng(const ImageGris& image);
 
+// The picture decoded on a worker; none for bytes that are no picture.
+QCoro::Task<std::optional<ImageGris>> decoderHorsInterface(QByteArray octets);
 // The page straightened on a worker (vision::traiterPhoto); a page whose code
 // lies in the bottom-left quarter (the sheet was upside down) is turned half
 // a turn, so that every caller gets an upright page.

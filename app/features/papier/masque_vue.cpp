@@ -28,22 +28,6 @@ namespace tessamuro {
 
 namespace {
 
-// Clears the progress text at every end of a task whose screen still exists.
-struct FinOccupation {
-  QPointer<PapierPage> page;
-  std::function<void()> effacer;
-  ~FinOccupation() {
-    if (page) effacer();
-  }
-};
-
-// The picture decoded on a worker; none for bytes that are no picture.
-QCoro::Task<std::optional<ImageGris>> decoderHorsInterface(QByteArray octets) {
-  return images::horsInterface<std::optional<ImageGris>>([octets] {
-    return octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
-  });
-}
-
 // What a blank page gives, made on a worker: its boxes with their blank
 // ink, its PNG, and its picture for the screen.
 struct Vierge {
@@ -213,30 +197,20 @@ QCoro::Task<> PapierPage::numeriserVierge() {
   occupation_ = texteIu("Lecture de la feuille en cours", "Reading the sheet");
   message_.reset();
   reconstruire();
-  FinOccupation fin{moi, [this] {
-                      if (!occupation_) return;
-                      occupation_.reset();
-                      reconstruire();
-                    }};
+  papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};
   // Decoding and encoding a page take a tenth of a second each: workers do
   // them, so that the interface keeps answering.
   const QByteArray octets = photo ? photo->octets : QByteArray();
-  std::optional<ImageGris> image = co_await decoderHorsInterface(octets);
+  std::optional<ImageGris> image = co_await images::decoderHorsInterface(octets);
   if (!moi) co_return;
   if (!image) {
-    message_ = std::make_pair(texteIu("Cette image n'a pas pu être ouverte. Prenez une photo au format JPEG ou PNG.",
-                                      "This image could not be opened. Take a photo in JPEG or PNG format."),
-                              TmGenreAlerte::erreur);
+    message_ = std::make_pair(papier_page::messageImageIllisible(), TmGenreAlerte::erreur);
     co_return;
   }
   const std::optional<PageTraitee> traitee = co_await images::traiterHorsInterface(*image);
   if (!moi) co_return;
   if (!traitee) {
-    message_ = std::make_pair(texteIu("La feuille n'a pas été trouvée. Posez-la à plat sur un fond sombre, toute "
-                                      "entière dans le cadre, puis reprenez la photo.",
-                                      "The sheet was not found. Lay it flat on a dark background, entirely in the "
-                                      "frame, then take the photo again."),
-                              TmGenreAlerte::erreur);
+    message_ = std::make_pair(papier_page::messageFeuilleIntrouvable(), TmGenreAlerte::erreur);
     co_return;
   }
   const std::vector<Cadre> cadres = co_await images::detecterHorsInterface(traitee->image);

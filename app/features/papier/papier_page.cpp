@@ -96,6 +96,18 @@ QString nomCible(const std::optional<Questionnaire>& questionnaire, const QStrin
   return cible;
 }
 
+QString messageImageIllisible() {
+  return texteIu("Cette image n'a pas pu être ouverte. Prenez une photo au format JPEG ou PNG.",
+                 "This image could not be opened. Take a photo in JPEG or PNG format.");
+}
+
+QString messageFeuilleIntrouvable() {
+  return texteIu("La feuille n'a pas été trouvée. Posez-la à plat sur un fond sombre, toute entière dans le cadre, "
+                 "puis reprenez la photo.",
+                 "The sheet was not found. Lay it flat on a dark background, entirely in the frame, then take the "
+                 "photo again.");
+}
+
 }  // namespace papier_page
 
 PapierPage::PapierPage(const QString& chemin, Appareil& appareil, QString identifiantAppareil, QWidget* parent)
@@ -135,6 +147,12 @@ void PapierPage::dire(const QString& texte, TmGenreAlerte genre) {
   reconstruire();
 }
 
+void PapierPage::effacerOccupation() {
+  if (!occupation_) return;
+  occupation_.reset();
+  reconstruire();
+}
+
 void PapierPage::choisirOnglet(Onglet onglet) {
   onglet_ = onglet;
   message_.reset();
@@ -158,8 +176,7 @@ void PapierPage::reconstruire() {
   int aVerifier = 0;
   for (const LecturePapier& l : std::as_const(lectures_))
     if (!l.verifiee) ++aVerifier;
-  // The scan and check tabs join the row when their views exist.
-  auto* onglets = new TmOnglets(papier_page::libellesOnglets(aVerifier).mid(0, 1));
+  auto* onglets = new TmOnglets(papier_page::libellesOnglets(aVerifier));
   onglets->setObjectName(QStringLiteral("onglets"));
   onglets->setIndex(int(onglet_));
   onglets->setSurChoix([this](int i) { choisirOnglet(Onglet(i)); });
@@ -207,6 +224,10 @@ void PapierPage::reconstruire() {
                            "The template is made on the published questionnaire, printed from Tessamuro (Preview, "
                            "PDF)."));
     c->addWidget(vide);
+  } else if (onglet_ == Onglet::numeriser) {
+    c->addWidget(vueNumeriser());
+  } else if (onglet_ == Onglet::verifier) {
+    c->addWidget(vueVerifier());
   } else {
     c->addWidget(vueMasque());
   }
@@ -216,6 +237,8 @@ void PapierPage::reconstruire() {
   racine->addWidget(defilement, 1);
   racine_->addWidget(corps, 1);
   corps_ = corps;
+  // The verification screen keeps the place while it is open.
+  if (verification_) corps->hide();
   // Views of pages no longer in the template go.
   for (auto it = vuesPages_.begin(); it != vuesPages_.end();) {
     if (*it && !(*it)->parent()) delete it->data();

@@ -1,6 +1,9 @@
 // The paper questionnaires of a project: the box template of the published
 // questionnaire made from photographs of its blank printed pages, its boxes
-// linked to the answers they stand for, and the writing areas drawn by hand.
+// linked to the answers they stand for, and the writing areas drawn by hand;
+// the filled sheets photographed or attached (photos, PDF), sorted into
+// copies by their page codes and read into interviews waiting to be checked;
+// and the list of those sheets, each opened in the verification screen.
 //
 // Rules kept here:
 // - the project file is opened for one operation and closed on every path;
@@ -10,7 +13,9 @@
 // - the picture work (decoding aside) runs on one-shot workers; while it runs
 //   the buttons that start a task are disabled;
 // - each step that awaited the device, a worker or a dialog checks that the
-//   screen still exists before it changes its state or writes.
+//   screen still exists before it changes its state or writes;
+// - nothing read from paper enters the data before it is checked: a sheet
+//   read is a draft interview with its reading, until verified.
 #pragma once
 
 #include "appareil.h"
@@ -69,6 +74,44 @@ QList<std::pair<QString, QString>> ciblesEcrites(const Questionnaire& questionna
 // "Q{n} · label" of an expected variable, else the name itself.
 QString nomCible(const std::optional<Questionnaire>& questionnaire, const QString& cible);
 
+// What a picture that gives no page says.
+QString messageImageIllisible();
+QString messageFeuilleIntrouvable();
+
+// --- Scan and to-check tabs ---
+// The scan tab's help line for a template of `pages` pages.
+QString aideNumeriser(int pages);
+// What a sheet scanned alone says: its number and how many answers need confirming.
+QString messageNumerise(qint64 numero, int aConfirmer);
+// The warning about the last pages that make no whole sheet.
+QString messagePagesIncompletes(int recues, int pages);
+// The end of the reading of attached pages, `lus` sheets stored.
+QString messageLus(int lus);
+// The lines of the sorting by page code.
+QString ligneTriee(int lus);
+QString ligneDejaLu(int exemplaire);
+QString ligneVersion(int exemplaire, int versionImprimee, int versionMasque);
+QString ligneManquantes(int exemplaire, const std::vector<int>& pages);
+QString ligneSansCode(int pages);
+QString ligneAutres(int pages);
+QString ligneDoublons(int pages);
+// "1 to confirm", "3 to confirm", or "All read" for none.
+QString etatLecture(int aConfirmer);
+// "Questionnaire no. 12", "Copy no. 3".
+QString titreQuestionnaire(qint64 numero);
+QString titreExemplaire(qint64 exemplaire);
+// The last line of the to-check tab, `verifiees` > 0.
+QString ligneVerifiees(int verifiees);
+
+// Runs `effacer` at every end of a task whose screen still exists.
+struct FinOccupation {
+  QPointer<QObject> page;
+  std::function<void()> effacer;
+  ~FinOccupation() {
+    if (page) effacer();
+  }
+};
+
 }  // namespace papier_page
 
 class PapierPage : public PageFichier {
@@ -111,6 +154,24 @@ class PapierPage : public PageFichier {
   // Drawing mode on that page, or off when it already was.
   void basculerTrace(int page);
   void retirerPage(int page);
+  // Photographs the template's pages one after the other and reads them as
+  // one sheet.
+  QCoro::Task<> numeriserFeuille();
+  // Reads the pictures of one sheet, in page order, and stores it as a new
+  // paper interview; true when stored. `seule`: the sheet's own message is said.
+  QCoro::Task<bool> lireFeuille(QList<FichierRecu> fichiers, std::optional<qint64> exemplaire = std::nullopt,
+                                bool seule = true);
+  // Attached photos and PDF files: sorted by their page codes, else read
+  // `pages` at a time in their order.
+  QCoro::Task<> joindreRemplis();
+  // Sorts the pages by their codes and reads every complete copy; false when
+  // no page carries a copy number (nothing was read).
+  QCoro::Task<bool> trierParCode(QList<FichierRecu> pages, int nombrePages);
+  // Opens the sheet in the verification screen, in place of this one's
+  // content; the project is read again once the sheet was confirmed.
+  void verifier(const LecturePapier& lecture);
+  // The verification screen open over this one, if any.
+  QWidget* verificationOuverte() const { return verification_; }
 
  signals:
   // The user leaves the screen; the holder closes it.
@@ -122,8 +183,13 @@ class PapierPage : public PageFichier {
   void remplacerPage(int index, const PageMasque& page);
   void enregistrer(const Masque& masque);
   void reconstruire() override;
+  void effacerOccupation();
   QWidget* vueMasque();
   QWidget* cartePage(int index);
+  QWidget* vueNumeriser();
+  QWidget* vueVerifier();
+  QWidget* carteLecture(const LecturePapier& lecture);
+  void fermerVerification(bool confirmee);
   QCoro::Task<std::optional<int>> relierDialogue(int initial);
   QCoro::Task<std::optional<QString>> zoneDialogue(QList<std::pair<QString, QString>> cibles);
   QCoro::Task<bool> confirmerRetraitZone(ZoneTexte zone);
@@ -146,6 +212,7 @@ class PapierPage : public PageFichier {
   QHash<QString, QPointer<TmPageAnnotee>> vuesPages_;
   // A page just scanned, already decoded on its worker, for its first view.
   QHash<QString, QImage> apercus_;
+  QPointer<QWidget> verification_;
 
 };
 

@@ -1,0 +1,609 @@
+// The paper screen's scan and to-check tabs on real project files, the
+// committed photos and printed pages: a sheet photographed page by page
+// (cancelled, not found, read, blurred), photos and PDF files attached and
+// read p at a time or sorted by their page codes (with every line of the
+// sorting's report), and the cards of the sheets waiting to be checked.
+#include "essais_papier.h"
+
+#include "design/alerte.h"
+#include "design/bouton.h"
+#include "design/carte.h"
+#include "design/entete.h"
+#include "design/formulaire.h"
+#include "design/indicateurs.h"
+#include "design/texte.h"
+#include "qt/attendre.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+namespace tessamuro {
+namespace {
+
+using namespace essais;
+
+// The texts the screen's message takes one after the other while a task
+// runs (each change once), and the progress texts it shows.
+class Releve {
+ public:
+  explicit Releve(const PapierPage& page) : page_(page) {
+    QObject::connect(&minuterie_, &QTimer::timeout, [this] { relever(); });
+    minuterie_.start(0);
+  }
+  void relever() {
+    const QString m = page_.message() ? page_.message()->first : QString();
+    if (!m.isEmpty() && (messages.isEmpty() || messages.last() != m)) messages << m;
+    const QString o = page_.occupation().value_or(QString());
+    if (!o.isEmpty() && (occupations.isEmpty() || occupations.last() != o)) occupations << o;
+  }
+  QStringList messages;
+  QStringList occupations;
+
+ private:
+  const PapierPage& page_;
+  QTimer minuterie_;
+};
+
+QByteArray photo(const char* nom) { return lireFichier(reference(QString::fromLatin1(nom))); }
+
+// A template of `pages` pages, each with one linked box, stored as it is.
+void poserMasque(const ProjetPapier& projet, int pages) {
+  Masque m;
+  for (int i = 0; i < pages; ++i)
+    m.pages.push_back(PageMasque{.image = QStringLiteral("img-%1").arg(i),
+                                 .cases = {ZoneCase{{300, 300, 9, 9}, 0, QStringLiteral("q-sexe"), QStringLiteral("1")}}});
+  projet.avec([&](FichierProjet& f) {
+    m.version = f.versionPubliee();
+    masque::enregistrerMasque(f, m);
+  });
+}
+
+class Numerisation : public ::testing::Test {
+ protected:
+  // The project the photos were printed for, with the template made from
+  // the two printed blank pages; each test works on a copy.
+  static void SetUpTestSuite() {
+    Langue francais(QLocale::French);
+    modele_ = projetImprime();
+    for (const QByteArray& p : pagesImprimees(exemple::complet())) ajouterPageVierge(*modele_, p);
+  }
+  static void TearDownTestSuite() { modele_.reset(); }
+
+  PapierPage& ouvrir(const ProjetPapier& projet, PapierPage::Onglet onglet = PapierPage::Onglet::numeriser,
+                     int largeur = 1280) {
+    page_ = std::make_unique<PapierPage>(projet.chemin(), appareil_, QStringLiteral("poste-1"));
+    page_->resize(largeur, 720);
+    page_->show();
+    page_->choisirOnglet(onglet);
+    attendre();
+    return *page_;
+  }
+  template <class W = QWidget>
+  W* w(const QString& nom) {
+    return trouver<W>(*page_, nom);
+  }
+  QString message() const { return page_->message() ? page_->message()->first : QString(); }
+  TmGenreAlerte genre() const { return page_->message()->second; }
+  static int repondants(const ProjetPapier& projet) {
+    int n = 0;
+    projet.avec([&](FichierProjet& f) { n = int(f.repondants().size()); });
+    return n;
+  }
+  // The source files of each stored sheet, in respondent order.
+  static QList<QStringList> originaux(const ProjetPapier& projet) {
+    QList<QStringList> noms;
+    projet.avec([&](FichierProjet& f) {
+      for (const LecturePapier& l : papier::lectures(f)) {
+        QStringList n;
+        for (const PieceJointe& p : f.piecesJointesDe(l.repondant))
+          if (l.originaux.contains(p.id)) n << p.nomFichier;
+        noms << n;
+      }
+    });
+    return noms;
+  }
+
+  Langue francais_{QLocale::French};
+  Deposant appareil_;
+  std::unique_ptr<PapierPage> page_;
+  static inline std::unique_ptr<ProjetPapier> modele_;
+};
+
+TEST_F(Numerisation, TextesDeLOnglet) {
+  const struct {
+    QLocale::Language langue;
+    int pages;
+    QString aide;
+  } aides[] = {
+      {QLocale::French, 1, "Photographiez la feuille remplie. Chaque feuille devient un entretien en attente de vérification."},
+      {QLocale::French, 3,
+       "Photographiez les 3 pages de la feuille remplie, dans l'ordre. Chaque feuille devient un entretien en attente de "
+       "vérification."},
+      {QLocale::English, 1, "Photograph the filled sheet. Each sheet becomes an interview waiting to be checked."},
+      {QLocale::English, 2,
+       "Photograph the 2 pages of the filled sheet, in order. Each sheet becomes an interview waiting to be checked."},
+  };
+  for (const auto& a : aides) {
+    Langue l(a.langue);
+    EXPECT_EQ(papier_page::aideNumeriser(a.pages), a.aide);
+  }
+  const struct {
+    QLocale::Language langue;
+    int aConfirmer;
+    QString texte;
+  } numerises[] = {
+      {QLocale::French, 0,
+       "Questionnaire n° 7 numérisé. Toutes les réponses ont été lues. Vérifiez-le dans l'onglet « À vérifier »."},
+      {QLocale::French, 1, "Questionnaire n° 7 numérisé. 1 réponse est à confirmer. Vérifiez-le dans l'onglet « À vérifier »."},
+      {QLocale::French, 4,
+       "Questionnaire n° 7 numérisé. 4 réponses sont à confirmer. Vérifiez-le dans l'onglet « À vérifier »."},
+      {QLocale::English, 0, "Questionnaire no. 7 scanned. All answers were read. Check it in the \"To check\" tab."},
+      {QLocale::English, 1, "Questionnaire no. 7 scanned. 1 answer needs confirming. Check it in the \"To check\" tab."},
+      {QLocale::English, 4, "Questionnaire no. 7 scanned. 4 answers need confirming. Check it in the \"To check\" tab."},
+  };
+  for (const auto& n : numerises) {
+    Langue l(n.langue);
+    EXPECT_EQ(papier_page::messageNumerise(7, n.aConfirmer), n.texte);
+  }
+  const struct {
+    QLocale::Language langue;
+    int lus;
+    QString texte;
+  } lus[] = {
+      {QLocale::French, 0, "Aucun questionnaire n'a pu être lu."},
+      {QLocale::French, 1, "1 questionnaire lu, à vérifier."},
+      {QLocale::French, 2, "2 questionnaires lus, à vérifier."},
+      {QLocale::English, 0, "No questionnaire could be read."},
+      {QLocale::English, 1, "1 questionnaire read, to be checked."},
+      {QLocale::English, 2, "2 questionnaires read, to be checked."},
+  };
+  for (const auto& n : lus) {
+    Langue l(n.langue);
+    EXPECT_EQ(papier_page::messageLus(n.lus), n.texte);
+  }
+  EXPECT_EQ(papier_page::messagePagesIncompletes(1, 3),
+            "1 page reçue, pour des questionnaires de 3 pages : les dernières pages, incomplètes, ne sont pas lues.");
+  Langue anglais(QLocale::English);
+  EXPECT_EQ(papier_page::messagePagesIncompletes(7, 3),
+            "7 pages received, for questionnaires of 3 pages: the last, incomplete pages are not read.");
+  EXPECT_EQ(papier_page::ligneManquantes(3, {2, 4}), "Copy no. 3: page(s) 2, 4 missing. Scan them, then attach all its "
+                                                     "pages again.");
+  EXPECT_EQ(papier_page::ligneVersion(2, 5, 4),
+            "Copy no. 2 was printed for version 5; the template is for version 4: check its answers.");
+}
+
+TEST_F(Numerisation, LOngletSelonLeMasque) {
+  // No template yet: the warning instead of the buttons; the lock alert always.
+  ProjetPapier vide;
+  ouvrir(vide);
+  ASSERT_NE(w("vue-numeriser"), nullptr);
+  EXPECT_EQ(w("numeriser-feuille"), nullptr);
+  EXPECT_EQ(w("joindre-remplis"), nullptr);
+  EXPECT_EQ(w<TmAlerte>("alerte-masque")->texte(), "Faites d'abord le masque à partir du questionnaire vierge.");
+  EXPECT_EQ(w<TmAlerte>("alerte-photo")->texte(),
+            "La photo d'origine est gardée dans le projet, jointe au questionnaire. Rien ne quitte l'appareil.");
+  EXPECT_EQ(w<TmAlerte>("alerte-photo")->genre(), TmGenreAlerte::information);
+
+  // A one-page template that is ready: the singular help and both buttons.
+  ProjetPapier une;
+  poserMasque(une, 1);
+  PapierPage& page = ouvrir(une);
+  EXPECT_EQ(w<TmTexte>("aide-numeriser")->texte(),
+            "Photographiez la feuille remplie. Chaque feuille devient un entretien en attente de vérification.");
+  EXPECT_EQ(w("alerte-masque"), nullptr);
+  EXPECT_EQ(w<TmBouton>("numeriser-feuille")->text(), "Numériser une feuille remplie");
+  EXPECT_EQ(w<TmBouton>("joindre-remplis")->text(), "Joindre des questionnaires remplis (photos, PDF)");
+  EXPECT_TRUE(w<TmBouton>("numeriser-feuille")->isEnabled());
+  EXPECT_NE(w("alerte-photo"), nullptr);
+  // The tabs show the three labels, the count of sheets to check included.
+  auto* onglets = w<TmOnglets>("onglets");
+  ASSERT_EQ(onglets->onglets().size(), 3);
+  EXPECT_EQ(onglets->onglets()[2]->text(), "À vérifier (0)");
+  EXPECT_EQ(onglets->index(), 1);
+
+  // A sheet is one photograph here.
+  appareil_.ajouter(encoder(pageSansCode()));
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  EXPECT_EQ(appareil_.demandes, 1);
+  EXPECT_EQ(repondants(une), 1);
+}
+
+TEST_F(Numerisation, PhotosAnnulees) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  ASSERT_EQ(page.masque().pages.size(), 2u);
+  EXPECT_EQ(w<TmTexte>("aide-numeriser")->texte(),
+            "Photographiez les 2 pages de la feuille remplie, dans l'ordre. Chaque feuille devient un entretien en "
+            "attente de vérification.");
+  // The first photograph cancelled: nothing said, nothing stored.
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  EXPECT_EQ(appareil_.demandes, 1);
+  EXPECT_FALSE(page.message());
+  EXPECT_EQ(w("message"), nullptr);
+  EXPECT_EQ(repondants(projet), 0);
+
+  // The second one cancelled: the interruption is said, nothing stored.
+  appareil_.ajouter(photo("photo_ex1_p1_coche_rot-8.jpg"), "p1.jpg");
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  EXPECT_EQ(appareil_.demandes, 3);
+  EXPECT_EQ(message(), "Numérisation interrompue : la feuille n'a pas été gardée.");
+  EXPECT_EQ(genre(), TmGenreAlerte::information);
+  EXPECT_EQ(w<TmAlerte>("message")->texte(), message());
+  EXPECT_EQ(repondants(projet), 0);
+  projet.avec([](FichierProjet& f) { EXPECT_TRUE(f.toutesLesPiecesJointes().size() == 2); });  // the template's pages
+}
+
+TEST_F(Numerisation, FeuilleIntrouvable) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const struct {
+    QByteArray premiere;
+    QByteArray seconde;
+  } cas[] = {
+      {photo("photo_sans_page.jpg"), photo("photo_ex1_p2_rot11.jpg")},
+      {"ceci n'est pas une image", photo("photo_ex1_p2_rot11.jpg")},
+      {photo("photo_ex1_p1_coche_rot-8.jpg"), photo("photo_sans_page.jpg")},
+  };
+  for (const auto& c : cas) {
+    appareil_.ajouter(c.premiere, "p1.jpg");
+    appareil_.ajouter(c.seconde, "p2.jpg");
+    Releve releve(page);
+    essais::attendre(page.numeriserFeuille());
+    attendre();
+    EXPECT_EQ(message(), "La feuille n'a pas été trouvée. Posez-la à plat sur un fond sombre, toute entière dans le "
+                         "cadre, puis reprenez la photo.");
+    EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+    EXPECT_FALSE(page.occupation());
+    EXPECT_EQ(w("occupation"), nullptr);
+    EXPECT_TRUE(releve.occupations.contains("Lecture de la page 1 sur 2"));
+    EXPECT_EQ(repondants(projet), 0);
+  }
+}
+
+TEST_F(Numerisation, FeuilleLueEtEnregistree) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  appareil_.ajouter(photo("photo_ex1_p1_coche_rot-8.jpg"), "recto.jpg");
+  appareil_.ajouter(photo("photo_ex1_p2_rot11.jpg"), "verso.jpg");
+  Releve releve(page);
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  EXPECT_EQ(releve.occupations, (QStringList{"Lecture de la page 1 sur 2", "Lecture de la page 2 sur 2"}));
+  EXPECT_FALSE(page.occupation());
+  ASSERT_EQ(page.lectures().size(), 1);
+  const LecturePapier l = page.lectures().first();
+  EXPECT_FALSE(l.exemplaire);
+  EXPECT_FALSE(l.floue);
+  EXPECT_TRUE(l.sansReperes);  // page 2 was straightened from its edges
+  const int k = l.aConfirmer();
+  EXPECT_EQ(message(), papier_page::messageNumerise(1, k));
+  EXPECT_TRUE(message().startsWith("Questionnaire n° 1 numérisé. "));
+  EXPECT_EQ(genre(), TmGenreAlerte::information);
+  // The drawn ticks read: consent yes, "Femme", "Télévision", 4 on the
+  // scale, "Satisfait" for school.
+  QHash<QString, QStringList> lues;
+  for (const Proposition& p : l.propositions) lues.insert(p.cible, p.valeurs);
+  EXPECT_EQ(lues.value("@consentement"), QStringList{"1"});
+  EXPECT_EQ(lues.value("q-sexe"), QStringList{"2"});
+  EXPECT_EQ(lues.value("q-radio"), QStringList{"4"});
+  EXPECT_EQ(lues.value("q-services#b"), QStringList{"1"});
+  // A draft paper respondent of this device, with its pictures in order.
+  projet.avec([&](FichierProjet& f) {
+    const std::optional<Repondant> r = f.repondant(l.repondant);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->origine, "papier");
+    EXPECT_EQ(r->statut, "brouillon");
+    EXPECT_EQ(r->appareil, "poste-1");
+    QStringList noms;
+    for (const PieceJointe& p : f.piecesJointesDe(l.repondant)) noms << p.nomFichier;
+    EXPECT_EQ(noms, (QStringList{"recto.jpg", "page_1_redressee.png", "verso.jpg", "page_2_redressee.png"}));
+    EXPECT_EQ(f.historique().first().action, "papier_numerise");
+  });
+  // The sheet waits in the to-check tab.
+  EXPECT_EQ(w<TmOnglets>("onglets")->onglets()[2]->text(), "À vérifier (1)");
+}
+
+TEST_F(Numerisation, FeuilleFloueDitSonMessageEnAvertissement) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  appareil_.ajouter(photo("photo_ex1_p1_coche_rot-8.jpg"));
+  appareil_.ajouter(photo("photo_ex1_p2_tres_floue.jpg"));
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  ASSERT_EQ(page.lectures().size(), 1);
+  EXPECT_TRUE(page.lectures().first().floue);
+  EXPECT_EQ(message(), papier_page::messageNumerise(1, page.lectures().first().aConfirmer()));
+  EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
+}
+
+TEST_F(Numerisation, FichierIllisibleJoint) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  // Nothing chosen: nothing happens.
+  essais::attendre(page.joindreRemplis());
+  EXPECT_EQ(appareil_.choix, 1);
+  EXPECT_FALSE(page.message());
+  // A photo and a "PDF" that is none: nothing is read, not even the photo.
+  appareil_.joindre(photo("photo_ex1_p1_coche_rot-8.jpg"), "photo.jpg", "image/jpeg");
+  appareil_.joindre("%PDF-1.4 rien", "lot.pdf", "application/pdf");
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(), "Un des fichiers n'a pas pu être lu. Vérifiez qu'il s'agit bien d'une photo ou d'un PDF.");
+  EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+  EXPECT_FALSE(page.occupation());
+  EXPECT_EQ(repondants(projet), 0);
+}
+
+// Seven pages without codes for a three-page template: the warning, two
+// sheets of pages 1-3 and 4-6, page 7 left, then the count.
+TEST_F(Numerisation, SeptPagesSansCodePourTroisPages) {
+  ProjetPapier projet;
+  poserMasque(projet, 3);
+  PapierPage& page = ouvrir(projet);
+  const QByteArray png = encoder(pageSansCode());
+  for (int i = 1; i <= 7; ++i) appareil_.joindre(png, QStringLiteral("page%1.png").arg(i));
+  Releve releve(page);
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  releve.relever();
+  EXPECT_EQ(releve.messages,
+            (QStringList{"7 pages reçues, pour des questionnaires de 3 pages : les dernières pages, incomplètes, ne "
+                         "sont pas lues.",
+                         "2 questionnaires lus, à vérifier."}));
+  EXPECT_EQ(genre(), TmGenreAlerte::information);
+  EXPECT_TRUE(releve.occupations.contains("Lecture des codes QR : page 7 sur 7…"));
+  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"page1.png", "page2.png", "page3.png"},
+                                                   {"page4.png", "page5.png", "page6.png"}}));
+  for (const LecturePapier& l : page.lectures()) EXPECT_FALSE(l.exemplaire);
+}
+
+// Pages whose codes carry no copy number are read in the order given, as
+// if they had no code: page 2 before page 1 makes a sheet of them both.
+TEST_F(Numerisation, CodesSansExemplaireLusDansLOrdre) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime doc = impression(0);
+  ASSERT_EQ(doc.nombrePages(), 2);
+  appareil_.joindre(encoder(pageRemplie(doc, 1)), "b.png");
+  appareil_.joindre(encoder(pageRemplie(doc, 0, {0})), "a.png");
+  appareil_.joindre(encoder(pageRemplie(doc, 0, {1})), "c.png");
+  appareil_.joindre(encoder(pageRemplie(doc, 1)), "d.png");
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(), "2 questionnaires lus, à vérifier.");
+  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"b.png", "a.png"}, {"c.png", "d.png"}}));
+}
+
+// Three numbered copies shuffled, one page twice, copy 3 without its page
+// 2, a page of another project, a page whose code is covered, copy 1
+// already read and copy 2 printed for another version.
+TEST_F(Numerisation, TriParCodes) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  projet.avec([](FichierProjet& f) { papier::enregistrerFeuille(f, "ailleurs", 1, {}); });
+  PapierPage& page = ouvrir(projet);
+  ASSERT_EQ(page.masque().version, 4);
+  const sortie_pdf::QuestionnaireImprime v4 = impression(4);
+  const sortie_pdf::QuestionnaireImprime v5 = impression(2, 5);
+  const sortie_pdf::QuestionnaireImprime autre = impression(1, 4, QStringLiteral("un-autre-projet"));
+  // Pages of copy c are 2(c-1) and 2(c-1)+1.
+  const struct {
+    const sortie_pdf::QuestionnaireImprime& doc;
+    int index;
+    const char* nom;
+    std::vector<int> cochees;
+    bool sansCode = false;
+  } lot[] = {
+      {v5, 3, "ex2-p2.png", {}},
+      {v4, 0, "ex1-p1.png", {0}},
+      {v4, 4, "ex3-p1.png", {0}},
+      {autre, 0, "autre.png", {0}},
+      {v5, 2, "ex2-p1.png", {0, 3, 6, 7}},
+      {v4, 1, "ex1-p2.png", {}},
+      {v4, 6, "ex4-p1-couvert.png", {1}, true},
+      {v4, 0, "ex1-p1-bis.png", {1}},
+  };
+  for (const auto& p : lot)
+    appareil_.joindre(encoder(pageRemplie(p.doc, p.index, p.cochees, p.sansCode)), QString::fromLatin1(p.nom));
+  Releve releve(page);
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(),
+            "1 questionnaire(s) rangé(s) par leur code QR et lu(s).\n"
+            "Exemplaire n° 1 déjà lu : ignoré.\n"
+            "Exemplaire n° 2 imprimé pour la version 5 ; le masque est celui de la version 4 : vérifiez ses réponses.\n"
+            "Exemplaire n° 3 : page(s) 2 manquante(s). Scannez-les, puis joignez de nouveau toutes ses pages.\n"
+            "1 page(s) sans code QR lisible : rescannez-les plus nettement, à plat et bien éclairées.\n"
+            "1 page(s) d'un autre questionnaire, ignorée(s).\n"
+            "1 page(s) en double, ignorée(s).");
+  EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
+  EXPECT_EQ(releve.occupations.mid(0, 2),
+            (QStringList{"Lecture des codes QR : page 1 sur 8…", "Lecture des codes QR : page 2 sur 8…"}));
+  // Copy 2 stored with its number, its pages in page order.
+  ASSERT_EQ(page.lectures().size(), 2);
+  const LecturePapier& lue = page.lectures()[1];
+  EXPECT_EQ(lue.exemplaire, 2);
+  EXPECT_EQ(originaux(projet).value(1), (QStringList{"ex2-p1.png", "ex2-p2.png"}));
+  QHash<QString, QStringList> valeurs;
+  for (const Proposition& p : lue.propositions) valeurs.insert(p.cible, p.valeurs);
+  EXPECT_EQ(valeurs.value("@consentement"), QStringList{"1"});
+  EXPECT_EQ(valeurs.value("q-sexe"), QStringList{"2"});
+  EXPECT_EQ(valeurs.value("q-medias"), (QStringList{"2", "3"}));
+  projet.avec([&](FichierProjet& f) {
+    const ActionJournal e = f.historique().first();
+    EXPECT_EQ(e.action, "papier_numerise");
+    EXPECT_EQ(json_souple::entier(e.detail, "exemplaire", 0), 2);
+  });
+
+  // The same batch again: copy 2 is now read too, and says so.
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_TRUE(message().startsWith("0 questionnaire(s) rangé(s) par leur code QR et lu(s).\n"
+                                   "Exemplaire n° 1 déjà lu : ignoré.\n"
+                                   "Exemplaire n° 2 déjà lu : ignoré.\n"
+                                   "Exemplaire n° 3 : page(s) 2 manquante(s)."))
+      << message().toStdString();
+  EXPECT_EQ(page.lectures().size(), 2);
+}
+
+TEST_F(Numerisation, TriSansRemarqueEnInformation) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime doc = impression(2);
+  for (int i : {3, 0, 2, 1})
+    appareil_.joindre(encoder(pageRemplie(doc, i, i % 2 == 0 ? std::vector<int>{0} : std::vector<int>{})),
+                      QStringLiteral("p%1.png").arg(i));
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(), "2 questionnaire(s) rangé(s) par leur code QR et lu(s).");
+  EXPECT_EQ(genre(), TmGenreAlerte::information);
+  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"p0.png", "p1.png"}, {"p2.png", "p3.png"}}));
+  ASSERT_EQ(page.lectures().size(), 2);
+  EXPECT_EQ(page.lectures()[0].exemplaire, 1);
+  EXPECT_EQ(page.lectures()[1].exemplaire, 2);
+  Langue anglais(QLocale::English);
+  EXPECT_EQ(papier_page::ligneTriee(2), "2 questionnaire(s) sorted by their QR code and read.");
+  EXPECT_EQ(papier_page::ligneDejaLu(4), "Copy no. 4 already read: ignored.");
+  EXPECT_EQ(papier_page::ligneSansCode(2), "2 page(s) without a readable QR code: scan them again more clearly, flat "
+                                           "and well lit.");
+  EXPECT_EQ(papier_page::ligneAutres(1), "1 page(s) from another questionnaire, ignored.");
+  EXPECT_EQ(papier_page::ligneDoublons(3), "3 duplicate page(s), ignored.");
+}
+
+// Pages with copy numbers and pages without: those without count among the
+// unreadable ones and are not read.
+TEST_F(Numerisation, PagesSansExemplaireParmiDesNumerotees) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime numerote = impression(1);
+  const sortie_pdf::QuestionnaireImprime simple = impression(0);
+  appareil_.joindre(encoder(pageRemplie(numerote, 0)), "n1.png");
+  appareil_.joindre(encoder(pageRemplie(simple, 0)), "s1.png");
+  appareil_.joindre(encoder(pageRemplie(numerote, 1)), "n2.png");
+  appareil_.joindre(encoder(pageSansCode()), "rien.png");
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(), "1 questionnaire(s) rangé(s) par leur code QR et lu(s).\n"
+                       "2 page(s) sans code QR lisible : rescannez-les plus nettement, à plat et bien éclairées.");
+  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"n1.png", "n2.png"}}));
+}
+
+// --- To-check tab --------------------------------------------------------------------------------
+
+class AVerifier : public Numerisation {
+ protected:
+  // A reading stored as the scan tab stores it, without pictures.
+  static LecturePapier lecture(const ProjetPapier& projet, std::optional<qint64> exemplaire, int aConfirmer,
+                               bool floue) {
+    PageRemplie p{.png = "png", .floue = floue};
+    for (int i = 0; i < 3; ++i)
+      p.propositions.push_back(Proposition{QStringLiteral("c%1").arg(i), {"1"}, i < aConfirmer, false});
+    LecturePapier l;
+    projet.avec([&](FichierProjet& f) { l = papier::enregistrerFeuille(f, "poste-1", exemplaire, {p}); });
+    return l;
+  }
+  static void verifiee(const ProjetPapier& projet, const LecturePapier& l) {
+    projet.avec([&](FichierProjet& f) { papier::validerFeuille(f, {}, *f.questionnairePublie(), l.repondant, {}); });
+  }
+};
+
+TEST_F(AVerifier, CartesEtCompte) {
+  ProjetPapier projet;
+  const LecturePapier un = lecture(projet, 3, 2, true);
+  const LecturePapier deux = lecture(projet, std::nullopt, 1, false);
+  const LecturePapier trois = lecture(projet, std::nullopt, 0, false);
+  verifiee(projet, lecture(projet, 9, 0, false));
+  ouvrir(projet, PapierPage::Onglet::verifier);
+  EXPECT_EQ(w<TmTexte>("aide-verifier")->texte(), "Aucune réponse lue n'entre dans les données avant d'être vérifiée ici.");
+  EXPECT_EQ(w<TmOnglets>("onglets")->onglets()[2]->text(), "À vérifier (3)");
+  const struct {
+    const LecturePapier& lecture;
+    QString titre;
+    QString exemplaire;
+    bool floue;
+    QString etat;
+    TmGenreEtiquette genre;
+  } cartes[] = {
+      {un, "Questionnaire n° 1", "Exemplaire n° 3", true, "2 à confirmer", TmGenreEtiquette::avertissement},
+      {deux, "Questionnaire n° 2", "", false, "1 à confirmer", TmGenreEtiquette::avertissement},
+      {trois, "Questionnaire n° 3", "", false, "Tout est lu", TmGenreEtiquette::succes},
+  };
+  QList<TmCarte*> vues = w("vue-verifier")->findChildren<TmCarte*>();
+  ASSERT_EQ(vues.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto& c = cartes[i];
+    TmCarte* carte = vues[i];
+    EXPECT_EQ(carte->objectName(), "lecture-" + c.lecture.repondant);
+    EXPECT_EQ(carte->nomSemantique(), c.titre);
+    EXPECT_TRUE(carte->activable());
+    EXPECT_EQ(carte->findChild<TmTexte*>("titre")->texte(), c.titre);
+    auto* exemplaire = carte->findChild<TmEtiquette*>("exemplaire");
+    EXPECT_EQ(exemplaire ? exemplaire->texte() : QString(), c.exemplaire);
+    EXPECT_EQ(carte->findChild<TmEtiquette*>("floue") != nullptr, c.floue);
+    EXPECT_EQ(carte->findChild<TmEtiquette*>("etat")->texte(), c.etat);
+    EXPECT_EQ(carte->findChild<TmEtiquette*>("etat")->genre(), c.genre);
+  }
+  EXPECT_EQ(w("aucune-feuille"), nullptr);
+  EXPECT_EQ(w<TmTexte>("deja-verifiees")->texte(), "1 questionnaire déjà vérifié et versé dans les données.");
+
+  // Two verified, in English: the plural; the blurred label's English word.
+  verifiee(projet, trois);
+  Langue anglais(QLocale::English);
+  ouvrir(projet, PapierPage::Onglet::verifier);
+  EXPECT_EQ(w<TmTexte>("deja-verifiees")->texte(), "2 questionnaires already checked and added to the data.");
+  EXPECT_EQ(w<TmOnglets>("onglets")->onglets()[2]->text(), "To check (2)");
+  auto* premiere = w<TmCarte>("lecture-" + un.repondant);
+  EXPECT_EQ(premiere->findChild<TmEtiquette*>("floue")->texte(), "Blurred");
+  EXPECT_EQ(premiere->findChild<TmEtiquette*>("exemplaire")->texte(), "Copy no. 3");
+  EXPECT_EQ(premiere->findChild<TmEtiquette*>("etat")->texte(), "2 to confirm");
+  EXPECT_EQ(w<TmCarte>("lecture-" + trois.repondant), nullptr);
+}
+
+TEST_F(AVerifier, AucuneFeuille) {
+  ProjetPapier projet;
+  ouvrir(projet, PapierPage::Onglet::verifier);
+  EXPECT_EQ(w<TmAlerte>("aucune-feuille")->texte(), "Aucune feuille à vérifier.");
+  EXPECT_EQ(w<TmAlerte>("aucune-feuille")->genre(), TmGenreAlerte::information);
+  EXPECT_EQ(w("deja-verifiees"), nullptr);
+  EXPECT_TRUE(w("vue-verifier")->findChildren<TmCarte*>().isEmpty());
+}
+
+// A card opens the verification screen in place of the tabs; going back
+// changes nothing, confirming takes the sheet off the list.
+TEST_F(AVerifier, OuvrirPuisRevenir) {
+  ProjetPapier projet;
+  const LecturePapier l = lecture(projet, std::nullopt, 0, false);
+  PapierPage& page = ouvrir(projet, PapierPage::Onglet::verifier);
+  w<TmCarte>("lecture-" + l.repondant)->activer();
+  attendreQue([&] { return page.verificationOuverte() != nullptr; });
+  ASSERT_NE(page.verificationOuverte(), nullptr);
+  EXPECT_FALSE(page.entete()->isVisibleTo(&page));
+  EXPECT_FALSE(w("vue-verifier"));
+  auto* verification = page.findChild<QWidget*>("verification");
+  ASSERT_NE(verification, nullptr);
+  attendreQue([&] { return trouver<TmBouton>(*verification, "valider") && trouver<TmBouton>(*verification, "valider")->isEnabled(); });
+  trouver<TmBoutonIcone>(*verification, "retour")->click();
+  attendre();
+  EXPECT_EQ(page.verificationOuverte(), nullptr);
+  EXPECT_TRUE(page.entete()->isVisibleTo(&page));
+  ASSERT_NE(w("vue-verifier"), nullptr);
+  EXPECT_NE(w<TmCarte>("lecture-" + l.repondant), nullptr);
+
+  w<TmCarte>("lecture-" + l.repondant)->activer();
+  attendreQue([&] { return page.verificationOuverte() != nullptr; });
+  verification = page.findChild<QWidget*>("verification");
+  attendreQue([&] { return trouver<TmBouton>(*verification, "valider") && trouver<TmBouton>(*verification, "valider")->isEnabled(); });
+  trouver<TmBouton>(*verification, "valider")->click();
+  attendre();
+  EXPECT_EQ(page.verificationOuverte(), nullptr);
+  EXPECT_EQ(w<TmCarte>("lecture-" + l.repondant), nullptr);
+  EXPECT_EQ(w<TmAlerte>("aucune-feuille")->texte(), "Aucune feuille à vérifier.");
+  EXPECT_EQ(w<TmTexte>("deja-verifiees")->texte(), "1 questionnaire déjà vérifié et versé dans les données.");
+  EXPECT_EQ(w<TmOnglets>("onglets")->onglets()[2]->text(), "À vérifier (0)");
+}
+
+}  // namespace
+}  // namespace tessamuro
