@@ -317,6 +317,8 @@ QWidget* VerificationPage::blocChamp(const Champ& champ) {
       auto* saisie = new TmChamp(texteIu("Réponse saisie", "Answer typed"), controleur);
       saisie->setObjectName(QStringLiteral("reponse-saisie"));
       saisie->setLignes(2);
+      // The label above, the help inside the empty field.
+      saisie->setLibelleAuDessus(true);
       saisie->setAide(proposes_.contains(champ.cible)
                           ? texteIu("Texte lu par l'appareil, à relire mot à mot.",
                                     "Text read by the device, to check word by word.")
