@@ -194,9 +194,8 @@ QCoro::Task<> PapierPage::numeriserVierge() {
     illisible = true;
   }
   if (!moi || (!photo && !illisible)) co_return;
-  occupation_ = texteIu("Lecture de la feuille en cours", "Reading the sheet");
   message_.reset();
-  reconstruire();
+  montrerOccupation(texteIu("Lecture de la feuille en cours", "Reading the sheet"));
   papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};
   // Decoding and encoding a page take a tenth of a second each: workers do
   // them, so that the interface keeps answering.

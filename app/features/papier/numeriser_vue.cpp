@@ -19,6 +19,8 @@
 #include "projet/fichier_projet.h"
 
 #include <QSet>
+
+#include <qcoro/qcorotimer.h>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,38 +110,50 @@ QString ligneDoublons(int pages) {
 
 namespace {
 
-// A filled page read on a worker: its PNG for the project and what its
-// boxes say against the template page of the same number.
-struct PageLue {
-  QByteArray png;
-  std::vector<Proposition> propositions;
-};
-QCoro::Task<PageLue> lireHorsInterface(ImageGris page, PageMasque modele, QSet<QString> multiples) {
-  return images::horsInterface<PageLue>(
-      [page = std::move(page), modele = std::move(modele), multiples = std::move(multiples)] {
-        return PageLue{images::encoderPng(page), masque::lirePage(modele, page, multiples)};
+// A filled page read against its template page: its PNG for the project
+// and what its boxes say.
+papier_page::PageLue lirePage(const PageTraitee& page, const PageMasque& modele, const QSet<QString>& multiples) {
+  return {images::encoderPng(page.image), masque::lirePage(modele, page.image, multiples), page.floue,
+          page.avecReperes};
+}
+
+// A picture of a filled page decoded, straightened and read, on one worker;
+// none for a picture that does not decode or shows no sheet.
+QCoro::Task<std::optional<papier_page::PageLue>> lireHorsInterface(QByteArray octets, PageMasque modele,
+                                                                   QSet<QString> multiples) {
+  return images::horsInterface<std::optional<papier_page::PageLue>>(
+      [octets = std::move(octets), modele = std::move(modele), multiples = std::move(multiples)] {
+        std::optional<papier_page::PageLue> lue;
+        const std::optional<ImageGris> image = octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
+        const std::optional<PageTraitee> page = image ? images::traiterDroite(*image) : std::nullopt;
+        if (page) lue = lirePage(*page, modele, multiples);
+        return lue;
       });
 }
 
-// The page code of one attached page: read on the straightened page, else
-// on the picture as decoded; none for a picture that does not decode.
-QCoro::Task<std::optional<CodePage>> codeDe(QByteArray octets) {
+QCoro::Task<papier_page::PageLue> lireHorsInterface(PageTraitee page, PageMasque modele, QSet<QString> multiples) {
+  return images::horsInterface<papier_page::PageLue>(
+      [page = std::move(page), modele = std::move(modele), multiples = std::move(multiples)] {
+        return lirePage(page, modele, multiples);
+      });
+}
+
+// An attached page straightened and its code read, on one worker: on the
+// straightened page, else on the picture as decoded.
+struct PageCodee {
+  std::optional<PageTraitee> page;
   std::optional<CodePage> code;
-  auto decodage = images::decoderHorsInterface(std::move(octets));
-  const std::optional<ImageGris> image = co_await std::move(decodage);
-  if (image) {
-    auto redressement = images::traiterHorsInterface(*image);
-    const std::optional<PageTraitee> traitee = co_await std::move(redressement);
-    if (traitee) {
-      auto lecture = images::lireCodeHorsInterface(traitee->image);
-      code = co_await std::move(lecture);
-    }
-    if (!code) {
-      auto lecture = images::lireCodeHorsInterface(*image);
-      code = co_await std::move(lecture);
-    }
-  }
-  co_return code;
+};
+QCoro::Task<PageCodee> coderHorsInterface(QByteArray octets) {
+  return images::horsInterface<PageCodee>([octets = std::move(octets)] {
+    PageCodee c;
+    const std::optional<ImageGris> image = octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
+    if (!image) return c;
+    c.page = images::traiterDroite(*image);
+    if (c.page) c.code = code_page::lireCodePage(c.page->image);
+    if (!c.code) c.code = code_page::lireCodePage(*image);
+    return c;
+  });
 }
 
 QList<FichierRecu> pagesDe(const QList<FichierRecu>& toutes, const std::vector<int>& indexes) {
@@ -238,6 +252,13 @@ QCoro::Task<> PapierPage::numeriserFeuille() {
 
 QCoro::Task<bool> PapierPage::lireFeuille(QList<FichierRecu> fichiers, std::optional<qint64> exemplaire,
                                           bool seule) {
+  std::vector<std::optional<papier_page::PageLue>> lues(std::size_t(fichiers.size()));
+  return lireFeuilleLue(std::move(fichiers), std::move(lues), exemplaire, seule);
+}
+
+QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
+                                             std::vector<std::optional<papier_page::PageLue>> lues,
+                                             std::optional<qint64> exemplaire, bool seule) {
   if (!questionnaire_) co_return false;
   QPointer<PapierPage> moi(this);
   const int p = int(masque_.pages.size());
@@ -246,33 +267,26 @@ QCoro::Task<bool> PapierPage::lireFeuille(QList<FichierRecu> fichiers, std::opti
   papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};
   std::vector<PageRemplie> pages;
   for (int k = 0; k < fichiers.size(); ++k) {
-    occupation_ = texteIu("Lecture de la page %1 sur %2", "Reading page %1 of %2").arg(k + 1).arg(p);
-    reconstruire();
     const FichierRecu fichier = fichiers[k];
-    auto decodage = images::decoderHorsInterface(fichier.octets);
-    std::optional<ImageGris> image = co_await std::move(decodage);
-    if (!moi) co_return false;
-    std::optional<PageTraitee> traitee;
-    if (image) {
-      auto redressement = images::traiterHorsInterface(std::move(*image));
-      traitee = co_await std::move(redressement);
+    std::optional<papier_page::PageLue> lue = std::move(lues[std::size_t(k)]);
+    if (!lue) {
+      montrerOccupation(texteIu("Lecture de la page %1 sur %2", "Reading page %1 of %2").arg(k + 1).arg(p));
+      const PageMasque pageModele = k < int(modele.pages.size()) ? modele.pages[std::size_t(k)] : PageMasque{};
+      auto lecture = lireHorsInterface(fichier.octets, pageModele, multiples);
+      lue = co_await std::move(lecture);
       if (!moi) co_return false;
     }
-    if (!traitee) {
+    if (!lue) {
       message_ = std::make_pair(papier_page::messageFeuilleIntrouvable(), TmGenreAlerte::erreur);
       co_return false;
     }
-    const PageMasque pageModele = k < int(modele.pages.size()) ? modele.pages[std::size_t(k)] : PageMasque{};
-    auto lecture = lireHorsInterface(traitee->image, pageModele, multiples);
-    PageLue lue = co_await std::move(lecture);
-    if (!moi) co_return false;
     pages.push_back(PageRemplie{.octets = fichier.octets,
                                 .nomFichier = fichier.nom,
                                 .typeMime = fichier.type,
-                                .png = std::move(lue.png),
-                                .propositions = std::move(lue.propositions),
-                                .floue = traitee->floue,
-                                .avecReperes = traitee->avecReperes});
+                                .png = std::move(lue->png),
+                                .propositions = std::move(lue->propositions),
+                                .floue = lue->floue,
+                                .avecReperes = lue->avecReperes});
   }
   occupation_.reset();
   std::optional<LecturePapier> enregistree;
@@ -303,8 +317,7 @@ QCoro::Task<> PapierPage::joindreRemplis() {
   }
   if (!moi || (choisis.isEmpty() && !illisible)) co_return;
   message_.reset();
-  occupation_ = texteIu("Préparation des pages…", "Preparing the pages…");
-  reconstruire();
+  montrerOccupation(texteIu("Préparation des pages…", "Preparing the pages…"));
   QList<FichierRecu> pages;
   for (int i = 0; i < choisis.size() && !illisible; ++i) {
     const FichierRecu fichier = choisis[i];
@@ -331,8 +344,10 @@ QCoro::Task<> PapierPage::joindreRemplis() {
          TmGenreAlerte::erreur);
     co_return;
   }
-  reconstruire();
-  if (pages.isEmpty()) co_return;
+  if (pages.isEmpty()) {
+    reconstruire();
+    co_return;
+  }
   auto tri = trierParCode(pages, p);
   const bool trie = co_await std::move(tri);
   if (trie || !moi) co_return;
@@ -351,18 +366,42 @@ QCoro::Task<> PapierPage::joindreRemplis() {
 QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombrePages) {
   QPointer<PapierPage> moi(this);
   const int n = int(pages.size());
+  QString projet;
+  avecFichier([&projet](FichierProjet& f) { projet = f.info(QStringLiteral("id")).value_or(QString()); });
+  QSet<qint64> dejaLus;
+  for (const LecturePapier& l : std::as_const(lectures_))
+    if (l.exemplaire) dejaLus.insert(*l.exemplaire);
+  const Masque modele = masque_;
+  const QSet<QString> multiples = questionnaire_ ? papier::ciblesMultiples(*questionnaire_) : QSet<QString>{};
   std::vector<std::optional<CodePage>> codes;
   codes.resize(std::size_t(n));
+  // The pages a copy to read will take are read as soon as straightened:
+  // their copy then needs no second pass over the pictures.
+  std::vector<std::optional<papier_page::PageLue>> lues;
+  lues.resize(std::size_t(n));
+  QSet<std::pair<int, int>> prises;
   for (int k = 0; k < n; ++k) {
-    occupation_ = texteIu("Lecture des codes QR : page %1 sur %2…", "Reading QR codes: page %1 of %2…").arg(k + 1).arg(n);
-    reconstruire();
+    montrerOccupation(
+        texteIu("Lecture des codes QR : page %1 sur %2…", "Reading QR codes: page %1 of %2…").arg(k + 1).arg(n));
     // A page whose reading fails is only a page without a code.
     try {
-      auto lecture = codeDe(pages[k].octets);
-      codes[std::size_t(k)] = co_await std::move(lecture);
+      auto codage = coderHorsInterface(pages[k].octets);
+      PageCodee codee = co_await std::move(codage);
+      if (!moi) co_return true;
+      const std::optional<CodePage>& c = codee.code;
+      codes[std::size_t(k)] = c;
+      if (codee.page && c && c->exemplaire && c->projet == projet && c->page <= nombrePages &&
+          c->page <= int(modele.pages.size()) && !dejaLus.contains(*c->exemplaire) &&
+          !prises.contains({*c->exemplaire, c->page})) {
+        prises.insert({*c->exemplaire, c->page});
+        auto lecture = lireHorsInterface(std::move(*codee.page), modele.pages[std::size_t(c->page - 1)], multiples);
+        lues[std::size_t(k)] = co_await std::move(lecture);
+      }
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {
+      codes[std::size_t(k)].reset();
+      lues[std::size_t(k)].reset();
     }
     if (!moi) co_return true;
   }
@@ -373,12 +412,7 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
     reconstruire();
     co_return false;
   }
-  QString projet;
-  avecFichier([&projet](FichierProjet& f) { projet = f.info(QStringLiteral("id")).value_or(QString()); });
   const ClassementPages classement = code_page::classerPages(codes, nombrePages, projet);
-  QSet<qint64> dejaLus;
-  for (const LecturePapier& l : std::as_const(lectures_))
-    if (l.exemplaire) dejaLus.insert(*l.exemplaire);
   QStringList lignes;
   int lus = 0;
   const std::vector<std::pair<int, std::vector<int>>> complets = classement.complets(nombrePages);
@@ -388,7 +422,14 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
       lignes << papier_page::ligneDejaLu(exemplaire);
       continue;
     }
-    auto lecture = lireFeuille(pagesDe(pages, complets[i].second), exemplaire, false);
+    // Copies whose pages were all read while sorting are stored without a
+    // pause of their own: the interface gets its turn between two of them.
+    auto tour = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(tour);
+    if (!moi) co_return true;
+    std::vector<std::optional<papier_page::PageLue>> luesDeLaCopie;
+    for (int index : complets[i].second) luesDeLaCopie.push_back(std::move(lues[std::size_t(index)]));
+    auto lecture = lireFeuilleLue(pagesDe(pages, complets[i].second), std::move(luesDeLaCopie), exemplaire, false);
     const bool lue = co_await std::move(lecture);
     if (!moi) co_return true;
     if (!lue) continue;

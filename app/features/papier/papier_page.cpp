@@ -147,6 +147,14 @@ void PapierPage::dire(const QString& texte, TmGenreAlerte genre) {
   reconstruire();
 }
 
+void PapierPage::montrerOccupation(const QString& texte) {
+  const bool deja = occupation_.has_value();
+  occupation_ = texte;
+  // The buttons were disabled when the task began: only the text changes.
+  if (deja && texteOccupation_) texteOccupation_->setTexte(texte);
+  else reconstruire();
+}
+
 void PapierPage::effacerOccupation() {
   if (!occupation_) return;
   occupation_.reset();
@@ -207,7 +215,8 @@ void PapierPage::reconstruire() {
     auto* roue = new TmRoue;
     roue->setFixedSize(20, 20);
     l->addWidget(roue);
-    l->addWidget(new TmTexte(*occupation_, TmTypo::corps, TmCouleur::onSurfaceVariant), 1);
+    texteOccupation_ = new TmTexte(*occupation_, TmTypo::corps, TmCouleur::onSurfaceVariant);
+    l->addWidget(texteOccupation_, 1);
     c->addWidget(ligne);
   }
   if (message_) {

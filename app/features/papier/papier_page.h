@@ -44,6 +44,7 @@ namespace tessamuro {
 class TmBarreHaute;
 class TmDialogue;
 class TmPageAnnotee;
+class TmTexte;
 
 namespace papier_page {
 
@@ -102,6 +103,15 @@ QString titreQuestionnaire(qint64 numero);
 QString titreExemplaire(qint64 exemplaire);
 // The last line of the to-check tab, `verifiees` > 0.
 QString ligneVerifiees(int verifiees);
+
+// A filled page straightened and read against its template page, waiting
+// for its sheet to be stored.
+struct PageLue {
+  QByteArray png;
+  std::vector<Proposition> propositions;
+  bool floue = false;
+  bool avecReperes = true;
+};
 
 // Runs `effacer` at every end of a task whose screen still exists.
 struct FinOccupation {
@@ -183,7 +193,13 @@ class PapierPage : public PageFichier {
   void remplacerPage(int index, const PageMasque& page);
   void enregistrer(const Masque& masque);
   void reconstruire() override;
+  // Shows the progress text, in place when a task is already running.
+  void montrerOccupation(const QString& texte);
   void effacerOccupation();
+  // `lireFeuille` with the pages already read while the batch was sorted
+  // (none for a page still to read).
+  QCoro::Task<bool> lireFeuilleLue(QList<FichierRecu> fichiers, std::vector<std::optional<papier_page::PageLue>> lues,
+                                   std::optional<qint64> exemplaire, bool seule);
   QWidget* vueMasque();
   QWidget* cartePage(int index);
   QWidget* vueNumeriser();
@@ -213,6 +229,8 @@ class PapierPage : public PageFichier {
   // A page just scanned, already decoded on its worker, for its first view.
   QHash<QString, QImage> apercus_;
   QPointer<QWidget> verification_;
+  // The progress row's text, changed in place while a task runs.
+  QPointer<TmTexte> texteOccupation_;
 
 };
 
