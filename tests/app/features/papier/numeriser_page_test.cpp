@@ -320,6 +320,34 @@ TEST_F(Numerisation, FeuilleFloueDitSonMessageEnAvertissement) {
   EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
 }
 
+// The project cannot be written when the sheet is stored: the lasting
+// error alert, no message of the sheet's own, nothing stored.
+TEST_F(Numerisation, ProjetIllisibleALEnregistrement) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const QByteArray sain = lireFichier(projet.chemin());
+  {
+    QFile f(projet.chemin());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'x'));
+  }
+  appareil_.ajouter(photo("photo_ex1_p1_coche_rot-8.jpg"));
+  appareil_.ajouter(photo("photo_ex1_p2_rot11.jpg"));
+  const bool lue = essais::attendre(page.lireFeuille({appareil_.photos[0], appareil_.photos[1]}));
+  attendre();
+  EXPECT_FALSE(lue);
+  EXPECT_TRUE(page.erreur());
+  EXPECT_EQ(w<TmAlerte>("erreur")->texte(), "Le projet n'a pas pu être lu ou enregistré.");
+  EXPECT_FALSE(page.message());
+  EXPECT_FALSE(page.occupation());
+  {
+    QFile f(projet.chemin());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(sain);
+  }
+  EXPECT_EQ(repondants(projet), 0);
+}
+
 TEST_F(Numerisation, FichierIllisibleJoint) {
   ProjetPapier projet(ProjetPapier::Copie{*modele_});
   PapierPage& page = ouvrir(projet);
