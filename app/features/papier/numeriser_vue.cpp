@@ -174,10 +174,13 @@ QWidget* PapierPage::vueNumeriser() {
   auto* vue = disposition::colonne(TmEcart::moyen);
   vue->setObjectName(QStringLiteral("vue-numeriser"));
   QVBoxLayout* c = disposition::couche(vue);
-  auto* aide = new TmTexte(papier_page::aideNumeriser(int(masque_.pages.size())), TmTypo::corps,
-                           TmCouleur::onSurfaceVariant);
-  aide->setObjectName(QStringLiteral("aide-numeriser"));
-  c->addWidget(aide);
+  // Without a template there is no page count to tell: the warning says what to do.
+  if (!masque_.vide()) {
+    auto* aide = new TmTexte(papier_page::aideNumeriser(int(masque_.pages.size())), TmTypo::corps,
+                             TmCouleur::onSurfaceVariant);
+    aide->setObjectName(QStringLiteral("aide-numeriser"));
+    c->addWidget(aide);
+  }
   if (masque_.pret()) {
     auto* numeriser = new TmBouton(texteIu("Numériser une feuille remplie", "Scan a filled sheet"),
                                    TmGenreBouton::principal);

@@ -178,6 +178,7 @@ TEST_F(Numerisation, LOngletSelonLeMasque) {
   ProjetPapier vide;
   ouvrir(vide);
   ASSERT_NE(w("vue-numeriser"), nullptr);
+  EXPECT_EQ(w("aide-numeriser"), nullptr);  // no "0 pages" to photograph
   EXPECT_EQ(w("numeriser-feuille"), nullptr);
   EXPECT_EQ(w("joindre-remplis"), nullptr);
   EXPECT_EQ(w<TmAlerte>("alerte-masque")->texte(), "Faites d'abord le masque à partir du questionnaire vierge.");
