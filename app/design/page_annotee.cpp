@@ -63,6 +63,21 @@ void peindreZones(QPainter& p, const std::vector<TmZonePage>& zones, double eche
   }
 }
 
+void peindreDansCadre(QPainter& p, const QRectF& rect, const TmTheme& theme,
+                      const std::function<void(QPainter&)>& contenu) {
+  const QRectF cadre = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath forme;
+  forme.addRoundedRect(cadre, rayonCadre, rayonCadre);
+  p.save();
+  p.setClipPath(forme);
+  p.fillRect(rect, theme.couleur(TmCouleur::surfaceContainerLowest));
+  contenu(p);
+  p.restore();
+  p.setPen(QPen(theme.couleur(TmCouleur::outlineVariant), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(forme);
+}
+
 }  // namespace page_annotee
 
 TmPageAnnotee::TmPageAnnotee(Parametres parametres, QWidget* parent) : TmSuivi<QWidget>(parent), p_(std::move(parametres)) {
@@ -136,25 +151,17 @@ QSize TmPageAnnotee::minimumSizeHint() const { return {120, heightForWidth(120)}
 void TmPageAnnotee::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF cadre = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath forme;
-  forme.addRoundedRect(cadre, rayonCadre, rayonCadre);
-  p.save();
-  p.setClipPath(forme);
-  p.fillRect(rect(), couleur(TmCouleur::surfaceContainerLowest));
-  if (!image_.isNull()) {
-    const QSize taille = size() * devicePixelRatioF();
-    if (reduite_.size() != taille) {
-      reduite_ = QPixmap::fromImage(image_.scaled(taille, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-      reduite_.setDevicePixelRatio(devicePixelRatioF());
+  page_annotee::peindreDansCadre(p, QRectF(rect()), theme(), [this](QPainter& dedans) {
+    if (!image_.isNull()) {
+      const QSize taille = size() * devicePixelRatioF();
+      if (reduite_.size() != taille) {
+        reduite_ = QPixmap::fromImage(image_.scaled(taille, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        reduite_.setDevicePixelRatio(devicePixelRatioF());
+      }
+      dedans.drawPixmap(0, 0, reduite_);
     }
-    p.drawPixmap(0, 0, reduite_);
-  }
-  page_annotee::peindreZones(p, p_.zones, echelle(), page_annotee::couleurs(theme()), enCours());
-  p.restore();
-  p.setPen(QPen(couleur(TmCouleur::outlineVariant), 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(forme);
+    page_annotee::peindreZones(dedans, p_.zones, echelle(), page_annotee::couleurs(theme()), enCours());
+  });
 }
 
 void TmPageAnnotee::mousePressEvent(QMouseEvent* e) {
@@ -202,6 +209,32 @@ void TmPageAnnotee::mouseReleaseEvent(QMouseEvent* e) {
     return;
   }
   if (const std::optional<int> i = page_annotee::zoneTouchee(p_.zones, e->position() / echelle())) p_.surZone(*i);
+}
+
+// --- The crop of a writing area -----------------------------------------------------------------
+
+TmExtrait::TmExtrait(QImage image, QString libelle, QWidget* parent)
+    : TmSuivi<QWidget>(parent), image_(std::move(image)), libelle_(std::move(libelle)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+int TmExtrait::heightForWidth(int largeur) const {
+  // A crop that did not decode keeps a strip of the frame's height.
+  if (image_.isNull() || image_.width() == 0) return 24;
+  return std::max(24, int(std::lround(double(largeur) * image_.height() / image_.width())));
+}
+
+QSize TmExtrait::sizeHint() const { return {320, heightForWidth(320)}; }
+
+QSize TmExtrait::minimumSizeHint() const { return {80, heightForWidth(80)}; }
+
+void TmExtrait::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  page_annotee::peindreDansCadre(p, QRectF(rect()), theme(), [this](QPainter& dedans) {
+    if (!image_.isNull()) dedans.drawImage(QRectF(rect()), image_);
+  });
 }
 
 }  // namespace tessamuro

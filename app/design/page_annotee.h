@@ -1,6 +1,7 @@
 // A straightened paper page with the zones of its template drawn over it
 // (`TmPageAnnotee`): tick boxes linked or to link, and writing areas. A tap
-// selects a zone; in drawing mode a drag draws a new rectangle.
+// selects a zone; in drawing mode a drag draws a new rectangle. The crop of
+// one writing area (`TmExtrait`) is shown in the same frame.
 //
 // Rules kept here:
 // - everything given to and returned by the component is in points of the
@@ -63,6 +64,10 @@ std::array<QColor, 3> couleurs(const TmTheme& theme);
 // the third colour.
 void peindreZones(QPainter& p, const std::vector<TmZonePage>& zones, double echelle,
                   const std::array<QColor, 3>& couleurs, const std::optional<QRectF>& enCours);
+// The frame of paper pictures over `rect`: `contenu` painted clipped to its
+// rounded corners (radius 6) on the lowest surface, then its 1-pixel outline.
+void peindreDansCadre(QPainter& p, const QRectF& rect, const TmTheme& theme,
+                      const std::function<void(QPainter&)>& contenu);
 
 }  // namespace page_annotee
 
@@ -122,6 +127,32 @@ class TmPageAnnotee : public TmSuivi<QWidget>, public TmSemantique {
   QPixmap reduite_;
   std::optional<QPointF> debut_;
   std::optional<QPointF> fin_;
+};
+
+// The crop of a writing area, fitted to the width it is given, in the frame
+// of the page pictures; announced as one image with its label.
+class TmExtrait : public TmSuivi<QWidget>, public TmSemantique {
+  Q_OBJECT
+
+ public:
+  TmExtrait(QImage image, QString libelle, QWidget* parent = nullptr);
+
+  const QImage& image() const { return image_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  QAccessible::Role roleSemantique() const override { return QAccessible::Graphic; }
+  QString nomSemantique() const override { return libelle_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QImage image_;
+  QString libelle_;
 };
 
 }  // namespace tessamuro

@@ -18,60 +18,13 @@
 #include "l10n/texte_iu.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace tessamuro {
 
 namespace {
-
-constexpr qreal rayonExtrait = 6;
-
-// The crop of a writing area, fitted to the width, in a thin rounded frame.
-class Extrait : public TmSuivi<QWidget>, public TmSemantique {
- public:
-  Extrait(QImage image, QString libelle) : image_(std::move(image)), libelle_(std::move(libelle)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int largeur) const override {
-    if (image_.isNull() || image_.width() == 0) return 24;
-    return std::max(24, int(std::lround(double(largeur) * image_.height() / image_.width())));
-  }
-  QSize sizeHint() const override { return {320, heightForWidth(320)}; }
-  QSize minimumSizeHint() const override { return {80, heightForWidth(80)}; }
-
-  QAccessible::Role roleSemantique() const override { return QAccessible::Graphic; }
-  QString nomSemantique() const override { return libelle_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF cadre = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath forme;
-    forme.addRoundedRect(cadre, rayonExtrait, rayonExtrait);
-    p.save();
-    p.setClipPath(forme);
-    p.fillRect(rect(), couleur(TmCouleur::surfaceContainerLowest));
-    if (!image_.isNull()) p.drawImage(QRectF(rect()), image_);
-    p.restore();
-    p.setPen(QPen(couleur(TmCouleur::outlineVariant), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(forme);
-  }
-
- private:
-  QImage image_;
-  QString libelle_;
-};
 
 // `contenu` in place of what `place` held.
 void remplacer(QWidget* place, QWidget* contenu) {
@@ -308,7 +261,7 @@ QWidget* VerificationPage::blocChamp(const Champ& champ) {
     }
   } else {
     if (imagesExtraits_.contains(champ.cible)) {
-      auto* extrait = new Extrait(imagesExtraits_.value(champ.cible),
+      auto* extrait = new TmExtrait(imagesExtraits_.value(champ.cible),
                                   texteIu("Réponse écrite à la main : %1", "Handwritten answer: %1").arg(champ.titre));
       extrait->setObjectName(QStringLiteral("extrait"));
       c->addWidget(extrait);

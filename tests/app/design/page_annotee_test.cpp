@@ -1,7 +1,7 @@
 // The annotated paper page: outlines 2 pixels outside each zone, taps taken
 // within 3 points in list order, drags turned into rectangles in points
-// (too small ones dropped), taps refused without a tap action, and the three
-// colours read from the theme.
+// (too small ones dropped), taps refused without a tap action, the three
+// colours read from the theme; and a writing area's crop in the same frame.
 #include "design/page_annotee.h"
 #include "qt/outils_documents.h"
 
@@ -169,6 +169,28 @@ TEST(PageAnnotee, ImageGardeeEntreLesPeintures) {
   // Bytes that are no picture leave the previous one shown.
   page.setImage("pas une image");
   EXPECT_EQ(page.grab().toImage(), avant);
+}
+
+// A writing area's crop takes the width it is given at its own aspect
+// ratio, inside the page pictures' frame: its corners show the surface, its
+// middle the picture.
+TEST(Extrait, AjusteALaLargeurDansLeCadre) {
+  QImage noir(400, 56, QImage::Format_RGB32);
+  noir.fill(Qt::black);
+  const struct {
+    QImage image;
+    int largeur;
+    int hauteur;
+  } cas[] = {{noir, 400, 56}, {noir, 200, 28}, {noir, 800, 112}, {QImage(), 300, 24}, {noir.scaled(400, 2), 300, 24}};
+  for (const auto& c : cas) EXPECT_EQ(TmExtrait(c.image, "x").heightForWidth(c.largeur), c.hauteur) << c.largeur;
+  TmExtrait extrait(noir, "Réponse écrite à la main : Q3. Âge");
+  EXPECT_EQ(extrait.nomSemantique(), "Réponse écrite à la main : Q3. Âge");
+  EXPECT_EQ(extrait.roleSemantique(), QAccessible::Graphic);
+  TmTheme::appliquer(&extrait, TmTheme::clair());
+  extrait.resize(200, 28);
+  const QImage rendu = extrait.grab().toImage();
+  EXPECT_EQ(rendu.pixelColor(100, 14), QColor(Qt::black));
+  EXPECT_NE(rendu.pixelColor(0, 0), QColor(Qt::black));
 }
 
 }  // namespace
