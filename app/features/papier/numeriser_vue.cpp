@@ -156,6 +156,26 @@ QCoro::Task<PageCodee> coderHorsInterface(QByteArray octets) {
   });
 }
 
+// Made outside the coroutines: GCC 12 may destroy the temporaries of an
+// initialisation twice inside one.
+PageMasque pageDuModele(const Masque& modele, int k) {
+  return k < int(modele.pages.size()) ? modele.pages[std::size_t(k)] : PageMasque{};
+}
+
+QSet<QString> multiplesDe(const std::optional<Questionnaire>& questionnaire) {
+  return questionnaire ? papier::ciblesMultiples(*questionnaire) : QSet<QString>{};
+}
+
+PageRemplie pageRemplie(const FichierRecu& fichier, papier_page::PageLue lue) {
+  return PageRemplie{.octets = fichier.octets,
+                     .nomFichier = fichier.nom,
+                     .typeMime = fichier.type,
+                     .png = std::move(lue.png),
+                     .propositions = std::move(lue.propositions),
+                     .floue = lue.floue,
+                     .avecReperes = lue.avecReperes};
+}
+
 QList<FichierRecu> pagesDe(const QList<FichierRecu>& toutes, const std::vector<int>& indexes) {
   QList<FichierRecu> pages;
   for (int i : indexes) pages.append(toutes[i]);
@@ -266,7 +286,7 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
   QPointer<PapierPage> moi(this);
   const int p = int(masque_.pages.size());
   const Masque modele = masque_;
-  const QSet<QString> multiples = papier::ciblesMultiples(*questionnaire_);
+  const QSet<QString> multiples = multiplesDe(questionnaire_);
   papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};
   std::vector<PageRemplie> pages;
   for (int k = 0; k < fichiers.size(); ++k) {
@@ -274,7 +294,7 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
     std::optional<papier_page::PageLue> lue = std::move(lues[std::size_t(k)]);
     if (!lue) {
       montrerOccupation(texteIu("Lecture de la page %1 sur %2", "Reading page %1 of %2").arg(k + 1).arg(p));
-      const PageMasque pageModele = k < int(modele.pages.size()) ? modele.pages[std::size_t(k)] : PageMasque{};
+      const PageMasque pageModele = pageDuModele(modele, k);
       auto lecture = lireHorsInterface(fichier.octets, pageModele, multiples);
       lue = co_await std::move(lecture);
       if (!moi) co_return false;
@@ -283,13 +303,7 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
       message_ = std::make_pair(papier_page::messageFeuilleIntrouvable(), TmGenreAlerte::erreur);
       co_return false;
     }
-    pages.push_back(PageRemplie{.octets = fichier.octets,
-                                .nomFichier = fichier.nom,
-                                .typeMime = fichier.type,
-                                .png = std::move(lue->png),
-                                .propositions = std::move(lue->propositions),
-                                .floue = lue->floue,
-                                .avecReperes = lue->avecReperes});
+    pages.push_back(pageRemplie(fichier, std::move(*lue)));
   }
   occupation_.reset();
   std::optional<LecturePapier> enregistree;
@@ -375,7 +389,7 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
   for (const LecturePapier& l : std::as_const(lectures_))
     if (l.exemplaire) dejaLus.insert(*l.exemplaire);
   const Masque modele = masque_;
-  const QSet<QString> multiples = questionnaire_ ? papier::ciblesMultiples(*questionnaire_) : QSet<QString>{};
+  const QSet<QString> multiples = multiplesDe(questionnaire_);
   std::vector<std::optional<CodePage>> codes;
   codes.resize(std::size_t(n));
   // The pages a copy to read will take are read as soon as straightened:
@@ -451,8 +465,8 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
     lignes << papier_page::ligneSansCode(g);
   if (!classement.autres.empty()) lignes << papier_page::ligneAutres(int(classement.autres.size()));
   if (!classement.doublons.empty()) lignes << papier_page::ligneDoublons(int(classement.doublons.size()));
-  QStringList texte{papier_page::ligneTriee(lus)};
-  texte << lignes;
+  QStringList texte;
+  texte << papier_page::ligneTriee(lus) << lignes;
   dire(texte.join(QLatin1Char('\n')), lignes.isEmpty() ? TmGenreAlerte::information : TmGenreAlerte::avertissement);
   co_return true;
 }

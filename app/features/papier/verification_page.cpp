@@ -79,6 +79,11 @@ QCoro::Task<std::optional<Extraits>> extraitsHorsInterface(QByteArray png, std::
   });
 }
 
+// The questionnaire's reference language, in which typed numbers are read.
+QString langueDe(const Questionnaire& questionnaire) {
+  return questionnaire.langues.value(0, QStringLiteral("fr"));
+}
+
 std::vector<ZoneTexte> zonesDePage(const std::vector<VerificationPage::Champ>& champs, int page) {
   std::vector<ZoneTexte> zones;
   for (const VerificationPage::Champ& c : champs)
@@ -120,14 +125,14 @@ QCoro::Task<> VerificationPage::charger() {
   multiples_ = papier::ciblesMultiples(*questionnaire_);
   std::vector<Champ> champs = champsDe(*questionnaire_, masque_);
   for (const Champ& c : champs)
-    if (c.zone && !textes_.contains(c.cible)) textes_.insert(c.cible, new TmControleurTexte({}, this));
+    if (c.zone && !textes_.contains(c.cible)) textes_.insert(c.cible, new TmControleurTexte(QString(), this));
   for (const Proposition& p : lecture_->propositions) {
     valeurs_.insert(p.cible, p.valeurs);
     if (p.aConfirmer) aConfirmer_.insert(p.cible);
   }
   // The writing areas' crops, page after page, each offered to the device's
   // text recognition.
-  const QString langue = questionnaire_->langues.value(0, QStringLiteral("fr"));
+  const QString langue = langueDe(*questionnaire_);
   for (int i = 0; i < int(pages_.size()); ++i) {
     std::vector<ZoneTexte> zones = zonesDePage(champs, i);
     if (zones.empty()) continue;
@@ -187,7 +192,7 @@ void VerificationPage::valider() {
       defilementChamps_->ensureWidgetVisible(premier);
     return;
   }
-  const QString langue = questionnaire_->langues.value(0, QStringLiteral("fr"));
+  const QString langue = langueDe(*questionnaire_);
   const std::vector<VariableAttendue> variables = questionnaire_->variablesAttendues();
   QSet<QString> corrigees = corrigees_;
   QList<QPair<QString, QList<Json>>> reponses;

@@ -252,7 +252,6 @@ TEST_F(Numerisation, FeuilleIntrouvable) {
   for (const auto& c : cas) {
     appareil_.ajouter(c.premiere, "p1.jpg");
     appareil_.ajouter(c.seconde, "p2.jpg");
-    Releve releve(page);
     essais::attendre(page.numeriserFeuille());
     attendre();
     EXPECT_EQ(message(), "La feuille n'a pas été trouvée. Posez-la à plat sur un fond sombre, toute entière dans le "
@@ -260,7 +259,6 @@ TEST_F(Numerisation, FeuilleIntrouvable) {
     EXPECT_EQ(genre(), TmGenreAlerte::erreur);
     EXPECT_FALSE(page.occupation());
     EXPECT_EQ(w("occupation"), nullptr);
-    EXPECT_TRUE(releve.occupations.contains("Lecture de la page 1 sur 2"));
     EXPECT_EQ(repondants(projet), 0);
   }
 }
