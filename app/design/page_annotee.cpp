@@ -40,6 +40,15 @@ QRectF rectangleTrace(QPointF debut, QPointF fin) {
 }
 
 std::array<QColor, 3> couleurs(const TmTheme& theme) {
+  // The page is a sheet of white paper whatever the screen's look: a dark
+  // theme's pale colours would vanish on it, so a dark theme lends the
+  // colours of its light counterpart.
+  if (theme.estSombre()) {
+    static const TmTheme contraste = TmTheme::contraste();
+    static const TmTheme clair = TmTheme::clair();
+    static const TmSchema contrasteSombre = TmTheme::contrasteSombre().schema();
+    return couleurs(theme.schema() == contrasteSombre ? contraste : clair);
+  }
   const TmSchema& s = theme.schema();
   return {s.primary, theme.etats().avertissement, s.tertiary.isValid() ? s.tertiary : s.secondary};
 }

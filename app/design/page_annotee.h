@@ -58,7 +58,8 @@ std::optional<int> zoneTouchee(const std::vector<TmZonePage>& zones, QPointF poi
 // The rectangle spanned by two corners, whichever way it was dragged.
 QRectF rectangleTrace(QPointF debut, QPointF fin);
 // The colour of each kind: the scheme's primary, the status warning, and the
-// tertiary (secondary when the scheme has none).
+// tertiary (secondary when the scheme has none), taken from the light
+// counterpart of a dark theme, since the page itself is always white.
 std::array<QColor, 3> couleurs(const TmTheme& theme);
 // The zones stroked 2 wide, then the rectangle being drawn (in points) in
 // the third colour.

@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessamuro {
 namespace {
 
@@ -135,14 +138,48 @@ TEST(PageAnnotee, SansActionAucuneToucheNEstPrise) {
   EXPECT_EQ(appels, 1);
 }
 
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double rapportDeContraste(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The zones lie on a white page in every look: a dark theme takes the
+// colours of its light counterpart, so linked boxes stand out from the paper
+// as a graphic element must (3:1).
+TEST(PageAnnotee, CouleursLisiblesSurLaFeuille) {
+  const struct {
+    const char* nom;
+    TmTheme theme;
+    TmTheme clair;
+  } cas[] = {{"clair", TmTheme::clair(), TmTheme::clair()},
+             {"sombre", TmTheme::sombre(), TmTheme::clair()},
+             {"contraste", TmTheme::contraste(), TmTheme::contraste()},
+             {"contraste sombre", TmTheme::contrasteSombre(), TmTheme::contraste()}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const auto couleurs = page_annotee::couleurs(c.theme);
+    EXPECT_EQ(couleurs, page_annotee::couleurs(c.clair));
+    EXPECT_GE(rapportDeContraste(couleurs[0], Qt::white), 3.0) << couleurs[0].name().toStdString();
+  }
+}
+
 // Painted at scale 1 on a white picture: each kind in its theme colour, the
 // stroke covering the outline's edge.
 TEST(PageAnnotee, CouleursDuTheme) {
-  for (const TmTheme& theme : {TmTheme::clair(), TmTheme::sombre()}) {
+  for (const TmTheme& theme : {TmTheme::clair(), TmTheme::contraste()}) {
     const auto couleurs = page_annotee::couleurs(theme);
     EXPECT_EQ(couleurs[0], theme.schema().primary);
     EXPECT_EQ(couleurs[1], theme.etats().avertissement);
-    EXPECT_EQ(couleurs[2], theme.schema().tertiary);
+    EXPECT_EQ(couleurs[2], theme.schema().tertiary.isValid() ? theme.schema().tertiary : theme.schema().secondary);
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
