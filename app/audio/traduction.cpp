@@ -236,23 +236,31 @@ QString idElement(const QString& audioId) { return QStringLiteral("trad_") + aud
 
 namespace {
 
+// Built member by member: the record is written at every keystroke, and
+// nested initializer lists copy each value they hold.
 Json phraseJson(const PhraseTranscrite& p) {
-  return Json{{"debut", p.debut}, {"fin", p.fin}, {"texte", utf8(p.texte)}};
+  Json j = Json::object();
+  j.emplace("debut", p.debut);
+  j.emplace("fin", p.fin);
+  j.emplace("texte", utf8(p.texte));
+  return j;
 }
 
 Json versionJson(const Traduction& t) {
-  Json v{{"auteur", utf8(t.auteur)},
-         {"date", utf8(temps::texteTempsMillisecondes(t.date))},
-         {"note", t.note ? Json(utf8(*t.note)) : Json(nullptr)},
-         {"texte", utf8(t.texte)},
-         {"automatique", t.automatique},
-         {"relue", t.relue}};
+  Json v = Json::object();
+  v.emplace("auteur", utf8(t.auteur));
+  v.emplace("date", utf8(temps::texteTempsMillisecondes(t.date)));
+  v.emplace("note", t.note ? Json(utf8(*t.note)) : Json(nullptr));
+  v.emplace("texte", utf8(t.texte));
+  v.emplace("automatique", t.automatique);
+  v.emplace("relue", t.relue);
   if (!t.phrases.isEmpty()) {
     Json phrases = Json::array();
+    phrases.get_ref<Json::array_t&>().reserve(std::size_t(t.phrases.size()));
     for (const PhraseTranscrite& p : t.phrases) phrases.push_back(phraseJson(p));
-    v["phrases"] = std::move(phrases);
+    v.emplace("phrases", std::move(phrases));
   }
-  if (!t.francais.isEmpty()) v["francais"] = utf8(t.francais);
+  if (!t.francais.isEmpty()) v.emplace("francais", utf8(t.francais));
   return v;
 }
 
@@ -338,16 +346,23 @@ std::optional<PassageAudio> passageLu(const Json& p) {
 
 Json versJson(const TraductionAudio& t) {
   Json passages = Json::array();
+  passages.get_ref<Json::array_t&>().reserve(std::size_t(t.passages.size()));
   for (const PassageAudio& p : t.passages) {
     Json versions = Json::array();
     for (const Traduction& v : p.traductions) versions.push_back(versionJson(v));
-    passages.push_back(Json{{"debut", p.debut}, {"fin", p.fin}, {"traductions", std::move(versions)}});
+    Json passage = Json::object();
+    passage.emplace("debut", p.debut);
+    passage.emplace("fin", p.fin);
+    passage.emplace("traductions", std::move(versions));
+    passages.push_back(std::move(passage));
   }
-  return Json{{"audio", utf8(t.audio)},
-              {"langue", utf8(t.langue)},
-              {"duree", t.duree},
-              {"passages", std::move(passages)},
-              {"versee", t.versee ? Json(utf8(*t.versee)) : Json(nullptr)}};
+  Json j = Json::object();
+  j.emplace("audio", utf8(t.audio));
+  j.emplace("langue", utf8(t.langue));
+  j.emplace("duree", t.duree);
+  j.emplace("passages", std::move(passages));
+  j.emplace("versee", t.versee ? Json(utf8(*t.versee)) : Json(nullptr));
+  return j;
 }
 
 std::optional<TraductionAudio> depuisJson(const Json& json) {

@@ -18,6 +18,17 @@ std::optional<Json> elementLisible(FichierProjet& fichier, const QString& id) {
   }
 }
 
+// The language of the stored record, read by SQLite without decoding the
+// whole record in the program: it is rewritten at every keystroke. Empty when
+// there is no record, it does not read or its language is not a text.
+QString langueGardee(FichierProjet& fichier, const QString& id) {
+  const sqlite::Valeur langue = fichier.base().valeur(
+      QStringLiteral("SELECT CASE WHEN json_valid(contenu) THEN CASE WHEN json_type(contenu, '$.langue') = 'text' "
+                     "THEN json_extract(contenu, '$.langue') END END FROM element WHERE id = ?"),
+      {id});
+  return langue.estNul() ? QString() : langue.texte();
+}
+
 }  // namespace
 
 namespace onde {
@@ -61,8 +72,7 @@ TraductionAudio lireTraduction(FichierProjet& fichier, const QString& audioId) {
 
 void enregistrerTraduction(FichierProjet& fichier, const TraductionAudio& t) {
   fichier.transaction([&] {
-    const std::optional<Json> ancien = elementLisible(fichier, idElement(t.audio));
-    const QString ancienneLangue = ancien ? json_souple::texte(*ancien, "langue") : QString();
+    const QString ancienneLangue = langueGardee(fichier, idElement(t.audio));
     fichier.enregistrerElement(versJson(t), QString::fromLatin1(genreElement), idElement(t.audio));
     if (ancienneLangue != t.langue)
       fichier.inscrireAction(QStringLiteral("langue_audio"), Json{{"audio", utf8(t.audio)}, {"langue", utf8(t.langue)}});

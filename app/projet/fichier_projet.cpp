@@ -106,6 +106,27 @@ void FichierProjet::avec(const QString& chemin, const std::function<void(Fichier
   f.fermer();
 }
 
+void FichierProjet::avecEcriture(const QString& chemin, const std::function<void(FichierProjet&)>& action) {
+  avec(chemin, [&](FichierProjet& f) {
+    f.transaction([&] {
+      action(f);
+      f.rangerDansLaTransaction();
+    });
+  });
+}
+
+void FichierProjet::rangerDansLaTransaction() {
+  base_.executer(QStringLiteral("SAVEPOINT rangement"));
+  try {
+    historique::rangerAction(base_, fichier_projet::maintenant());
+  } catch (const sqlite::ErreurSqlite&) {
+    base_.executer(QStringLiteral("ROLLBACK TO rangement"));
+  } catch (const ErreurProjet&) {
+    base_.executer(QStringLiteral("ROLLBACK TO rangement"));
+  }
+  base_.executer(QStringLiteral("RELEASE rangement"));
+}
+
 FichierProjet FichierProjet::creer(const QString& chemin, const QString& nom,
                                    const std::optional<QString>& id) {
   const QString nomPropre = nom.trimmed();

@@ -99,6 +99,11 @@ class FichierProjet {
   // the file on every path, so that no screen holds it between two calls. The
   // action's error passes, not a close that failed after it.
   static void avec(const QString& chemin, const std::function<void(FichierProjet&)>& action);
+  // The same for one write: `action` runs in one transaction that also files
+  // its undo rows into the history, so that the write and its filing cost one
+  // commit (one round of disk flushes) instead of one each. A filing that
+  // fails leaves the rows pending, as at closing.
+  static void avecEcriture(const QString& chemin, const std::function<void(FichierProjet&)>& action);
 
   FichierProjet(FichierProjet&& autre) noexcept;
   FichierProjet& operator=(FichierProjet&& autre) noexcept;
@@ -279,6 +284,9 @@ class FichierProjet {
   void reouvrirConnexion();
   // Replaces the file by an export of it, encrypted with the password or plain.
   void remplacerParExport(const std::optional<QString>& motDePasse);
+  // Files the pending undo rows inside the open transaction; on failure they
+  // stay pending and the transaction goes on.
+  void rangerDansLaTransaction();
 
   sqlite::Connexion base_;
   QString chemin_;

@@ -28,6 +28,20 @@ Horloge reglerHorloge(Horloge nouvelle) {
 
 qint64 instant() { return horloge()(); }
 
+namespace {
+
+// Seconds from 1970 of 0001-01-01T00:00:00 and of 10000-01-01T00:00:00:
+// the years of four digits (the calendar has no year 0).
+constexpr qint64 debutAn1 = -62135596800;
+constexpr qint64 finAn9999 = 253402300800;
+
+// Writes `valeur` on `chiffres` digits ending just before `fin`.
+void chiffresA(QChar* fin, qint64 valeur, int chiffres) {
+  for (int i = 0; i < chiffres; ++i, valeur /= 10) *--fin = QChar(u'0' + char16_t(valeur % 10));
+}
+
+}  // namespace
+
 QString texteTemps(qint64 us) {
   qint64 secondes = us / 1000000;
   qint64 reste = us % 1000000;
@@ -35,9 +49,36 @@ QString texteTemps(qint64 us) {
     reste += 1000000;
     --secondes;
   }
-  const QDateTime date = QDateTime::fromSecsSinceEpoch(secondes, Qt::UTC);
-  return date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")) +
-         QStringLiteral("%1Z").arg(reste, 6, 10, QLatin1Char('0'));
+  if (secondes < debutAn1 || secondes >= finAn9999) {
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(secondes, Qt::UTC);
+    return date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")) +
+           QStringLiteral("%1Z").arg(reste, 6, 10, QLatin1Char('0'));
+  }
+  // Written by hand: every stored change writes times, a record of
+  // transcriptions hundreds of them at each keystroke. The date is
+  // civil_from_days (H. Hinnant, "chrono-Compatible Low-Level Date
+  // Algorithms"), the inverse of joursDepuis1970 below.
+  const qint64 jours = (secondes >= 0 ? secondes : secondes - 86399) / 86400;
+  const qint64 dansLeJour = secondes - jours * 86400;
+  const qint64 z = jours + 719468;
+  const qint64 ere = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 jourEre = z - ere * 146097;
+  const qint64 anneeEre = (jourEre - jourEre / 1460 + jourEre / 36524 - jourEre / 146096) / 365;
+  const qint64 jourAnnee = jourEre - (365 * anneeEre + anneeEre / 4 - anneeEre / 100);
+  const qint64 mp = (5 * jourAnnee + 2) / 153;
+  const qint64 jour = jourAnnee - (153 * mp + 2) / 5 + 1;
+  const qint64 mois = mp < 10 ? mp + 3 : mp - 9;
+  const qint64 annee = anneeEre + ere * 400 + (mois <= 2);
+  QString texte = QStringLiteral("0000-00-00T00:00:00.000000Z");
+  QChar* c = texte.data();
+  chiffresA(c + 4, annee, 4);
+  chiffresA(c + 7, mois, 2);
+  chiffresA(c + 10, jour, 2);
+  chiffresA(c + 13, dansLeJour / 3600, 2);
+  chiffresA(c + 16, dansLeJour / 60 % 60, 2);
+  chiffresA(c + 19, dansLeJour % 60, 2);
+  chiffresA(c + 26, reste, 6);
+  return texte;
 }
 
 QString maintenant() { return texteTemps(instant()); }

@@ -62,7 +62,7 @@ QString suffixeIa() { return QStringLiteral(" (IA)"); }
 
 bool garderTranscription(const QString& chemin, const QString& audioId, const Transcription& resultat,
                          const QString& auteur) {
-  return traduction_page::avecFichier(chemin, [&](FichierProjet& f) {
+  return traduction_page::avecEcriture(chemin, [&](FichierProjet& f) {
     // Read afresh: the record may have changed since the list was read.
     const TraductionAudio t = traduction::lireTraduction(f, audioId);
     traduction::enregistrerTraduction(f, traduction::avecTranscription(t, resultat.texte, auteur, resultat.phrases));
@@ -77,7 +77,7 @@ QString AudiosPage::nomEtat(EtatAudio etat) {
 }
 
 bool AudiosPage::garderTexteIa(const QString& chemin, const Travail& w, const QString& texte, const QString& auteur) {
-  return traduction_page::avecFichier(chemin, [&](FichierProjet& f) {
+  return traduction_page::avecEcriture(chemin, [&](FichierProjet& f) {
     const TraductionAudio t = traduction::lireTraduction(f, w.piece.id);
     const traduction::PlaceIa place = traduction::placeIa(t);
     // Nobody is there to confirm a replacement: a text that would replace or

@@ -87,6 +87,8 @@ QString ecrireDuree(qint64 millisecondes);
 // Runs the operation on the project file, opened and closed around it; false
 // when it raised a project or file-system error. Any other error passes.
 bool avecFichier(const QString& chemin, const std::function<void(FichierProjet&)>& operation);
+// The same for a write, stored with its undo history in one commit.
+bool avecEcriture(const QString& chemin, const std::function<void(FichierProjet&)>& operation);
 
 // "Assistant Tessamuro" / "Tessamuro assistant": the author of AI versions.
 QString auteurIa();
@@ -207,7 +209,10 @@ class TraductionPage : public QWidget {
 
   QCoro::Task<> charger();
   bool avecFichier(const std::function<void(FichierProjet&)>& operation);
-  void garder(const TraductionAudio& t, bool reconstruire = true);
+  bool avecEcriture(const std::function<void(FichierProjet&)>& operation);
+  // Stores the record and shows it: rebuilt, or, for a keystroke in passage
+  // `enPlace`, refreshed in place where that passage shows.
+  void garder(const TraductionAudio& t, std::optional<int> enPlace = std::nullopt);
   void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
   QList<PassageAudio> decoupage(const TraductionAudio& t) const;
   QString nomAuteur() const;
@@ -222,8 +227,9 @@ class TraductionPage : public QWidget {
 
   // Building the view.
   void reconstruire();
-  void actualiser();
+  void actualiser(int passage);
   void actualiserEntete();
+  void actualiserVerser();
   QWidget* contenu();
   QWidget* carteEnregistrement();
   QWidget* alerteModele();

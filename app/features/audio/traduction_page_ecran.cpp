@@ -91,14 +91,26 @@ QWidget* attente(const QString& texte) {
 
 namespace traduction_page {
 
-bool avecFichier(const QString& chemin, const std::function<void(FichierProjet&)>& operation) {
+namespace {
+
+bool sansErreurDeFichier(const std::function<void()>& acces) {
   try {
-    FichierProjet::avec(chemin, operation);
+    acces();
     return true;
   } catch (const ErreurProjet&) {
   } catch (const std::filesystem::filesystem_error&) {
   }
   return false;
+}
+
+}  // namespace
+
+bool avecFichier(const QString& chemin, const std::function<void(FichierProjet&)>& operation) {
+  return sansErreurDeFichier([&] { FichierProjet::avec(chemin, operation); });
+}
+
+bool avecEcriture(const QString& chemin, const std::function<void(FichierProjet&)>& operation) {
+  return sansErreurDeFichier([&] { FichierProjet::avecEcriture(chemin, operation); });
 }
 
 QString auteurIa() { return texteIu("Assistant Tessamuro", "Tessamuro assistant"); }
@@ -169,6 +181,12 @@ bool TraductionPage::avecFichier(const std::function<void(FichierProjet&)>& oper
   return false;
 }
 
+bool TraductionPage::avecEcriture(const std::function<void(FichierProjet&)>& operation) {
+  if (traduction_page::avecEcriture(e_.chemin, operation)) return true;
+  erreur_ = true;
+  return false;
+}
+
 QCoro::Task<> TraductionPage::charger() {
   QPointer<TraductionPage> moi(this);
   std::optional<TraductionAudio> lue;
@@ -213,14 +231,14 @@ QCoro::Task<> TraductionPage::charger() {
   reconstruire();
 }
 
-void TraductionPage::garder(const TraductionAudio& t, bool refaire) {
-  if (!avecFichier([&](FichierProjet& f) { traduction::enregistrerTraduction(f, t); })) {
+void TraductionPage::garder(const TraductionAudio& t, std::optional<int> enPlace) {
+  if (!avecEcriture([&](FichierProjet& f) { traduction::enregistrerTraduction(f, t); })) {
     reconstruire();
     return;
   }
   traduction_ = t;
-  if (refaire) reconstruire();
-  else actualiser();
+  if (enPlace) actualiser(*enPlace);
+  else reconstruire();
 }
 
 void TraductionPage::dire(const QString& texte, TmGenreAlerte genre) {
@@ -402,7 +420,7 @@ QCoro::Task<> TraductionPage::verser() {
   const bool relue = traduction_->relue();
   std::optional<TraductionAudio> versee;
   const TraductionAudio t = *traduction_;
-  avecFichier([&](FichierProjet& f) { versee = traduction::verserDansLeCorpus(f, t, e_.repondantId, e_.titre); });
+  avecEcriture([&](FichierProjet& f) { versee = traduction::verserDansLeCorpus(f, t, e_.repondantId, e_.titre); });
   if (!versee) {
     reconstruire();
     co_return;
@@ -431,18 +449,23 @@ void TraductionPage::paintEvent(QPaintEvent*) {
 }
 
 TmBouton* TraductionPage::boutonVerser() {
-  auto* b = bouton(QStringLiteral("verser"), texteIu("Verser le texte dans le corpus", "Add the text to the corpus"),
+  verser_ = bouton(QStringLiteral("verser"), texteIu("Verser le texte dans le corpus", "Add the text to the corpus"),
                    TmGenreBouton::principal, QStringLiteral("local_library"), {});
-  if (traduction_ && !traduction_->texte().isEmpty()) b->setAction([this] { verser(); });
-  return b;
+  actualiserVerser();
+  return verser_;
+}
+
+void TraductionPage::actualiserVerser() {
+  if (!verser_) return;
+  if (traduction_ && !traduction_->texte().isEmpty()) verser_->setAction([this] { verser(); });
+  else verser_->setAction({});
 }
 
 void TraductionPage::actualiserEntete() {
   entete_->setCompact(!large_);
   entete_->setSousTitre(sousTitre());
   if (large_ && !erreur_) {
-    verser_ = boutonVerser();
-    entete_->setActions({verser_.data()});
+    entete_->setActions({boutonVerser()});
   } else {
     entete_->setActions({});
   }
@@ -488,9 +511,9 @@ void TraductionPage::reconstruire() {
       auto* pied = new QWidget;
       auto* l = new QHBoxLayout(pied);
       l->setContentsMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal);
-      verser_ = boutonVerser();
-      verser_->setPleineLargeur(true);
-      l->addWidget(verser_);
+      TmBouton* verser = boutonVerser();
+      verser->setPleineLargeur(true);
+      l->addWidget(verser);
       c->addWidget(pied);
     }
   }

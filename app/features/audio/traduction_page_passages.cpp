@@ -10,6 +10,7 @@
 #include "design/carte.h"
 #include "design/champ.h"
 #include "design/disposition.h"
+#include "design/entete.h"
 #include "design/flux.h"
 #include "design/indicateurs.h"
 #include "design/onde_sonore.h"
@@ -86,7 +87,7 @@ void TraductionPage::remplacer(int passage, int version, const Traduction& t, bo
   if (version >= 0 && version < versions.size()) versions[version] = t;
   else versions << t;
   passages[passage] = passages[passage].avec(versions);
-  garder(traduction_->copier({.passages = passages}), refaire);
+  garder(traduction_->copier({.passages = passages}), refaire ? std::nullopt : std::optional<int>(passage));
 }
 
 void TraductionPage::texteChange(int passage, int version, const QString& texte) {
@@ -165,7 +166,7 @@ QCoro::Task<> TraductionPage::garderNote() {
   occupe_ = texteIu("Transcription en cours", "Transcribing");
   reconstruire();
   QString id;
-  const bool garde = avecFichier([&](FichierProjet& f) {
+  const bool garde = avecEcriture([&](FichierProjet& f) {
     id = traduction::garderNote(f, note.fichier.octets, note.fichier.nom, e_.repondantId, note.fichier.type);
   });
   if (!garde) {
@@ -400,30 +401,28 @@ QWidget* TraductionPage::blocVersion(int passage, int version, const Traduction&
   return bloc;
 }
 
-void TraductionPage::actualiser() {
+// A keystroke changes one passage: only what shows it, the header's second
+// line and the pour button follow. Every passage's discrepancy is a word
+// comparison, too slow to redo for all at each keystroke.
+void TraductionPage::actualiser(int passage) {
   if (!traduction_) return;
-  actualiserEntete();
-  if (verser_ && !large_) {
-    if (traduction_->texte().isEmpty()) verser_->setAction({});
-    else verser_->setAction([this] { verser(); });
+  entete_->setSousTitre(sousTitre());
+  actualiserVerser();
+  if (passage < 0 || passage >= traduction_->passages.size()) return;
+  const PassageAudio& p = traduction_->passages[passage];
+  if (const auto vue = vuesPassages_.constFind(passage); vue != vuesPassages_.cend()) {
+    if (vue->etiquette) appliquerEtiquette(vue->etiquette, p.traduit());
+    if (vue->ecart) vue->ecart->setVisible(p.ecart());
   }
-  for (auto it = vuesPassages_.cbegin(); it != vuesPassages_.cend(); ++it) {
-    if (it.key() >= traduction_->passages.size()) continue;
-    const PassageAudio& p = traduction_->passages[it.key()];
-    if (it->etiquette) appliquerEtiquette(it->etiquette, p.traduit());
-    if (it->ecart) it->ecart->setVisible(p.ecart());
-  }
-  for (auto it = vuesVersions_.cbegin(); it != vuesVersions_.cend(); ++it) {
-    const int passage = it.key().first;
-    const int version = it.key().second;
-    if (passage >= traduction_->passages.size() || version >= traduction_->passages[passage].traductions.size())
-      continue;
-    const Traduction& t = traduction_->passages[passage].traductions[version];
-    if (it->relue)
-      appliquerRelue(it->relue, t, [this, passage, version] {
+  for (int version = 0; version < p.traductions.size(); ++version) {
+    const auto vue = vuesVersions_.constFind({passage, version});
+    if (vue == vuesVersions_.cend()) continue;
+    const Traduction& t = p.traductions[version];
+    if (vue->relue)
+      appliquerRelue(vue->relue, t, [this, passage, version] {
         QTimer::singleShot(0, this, [this, passage, version] { relue(passage, version); });
       });
-    if (it->aRelire) it->aRelire->setVisible(t.automatique && !t.relue);
+    if (vue->aRelire) vue->aRelire->setVisible(t.automatique && !t.relue);
   }
 }
 

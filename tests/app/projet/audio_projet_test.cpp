@@ -116,9 +116,28 @@ TEST_P(AudioProjet, RecordsReadLenientlyAndLogTheirLanguage) {
     ecrireBrut(QStringLiteral("trad_a2"), QString::fromUtf8(c.contenu));
     EXPECT_EQ(traduction::lireTraduction(f(), "a2"), (TraductionAudio{.audio = "a2"})) << c.cas;
   }
-  // Saving over a damaged element counts its language as empty.
-  traduction::enregistrerTraduction(f(), TraductionAudio{.audio = "a2", .langue = "en"});
-  EXPECT_EQ(journal("langue_audio").back(), (Json{{"audio", "a2"}, {"langue", "en"}}));
+  // Saving over a damaged element counts its language as empty, unless the
+  // element still names it as a text.
+  const struct {
+    const char* cas;
+    const char* contenu;
+    bool journalise;
+  } anciens[] = {
+      {"a number as language", R"({"audio":"a2","langue":2})", true},
+      {"not JSON", "{\"audio\",\"langue\":\"en\"", true},
+      {"not an object", R"(["en"])", true},
+      {"a language in an object", R"({"langue":{"code":"en"}})", true},
+      {"no audio, same language", R"({"langue":"en","duree":5})", false},
+      {"another recording's record, same language", R"({"audio":"a9","langue":"en"})", false},
+      {"an escaped language", R"({"audio":"a2","langue":"\u0065n"})", false},
+  };
+  for (const auto& c : anciens) {
+    ecrireBrut(QStringLiteral("trad_a2"), QString::fromUtf8(c.contenu));
+    const qsizetype avant = journal("langue_audio").size();
+    traduction::enregistrerTraduction(f(), TraductionAudio{.audio = "a2", .langue = "en"});
+    EXPECT_EQ(journal("langue_audio").size(), avant + (c.journalise ? 1 : 0)) << c.cas;
+    EXPECT_EQ(journal("langue_audio").back(), (Json{{"audio", "a2"}, {"langue", "en"}})) << c.cas;
+  }
 }
 
 TEST_P(AudioProjet, PouringMakesADocumentAndReplacesTheFormerOne) {

@@ -3,6 +3,9 @@
 #include "projet/repondants.h"
 #include "projet/variables.h"
 
+#include <QFile>
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -130,6 +133,62 @@ TEST_F(Transaction, LeDestructeurFermeLaPoignee) {
   fichier_.reset();
   auto b = brut(chemin(QStringLiteral("t.tessamuro")));
   EXPECT_EQ(b.valeur(QStringLiteral("SELECT count(*) FROM historique_action")).entier(), 1);
+}
+
+// SQLite's file change counter (header offset 24), one more at each commit of
+// a file in rollback-journal mode.
+quint32 validations(const QString& chemin) {
+  QFile f(chemin);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray entete = f.read(28);
+  return entete.size() == 28 ? qFromBigEndian<quint32>(entete.constData() + 24) : 0;
+}
+
+// One write through the file's path stores its change and files its undo
+// rows in a single commit; closing then has nothing left to file.
+TEST_F(Transaction, UneEcritureEtSonRangementEnUneSeuleValidation) {
+  fichier_.reset();
+  const QString p = chemin(QStringLiteral("t.tessamuro"));
+  const auto memo = [](const char* id) {
+    return [id](FichierProjet& f) {
+      f.transaction([&] {
+        f.base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES (?, 'm', 't')"), {id});
+      });
+    };
+  };
+  quint32 avant = validations(p);
+  FichierProjet::avecEcriture(p, memo("a"));
+  EXPECT_EQ(validations(p), avant + 1);
+  avant = validations(p);
+  FichierProjet::avecEcriture(p, memo("b"));
+  EXPECT_EQ(validations(p), avant + 1);
+  // The same write and its filing at closing take more.
+  avant = validations(p);
+  FichierProjet::avec(p, memo("c"));
+  EXPECT_GT(validations(p), avant + 1);
+
+  // Filed as closing files: one action for the writes of the same minute, which undoes them all.
+  FichierProjet f = FichierProjet::ouvrir(p);
+  EXPECT_EQ(f.base().valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id IS NULL")).entier(), 0);
+  const QList<ActionHistorique> actions = f.modifications();
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0].resume, (QMap<QString, QMap<QString, qint64>>{{"memo", {{"insert", 3}}}}));
+  f.revenirAvant(actions[0].id);
+  EXPECT_EQ(f.base().valeur(QStringLiteral("SELECT count(*) FROM memo")).entier(), 0);
+  f.fermer();
+
+  // A write that fails stores nothing and leaves nothing to file.
+  avant = validations(p);
+  EXPECT_THROW(FichierProjet::avecEcriture(p,
+                                           [&](FichierProjet& g) {
+                                             memo("d")(g);
+                                             throw std::logic_error("arrêt");
+                                           }),
+               std::logic_error);
+  EXPECT_EQ(validations(p), avant);
+  auto b = brut(p);
+  EXPECT_EQ(b.valeur(QStringLiteral("SELECT count(*) FROM memo")).entier(), 0);
+  EXPECT_EQ(b.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse")).entier(), 0);
 }
 
 }  // namespace

@@ -37,5 +37,31 @@ TEST(Temps, MillisecondesOuMicrosecondes) {
   }
 }
 
+TEST(Temps, TexteFixeDesDatesDeTousLesSiecles) {
+  const struct {
+    qint64 us;
+    const char* texte;
+  } cas[] = {
+      {0, "1970-01-01T00:00:00.000000Z"},
+      {-1, "1969-12-31T23:59:59.999999Z"},
+      {951'782'400'000'000, "2000-02-29T00:00:00.000000Z"},
+      {4'107'542'399'999'999, "2100-02-28T23:59:59.999999Z"},
+      {4'107'542'400'000'000, "2100-03-01T00:00:00.000000Z"},
+      {-2'208'988'800'000'000, "1900-01-01T00:00:00.000000Z"},
+      {-62'135'596'800'000'000, "0001-01-01T00:00:00.000000Z"},
+      {253'402'300'799'999'999, "9999-12-31T23:59:59.999999Z"},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(temps::texteTemps(c.us), QString::fromLatin1(c.texte)) << c.us;
+    EXPECT_EQ(temps::microsecondes(QString::fromLatin1(c.texte)), c.us) << c.texte;
+  }
+  // Over four centuries, every few days and at any hour: the calendar's own
+  // form, to the second.
+  for (qint64 s = -2'208'988'800; s < 10'413'792'000; s += 3 * 86400 + 3607) {
+    const QString attendu = QDateTime::fromSecsSinceEpoch(s, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    ASSERT_EQ(temps::texteTemps(s * 1'000'000 + 42), attendu + QStringLiteral(".000042Z")) << s;
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro

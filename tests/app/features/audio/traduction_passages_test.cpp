@@ -5,6 +5,7 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/champ.h"
+#include "design/entete.h"
 #include "design/indicateurs.h"
 #include "design/onde_sonore.h"
 #include "design/texte.h"
@@ -134,6 +135,46 @@ TEST_F(Passages, AvertissementDEcartEtFrappes) {
   attendre();
   EXPECT_EQ(dans<TmEtiquette>(0, "etat-passage")->texte(), "À traduire");
   EXPECT_EQ(page_->sousTitre(), "Entretien n° 3 · Baoulé · 0 passages traduits sur 4");
+}
+
+// A keystroke refreshes in place the passage it was typed in, with the
+// header: that passage's warning follows, another's stays, and the header's
+// pour button is the same control, enabled by the first text of a first version.
+TEST_F(Passages, UneFrappeRafraichitSonPassageEtLEntete) {
+  record("bci", {{version(""), version("Le marché ouvre à six heures du matin")},
+                 {},
+                 {version(""), version("Il pleut sur le champ de riz")}});
+  ouvrir();
+  QPointer<TmBouton> verser = trouver<TmBouton>(*page_->entete(), "verser");
+  ASSERT_TRUE(verser);
+  EXPECT_FALSE(verser->isEnabled());
+  // Hidden warnings are there all the same, to be shown in place.
+  QPointer<TmAlerte> ecart0 = passage(0)->findChild<TmAlerte*>("ecart");
+  QPointer<TmAlerte> ecart2 = passage(2)->findChild<TmAlerte*>("ecart");
+  ASSERT_TRUE(ecart0 && ecart2);
+  EXPECT_TRUE(ecart0->isHidden());  // a blank version disagrees with nothing
+  EXPECT_TRUE(ecart2->isHidden());
+
+  taper(trouver<TmChamp>(*passage(2)->findChild<QWidget*>("version-2-0"), "texte"), "Les enfants dansent au marché");
+  attendre();
+  EXPECT_EQ(projet_.lire(audio_), t());
+  ASSERT_TRUE(ecart0 && ecart2);
+  EXPECT_FALSE(ecart2->isHidden());
+  EXPECT_TRUE(ecart0->isHidden());
+  ASSERT_TRUE(verser);
+  EXPECT_TRUE(verser->isEnabled());
+
+  // Made like its second version, passage 3 agrees again.
+  taper(trouver<TmChamp>(*passage(2)->findChild<QWidget*>("version-2-0"), "texte"), "Il pleut sur le champ de riz");
+  attendre();
+  EXPECT_TRUE(ecart2->isHidden());
+  EXPECT_EQ(dans<TmEtiquette>(1, "etat-passage")->texte(), "À traduire");
+  EXPECT_EQ(page_->sousTitre(), "Entretien n° 3 · Baoulé · 2 passages traduits sur 4");
+  // Blanked again, the pour button goes off.
+  taper(trouver<TmChamp>(*passage(2)->findChild<QWidget*>("version-2-0"), "texte"), QString());
+  attendre();
+  ASSERT_TRUE(verser);
+  EXPECT_FALSE(verser->isEnabled());
 }
 
 TEST_F(Passages, NoteVocaleGardeeTranscriteEnFrancais) {
