@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace tessamuro {
 namespace {
@@ -111,6 +113,11 @@ TEST_P(RenduTraduction, EcransEnPng) {
       auto page = traduction(bci_, &ia_);
       essais::attendre(page->demanderIa(TacheIa::transcription));
       EXPECT_TRUE(page->texteNonPlace());
+      // Scrolled to its end, where the AI block stands below the passages.
+      rendre(page.get(), GetParam(), 2300);
+      auto* defilement = page->findChild<QScrollArea*>(QStringLiteral("defilement"));
+      ASSERT_NE(defilement, nullptr);
+      defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
       enregistrer(rendre(page.get(), GetParam(), 2300), nom("bloc-ia", langue));
     }
   }
