@@ -297,6 +297,58 @@ void installerDeclencheurs(sqlite::Connexion& base) {
   }
 }
 
+namespace {
+
+// The row an update's reversing statement restores: its "WHERE ..." clause,
+// found outside the quoted values (quote() doubles inner apostrophes, so
+// every apostrophe toggles in or out of a literal); empty when the statement
+// is not such an update.
+QStringView ligneRestauree(QStringView instruction) {
+  static const QString debut = QStringLiteral("UPDATE ");
+  static const QString ou = QStringLiteral(" WHERE ");
+  if (!instruction.startsWith(debut)) return {};
+  bool dansLitteral = false;
+  for (qsizetype i = debut.size(); i < instruction.size(); ++i) {
+    if (instruction[i] == QLatin1Char('\'')) {
+      dansLitteral = !dansLitteral;
+    } else if (!dansLitteral && instruction[i] == QLatin1Char(' ') && instruction.mid(i).startsWith(ou)) {
+      return instruction.mid(i);
+    }
+  }
+  return {};
+}
+
+// An update's reversing statement sets every column of its row back, so the
+// first one of a row within an action restores it as it was before the
+// action, and that row's later ones, replayed before it, change nothing in
+// the end. They are dropped: text stored at each keystroke for a minute would
+// otherwise keep one whole copy of its record per keystroke.
+void retirerRestaurationsRedondantes(sqlite::Connexion& base, qint64 action) {
+  QSet<QString> lignes;
+  QList<qint64> redondantes;
+  {
+    sqlite::Requete lecture = base.preparer(QStringLiteral(
+        "SELECT id, nom_table, instruction FROM historique_inverse "
+        "WHERE action_id = ? AND operation = 'update' ORDER BY id"));
+    lecture.lier(1, action);
+    while (lecture.suivante()) {
+      const QString instruction = lecture.texte(2);
+      const QStringView ligne = ligneRestauree(instruction);
+      if (ligne.isEmpty()) continue;
+      const QString cle = lecture.texte(1) + QChar(0) + ligne.toString();
+      if (lignes.contains(cle)) {
+        redondantes << lecture.entier(0);
+      } else {
+        lignes.insert(cle);
+      }
+    }
+  }
+  for (const qint64 id : redondantes)
+    base.executer(QStringLiteral("DELETE FROM historique_inverse WHERE id = ?"), {id});
+}
+
+}  // namespace
+
 void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
   Json resume = Json::object();
   {
@@ -332,13 +384,15 @@ void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
                     {maintenant, json_souple::versTexte(resume), id});
       base.executer(
           QStringLiteral("UPDATE historique_inverse SET action_id = ? WHERE action_id IS NULL"), {id});
+      retirerRestaurationsRedondantes(base, id);
       return;
     }
   }
   base.executer(QStringLiteral("INSERT INTO historique_action (date, resume) VALUES (?, ?)"),
                 {maintenant, json_souple::versTexte(resume)});
-  base.executer(QStringLiteral(
-      "UPDATE historique_inverse SET action_id = last_insert_rowid() WHERE action_id IS NULL"));
+  const qint64 nouvelle = base.valeur(QStringLiteral("SELECT last_insert_rowid()")).entier();
+  base.executer(QStringLiteral("UPDATE historique_inverse SET action_id = ? WHERE action_id IS NULL"), {nouvelle});
+  retirerRestaurationsRedondantes(base, nouvelle);
   base.executer(QStringLiteral(
       "DELETE FROM historique_action WHERE id NOT IN "
       "(SELECT id FROM historique_action ORDER BY id DESC LIMIT 100)"));

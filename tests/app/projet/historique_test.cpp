@@ -164,6 +164,62 @@ TEST_F(Historique, DeuxRangementsProchesSurLesMemesTablesSeFondent) {
   }
 }
 
+// Within one action only the first restoration of a row is kept: the later
+// ones, replayed before it, change nothing in the end. Values holding quotes
+// and " WHERE " do not confuse which row a statement restores; a row whose
+// key changed is found under its new key, where its first restoration after
+// the change brings it back.
+TEST_F(Historique, UneLigneModifieeSouventGardeSaPremiereRestauration) {
+  const struct {
+    const char* cas;
+    std::vector<const char*> modifications;
+    // Restorations of memo rows kept in the action.
+    int gardees;
+  } cas[] = {
+      {"une ligne changée trois fois",
+       {"UPDATE memo SET texte = 'b' WHERE id = 'a'", "UPDATE memo SET texte = 'c' WHERE id = 'a'",
+        "UPDATE memo SET texte = 'd' WHERE id = 'a'"},
+       1},
+      {"deux lignes tour à tour",
+       {"UPDATE memo SET texte = 'b' WHERE id = 'a'", "UPDATE memo SET texte = 'x' WHERE id = 'z'",
+        "UPDATE memo SET texte = 'c' WHERE id = 'a'", "UPDATE memo SET texte = 'y' WHERE id = 'z'"},
+       2},
+      {"des valeurs avec WHERE et apostrophes",
+       {"UPDATE memo SET texte = 'x'' WHERE id = ''z' WHERE id = 'a'",
+        "UPDATE memo SET texte = ' WHERE id = ''a''' WHERE id = 'z'", "UPDATE memo SET texte = 'fin' WHERE id = 'a'"},
+       2},
+      {"une clé changée puis la ligne encore",
+       {"UPDATE memo SET texte = 'b' WHERE id = 'a'", "UPDATE memo SET id = 'a2' WHERE id = 'a'",
+        "UPDATE memo SET texte = 'c' WHERE id = 'a2'"},
+       2},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    base().executer(QStringLiteral("DELETE FROM historique_action"));
+    base().executer(QStringLiteral("DELETE FROM historique_inverse"));
+    base().executer(QStringLiteral("DELETE FROM memo"));
+    base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES ('a', 'a0', 't'), ('z', 'z0', 't')"));
+    historique::rangerAction(base(), QStringLiteral("2025-03-01T10:00:00.000000Z"));
+    const qint64 action = historique::listerActions(base()).first().id;
+    // Each change filed on its own, seconds apart: all merge into one action.
+    int seconde = 1;
+    for (const char* m : c.modifications) {
+      base().executer(QString::fromUtf8(m));
+      historique::rangerAction(base(),
+                               QStringLiteral("2025-03-01T10:01:%1.000000Z").arg(seconde++, 2, 10, QLatin1Char('0')));
+    }
+    const auto actions = historique::listerActions(base());
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0].resume.value("memo").value("update"), qint64(c.modifications.size()));
+    EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id = %1").arg(actions[0].id)),
+              c.gardees);
+    f_->revenirAvant(actions[0].id);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT group_concat(id || '=' || texte, ',') FROM (SELECT * FROM memo ORDER BY id)")),
+              "a=a0,z=z0");
+    EXPECT_EQ(historique::listerActions(base()).first().id, action);
+  }
+}
+
 TEST_F(Historique, SeulesLesCentDernieresActionsRestent) {
   for (int i = 0; i < 101; ++i) {
     base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES (?, 'm', 't')"), {QString::number(i)});
