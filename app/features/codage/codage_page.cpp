@@ -494,8 +494,8 @@ QCoro::Task<> voirExtraits(QWidget* contexte, CodageEtat& etat, CodeTheme code) 
   QPointer<TmDialogue> dialogue(d);
   auto* supprimer = bouton(QStringLiteral("supprimer"), texteIu("Supprimer ce code", "Delete this code"),
                            TmGenreBouton::discret, [] {}, QStringLiteral("delete"));
-  supprimer->setAction([dialogue, garde, ecran, id = code.id] {
-    [](QPointer<TmDialogue> dialogue, QPointer<CodageEtat> garde, QPointer<QWidget> ecran, QString id) -> QCoro::Task<> {
+  supprimer->setAction([dialogue, garde, id = code.id] {
+    [](QPointer<TmDialogue> dialogue, QPointer<CodageEtat> garde, QString id) -> QCoro::Task<> {
       const bool oui = co_await confirmer(
           dialogue, texteIu("Le code et ses passages codés seront effacés. Le texte des documents ne change pas.",
                             "The code and its coded passages will be deleted. The text of the documents does not change."),
@@ -503,7 +503,7 @@ QCoro::Task<> voirExtraits(QWidget* contexte, CodageEtat& etat, CodeTheme code) 
       if (!oui || !dialogue || !garde) co_return;
       garde->supprimerCode(id);
       dialogue->accept();
-    }(dialogue, garde, ecran, id);
+    }(dialogue, garde, id);
   });
   d->setContenu(corps);
   d->setActions({supprimer, bouton(QStringLiteral("fermer"), texteIu("Fermer", "Close"), TmGenreBouton::secondaire,

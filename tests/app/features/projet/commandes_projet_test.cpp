@@ -325,7 +325,9 @@ TEST_F(CommandesProjet, EntreesDeToutLEnquete) {
     EXPECT_EQ(libelles(plus), c.entrees);
     for (const Entree& x : plus) {
       EXPECT_EQ(x.separe, x.commande == Commande::partager) << x.libelle.toStdString();
-      if (x.commande == Commande::proteger) EXPECT_EQ(x.icone, c.protege ? "lock" : "lock_open");
+      if (x.commande == Commande::proteger) {
+        EXPECT_EQ(x.icone, c.protege ? "lock" : "lock_open");
+      }
     }
   }
 }
