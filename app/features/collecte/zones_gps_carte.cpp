@@ -65,9 +65,9 @@ QString nomDesCoordonnees(double latitude, double longitude) {
 
 // --- The dialog --------------------------------------------------------------------------------
 
-DialogueZone::DialogueZone(ChargeurLocalites charger, OuvreurCarte ouvrirCarte, QWidget* parent)
+DialogueZone::DialogueZone(ChargeurLocalites chargeur, OuvreurCarte ouvrirCarte, QWidget* parent)
     : TmDialogue(texteIu("Ajouter une zone", "Add an area"), nullptr, parent),
-      chargerLocalites_(std::move(charger)),
+      chargerLocalites_(std::move(chargeur)),
       ouvrirCarte_(std::move(ouvrirCarte)),
       texteLieu_(new TmControleurTexte({}, this)),
       texteRayon_(new TmControleurTexte(QStringLiteral("3"), this)),
@@ -115,9 +115,9 @@ DialogueZone::DialogueZone(ChargeurLocalites charger, OuvreurCarte ouvrirCarte, 
 
 DialogueZone::~DialogueZone() = default;
 
-QCoro::Task<std::optional<ZoneGps>> DialogueZone::demander(QWidget* parent, ChargeurLocalites charger,
+QCoro::Task<std::optional<ZoneGps>> DialogueZone::demander(QWidget* parent, ChargeurLocalites chargeur,
                                                            OuvreurCarte ouvrirCarte) {
-  QPointer<DialogueZone> dialogue(new DialogueZone(std::move(charger), std::move(ouvrirCarte), parent->window()));
+  QPointer<DialogueZone> dialogue(new DialogueZone(std::move(chargeur), std::move(ouvrirCarte), parent->window()));
   const bool accepte = co_await TmDialogue::attendre(dialogue);
   if (!dialogue) co_return std::nullopt;
   std::optional<ZoneGps> zone = accepte ? dialogue->zone() : std::nullopt;
@@ -128,8 +128,9 @@ QCoro::Task<std::optional<ZoneGps>> DialogueZone::demander(QWidget* parent, Char
 QCoro::Task<> DialogueZone::charger() {
   if (!chargerLocalites_) co_return;
   QPointer<DialogueZone> moi(this);
+  const ChargeurLocalites charge = chargerLocalites_;
   // A gazetteer that fails leaves coordinates and the map.
-  std::shared_ptr<const Localites> lu = co_await carte_page::chargerOuRien<Localites>(chargerLocalites_);
+  std::shared_ptr<const Localites> lu = co_await carte_page::chargerOuRien(charge);
   if (!moi || !lu) co_return;
   localites_ = std::move(lu);
   // Text typed before the gazetteer came gets its suggestions now.

@@ -77,11 +77,11 @@ class DialogueZone : public TmDialogue {
     double longitude = 0;
   };
 
-  DialogueZone(ChargeurLocalites charger, OuvreurCarte ouvrirCarte, QWidget* parent);
+  DialogueZone(ChargeurLocalites chargeur, OuvreurCarte ouvrirCarte, QWidget* parent);
   ~DialogueZone() override;
 
   // Opens the dialog over `parent`'s window and gives its zone once it closes.
-  static QCoro::Task<std::optional<ZoneGps>> demander(QWidget* parent, ChargeurLocalites charger,
+  static QCoro::Task<std::optional<ZoneGps>> demander(QWidget* parent, ChargeurLocalites chargeur,
                                                       OuvreurCarte ouvrirCarte);
 
   // The place text changed: the choice is forgotten and the suggestions follow the text.
