@@ -5,6 +5,7 @@
 #include "echantillon/recensement.h"
 #include "features/accueil/accueil_page.h"
 #include "features/assistant/assistant_page.h"
+#include "features/collecte/en_ligne_page.h"
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
 #include "features/fermeture/gardien_fermeture.h"
@@ -23,6 +24,30 @@
 #include <cmath>
 
 namespace tessamuro {
+
+namespace {
+
+// The online collection screen of a project, over the accesses to its file
+// that the project page gives.
+QWidget* ouvrirEnLigne(const EntreesEnLigne& e, std::function<void()> fermer) {
+  EntreesEnLignePage p;
+  p.compte = e.compte;
+  p.partage = e.partage;
+  p.collecte = e.collecteEnLigne;
+  p.appareil = e.appareil;
+  p.projetId = e.projetId;
+  p.nomProjet = e.projetNom;
+  p.versionPubliee = e.versionPubliee;
+  p.lireQuestionnaire = e.questionnairePublie;
+  p.lireNumeros = e.numeros;
+  p.lireReglage = e.lireQr;
+  p.enregistrerReglage = e.ecrireQr;
+  auto* page = new EnLignePage(std::move(p));
+  QObject::connect(page, &EnLignePage::fermee, page, std::move(fermer));
+  return page;
+}
+
+}  // namespace
 
 TmTheme TessamuroApp::themePour(bool malvoyant, Apparence apparence, bool systemeSombre, bool nouveauDesign,
                                 int largeur) {
@@ -156,6 +181,7 @@ QWidget* TessamuroApp::accueil() {
       return page;
     };
   if (objets_.appareil) e.papier = PapierPage::fabrique(*objets_.appareil, objets_.appareil->identifiant());
+  if (objets_.partage && objets_.collecteEnLigne) e.enLigne = &ouvrirEnLigne;
   e.clientPartage = objets_.partage.get();
   e.collecteEnLigne = objets_.collecteEnLigne.get();
   e.entretiens = objets_.entretiens.get();

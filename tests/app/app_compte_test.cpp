@@ -9,13 +9,17 @@
 #include "design/theme.h"
 #include "design/zones.h"
 #include "features/accueil/accueil_page.h"
+#include "features/collecte/en_ligne_page.h"
 #include "features/compte/compte_page.h"
 #include "features/compte/entree_page.h"
 #include "features/partage/partage_page.h"
+#include "features/projet/projet_page.h"
 #include "design/alerte.h"
 #include "design/champ.h"
 #include "design/entete.h"
 #include "design/texte.h"
+#include "projet/fichier_projet.h"
+#include "qt/attendre.h"
 #include "qt/serveur_comptes.h"
 #include "qt/vues_essais.h"
 
@@ -39,7 +43,7 @@ class ApplicationCompte : public ::testing::Test {
   void TearDown() override { TmTypo::definirLecture(1.0, false); }
 
   // The whole application in French, new design, with the account object of `banc`.
-  std::unique_ptr<TessamuroApp> lancer(banc::BancCompte& banc, bool avecPartage = false) {
+  std::unique_ptr<TessamuroApp> lancer(banc::BancCompte& banc, bool avecPartage = false, bool avecEnLigne = false) {
     ObjetsDuLancement o;
     o.dossierProjets = racine_.filePath("projets");
     o.depot = std::make_unique<DepotProjets>(o.dossierProjets);
@@ -51,6 +55,7 @@ class ApplicationCompte : public ::testing::Test {
     o.coffre = std::move(banc.coffre);
     o.compte = std::move(banc.compte);
     if (avecPartage) o.partage = std::make_unique<PartageSupabase>(*o.compte);
+    if (avecEnLigne) o.collecteEnLigne = std::make_unique<CollecteEnLigneSupabase>(*o.compte);
     auto app = std::make_unique<TessamuroApp>(std::move(o));
     app->resize(1280, 720);
     app->show();
@@ -202,6 +207,40 @@ TEST_F(ApplicationCompte, LeProjetRecoitLEcranDePartageSeulementAvecSonClient) {
     emit partage->fermee();
     EXPECT_TRUE(ferme);
   }
+}
+
+TEST_F(ApplicationCompte, LeProjetOuvreLaCollecteEnLigne) {
+  banc::BancCompte banc;
+  banc.backend.comptes[awa] = {.motDePasse = QStringLiteral("motdepasse-1"), .nom = QStringLiteral("Awa Koné")};
+  banc.seConnecter(awa);
+  auto app = lancer(banc, true, true);
+  auto* accueil = app->findChild<AccueilPage*>();
+  const ResumeProjet projet = app->objets().depot->creer(QStringLiteral("Ménages"));
+  accueil->ouvrir(projet);
+  essais::attendre();
+  auto* page = app->findChild<ProjetPage*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->enLignePossible());
+  page->collecteEnLigne();
+  essais::attendre();
+  auto* enLigne = qobject_cast<EnLignePage*>(page->pageOuverte());
+  ASSERT_NE(enLigne, nullptr);
+  EXPECT_TRUE(enLigne->isVisible());
+  EXPECT_EQ(enLigne->sousTitre(), QStringLiteral("Ménages"));
+  // The screen reads the project on the server (the stand-in answers nothing for it).
+  ASSERT_TRUE(banc::attendreQue([&] { return enLigne->etat() != EnLignePage::Etat::chargement; }));
+  EXPECT_TRUE(banc.backend.journal().contains(QStringLiteral("GET /rest/v1/membres")));
+  // Its QR settings go into the project file.
+  essais::attendre(enLigne->choisirLogo(QStringLiteral("aucun")));
+  FichierProjet fichier = FichierProjet::ouvrir(projet.chemin);
+  EXPECT_EQ(fichier.element(QStringLiteral("code_qr")).value_or(Json()), (Json{{"choix", "aucun"}}));
+  fichier.fermer();
+  essais::attendre();
+  auto* retour = essais::trouver<TmBoutonIcone>(*enLigne, "en-ligne-retour");
+  ASSERT_NE(retour, nullptr);
+  retour->click();
+  essais::attendre();
+  EXPECT_EQ(page->pageOuverte(), nullptr);
 }
 
 }  // namespace

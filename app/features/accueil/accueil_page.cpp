@@ -319,6 +319,7 @@ std::function<void()> AccueilPage::ouvrirPage(const EntreesProjetPage& donnees) 
   entrees.identifiantAppareil = entrees_.identifiantAppareil;
   entrees.partage = entrees_.partage;
   entrees.papier = entrees_.papier;
+  entrees.enLigne = entrees_.enLigne;
   entrees.compte = entrees_.compte;
   entrees.clientPartage = entrees_.clientPartage;
   entrees.collecteEnLigne = entrees_.collecteEnLigne;

@@ -87,6 +87,8 @@ class AccueilPage : public QWidget {
     PartagePage::Fabrique partage;
     // Handed to the project page for its collection step.
     PapierPage::Fabrique papier;
+    // The online collection screen, handed to the project page.
+    FabriqueEnLigne enLigne;
     // The backend clients, none without a backend: the invitations and the
     // shared projects are read with the first two, and all are handed to
     // the project page.

@@ -13,6 +13,7 @@
 #include "design/composants_en_ligne.h"
 #include "design/formulaire.h"
 #include "design/indicateurs.h"
+#include "features/carte/carte_page.h"
 #include "features/compte/entree_page.h"
 #include "qt/attendre.h"
 #include "qt/outils_documents.h"
@@ -509,6 +510,59 @@ TEST_F(EnLigne, UneReponseApresLaFermetureEstLaissee) {
   banc::patienter(500);
   essais::attendre();
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace tessamuro
+
+namespace tessamuro {
+namespace {
+
+// A zone placed on the map from the screen: the dialog steps aside while the
+// map in pick mode takes the screen, then the zone goes to the server with
+// the location required.
+TEST_F(EnLigne, UneZonePlaceeSurLaCarte) {
+  inscrire();
+  poserLien(1);
+  auto page = ouvrir(gestionnaire, 1);
+  ASSERT_TRUE(pret(*page));
+  EXPECT_NE(trouver<QWidget>(*page, "zones-aucune"), nullptr);
+  trouver<TmBouton>(*page, "zones-ajouter")->click();
+  essais::attendre();
+  auto* dialogue = page->findChild<DialogueZone*>();
+  ASSERT_NE(dialogue, nullptr);
+  ASSERT_TRUE(dialogue->isVisible());
+  trouver<TmBouton>(*dialogue, "zone-carte")->click();
+  essais::attendre();
+  CartePage* carte = page->carte();
+  ASSERT_NE(carte, nullptr);
+  EXPECT_TRUE(carte->isVisible());
+  EXPECT_FALSE(dialogue->isVisible());
+  emit carte->fermee(PointChoisi(std::pair{6.8276, -5.2893}));
+  essais::attendre();
+  EXPECT_EQ(page->carte(), nullptr);
+  ASSERT_TRUE(dialogue->isVisible());
+  EXPECT_EQ(essais::texteDe(dialogue->champLieu()), QStringLiteral("6.82760, -5.28930"));
+  essais::taper(dialogue->champQuota(), QStringLiteral("40"));
+  trouver<TmBouton>(*dialogue, "zone-ajouter")->click();
+  ASSERT_TRUE(banc::attendreQue([&] { return page->lien() && !page->lien()->zones.isEmpty() && !page->occupe(); }));
+  const ZoneGps& z = page->lien()->zones.first();
+  EXPECT_EQ(z.nom, QStringLiteral("6.82760, -5.28930"));
+  EXPECT_EQ(z.rayonM, 3000);
+  EXPECT_EQ(z.quota, 40);
+  EXPECT_TRUE(page->lien()->zoneObligatoire);
+  essais::attendre();
+  // Removing the last zone drops the requirement on the server.
+  trouver<TmBoutonIcone>(*page, "zone-retirer-" + z.id)->click();
+  ASSERT_TRUE(pret(*page));
+  EXPECT_EQ(requetes(QStringLiteral("/rest/v1/liens")).last().methode, "GET");
+  QList<Json> corps;
+  for (const banc::RequeteRecue& r : requetes(QStringLiteral("/rest/v1/liens")))
+    if (r.methode == "PATCH") corps << r.json();
+  ASSERT_EQ(corps.size(), 2);
+  EXPECT_EQ(corps[1], (Json{{"zones", Json::array()}, {"zone_obligatoire", false}}));
+  EXPECT_TRUE(page->lien()->zones.isEmpty());
+  EXPECT_FALSE(page->lien()->zoneObligatoire);
 }
 
 }  // namespace
