@@ -39,9 +39,7 @@ QWidget* titreDeCarte(const QString& texte) {
 QWidget* legende(const QString& texte) { return new TmTexte(texte, TmTypo::legendeLarge, TmCouleur::onSurfaceVariant); }
 
 TmCarte* enCarte(QWidget* contenu, const QString& cle) {
-  QWidget* marge = colonne(0, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
-  couche(marge)->addWidget(contenu);
-  auto* c = new TmCarte(marge);
+  auto* c = new TmCarte(contenu);
   c->setObjectName(cle);
   return c;
 }

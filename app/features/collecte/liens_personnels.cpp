@@ -117,7 +117,7 @@ CarteLiensPersonnels::CarteLiensPersonnels(Entrees entrees, QWidget* parent)
       personnes_(new TmControleurTexte({}, this)),
       nombre_(new TmControleurTexte({}, this)) {
   setObjectName(QStringLiteral("liens-personnels"));
-  colonne_ = colonne(0, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
+  colonne_ = colonne(0);
   setEnfant(colonne_);
   reconstruire();
   lire();

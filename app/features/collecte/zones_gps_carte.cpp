@@ -158,7 +158,7 @@ void DialogueZone::montrerSuggestions() {
   QWidget* liste = colonne(TmEcart::serre);
   liste->setObjectName(QStringLiteral("zone-suggestions"));
   for (const Localite& l : suggestions_) {
-    QWidget* textes = colonne(TmEcart::minime, QMargins(TmEcart::moyen, TmEcart::petit, TmEcart::moyen, TmEcart::petit));
+    QWidget* textes = colonne(TmEcart::minime);
     couche(textes)->addWidget(new TmTexte(l.nom, TmTypo::corpsFort, TmCouleur::onSurface));
     const QString situation = l.situation();
     if (!situation.isEmpty())
@@ -232,7 +232,7 @@ void DialogueZone::valider() {
 
 CarteZonesGps::CarteZonesGps(Entrees entrees, QWidget* parent) : TmCarte(nullptr, parent), e_(std::move(entrees)) {
   setObjectName(QStringLiteral("zones-gps"));
-  QWidget* col = colonne(TmEcart::moyen, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
+  QWidget* col = colonne(TmEcart::moyen);
   auto* titre = new TmTexte(texteIu("Zones GPS et quotas par zone", "GPS areas and quotas per area"),
                             TmTypo::titreCarte, TmCouleur::onSurface);
   titre->setEntete(true);
