@@ -27,22 +27,9 @@ namespace tessamuro {
 
 namespace {
 
-// The online collection screen of a project, over the accesses to its file
-// that the project page gives.
+// The online collection screen of a project.
 QWidget* ouvrirEnLigne(const EntreesEnLigne& e, std::function<void()> fermer) {
-  EntreesEnLignePage p;
-  p.compte = e.compte;
-  p.partage = e.partage;
-  p.collecte = e.collecteEnLigne;
-  p.appareil = e.appareil;
-  p.projetId = e.projetId;
-  p.nomProjet = e.projetNom;
-  p.versionPubliee = e.versionPubliee;
-  p.lireQuestionnaire = e.questionnairePublie;
-  p.lireNumeros = e.numeros;
-  p.lireReglage = e.lireQr;
-  p.enregistrerReglage = e.ecrireQr;
-  auto* page = new EnLignePage(std::move(p));
+  auto* page = new EnLignePage(e);
   QObject::connect(page, &EnLignePage::fermee, page, std::move(fermer));
   return page;
 }

@@ -98,16 +98,16 @@ QByteArray enPng(const QImage& image) {
 
 }  // namespace
 
-EnLignePage::EnLignePage(EntreesEnLignePage entrees, QWidget* parent) : QWidget(parent), e_(std::move(entrees)) {
+EnLignePage::EnLignePage(EntreesEnLigne entrees, QWidget* parent) : QWidget(parent), e_(std::move(entrees)) {
   setObjectName(QStringLiteral("en-ligne-page"));
   pile_ = new QStackedLayout(this);
   page_ = disposition::colonne(0);
   couche_ = disposition::couche(page_);
   pile_->addWidget(page_);
   large_ = width() >= largeurLarge;
-  if (e_.lireReglage) {
+  if (e_.lireQr) {
     try {
-      reglage_ = en_ligne_page::lireReglage(e_.lireReglage());
+      reglage_ = en_ligne_page::lireReglage(e_.lireQr());
     } catch (const ErreurProjet&) {
       // Settings that cannot be read leave the defaults: the code still shows.
     }
@@ -126,7 +126,7 @@ bool EnLignePage::peutCreer() const { return role_ == Role::proprietaire || role
 
 QString EnLignePage::sousTitre() const {
   if (etat_ == Etat::pret && lien_) return QStringLiteral("Questionnaire version ") + QString::number(lien_->version);
-  return e_.nomProjet;
+  return e_.projetNom;
 }
 
 void EnLignePage::resizeEvent(QResizeEvent* e) {
@@ -165,7 +165,7 @@ QCoro::Task<> EnLignePage::charger() {
 }
 
 QCoro::Task<> EnLignePage::lire() {
-  if (!e_.partage || !e_.collecte) throw ErreurServeur(GenreErreur::nonConfigure, {});
+  if (!e_.partage || !e_.collecteEnLigne) throw ErreurServeur(GenreErreur::nonConfigure, {});
   QPointer<EnLignePage> moi(this);
   const QList<ProjetEnLigne> projets = co_await e_.partage->projets();
   if (!moi) co_return;
@@ -180,7 +180,7 @@ QCoro::Task<> EnLignePage::lire() {
   std::optional<LienEnLigne> lien;
   Statistiques statistiques;
   if (inscrit) {
-    EtatEnLigne etat = co_await e_.collecte->etat(e_.projetId);
+    EtatEnLigne etat = co_await e_.collecteEnLigne->etat(e_.projetId);
     if (!moi) co_return;
     lien = std::move(etat.lien);
     statistiques = std::move(etat.statistiques);
@@ -226,35 +226,35 @@ QCoro::Task<> EnLignePage::demander(std::function<QCoro::Task<>()> action) {
 }
 
 QCoro::Task<bool> EnLignePage::publier() {
-  const std::optional<Json> questionnaire = e_.lireQuestionnaire ? e_.lireQuestionnaire() : std::nullopt;
+  const std::optional<Json> questionnaire = e_.questionnairePublie ? e_.questionnairePublie() : std::nullopt;
   if (!questionnaire) throw ErreurServeur(GenreErreur::introuvable, {});
   std::optional<QHash<QString, int>> numeros;
-  if (e_.lireNumeros) numeros = e_.lireNumeros();
+  if (e_.numeros) numeros = e_.numeros();
   QPointer<EnLignePage> moi(this);
   const int version = e_.versionPubliee;
-  const bool conflit = co_await e_.collecte->publier(e_.projetId, version, *questionnaire, std::move(numeros));
+  const bool conflit = co_await e_.collecteEnLigne->publier(e_.projetId, version, *questionnaire, std::move(numeros));
   // The link must not show another device's questionnaire under this number.
   if (conflit && moi) message_ = Message{synchro::texteVersionEnConflit(version), TmGenreAlerte::avertissement};
   co_return !conflit;
 }
 
 QCoro::Task<> EnLignePage::creer() {
-  if (occupe_ || !peutCreer() || !e_.collecte || !e_.partage) co_return;
+  if (occupe_ || !peutCreer() || !e_.collecteEnLigne || !e_.partage) co_return;
   QPointer<EnLignePage> moi(this);
   std::function<QCoro::Task<>()> action = [moi, e = e_, inscrit = inscrit_]() -> QCoro::Task<> {
-    if (!inscrit) co_await e.partage->mettreEnLigne(e.projetId, e.nomProjet);
+    if (!inscrit) co_await e.partage->mettreEnLigne(e.projetId, e.projetNom);
     if (!moi) co_return;
     const bool publie = co_await moi->publier();
     if (!publie || !moi) co_return;
-    co_await e.collecte->creerLien(e.projetId, e.versionPubliee);
+    co_await e.collecteEnLigne->creerLien(e.projetId, e.versionPubliee);
   };
   co_await demander(std::move(action));
 }
 
 QCoro::Task<> EnLignePage::changerVersion() {
-  if (occupe_ || !peutCreer() || !e_.collecte || !lien_) co_return;
+  if (occupe_ || !peutCreer() || !e_.collecteEnLigne || !lien_) co_return;
   QPointer<EnLignePage> moi(this);
-  std::function<QCoro::Task<>()> action = [moi, collecte = e_.collecte, projet = e_.projetId,
+  std::function<QCoro::Task<>()> action = [moi, collecte = e_.collecteEnLigne, projet = e_.projetId,
                                            version = e_.versionPubliee]() -> QCoro::Task<> {
     if (!moi) co_return;
     const bool publie = co_await moi->publier();
@@ -267,8 +267,9 @@ QCoro::Task<> EnLignePage::changerVersion() {
 }
 
 void EnLignePage::ouvrir(bool ouvert) {
-  if (occupe_ || !role::regleLien(role_) || !e_.collecte || !lien_) return;
-  std::function<QCoro::Task<>()> action = [collecte = e_.collecte, projet = e_.projetId, ouvert]() -> QCoro::Task<> {
+  if (occupe_ || !role::regleLien(role_) || !e_.collecteEnLigne || !lien_) return;
+  std::function<QCoro::Task<>()> action = [collecte = e_.collecteEnLigne, projet = e_.projetId,
+                                           ouvert]() -> QCoro::Task<> {
     ReglageLien r;
     r.ouvert = ouvert;
     co_await collecte->regler(projet, r);
@@ -277,9 +278,9 @@ void EnLignePage::ouvrir(bool ouvert) {
 }
 
 QCoro::Task<> EnLignePage::changerZones(QList<ZoneGps> zones, bool exigee) {
-  if (occupe_ || !role::regleLien(role_) || !e_.collecte || !lien_) co_return;
-  std::function<QCoro::Task<>()> action = [collecte = e_.collecte, projet = e_.projetId, zones = std::move(zones),
-                                           exigee]() -> QCoro::Task<> {
+  if (occupe_ || !role::regleLien(role_) || !e_.collecteEnLigne || !lien_) co_return;
+  std::function<QCoro::Task<>()> action = [collecte = e_.collecteEnLigne, projet = e_.projetId,
+                                           zones = std::move(zones), exigee]() -> QCoro::Task<> {
     ReglageLien r;
     r.zones = zones;
     r.zoneObligatoire = exigee;
@@ -353,11 +354,12 @@ QCoro::Task<> EnLignePage::prendreLogo() {
 }
 
 void EnLignePage::garderLogo() {
-  if (!e_.enregistrerReglage) return;
+  if (!e_.ecrireQr) return;
   try {
-    e_.enregistrerReglage(en_ligne_page::versJson(reglage_));
+    e_.ecrireQr(en_ligne_page::versJson(reglage_));
   } catch (const ErreurProjet& e) {
-    message_ = Message{texteErreurProjet(AppLocalizations::of(), e.raison(), fichierIllisible()), TmGenreAlerte::erreur};
+    message_ =
+        Message{texteErreurProjet(AppLocalizations::of(), e.raison(), fichierIllisible()), TmGenreAlerte::erreur};
   }
 }
 
@@ -396,11 +398,7 @@ void EnLignePage::retirerDessus(QWidget* page) {
 
 void EnLignePage::seConnecter() {
   if (entree_ || !e_.compte) return;
-  auto* entree = new EntreePage(*e_.compte, false,
-                                texteIu("Cette option demande un compte Tessamuro. Connectez-vous, ou créez votre "
-                                        "compte si vous n'en avez pas.",
-                                        "This option needs a Tessamuro account. Sign in, or create your account if "
-                                        "you don't have one."));
+  auto* entree = new EntreePage(*e_.compte, false, entree_page::raisonCompteDemande());
   entree_ = entree;
   connect(entree, &EntreePage::fermee, this, [this, entree](bool) {
     retirerDessus(entree);

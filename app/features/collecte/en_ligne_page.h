@@ -22,6 +22,7 @@
 #pragma once
 
 #include "features/carte/carte_page.h"
+#include "features/collecte/entrees_en_ligne.h"
 #include "features/collecte/liens_personnels.h"
 #include "features/collecte/zones_gps_carte.h"
 #include "serveur/collecte_en_ligne.h"
@@ -71,27 +72,6 @@ QString texteErreur(const ErreurServeur& e);
 
 }  // namespace en_ligne_page
 
-// What the project workspace gives the screen; the four accesses to the
-// project file each open it, do one thing and close it.
-struct EntreesEnLignePage {
-  CompteSupabase* compte = nullptr;
-  PartageSupabase* partage = nullptr;
-  CollecteEnLigneSupabase* collecte = nullptr;
-  Appareil* appareil = nullptr;
-  QString projetId;
-  QString nomProjet;
-  // The newest version published on this device, 0 when none.
-  int versionPubliee = 0;
-  // That version's questionnaire as JSON, none when nothing is published.
-  std::function<std::optional<Json>()> lireQuestionnaire;
-  std::function<QHash<QString, int>()> lireNumeros;
-  // The project element "code_qr", or none; stores it.
-  std::function<std::optional<Json>()> lireReglage;
-  std::function<void(const Json&)> enregistrerReglage;
-  // The gazetteer of the zone dialog and the map; the program's own by default.
-  ChargeurLocalites chargerLocalites = &localites::chargerLocalites;
-};
-
 class EnLignePage : public QWidget {
   Q_OBJECT
 
@@ -102,7 +82,7 @@ class EnLignePage : public QWidget {
   static constexpr int largeurLarge = 1024;
   static constexpr int largeurVolet = 320;
 
-  explicit EnLignePage(EntreesEnLignePage entrees, QWidget* parent = nullptr);
+  explicit EnLignePage(EntreesEnLigne entrees, QWidget* parent = nullptr);
   ~EnLignePage() override;
 
   // --- The state, as shown ---
@@ -173,7 +153,7 @@ class EnLignePage : public QWidget {
   QWidget* reglagesLogo();
   QWidget* boutonImage();
 
-  EntreesEnLignePage e_;
+  EntreesEnLigne e_;
   Etat etat_ = Etat::chargement;
   Role role_ = Role::proprietaire;
   bool inscrit_ = false;

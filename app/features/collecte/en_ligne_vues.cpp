@@ -105,10 +105,11 @@ QWidget* EnLignePage::corpsVide() {
       cle = QStringLiteral("en-ligne-sans-compte");
       icone = QStringLiteral("public");
       titre = texteIu("Connectez-vous pour recueillir des réponses en ligne", "Sign in to collect responses online");
-      texte = texteIu("La collecte en ligne passe par le serveur Tessamuro. La collecte sur cet appareil fonctionne "
-                      "sans compte.",
-                      "Online collection goes through the Tessamuro server. Collection on this device works without "
-                      "an account.");
+      texte = texteIu(
+          "La collecte en ligne passe par le serveur Tessamuro. La collecte sur cet appareil fonctionne "
+          "sans compte.",
+          "Online collection goes through the Tessamuro server. Collection on this device works without "
+          "an account.");
       action = new TmBouton(texteIu("Se connecter", "Sign in"), TmGenreBouton::principal);
       action->setObjectName(QStringLiteral("en-ligne-connecter"));
       action->setAction([this] { seConnecter(); });
@@ -126,12 +127,14 @@ QWidget* EnLignePage::corpsVide() {
       cle = QStringLiteral("en-ligne-avant-lien");
       icone = QStringLiteral("qr_code_2");
       titre = texteIu("Recueillir des réponses en ligne", "Collect responses online");
-      texte = texteIu("Tessamuro crée un lien et un code QR pour la version ", "Tessamuro creates a link and a QR code for version ") +
+      texte = texteIu("Tessamuro crée un lien et un code QR pour la version ",
+                      "Tessamuro creates a link and a QR code for version ") +
               v +
               texteIu(" de votre questionnaire. Les réponses arrivent dans ce projet.",
                       " of your questionnaire. Responses arrive in this project.");
-      note = texteIu("Le nom du projet, le questionnaire et les réponses en ligne sont gardés sur le serveur Tessamuro.",
-                     "The project name, the questionnaire and the online responses are kept on the Tessamuro server.");
+      note =
+          texteIu("Le nom du projet, le questionnaire et les réponses en ligne sont gardés sur le serveur Tessamuro.",
+                  "The project name, the questionnaire and the online responses are kept on the Tessamuro server.");
       action = new TmBouton(texteIu("Créer le lien", "Create the link"), TmGenreBouton::principal);
       action->setObjectName(QStringLiteral("en-ligne-creer"));
       action->setIcone(QStringLiteral("add_link"));
@@ -201,8 +204,8 @@ QWidget* EnLignePage::corpsPret() {
                                     texteIu(" est publiée sur cet appareil.", " is published on this device."),
                                 TmGenreAlerte::information);
     alerte->setObjectName(QStringLiteral("en-ligne-version"));
-    auto* passer = new TmBouton(texteIu("Passer à la version ", "Switch to version ") + nouvelle,
-                                TmGenreBouton::secondaire);
+    auto* passer =
+        new TmBouton(texteIu("Passer à la version ", "Switch to version ") + nouvelle, TmGenreBouton::secondaire);
     passer->setObjectName(QStringLiteral("en-ligne-changer-version"));
     if (!occupe_) passer->setAction([this] { changerVersion(); });
     alerte->setActions({passer});
@@ -241,10 +244,10 @@ QWidget* EnLignePage::corpsPret() {
   if (liens_) {
     liens_->setLien(lien, regle);
   } else {
-    liens_ = new CarteLiensPersonnels({.collecte = e_.collecte,
+    liens_ = new CarteLiensPersonnels({.collecte = e_.collecteEnLigne,
                                        .appareil = e_.appareil,
                                        .projetId = e_.projetId,
-                                       .nomProjet = e_.nomProjet,
+                                       .nomProjet = e_.projetNom,
                                        .lien = lien,
                                        .peutRegler = regle,
                                        .recharger = [moi] {
@@ -294,7 +297,8 @@ QWidget* EnLignePage::chiffres() {
     const char* cle;
   };
   const Chiffre liste[] = {
-      {"réponses en ligne", "en ligne", "online responses", "online", s.enLigne(), "public", "en-ligne-chiffre-en-ligne"},
+      {"réponses en ligne", "en ligne", "online responses", "online", s.enLigne(), "public",
+       "en-ligne-chiffre-en-ligne"},
       {"réponses du terrain", "terrain", "field responses", "field", s.terrain(), "directions_walk",
        "en-ligne-chiffre-terrain"},
       {"réponses sur le serveur", "au total", "responses on the server", "in total", s.total, "cloud_done",
@@ -330,10 +334,11 @@ QWidget* EnLignePage::carteLien() {
   copie->setIcone(QStringLiteral("content_copy"));
   copie->setAction([this] { copier(); });
   couche(c)->addWidget(aGauche(copie));
-  couche(c)->addWidget(legende(texteIu("Le répondant ouvre le lien dans son navigateur. Il n'installe rien et ne crée "
-                                       "pas de compte.",
-                                       "The respondent opens the link in a browser. Nothing to install, no account to "
-                                       "create.")));
+  couche(c)->addWidget(
+      legende(texteIu("Le répondant ouvre le lien dans son navigateur. Il n'installe rien et ne crée "
+                      "pas de compte.",
+                      "The respondent opens the link in a browser. Nothing to install, no account to "
+                      "create.")));
   if (role::regleLien(role_)) {
     auto* accepter = new TmInterrupteur(texteIu("Accepter les réponses", "Accept responses"), lien.ouvert);
     accepter->setObjectName(QStringLiteral("en-ligne-ouvert"));

@@ -45,7 +45,9 @@ bool commeUnTelephone(const QString& texte) {
   });
 }
 
-QString etat(const LienPersonnel& l) { return l.utiliseLe ? texteIu("utilisé", "used") : texteIu("en attente", "waiting"); }
+QString etat(const LienPersonnel& l) {
+  return l.utiliseLe ? texteIu("utilisé", "used") : texteIu("en attente", "waiting");
+}
 
 QString sansHttps(QString adresse) {
   if (adresse.startsWith(QLatin1String("https://"))) adresse.remove(0, 8);
@@ -186,8 +188,8 @@ QCoro::Task<> CarteLiensPersonnels::creer() {
   }
   const int sansNom = int(std::clamp<qint64>(demande, 0, maximum));
   const qsizetype total = cibles.size() + sansNom;
-  std::optional<QString> reussite = QString::number(total) + texteIu(" lien(s) personnel(s) créé(s).",
-                                                                     " personal link(s) created.");
+  std::optional<QString> reussite =
+      QString::number(total) + texteIu(" lien(s) personnel(s) créé(s).", " personal link(s) created.");
   QPointer<CarteLiensPersonnels> moi(this);
   std::function<QCoro::Task<>()> action = [collecte = e_.collecte, projet = e_.projetId, cibles,
                                            sansNom]() -> QCoro::Task<> {
@@ -311,8 +313,8 @@ void CarteLiensPersonnels::reconstruire() {
     progression->setObjectName(QStringLiteral("personnels-lecture"));
     couche(c)->addWidget(progression);
   } else {
-    const qsizetype utilises = std::count_if(liens_->begin(), liens_->end(),
-                                             [](const LienPersonnel& l) { return l.utiliseLe.has_value(); });
+    const qsizetype utilises =
+        std::count_if(liens_->begin(), liens_->end(), [](const LienPersonnel& l) { return l.utiliseLe.has_value(); });
     const QString n = QString::number(liens_->size());
     const QString u = QString::number(utilises);
     auto* compte = new TmTexte(n + texteIu(" lien(s) personnel(s), dont ", " personal link(s), ") + u +
@@ -350,8 +352,8 @@ QWidget* CarteLiensPersonnels::ligne(const LienPersonnel& lien) {
   adresse->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   couche(textes)->addWidget(adresse);
   h->addWidget(textes, 1);
-  auto* etatLien = new TmTexte(etat(lien), TmTypo::legendeForte,
-                               lien.utiliseLe ? TmCouleur::primary : TmCouleur::onSurfaceVariant);
+  auto* etatLien =
+      new TmTexte(etat(lien), TmTypo::legendeForte, lien.utiliseLe ? TmCouleur::primary : TmCouleur::onSurfaceVariant);
   etatLien->setObjectName(QStringLiteral("etat-") + lien.jeton);
   h->addWidget(etatLien, 0, Qt::AlignVCenter);
   auto* copie = new TmBoutonIcone(QStringLiteral("content_copy"),
@@ -360,7 +362,8 @@ QWidget* CarteLiensPersonnels::ligne(const LienPersonnel& lien) {
   copie->setAction([this, lien] { copier(lien); });
   h->addWidget(copie, 0, Qt::AlignVCenter);
   if (e_.peutRegler) {
-    auto* renouveler = new TmBoutonIcone(QStringLiteral("autorenew"), texteIu("Nouveau lien pour ", "New link for ") + nom);
+    auto* renouveler =
+        new TmBoutonIcone(QStringLiteral("autorenew"), texteIu("Nouveau lien pour ", "New link for ") + nom);
     renouveler->setObjectName(QStringLiteral("renouveler-") + lien.jeton);
     if (!occupe_) renouveler->setAction([this, lien] { this->renouveler(lien); });
     h->addWidget(renouveler, 0, Qt::AlignVCenter);

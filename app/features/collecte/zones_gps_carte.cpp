@@ -30,9 +30,9 @@ QString texteRayon(qint64 metres) {
 }
 
 QString detailZone(const ZoneGps& zone) {
-  const QString quota = zone.quota ? texteIu("quota : ", "quota: ") + QString::number(*zone.quota) +
-                                         texteIu(" réponse(s)", " answer(s)")
-                                   : texteIu("sans quota", "no quota");
+  const QString quota =
+      zone.quota ? texteIu("quota : ", "quota: ") + QString::number(*zone.quota) + texteIu(" réponse(s)", " answer(s)")
+                 : texteIu("sans quota", "no quota");
   return texteIu("rayon ", "radius ") + texteRayon(zone.rayonM) + QStringLiteral(" km · ") + quota;
 }
 
@@ -74,9 +74,9 @@ DialogueZone::DialogueZone(ChargeurLocalites chargeur, OuvreurCarte ouvrirCarte,
       texteQuota_(new TmControleurTexte({}, this)) {
   setObjectName(QStringLiteral("dialogue-zone"));
   QWidget* col = colonne(TmEcart::moyen);
-  champLieu_ = new TmChamp(texteIu("Ville, quartier, village ou coordonnées GPS",
-                                   "Town, neighbourhood, village or GPS coordinates"),
-                           texteLieu_);
+  champLieu_ = new TmChamp(
+      texteIu("Ville, quartier, village ou coordonnées GPS", "Town, neighbourhood, village or GPS coordinates"),
+      texteLieu_);
   champLieu_->setObjectName(QStringLiteral("zone-lieu"));
   champLieu_->setLibelleAuDessus(true);
   champLieu_->setAutofocus(true);
@@ -139,7 +139,8 @@ QCoro::Task<> DialogueZone::charger() {
 
 void DialogueZone::taper(const QString& texte) {
   choisi_.reset();
-  suggestions_ = localites_ ? localites_->chercher(texte, zones_gps_carte::suggestionsMaximum) : std::vector<Localite>();
+  suggestions_ =
+      localites_ ? localites_->chercher(texte, zones_gps_carte::suggestionsMaximum) : std::vector<Localite>();
   montrerSuggestions();
 }
 
@@ -208,9 +209,9 @@ void DialogueZone::valider() {
   champQuota_->setErreur({});
   const std::optional<Lieu> l = lieu();
   if (!l) {
-    champLieu_->setErreur(texteIu(
-        "Lieu introuvable. Choisissez un lieu proposé, tapez des coordonnées ou placez le point sur la carte.",
-        "Place not found. Choose a suggested place, type coordinates or place the point on the map."));
+    champLieu_->setErreur(
+        texteIu("Lieu introuvable. Choisissez un lieu proposé, tapez des coordonnées ou placez le point sur la carte.",
+                "Place not found. Choose a suggested place, type coordinates or place the point on the map."));
     return;
   }
   const std::optional<qint64> rayon = zones_gps_carte::lireRayon(texteRayon_->texte());
@@ -264,10 +265,12 @@ CarteZonesGps::CarteZonesGps(Entrees entrees, QWidget* parent) : TmCarte(nullptr
     auto* nom = new TmTexte(z.nom, TmTypo::corpsFort, TmCouleur::onSurface);
     nom->setLignesMax(2);
     couche(textes)->addWidget(nom);
-    couche(textes)->addWidget(new TmTexte(zones_gps_carte::detailZone(z), TmTypo::legende, TmCouleur::onSurfaceVariant));
+    couche(textes)->addWidget(
+        new TmTexte(zones_gps_carte::detailZone(z), TmTypo::legende, TmCouleur::onSurfaceVariant));
     h->addWidget(textes, 1);
     if (e_.modifiable) {
-      auto* retirer = new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Retirer la zone", "Remove the area"));
+      auto* retirer =
+          new TmBoutonIcone(QStringLiteral("delete_outline"), texteIu("Retirer la zone", "Remove the area"));
       retirer->setObjectName(QStringLiteral("zone-retirer-") + z.id);
       if (!e_.occupe) retirer->setAction([this, id = z.id] { this->retirer(id); });
       h->addWidget(retirer, 0, Qt::AlignVCenter);

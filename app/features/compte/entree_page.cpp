@@ -35,6 +35,12 @@ QString iconeSansCompte(const QWidget* w) {
 
 }  // namespace
 
+QString entree_page::raisonCompteDemande() {
+  return texteIu("Cette option demande un compte Tessamuro. Connectez-vous, ou créez votre compte si vous n'en avez "
+                 "pas.",
+                 "This option needs a Tessamuro account. Sign in, or create your account if you don't have one.");
+}
+
 EntreePage::EntreePage(CompteSupabase& compte, bool creation, QString raison, QWidget* parent)
     : QWidget(parent),
       etat_(new EntreeEtat(compte, creation, this)),

@@ -28,6 +28,13 @@ class TmBouton;
 class TmChamp;
 class TmChampSecret;
 
+namespace entree_page {
+
+// The reason shown on top of sign-in by the screens that need an account.
+QString raisonCompteDemande();
+
+}  // namespace entree_page
+
 class EntreePage : public QWidget {
   Q_OBJECT
 

@@ -421,11 +421,7 @@ QCoro::Task<> PartagePage::retirer(Membre membre) {
 
 void PartagePage::seConnecter() {
   if (entree_ || !e_.compte) return;
-  auto* entree = new EntreePage(*e_.compte, false,
-                                texteIu("Cette option demande un compte Tessamuro. Connectez-vous, ou créez votre "
-                                        "compte si vous n'en avez pas.",
-                                        "This option needs a Tessamuro account. Sign in, or create your account if "
-                                        "you don't have one."));
+  auto* entree = new EntreePage(*e_.compte, false, entree_page::raisonCompteDemande());
   entree_ = entree;
   connect(entree, &EntreePage::fermee, this, [this, entree](bool) {
     pile_->removeWidget(entree);

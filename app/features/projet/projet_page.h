@@ -21,6 +21,7 @@
 #include "design/barres.h"
 #include "design/genres.h"
 #include "echantillon/etat_collecte.h"
+#include "features/collecte/entrees_en_ligne.h"
 #include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
 #include "projet/erreur_projet.h"
@@ -76,26 +77,6 @@ std::unique_ptr<TmDialogue> dialogueBilan(QWidget* parent, const QString& titre,
 bool confirmerAbandon(QWidget* parent, qint64 numero);
 
 }  // namespace projet_page
-
-// What the online collection screen of a project is given: the clients, the
-// project, its locally published version and four accesses to the project
-// file, each opening and closing it.
-struct EntreesEnLigne {
-  CompteSupabase* compte = nullptr;
-  PartageSupabase* partage = nullptr;
-  CollecteEnLigneSupabase* collecteEnLigne = nullptr;
-  Appareil* appareil = nullptr;
-  QString projetId;
-  QString projetNom;
-  int versionPubliee = 0;
-  // The QR settings kept in the project, or none.
-  std::function<std::optional<Json>()> lireQr;
-  std::function<void(const Json&)> ecrireQr;
-  // The published questionnaire as JSON, none when nothing is published.
-  std::function<std::optional<Json>()> questionnairePublie;
-  // Question identifier to question number.
-  std::function<QHash<QString, int>()> numeros;
-};
 
 // Makes the online collection screen; the screen calls `fermer` when the user leaves it.
 using FabriqueEnLigne = std::function<QWidget*(const EntreesEnLigne& entrees, std::function<void()> fermer)>;

@@ -121,21 +121,21 @@ class EssaiEnLigne : public ::testing::Test {
     return ouvrirSur(&poste_->compte->compte(), version, largeur);
   }
   std::unique_ptr<EnLignePage> ouvrirSur(CompteSupabase* compte, int version, int largeur = 1280) {
-    EntreesEnLignePage e;
+    EntreesEnLigne e;
     e.compte = compte;
     e.partage = poste_ ? poste_->partage.get() : nullptr;
-    e.collecte = poste_ ? poste_->collecte.get() : nullptr;
+    e.collecteEnLigne = poste_ ? poste_->collecte.get() : nullptr;
     e.appareil = &appareil_;
     e.projetId = projet;
-    e.nomProjet = nomProjet;
+    e.projetNom = nomProjet;
     e.versionPubliee = version;
-    e.lireQuestionnaire = [this, version]() -> std::optional<Json> {
+    e.questionnairePublie = [this, version]() -> std::optional<Json> {
       if (version == 0) return std::nullopt;
       return questionnaire_;
     };
-    e.lireNumeros = [] { return QHash<QString, int>{{QStringLiteral("q1"), 1}}; };
-    e.lireReglage = [this] { return reglage_; };
-    e.enregistrerReglage = [this](const Json& j) { reglage_ = j; };
+    e.numeros = [] { return QHash<QString, int>{{QStringLiteral("q1"), 1}}; };
+    e.lireQr = [this] { return reglage_; };
+    e.ecrireQr = [this](const Json& j) { reglage_ = j; };
     e.chargerLocalites = [this]() -> QCoro::Task<std::shared_ptr<const Localites>> {
       auto l = localites_;
       co_return l;
@@ -147,8 +147,7 @@ class EssaiEnLigne : public ::testing::Test {
   }
   // Until the screen has read the server and no action runs.
   static bool pret(EnLignePage& page) {
-    const bool ok =
-        banc::attendreQue([&] { return page.etat() != EnLignePage::Etat::chargement && !page.occupe(); });
+    const bool ok = banc::attendreQue([&] { return page.etat() != EnLignePage::Etat::chargement && !page.occupe(); });
     attendre();
     return ok;
   }

@@ -116,8 +116,8 @@ TEST_F(EnLigne, CreerLeLienInscritPublieEtCreeDansCetOrdre) {
   QStringList ecritures;
   for (const QString& r : journal())
     if (r.startsWith(QLatin1String("POST /rest/v1/")) && !r.contains(QLatin1String("rpc/"))) ecritures << r;
-  EXPECT_EQ(ecritures, (QStringList{"POST /rest/v1/projets", "POST /rest/v1/versions_questionnaire",
-                                    "POST /rest/v1/liens"}));
+  EXPECT_EQ(ecritures,
+            (QStringList{"POST /rest/v1/projets", "POST /rest/v1/versions_questionnaire", "POST /rest/v1/liens"}));
   const Json publie = requetes(QStringLiteral("/rest/v1/versions_questionnaire")).first().json();
   EXPECT_EQ(publie.at("version"), 2);
   EXPECT_EQ(publie.at("contenu"), questionnaire_);
@@ -161,7 +161,7 @@ TEST_F(EnLigne, AlerteDeVersionPourLesRolesQuiCreentEtSeulementPlusBasse) {
     bool alerte;
   };
   const Cas cas[] = {
-      {proprietaire, 1, 2, true}, {analyste, 1, 3, true},     {gestionnaire, 1, 2, false},
+      {proprietaire, 1, 2, true}, {analyste, 1, 3, true},      {gestionnaire, 1, 2, false},
       {enqueteur, 1, 2, false},   {proprietaire, 2, 2, false}, {proprietaire, 3, 2, false},
   };
   inscrire();
@@ -174,9 +174,10 @@ TEST_F(EnLigne, AlerteDeVersionPourLesRolesQuiCreentEtSeulementPlusBasse) {
     auto* alerte = trouver<TmAlerte>(*page, "en-ligne-version");
     EXPECT_EQ(alerte != nullptr, c.alerte);
     if (!alerte) continue;
-    EXPECT_EQ(alerte->texte(), QStringLiteral("Le lien présente la version %1. La version %2 est publiée sur cet appareil.")
-                                   .arg(c.lien)
-                                   .arg(c.appareil));
+    EXPECT_EQ(alerte->texte(),
+              QStringLiteral("Le lien présente la version %1. La version %2 est publiée sur cet appareil.")
+                  .arg(c.lien)
+                  .arg(c.appareil));
     EXPECT_EQ(trouver<TmBouton>(*page, "en-ligne-changer-version")->libelle(),
               QStringLiteral("Passer à la version %1").arg(c.appareil));
   }
@@ -400,7 +401,8 @@ TEST_F(EnLigne, UneImageQuiNePeutEtreEcriteLeDit) {
   auto page = ouvrir(lecteur, 1);
   ASSERT_TRUE(pret(*page));
   essais::attendre(page->enregistrerImage());
-  EXPECT_EQ(texteAlerte(*page), QStringLiteral("L'image n'a pas pu être enregistrée. Choisissez un autre emplacement."));
+  EXPECT_EQ(texteAlerte(*page),
+            QStringLiteral("L'image n'a pas pu être enregistrée. Choisissez un autre emplacement."));
   essais::Langue anglais(QLocale::English);
   essais::attendre(page->enregistrerImage());
   EXPECT_EQ(texteAlerte(*page), QStringLiteral("The image could not be saved. Choose another location."));
@@ -443,7 +445,8 @@ TEST_F(EnLigne, LeLogoChoisiEstGardeDansLeProjet) {
   const QImage symbole = page->logo();
 
   // Choosing "perso" without a logo asks for one; a wide one is brought to 256 pixels.
-  appareil_.image = FichierChoisi{QStringLiteral("logo.png"), essais::enPng(essais::logoEssai(QColor(20, 90, 200), 600))};
+  appareil_.image =
+      FichierChoisi{QStringLiteral("logo.png"), essais::enPng(essais::logoEssai(QColor(20, 90, 200), 600))};
   trouver<TmChoix>(*page, "logo-perso")->click();
   ASSERT_TRUE(banc::attendreQue([&] { return page->choixLogo() == QLatin1String("perso"); }));
   essais::attendre();

@@ -61,7 +61,8 @@ TEST(LiensPersonnels, ChampsCsvDesamorces) {
       {"Dit \"le Sage\"", "\"Dit \"\"le Sage\"\"\""},
       {"", "\"\""},
   };
-  for (const auto& [texte, champ] : cas) EXPECT_EQ(champCsv(QString::fromUtf8(texte)), QString::fromUtf8(champ)) << texte;
+  for (const auto& [texte, champ] : cas)
+    EXPECT_EQ(champCsv(QString::fromUtf8(texte)), QString::fromUtf8(champ)) << texte;
 }
 
 // The rows Python's csv module reads in the file, each as its list of fields.
@@ -73,12 +74,11 @@ QList<QStringList> lireEnPython(const QByteArray& octets) {
   f.write(octets);
   f.close();
   const QString sortie = essais::executer(
-      QStringLiteral("python3"),
-      {QStringLiteral("-c"),
-       QStringLiteral("import csv, json, sys\n"
-                      "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                      "    print(json.dumps(list(csv.reader(f, delimiter=';'))))"),
-       chemin});
+      QStringLiteral("python3"), {QStringLiteral("-c"),
+                                  QStringLiteral("import csv, json, sys\n"
+                                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                                 "    print(json.dumps(list(csv.reader(f, delimiter=';'))))"),
+                                  chemin});
   QList<QStringList> r;
   for (const Json& ligne : Json::parse(sortie.toStdString(), nullptr, false)) {
     QStringList champs;
@@ -140,14 +140,14 @@ class Personnels : public essais::EssaiEnLigne {
     lien.code = QStringLiteral("ab2c-9xyz");
     lien.version = 1;
     lien.ouvert = true;
-    auto c = std::make_unique<CarteLiensPersonnels>(CarteLiensPersonnels::Entrees{
-        .collecte = poste_->collecte.get(),
-        .appareil = &appareil_,
-        .projetId = projet,
-        .nomProjet = nomProjet,
-        .lien = lien,
-        .peutRegler = peutRegler,
-        .recharger = [this] { ++rechargements_; }});
+    auto c = std::make_unique<CarteLiensPersonnels>(
+        CarteLiensPersonnels::Entrees{.collecte = poste_->collecte.get(),
+                                      .appareil = &appareil_,
+                                      .projetId = projet,
+                                      .nomProjet = nomProjet,
+                                      .lien = lien,
+                                      .peutRegler = peutRegler,
+                                      .recharger = [this] { ++rechargements_; }});
     c->resize(700, 900);
     c->show();
     lue(*c);
@@ -278,8 +278,9 @@ TEST_F(Personnels, RenouvelerDonneUnNouveauJeton) {
   auto c = carte(analyste, true);
   trouver<TmBoutonIcone>(*c, "renouveler-j-awa")->click();
   ASSERT_TRUE(lue(*c));
-  EXPECT_EQ(json_souple::texte(requetes(QStringLiteral("/rest/v1/rpc/renouveler_lien_unique")).last().json(), "p_jeton"),
-            QStringLiteral("j-awa"));
+  EXPECT_EQ(
+      json_souple::texte(requetes(QStringLiteral("/rest/v1/rpc/renouveler_lien_unique")).last().json(), "p_jeton"),
+      QStringLiteral("j-awa"));
   ASSERT_EQ(c->liens()->size(), 1);
   EXPECT_NE(c->liens()->at(0).jeton, QStringLiteral("j-awa"));
   EXPECT_EQ(c->liens()->at(0).libelle, QStringLiteral("Awa"));

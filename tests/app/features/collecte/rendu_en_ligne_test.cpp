@@ -156,7 +156,8 @@ TEST_F(RenduEnLigne, DialogueDeZone) {
       d.valider();
       d.valider();
       essais::attendre();
-      const QString fichier = dossier + QStringLiteral("/dialogue-zone-%1-%2.png").arg(suffixe, QString::fromLatin1(v.nom));
+      const QString fichier =
+          dossier + QStringLiteral("/dialogue-zone-%1-%2.png").arg(suffixe, QString::fromLatin1(v.nom));
       EXPECT_TRUE(d.grab().toImage().save(fichier));
     }
   }

@@ -41,8 +41,9 @@ ChargeurLocalites charge(std::shared_ptr<const Localites> l) {
 
 TEST(ZonesGps, RayonCommeIlEstTape) {
   const std::pair<const char*, std::optional<qint64>> cas[] = {
-      {"0,05", 50},         {"500", 500000},       {"2,5", 2500},         {"0.0505", 51},
-      {"0.049", std::nullopt}, {"500.01", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+      {"0,05", 50},          {"500", 500000},         {"2,5", 2500},
+      {"0.0505", 51},        {"0.049", std::nullopt}, {"500.01", std::nullopt},
+      {"abc", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [texte, metres] : cas) EXPECT_EQ(lireRayon(QString::fromUtf8(texte)), metres) << texte;
   // Spaces around the number, an exponent, and what is no finite number.
@@ -55,8 +56,12 @@ TEST(ZonesGps, RayonCommeIlEstTape) {
 TEST(ZonesGps, QuotaCommeIlEstTape) {
   using Q = std::optional<std::optional<qint64>>;
   const std::pair<const char*, Q> cas[] = {
-      {"", Q(std::optional<qint64>())}, {" 12 ", Q(12)},          {"0", std::nullopt},
-      {"-2", std::nullopt},             {"3.5", std::nullopt},    {"x", std::nullopt},
+      {"", Q(std::optional<qint64>())},
+      {" 12 ", Q(12)},
+      {"0", std::nullopt},
+      {"-2", std::nullopt},
+      {"3.5", std::nullopt},
+      {"x", std::nullopt},
   };
   for (const auto& [texte, quota] : cas) EXPECT_EQ(lireQuota(QString::fromUtf8(texte)), quota) << texte;
 }
@@ -112,11 +117,11 @@ TEST_F(DialogueZoneEssai, UnNomTapeNEstPrisQueSIlEstLePremierResultat) {
     const char* lieu;  // null: refused
   };
   const Cas cas[] = {
-      {"bouake", "Bouaké"},         // any case, without accents
-      {"  BOUAKÉ ", "Bouaké"},      // trimmed
+      {"bouake", "Bouaké"},     // any case, without accents
+      {"  BOUAKÉ ", "Bouaké"},  // trimmed
       {"Yopougon Attié", "Yopougon Attié"},
-      {"Yopougon", nullptr},        // a place of that name exists, but the search gives "Yopougon Attié" first
-      {"Bassam", nullptr},          // only contained in a name
+      {"Yopougon", nullptr},  // a place of that name exists, but the search gives "Yopougon Attié" first
+      {"Bassam", nullptr},    // only contained in a name
       {"Grand-Bassam", "Grand-Bassam"},
       {"Korhogo", nullptr},
   };
@@ -256,8 +261,8 @@ class CarteZones : public ::testing::Test {
   }
 
   static ZoneGps zone(const char* id, qint64 rayon = 3000) {
-    return ZoneGps{QString::fromLatin1(id), QStringLiteral("Lieu ") + QString::fromLatin1(id), 5.3, -4.0, rayon,
-                   std::nullopt};
+    return ZoneGps{
+        QString::fromLatin1(id), QStringLiteral("Lieu ") + QString::fromLatin1(id), 5.3, -4.0, rayon, std::nullopt};
   }
 
   essais::Langue francais_{QLocale::French};
