@@ -54,7 +54,9 @@ void EnLignePage::reconstruire() {
   // stays: it moves into the new body; it goes with the link.
   if (liens_) {
     if (etat_ == Etat::pret && lien_) {
-      liens_->setParent(nullptr);
+      // Out of the old body, which goes; hidden under the screen meanwhile.
+      liens_->hide();
+      liens_->setParent(this);
     } else {
       disposition::retirer(liens_);
       liens_ = nullptr;
