@@ -104,7 +104,11 @@ QSize TmBouton::sizeHint() const {
   if (!icone_.isEmpty()) largeur += tailleIcone + ecart;
   largeur = qMax(tailleMin, largeur);
   // Narrower than its text, it asks for the height of the lines it then shows.
-  const int hauteur = width() > 0 && width() < largeur ? heightForWidth(width()) : hauteurBase();
+  // Those lines are kept: a layout that measured it before giving it its
+  // width (new buttons are 100 wide) must hear that the wish changed.
+  const bool etroit = width() > 0 && width() < largeur;
+  lignesDemandees_ = etroit ? int(lignes(width(), lignesAuPlus).size()) : 1;
+  const int hauteur = etroit ? heightForWidth(width()) : hauteurBase();
   return {largeur, hauteur};
 }
 

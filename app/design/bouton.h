@@ -68,7 +68,8 @@ class TmBouton : public TmSuivi<QAbstractButton> {
   bool grand_ = false;
   bool iconeApres_ = false;
   bool pleineLargeur_ = false;
-  int lignesDemandees_ = 1;
+  // The lines of the height last asked for, at the width the button then had.
+  mutable int lignesDemandees_ = 1;
 };
 
 class TmBoutonIcone : public TmSuivi<QAbstractButton> {

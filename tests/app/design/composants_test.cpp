@@ -348,6 +348,30 @@ TEST_F(Fenetre, AlerteActionsSousLeMessageAvant640) {
   EXPECT_TRUE(alerte->actionsSousLeMessage());
 }
 
+// A button wider than the 100 pixels every new widget starts with: measured
+// before it has its width, it must not keep the height of three lines.
+TEST_F(Fenetre, BoutonDUneAlerteALaHauteurDUneLigne) {
+  for (const int largeur : {900, 388}) {
+    SCOPED_TRACE(largeur);
+    auto* alerte = new TmAlerte("Le lien présente la version 1. La version 2 est publiée sur cet appareil.",
+                                TmGenreAlerte::information);
+    auto* action = new TmBouton("Passer à la version 2", TmGenreBouton::secondaire);
+    action->setAction([] {});
+    alerte->setActions({action});
+    auto* colonne = new QWidget(&fenetre);
+    auto* v = new QVBoxLayout(colonne);
+    v->addWidget(alerte);
+    v->addStretch(1);
+    colonne->resize(largeur, 600);
+    colonne->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_GT(action->width(), 100);
+    EXPECT_EQ(action->height(), action->heightForWidth(action->width()));
+    EXPECT_EQ(action->texteAffiche().count(u'\n'), 0);
+    delete colonne;
+  }
+}
+
 TEST_F(Fenetre, AlerteSansFermetureFinitParUnEspace) {
   auto* alerte = poser(new TmAlerte("Enregistré.", TmGenreAlerte::information));
   EXPECT_EQ(alerte->finDeRangee()->width(), 12);
