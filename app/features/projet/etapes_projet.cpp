@@ -1,17 +1,33 @@
 #include "features/projet/etapes_projet.h"
 
 #include "donnees/tableau.h"
+#include "echantillon/echantillon_textes.h"
+#include "echantillon/plan.h"
 #include "features/rapport/rapport_blocs.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "resultats/rapport.h"
 
+#include <cmath>
 
 namespace tessamuro::etapes_projet {
 
 namespace {
 
 const QString separateur = QStringLiteral(" · ");
+
+// A decimal number of the interface language with at most three decimals,
+// trailing zeros dropped: 3.5 gives "3,5" in French, 5 gives "5".
+QString decimal(double valeur) {
+  const QLocale locale = localeIu();
+  QString texte = locale.toString(std::round(valeur * 1000) / 1000, 'f', 3);
+  const QString virgule = locale.decimalPoint();
+  if (texte.contains(virgule)) {
+    while (texte.endsWith(QLatin1Char('0'))) texte.chop(1);
+    if (texte.endsWith(virgule)) texte.chop(virgule.size());
+  }
+  return texte == locale.negativeSign() + QLatin1Char('0') ? QStringLiteral("0") : texte;
+}
 
 }  // namespace
 
@@ -101,6 +117,19 @@ QString etatDeLaCollecte(int versionPubliee, int reponsesAttendues) {
     texte += separateur + QString::number(reponsesAttendues) +
              texteIu(" réponses attendues", " responses expected");
   return texte;
+}
+
+QString resumePlan(const PlanEchantillon* plan) {
+  if (!plan || !plan->technique)
+    return texteIu("Aucun plan d'échantillonnage : définissez qui interroger et combien.",
+                   "No sampling plan: define whom to interview and how many.");
+  QStringList parties{echantillon_textes::nomTechnique(*plan->technique)};
+  if (plan->taille) parties << QString::number(*plan->taille) + texteIu(" personnes", " people");
+  if (plan::probabiliste(*plan->technique))
+    parties << texteIu("marge ± ", "margin ± ") + decimal(plan->marge * 100) + texteIu(" %", "%");
+  if (!plan->strates.isEmpty())
+    parties << QString::number(plan->strates.size()) + texteIu(" strates", " strata");
+  return parties.join(separateur);
 }
 
 }  // namespace tessamuro::etapes_projet

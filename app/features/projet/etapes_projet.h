@@ -14,6 +14,7 @@
 
 namespace tessamuro {
 
+struct PlanEchantillon;
 struct Rapport;
 class Tableau;
 
@@ -61,6 +62,11 @@ QString etatDuCodage(qsizetype documents, qsizetype passages);
 QString etatSynchro(bool enCours, const std::optional<QDateTime>& derniere);
 // The collection line of the desktop header; empty before the first publication.
 QString etatDeLaCollecte(int versionPubliee, int reponsesAttendues);
+
+// The summary of the sampling-plan banner: the technique, the sample size,
+// the margin of error of a probability technique and the strata, or the
+// invitation to define a plan when there is none or it has no technique.
+QString resumePlan(const PlanEchantillon* plan);
 
 }  // namespace etapes_projet
 }  // namespace tessamuro

@@ -34,6 +34,7 @@
 #include "questionnaire/genres.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -157,6 +158,7 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   demanderModele = [this] { return choisirUnModele(this); };
   demanderPublication = [this](int version, int points) { return confirmerPublication(this, version, points); };
   direAucuneQuestion = [this] { tessamuro::direAucuneQuestion(this); };
+  moteur = [] { return Moteur::natif() ? std::optional(*Moteur::natif()) : std::nullopt; };
   demanderProtection = [this] { return protection_dialogues::ouvrirProtection(this, entrees_.chemin); };
   demanderAbandon = [this](qint64 numero) { return projet_page::confirmerAbandon(this, numero); };
   pile_ = new QStackedLayout(this);
@@ -215,7 +217,7 @@ void ProjetPage::lire() {
   } catch (const ErreurProjet& e) {
     resume_.reset();
     refus_ = e.raison();
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
     resume_.reset();
   }
 }
@@ -224,8 +226,14 @@ void ProjetPage::creerEditeur(Questionnaire questionnaire, int version) {
   QPointer<ProjetPage> moi(this);
   espace_editeur::Source source{entrees_.chemin, std::move(questionnaire), version};
   source.ia = entrees_.ia;
-  // A standalone questionnaire is never shared: no online identifier.
+  // The AI knows the project by its online identifier only where it can be
+  // shared (never a standalone questionnaire).
+  if (partageable() && resume_) source.projetId = resume_->id;
   source.appareil = entrees_.appareil;
+  // A standalone questionnaire lies in the sub-folder "Questionnaires": its
+  // bank is the one of the folder of projects above it, as the home screen's.
+  if (entrees_.questionnaireSeul)
+    source.dossierBanque = QFileInfo(QFileInfo(entrees_.chemin).absolutePath()).absolutePath();
   source.versionPubliee = [moi](int v) {
     if (moi) moi->versionPubliee_ = v;
   };
@@ -304,11 +312,11 @@ void ProjetPage::actualiserEntete() {
   }
   for (auto& [action, maj] : majActions_)
     if (action) maj(action);
-  if (barre_ && etape_ != etapes_projet::questionnaire) barre_->setSousTitre(etatDeLEtape());
+  if (barre_) barre_->setSousTitre(etatDeLEtape());
   // The export actions stand while the report exists.
-  if (barre_ && etape_ == etapes_projet::rapport) barre_->setActions(actionsEtape(compact_));
+  if (barre_ && etape_ == etapes_projet::rapport)
+    barre_->setActions(compact_ ? actionsEquipe() + actionsEtape(true) : actionsEtape(false));
   if (!barre_ || !editeur_ || etape_ != etapes_projet::questionnaire) return;
-  barre_->setSousTitre(etatDuQuestionnaire());
   const bool aPublier = editeur_->version > versionPubliee_;
   if (boutonApercu_) boutonApercu_->setGenre(aPublier ? TmGenreBouton::secondaire : TmGenreBouton::principal);
   if (boutonPublier_) boutonPublier_->setVisible(aPublier);
@@ -349,11 +357,13 @@ QWidget* ProjetPage::barreLaterale() {
 
   auto* pied = colonne(TmEcart::petit);
   auto* lp = static_cast<QVBoxLayout*>(pied->layout());
-  auto* renommer = bouton(m.projetRenommer(), TmGenreBouton::discret, QStringLiteral("drive_file_rename_outline"),
-                          QStringLiteral("seul-renommer"), [this] { this->renommer(); });
-  renommer->setPleineLargeur(true);
-  lp->addWidget(renommer);
-  if (entrees_.enFaireUnProjet) {
+  if (entrees_.questionnaireSeul) {
+    auto* renommer = bouton(m.projetRenommer(), TmGenreBouton::discret, QStringLiteral("drive_file_rename_outline"),
+                            QStringLiteral("seul-renommer"), [this] { this->renommer(); });
+    renommer->setPleineLargeur(true);
+    lp->addWidget(renommer);
+  }
+  if (entrees_.questionnaireSeul && entrees_.enFaireUnProjet) {
     auto* projet = bouton(m.projetEnFaireUnProjet(), TmGenreBouton::secondaire, QStringLiteral("create_new_folder"),
                           QStringLiteral("seul-en-faire-un-projet"), entrees_.enFaireUnProjet);
     projet->setPleineLargeur(true);
@@ -389,7 +399,9 @@ QWidget* ProjetPage::bureau() {
   h->addWidget(barreLaterale());
 
   auto* principale = colonne(0);
-  auto* barre = new TmBarreHaute(titreSousVue().value_or(etapes().value(etape_).nom));
+  const QString titre = etape_ == etapes_projet::collecte ? texteIu("Suivi de la collecte", "Collection tracking")
+                                                          : etapes().value(etape_).nom;
+  auto* barre = new TmBarreHaute(titreSousVue().value_or(titre));
   barre->setObjectName(QStringLiteral("barre-projet"));
   barre_ = barre;
   boutonApercu_ = nullptr;
@@ -416,8 +428,6 @@ QWidget* ProjetPage::bureau() {
                              QStringLiteral("editeur-ia"), [this] { assistance(); });
     actions << boutonApercu_ << pdf << boutonPublier_;
     barre->setActions(actions);
-  } else {
-    barre->setSousTitre(resume_->nom);
   }
   principale->layout()->addWidget(barre);
   principale->layout()->addWidget(contenu(false));
@@ -449,12 +459,6 @@ QWidget* ProjetPage::compactVue() {
     return vue;
   }
   if (editeur_) {
-    QList<TmEntreeMenu> options{{QStringLiteral("drive_file_rename_outline"), m.projetRenommer(),
-                                 [this] { renommer(); }}};
-    if (entrees_.enFaireUnProjet)
-      options << TmEntreeMenu{QStringLiteral("create_new_folder"), m.projetEnFaireUnProjet(), entrees_.enFaireUnProjet};
-    auto* menu = new TmMenu(m.projetOptions(), options);
-    menu->setObjectName(QStringLiteral("menu-seul"));
     QList<QWidget*> actions = actionsEquipe();
     if (entrees_.assistantIa)
       actions << boutonIcone(QStringLiteral("auto_awesome"), m.projetQuestionnaireAvecIa(),
@@ -462,11 +466,23 @@ QWidget* ProjetPage::compactVue() {
     actions << boutonIcone(QStringLiteral("visibility"), m.projetApercu(), QStringLiteral("editeur-apercu"),
                            [this] { apercu(); })
             << boutonIcone(QStringLiteral("picture_as_pdf"), m.projetPdfAImprimer(), QStringLiteral("editeur-pdf"),
-                           [this] { imprimerQuestionnaire(); })
-            << menu;
+                           [this] { imprimerQuestionnaire(); });
+    if (entrees_.questionnaireSeul) {
+      QList<TmEntreeMenu> options{
+          {QStringLiteral("drive_file_rename_outline"), m.projetRenommer(), [this] { renommer(); }}};
+      if (entrees_.enFaireUnProjet)
+        options << TmEntreeMenu{QStringLiteral("create_new_folder"), m.projetEnFaireUnProjet(),
+                                entrees_.enFaireUnProjet};
+      auto* menu = new TmMenu(m.projetOptions(), options);
+      menu->setObjectName(QStringLiteral("menu-seul"));
+      actions << menu;
+    } else {
+      // Shown while the editor's version is newer than the published one.
+      boutonPublier_ = boutonIcone(QStringLiteral("send"), m.projetPublierQuestionnaire(),
+                                   QStringLiteral("editeur-publier"), [this] { publier(); });
+      actions << boutonPublier_;
+    }
     barre->setActions(actions);
-  } else {
-    barre->setSousTitre(m.projetEtapeQuestionnaire());
   }
   vue->layout()->addWidget(barre);
   vue->layout()->addWidget(contenu(true));
@@ -476,7 +492,7 @@ QWidget* ProjetPage::compactVue() {
 
 QWidget* ProjetPage::contenu(bool compact) {
   if (!editeur_) return debut();
-  // No sampling plan is kept for a standalone questionnaire: the editor fills the step.
+  QWidget* editeur = nullptr;
   if (compact) {
     EditeurCompact::Parametres p;
     p.avecBarre = true;
@@ -484,13 +500,21 @@ QWidget* ProjetPage::contenu(bool compact) {
     p.imprimer = [this] { imprimerQuestionnaire(); };
     p.ouvrirQuestion = [this](const QString& id) { ouvrirQuestion(id); };
     p.ouvrirPoints = [this] { ouvrirPoints(); };
-    return new EditeurCompact(*editeur_, std::move(p));
+    editeur = new EditeurCompact(*editeur_, std::move(p));
+  } else {
+    EditeurBureau::Parametres p;
+    p.apercu = [this] { apercu(); };
+    p.imprimer = [this] { imprimerQuestionnaire(); };
+    p.avecPoints = true;
+    editeur = new EditeurBureau(*editeur_, std::move(p));
   }
-  EditeurBureau::Parametres p;
-  p.apercu = [this] { apercu(); };
-  p.imprimer = [this] { imprimerQuestionnaire(); };
-  p.avecPoints = true;
-  return new EditeurBureau(*editeur_, std::move(p));
+  // A standalone questionnaire has no sampling plan: the editor fills the step.
+  if (entrees_.questionnaireSeul) return editeur;
+  auto* zone = colonne(0);
+  auto* l = static_cast<QVBoxLayout*>(zone->layout());
+  l->addWidget(bandeauPlan(compact));
+  l->addWidget(editeur, 1);
+  return zone;
 }
 
 QWidget* ProjetPage::debut() {
@@ -545,7 +569,7 @@ void ProjetPage::commencer(const std::optional<ModelePret>& modele, std::optiona
   } catch (const ErreurProjet& e) {
     resume_.reset();
     refus_ = e.raison();
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
     resume_.reset();
   }
   minuterie_->start();
@@ -611,9 +635,7 @@ void ProjetPage::renommer() {
       f.renommer(*nom);
       return f.resume();
     });
-  } catch (const ErreurProjet&) {
-    echec = true;
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
     echec = true;
   }
   if (echec) {

@@ -21,9 +21,11 @@
 #include "design/barres.h"
 #include "design/genres.h"
 #include "echantillon/etat_collecte.h"
+#include "echantillon/plan.h"
 #include "features/collecte/entrees_en_ligne.h"
 #include "features/papier/papier_page.h"
 #include "features/partage/partage_page.h"
+#include "moteur/moteur_natif.h"
 #include "projet/erreur_projet.h"
 #include "projet/repondant.h"
 #include "projet/resume_projet.h"
@@ -187,8 +189,11 @@ class ProjetPage : public QWidget {
   void ouvrirSuiviEnqueteurs();
   void ouvrirPiecesJointes();
   // The sampling plan, for a role that prepares the collection; when it
-  // closes, the target and the data are read again.
+  // closes, the target, the plan banner and the data are read again.
   void ouvrirEchantillon();
+  // The sampling plan the banner above the editor sums up: the stored plan or
+  // the default one, none when the file cannot be read. Read at first use.
+  const std::optional<PlanEchantillon>& planResume();
   // The paper screen; when it closes, the collection and the data are read again.
   void ouvrirPapier();
   // The project's recordings, their transcription and translation.
@@ -257,6 +262,9 @@ class ProjetPage : public QWidget {
   // Runs one step of a synchronisation on the project file, opening and
   // closing it; each step opens the file anew when none is given.
   std::function<void(const std::function<void(FichierProjet&)>& etape)> fichierSynchro;
+  // The statistics engine of the analysis step: the one beside the program;
+  // none when it did not load, and the analysis cannot run.
+  std::function<std::optional<MoteurNatif>()> moteur;
   // The refresh period of the team's message thread.
   std::chrono::milliseconds periodeMessages{20000};
 
@@ -283,8 +291,6 @@ class ProjetPage : public QWidget {
   friend class ProjetSimple;
 
   void lire();
-  // The stored sampling plan, none when the file cannot be read.
-  std::optional<PlanEchantillon> lirePlan();
   void creerEditeur(Questionnaire questionnaire, int version);
   void remplacer(std::unique_ptr<EditeurEtat> ancien);
   void reconstruire();
@@ -296,6 +302,11 @@ class ProjetPage : public QWidget {
   QWidget* barreLaterale();
   QWidget* debut();
   QWidget* contenu(bool compact);
+  // The sampling-plan banner above the questionnaire editor.
+  QWidget* bandeauPlan(bool compact);
+  // The stored sampling plan (the default one when none is stored), none
+  // when the file cannot be read.
+  std::optional<PlanEchantillon> lirePlan();
   // The content and header actions of a step other than the questionnaire.
   QWidget* vueEtape(bool compact);
   // The collection dashboard over the collection state; the simple layouts
@@ -370,7 +381,7 @@ class ProjetPage : public QWidget {
   QTimer* minuterieEntete_;
   QPointer<TmBarreHaute> barre_;
   QPointer<TmBouton> boutonApercu_;
-  QPointer<TmBouton> boutonPublier_;
+  QPointer<QWidget> boutonPublier_;
   std::unique_ptr<ProjetSimple> simple_;
 };
 

@@ -96,11 +96,7 @@ void ProjetPage::garder() {
     const int filtres = int(analyse_->etatDonnees().filtres().size());
     avecFichier(entrees_.chemin,
                 [&](FichierProjet& f) { rapport::garder(f, filtres, nom, recette, reglages); });
-  } catch (const ErreurProjet&) {
-    dire(texteIu("Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."),
-         TmGenreAlerte::erreur);
-    return;
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
     dire(texteIu("Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."),
          TmGenreAlerte::erreur);
     return;
@@ -147,7 +143,7 @@ QWidget* ProjetPage::vueAnalyse(bool compact, bool simple) {
     p.appareil = entrees_.appareil;
     p.ia = entrees_.ia;
     // The online identifier goes to the AI only where the project can be shared.
-    if (entrees_.partage && resume_) p.projetIa = resume_->id;
+    if (partageable() && resume_) p.projetIa = resume_->id;
     p.nomProjet = nom;
     if (donnees_ && donnees_->tableau()) p.tableau = std::make_shared<const Tableau>(*donnees_->tableau());
     return new CodageVue(std::move(p));

@@ -46,9 +46,7 @@ void ProjetPage::lireCollecte() {
   try {
     collecte_ = avecFichier(entrees_.chemin, [](FichierProjet& f) { return EtatCollecte::lire(f); });
     versionPubliee_ = collecte_->versionPubliee;
-  } catch (const ErreurProjet&) {
-    collecte_.reset();
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
     collecte_.reset();
   }
 }
@@ -99,11 +97,9 @@ void ProjetPage::abandonner(const Repondant& brouillon) {
   if (!oui || !moi) return;
   try {
     avecFichier(entrees_.chemin, [&](FichierProjet& f) { f.supprimerRepondant(brouillon.id); });
-  } catch (const ErreurProjet&) {
-    messageCollecte_ = {texteIu("La collecte n'a pas pu être lue. Réessayez.", "Collection could not be read. Try again."),
-                        TmGenreAlerte::erreur};
-  } catch (const std::filesystem::filesystem_error&) {
-    messageCollecte_ = {texteIu("La collecte n'a pas pu être lue. Réessayez.", "Collection could not be read. Try again."),
+  } catch (const std::exception&) {
+    messageCollecte_ = {texteIu("L'entretien n'a pas pu être abandonné. Réessayez.",
+                                "The interview could not be discarded. Try again."),
                         TmGenreAlerte::erreur};
   }
   lireCollecte();

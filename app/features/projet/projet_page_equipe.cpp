@@ -22,6 +22,7 @@
 #include "features/questionnaire/editeur_etat.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
+#include "projet/base_sqlite.h"
 #include "projet/erreur_projet.h"
 #include "serveur/compte_supabase.h"
 #include "serveur/partage_supabase.h"
@@ -152,6 +153,10 @@ QList<QWidget*> ProjetPage::actionsEquipe() {
   if (partageable())
     actions << boutonIcone(QStringLiteral("forum"), texteIu("Messages de l'équipe", "Team messages"),
                            QStringLiteral("projet-messages"), [this] { messages(); });
+  // The compact header has no side bar: protection is offered here to every role.
+  actions << boutonIcone(resume_ && resume_->chiffre ? QStringLiteral("lock") : QStringLiteral("lock_open"),
+                         texteIu("Protéger par mot de passe", "Protect with a password"),
+                         QStringLiteral("projet-proteger"), [this] { proteger(); });
   return actions;
 }
 
@@ -328,6 +333,9 @@ QCoro::Task<> ProjetPage::synchroniser() {
     echec = true;
     lignes << ligneServeur(e) << ligneRienPerdu();
   } catch (const ErreurProjet&) {
+    echec = true;
+    lignes << texteIu("La collecte n'a pas pu être lue. Réessayez.", "Collection could not be read. Try again.");
+  } catch (const sqlite::ErreurSqlite&) {
     echec = true;
     lignes << texteIu("La collecte n'a pas pu être lue. Réessayez.", "Collection could not be read. Try again.");
   } catch (const std::filesystem::filesystem_error&) {

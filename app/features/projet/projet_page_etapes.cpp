@@ -22,8 +22,6 @@
 #include "features/donnees/donnees_vue.h"
 #include "features/donnees/export_dialogue.h"
 #include "features/echantillon/echantillon_page.h"
-#include "echantillon/plan.h"
-#include "features/indicateurs/indicateurs_page.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_page_outils.h"
 #include "features/rapport/rapport_etat.h"
@@ -65,15 +63,6 @@ void ProjetPage::showEvent(QShowEvent* e) {
   });
 }
 
-std::optional<PlanEchantillon> ProjetPage::lirePlan() {
-  try {
-    return avecFichier(entrees_.chemin, [](FichierProjet& f) { return plan::lirePlan(f); });
-  } catch (const ErreurProjet&) {
-  } catch (const std::filesystem::filesystem_error&) {
-  }
-  return std::nullopt;
-}
-
 void ProjetPage::choisirEtape(int position) {
   const QList<int> permises = etapesPermises();
   if (position >= 0 && position < permises.size()) montrerEtape(permises[position]);
@@ -100,7 +89,7 @@ void ProjetPage::montrerEtape(int etape) {
     }
   }
   if (etape == ep::analyse && !analyse_) {
-    analyse_ = std::make_unique<AnalyseEtat>(*donnees_);
+    analyse_ = std::make_unique<AnalyseEtat>(*donnees_, moteur());
     connect(analyse_.get(), &AnalyseEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
     if (rapport_) rapport_->suivreAnalyse(*analyse_);
   }
@@ -120,24 +109,27 @@ void ProjetPage::montrerEtape(int etape) {
 }
 
 QString ProjetPage::etatDeLEtape() const {
+  // The desktop header falls back on the project's name, the compact one
+  // (whose title is that name) on the step's label.
+  const QString defaut = compact_ ? etapes().value(etape_).nom : resume_ ? resume_->nom : QString();
+  const Tableau* tableau = donnees_ && donnees_->tableau() ? &*donnees_->tableau() : nullptr;
   switch (etape_) {
     case ep::questionnaire:
-      return etatDuQuestionnaire();
+      return editeur_ ? etatDuQuestionnaire() : defaut;
     case ep::collecte:
-      return collecte_ ? ep::etatDeLaCollecte(collecte_->versionPubliee, int(collecte_->suivi.attendues)) : QString();
+      return !compact_ && collecte_ && collecte_->versionPubliee >= 1
+                 ? ep::etatDeLaCollecte(collecte_->versionPubliee, int(collecte_->suivi.attendues))
+                 : defaut;
     case ep::donnees:
-      return donnees_ ? ep::etatDesDonnees(donnees_->tableau() ? &*donnees_->tableau() : nullptr, {}) : QString();
+      return ep::etatDesDonnees(tableau, defaut);
     case ep::analyse:
       if (const std::optional<QString> sousVue = etatDeLaSousVue()) return *sousVue;
-      if (!donnees_ || !analyse_) return {};
-      return ep::etatDeLAnalyse(donnees_->tableau() ? &*donnees_->tableau() : nullptr, analyse_->lignes().size(),
-                                donnees_->filtres().size(), {});
+      if (!analyse_) return defaut;
+      return ep::etatDeLAnalyse(tableau, analyse_->lignes().size(), donnees_->filtres().size(), defaut);
     case ep::rapport:
-      return rapport_ ? ep::etatDuRapport(rapport_->rapport() ? &*rapport_->rapport() : nullptr,
-                                          resume_ ? resume_->nom : QString())
-                      : QString();
+      return rapport_ ? ep::etatDuRapport(rapport_->rapport() ? &*rapport_->rapport() : nullptr, defaut) : defaut;
     default:
-      return {};
+      return defaut;
   }
 }
 
@@ -171,16 +163,35 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
     actions << bouton(texteIu("Commencer un entretien", "Start an interview"), TmGenreBouton::principal,
                       QStringLiteral("play_arrow"), QStringLiteral("collecte-saisir"), [this] { saisir(); });
   }
-  if (etape_ == ep::donnees && donnees_ && ep::modifie(monRole_)) {
-    action(texteIu("Nouvelle variable", "New variable"), QStringLiteral("add"), QStringLiteral("donnees-nouvelle"),
-           [this] { donnees_dialogues::ouvrirNouvelleVariable(this, *donnees_); });
-    action(texteIu("Historique", "History"), QStringLiteral("history"), QStringLiteral("donnees-historique"),
-           [this] { donnees_dialogues::ouvrirHistorique(this, *donnees_); });
+  if (etape_ == ep::donnees && donnees_) {
+    // Offered while the table has variables, which an import may change
+    // without a rebuild: their visibility follows the data state.
+    const auto avecVariables = [this](QWidget* w) {
+      w->setVisible(donnees_ && donnees_->tableau() && !donnees_->tableau()->variables().isEmpty());
+    };
+    const auto donnee = [&](const QString& libelle, TmGenreBouton genre, const QString& icone, const QString& cle,
+                            std::function<void()> faire) {
+      QWidget* w = compact ? static_cast<QWidget*>(boutonIcone(icone, libelle, cle, std::move(faire)))
+                           : bouton(libelle, genre, icone, cle, std::move(faire));
+      avecVariables(w);
+      majActions_.emplace_back(w, avecVariables);
+      actions << w;
+    };
+    donnee(texteIu("Historique", "History"), TmGenreBouton::secondaire, QStringLiteral("history"),
+           QStringLiteral("donnees-historique"), [this] {
+             if (donnees_) donnees_dialogues::ouvrirHistorique(this, *donnees_);
+           });
+    // Only a role that changes the data imports or derives a variable.
+    if (ep::modifie(monRole_)) {
+      donnee(texteIu("Importer un fichier", "Import a file"), TmGenreBouton::secondaire, QStringLiteral("upload"),
+             QStringLiteral("donnees-importer"), [this] { importer(); });
+      donnee(texteIu("Nouvelle variable", "New variable"), TmGenreBouton::principal, QStringLiteral("add"),
+             QStringLiteral("donnees-nouvelle"), [this] {
+               if (donnees_) donnees_dialogues::ouvrirNouvelleVariable(this, *donnees_);
+             });
+    }
   }
   if (etape_ == ep::analyse && analyse_) {
-    if (!graphique_ && !codage_)
-      action(texteIu("Indicateurs", "Indicators"), QStringLiteral("insights"), QStringLiteral("analyse-indicateurs"),
-             [this] { montrer(new IndicateursPage(*analyse_, [this] { fermerPageOuverte(); })); });
     actions << actionsAnalyse(compact);
   }
   if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && entrees_.appareil && ep::peutExporter(monRole_)) {
@@ -219,7 +230,7 @@ QWidget* ProjetPage::vueEtape(bool compact) {
     default: {
       // The online identifier goes to the AI only where the project can be shared.
       const std::optional<QString> projetId =
-          entrees_.partage && resume_ ? std::optional(resume_->id) : std::nullopt;
+          partageable() && resume_ ? std::optional(resume_->id) : std::nullopt;
       return new RapportVue(*rapport_, compact, entrees_.ia, projetId, resume_ ? resume_->nom : QString());
     }
   }
@@ -249,8 +260,7 @@ void ProjetPage::ouvrirFiches(const std::optional<QString>& repondantId) {
 std::optional<QList<Repondant>> ProjetPage::lireRepondants() {
   try {
     return avecFichier(entrees_.chemin, [](FichierProjet& f) { return f.repondants(); });
-  } catch (const ErreurProjet&) {
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
   }
   return std::nullopt;
 }
@@ -292,7 +302,7 @@ void ProjetPage::ouvrirEchantillon() {
   EchantillonPage::Entrees e;
   e.chemin = entrees_.chemin;
   e.ia = entrees_.ia;
-  if (entrees_.partage) e.projetId = resume_->id;
+  if (partageable()) e.projetId = resume_->id;
   e.projetNom = resume_->nom;
   auto* page = new EchantillonPage(std::move(e));
   connect(page, &EchantillonPage::fermee, this, [this] {
@@ -332,7 +342,7 @@ void ProjetPage::ouvrirAudios() {
   if (!entrees_.appareil) return;
   // The backend knows the project only when it can be shared.
   std::optional<QString> projetId;
-  if (entrees_.partage && resume_ && !entrees_.questionnaireSeul) projetId = resume_->id;
+  if (partageable() && resume_) projetId = resume_->id;
   auto* page = new AudiosPage({.chemin = entrees_.chemin, .appareil = entrees_.appareil, .ia = entrees_.ia,
                                .projetId = projetId});
   connect(page, &AudiosPage::fermee, this, [this] { fermerPageOuverte(); });
@@ -391,8 +401,7 @@ void ProjetPage::publier() {
                        "Version %1 is published. Collection can start.")
                    .arg(numero),
                TmGenreAlerte::information};
-  } catch (const ErreurProjet&) {
-  } catch (const std::filesystem::filesystem_error&) {
+  } catch (const std::exception&) {
   }
   montrerEtape(ep::collecte);
   messageCollecte_ = std::move(message);

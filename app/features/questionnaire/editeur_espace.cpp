@@ -18,7 +18,7 @@ std::unique_ptr<EditeurEtat> creerEditeur(Source source) {
   EditeurEtat::Parametres p;
   p.questionnaire = std::move(source.questionnaire);
   p.version = source.version;
-  p.banque = BanqueQuestions(QFileInfo(chemin).absolutePath());
+  p.banque = BanqueQuestions(source.dossierBanque.isEmpty() ? QFileInfo(chemin).absolutePath() : source.dossierBanque);
   {
     FichierProjet f = FichierProjet::ouvrir(chemin);
     p.genre = f.genreEtude();

@@ -36,10 +36,12 @@ struct Source {
   Appareil* appareil = nullptr;
   // Told the published version after each save.
   std::function<void(int)> versionPubliee;
+  // The folder whose question bank the editor uses; empty: the one holding the file.
+  QString dossierBanque;
 };
 
 // Reads the study kind and the locked sections (one short opening each) and
-// makes the editor state; the bank is the one of the folder holding the file.
+// makes the editor state over the bank of `dossierBanque`.
 // Throws ErreurProjet when the file cannot be opened.
 std::unique_ptr<EditeurEtat> creerEditeur(Source source);
 

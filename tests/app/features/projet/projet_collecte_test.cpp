@@ -115,7 +115,8 @@ TEST_F(Collecte, ReprendreUnBrouillon) {
 }
 
 // Discarding asks with the draft's number; no keeps it, yes marks it deleted
-// and reads again; a file that cannot be written says so.
+// and reads again; a file that cannot be written says that the interview
+// could not be discarded.
 TEST_F(Collecte, AbandonnerUnBrouillon) {
   auto page = ouvrir();
   QList<qint64> demandes;
@@ -144,7 +145,7 @@ TEST_F(Collecte, AbandonnerUnBrouillon) {
   dans(*page, QStringLiteral("brouillon-5"), "abandonner")->click();
   attendre();
   ASSERT_TRUE(page->messageCollecte());
-  EXPECT_EQ(page->messageCollecte()->first, "La collecte n'a pas pu être lue. Réessayez.");
+  EXPECT_EQ(page->messageCollecte()->first, "L'entretien n'a pas pu être abandonné. Réessayez.");
   EXPECT_EQ(page->messageCollecte()->second, TmGenreAlerte::erreur);
   EXPECT_FALSE(page->collecte());
   EXPECT_EQ(page->findChild<CollecteVue*>()->affichage(), CollecteVue::Affichage::illisible);

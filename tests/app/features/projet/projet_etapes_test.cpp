@@ -172,10 +172,12 @@ TEST_F(Etapes, ControlesParEtapeEtRole) {
     int etape;
     int elementsEnBas;  // -1: no bottom bar
     bool nouvelleVariable;
+    bool historique;
   } cas[] = {
-      {"", 1024, 2, -1, true},         {"analyste", 1024, 2, -1, true}, {"lecteur", 1024, 2, -1, false},
-      {"lecteur", 1023, 2, 3, false},  {"enqueteur", 1023, 1, -1, false}, {"gestionnaire", 1023, 2, 3, false},
-      {"", 1023, 2, 5, true},
+      {"", 1024, 2, -1, true, true},        {"analyste", 1024, 2, -1, true, true},
+      {"lecteur", 1024, 2, -1, false, true}, {"lecteur", 1023, 2, 3, false, true},
+      {"enqueteur", 1023, 1, -1, false, false}, {"gestionnaire", 1023, 2, 3, false, true},
+      {"", 1023, 2, 5, true, true},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.role) + " " + std::to_string(c.largeur));
@@ -188,7 +190,7 @@ TEST_F(Etapes, ControlesParEtapeEtRole) {
     auto* bas = page->findChild<TmBarreBasse*>("projet-navigation");
     EXPECT_EQ(bas ? int(bas->elements().size()) : -1, c.elementsEnBas);
     EXPECT_EQ(page->findChild<QWidget*>("donnees-nouvelle") != nullptr, c.nouvelleVariable);
-    EXPECT_EQ(page->findChild<QWidget*>("donnees-historique") != nullptr, c.nouvelleVariable);
+    EXPECT_EQ(page->findChild<QWidget*>("donnees-historique") != nullptr, c.historique);
   }
 }
 
