@@ -285,6 +285,9 @@ void ProjetPage::reconstruire() {
   QWidget* ancienne = vue_;
   QWidget* dessus = pageOuverte();
   const bool focusDedans = ancienne && ancienne->isAncestorOf(QApplication::focusWidget());
+  // The stack would hand a focus left on the old view to a control of the
+  // new one, which would then show the keyboard's focus ring.
+  if (focusDedans) QApplication::focusWidget()->clearFocus();
   if (!resume_) vue_ = erreur();
   else if (simple_) vue_ = compact_ ? simple_->compactSimple() : simple_->bureauSimple();
   else vue_ = compact_ ? compactVue() : bureau();

@@ -12,6 +12,7 @@
 #include "projet/erreur_projet.h"
 
 #include <QBoxLayout>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -39,12 +40,15 @@ QWidget* ProjetPage::bandeauPlan(bool compact) {
   const bool defini = plan && plan->technique;
   const QString resume = etapes_projet::resumePlan(plan ? &*plan : nullptr);
   const QString libelle = defini ? texteIu("Ouvrir le plan", "Open the plan") : texteIu("Définir le plan", "Define the plan");
-  auto* bandeau = new TmBoite(TmDecor{.fond = TmCouleur::surfaceContainer, .traitBas = TmCouleur::outlineVariant},
-                              Qt::Horizontal);
+  // A band under the desktop header; on a phone, whose page and header share
+  // one background, a card in the editor's margins.
+  const TmDecor decor = compact ? TmDecor{.fond = TmCouleur::surface, .rayon = 12, .bordure = TmCouleur::outlineVariant}
+                                : TmDecor{.fond = TmCouleur::surfaceContainer, .traitBas = TmCouleur::outlineVariant};
+  auto* bandeau = new TmBoite(decor, Qt::Horizontal);
   bandeau->setObjectName(QStringLiteral("bandeau-plan"));
   bandeau->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   QBoxLayout* l = bandeau->disposition();
-  l->setContentsMargins(compact ? TmEcart::normal : TmEcart::large, TmEcart::petit, TmEcart::petit, TmEcart::petit);
+  l->setContentsMargins(compact ? TmEcart::moyen : TmEcart::large, TmEcart::petit, TmEcart::serre, TmEcart::petit);
   l->setSpacing(TmEcart::moyen);
   if (!compact) l->addWidget(new TmIcone(QStringLiteral("group"), 20, TmCouleur::onSurfaceVariant), 0, Qt::AlignVCenter);
   auto* texte = new TmTexte(compact ? resume : texteIu("Plan d'échantillonnage : ", "Sampling plan: ") + resume,
@@ -60,7 +64,12 @@ QWidget* ProjetPage::bandeauPlan(bool compact) {
   else
     l->addWidget(bouton(libelle, TmGenreBouton::discret, {}, QStringLiteral("bandeau-plan-ouvrir"), ouvrir), 0,
                  Qt::AlignVCenter);
-  return bandeau;
+  if (!compact) return bandeau;
+  auto* marges = new QWidget;
+  auto* m = new QVBoxLayout(marges);
+  m->setContentsMargins(TmEcart::normal, TmEcart::petit, TmEcart::normal, 0);
+  m->addWidget(bandeau);
+  return marges;
 }
 
 }  // namespace tessamuro

@@ -17,6 +17,7 @@
 #include "features/collecte/suivi_enqueteurs_page.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
+#include "echantillon/plan.h"
 #include "features/echantillon/echantillon_page.h"
 #include "features/graphique/graphique_etat.h"
 #include "features/codage/codage_etat.h"
@@ -572,6 +573,9 @@ TEST_F(Etapes, RendusEnPng) {
   {
     FichierProjet f = FichierProjet::ouvrir(chemin_);
     f.publierQuestionnaire();
+    plan::enregistrerPlan(f, PlanEchantillon{}.copier({.technique = Technique::stratifie, .marge = 0.035,
+                                                        .taille = 400,
+                                                        .strates = QList<Strate>{{"Nord", 600}, {"Sud", 900}}}));
     f.fermer();
   }
   const struct {
@@ -581,7 +585,9 @@ TEST_F(Etapes, RendusEnPng) {
                    {"bureau-sombre", true, false},
                    {"compact-clair", false, true},
                    {"compact-sombre", true, true}};
+  for (const auto& [langue, code] : {std::pair{QLocale::French, "fr"}, {QLocale::English, "en"}})
   for (const char* r : {"proprietaire", "lecteur", "enqueteur"}) {
+    Langue l(langue);
     role(QString::fromUtf8(r));
     for (const auto& var : variantes) {
       const TmTheme base = var.sombre ? TmTheme::sombre() : TmTheme::clair();
@@ -591,8 +597,8 @@ TEST_F(Etapes, RendusEnPng) {
         page->montrerEtape(etape);
         attendre();
         const QImage image = page->grab().toImage();
-        ASSERT_TRUE(
-            image.save(QStringLiteral("%1/projet-%2-%3-etape%4.png").arg(dossier, r, var.nom).arg(etape)));
+        ASSERT_TRUE(image.save(
+            QStringLiteral("%1/projet-%2-%3-%4-etape%5.png").arg(dossier, code, r, var.nom).arg(etape)));
       }
       // The analysis step's sub-views, for the roles that reach it.
       if (!page->etapesPermises().contains(3)) continue;
@@ -602,11 +608,13 @@ TEST_F(Etapes, RendusEnPng) {
       attendreQue([&] { return !page->analyse()->occupe(); });
       page->ouvrirGraphique();
       attendre();
-      ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/projet-%2-%3-graphique.png").arg(dossier, r, var.nom)));
+      ASSERT_TRUE(page->grab().toImage().save(
+          QStringLiteral("%1/projet-%2-%3-%4-graphique.png").arg(dossier, code, r, var.nom)));
       page->fermerGraphique();
       page->ouvrirCodage();
       attendre();
-      ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/projet-%2-%3-codage.png").arg(dossier, r, var.nom)));
+      ASSERT_TRUE(page->grab().toImage().save(
+          QStringLiteral("%1/projet-%2-%3-%4-codage.png").arg(dossier, code, r, var.nom)));
     }
   }
 }
