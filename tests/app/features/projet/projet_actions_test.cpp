@@ -15,7 +15,9 @@
 #include "design/theme.h"
 #include "donnees/export_classeur.h"
 #include "echantillon/plan.h"
+#include "design/dialogue.h"
 #include "features/analyse/analyse_etat.h"
+#include "features/analyse/analyse_vue.h"
 #include "features/audio/audios_page.h"
 #include "features/carte/carte_page.h"
 #include "features/collecte/fiches_page.h"
@@ -24,10 +26,13 @@
 #include "features/collecte/suivi_enqueteurs_page.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/echantillon/echantillon_page.h"
+#include "features/indicateurs/indicateurs_page.h"
 #include "features/questionnaire/editeur_etat.h"
+#include "features/rapport/rapport_etat.h"
 #include "features/questionnaire/import_xlsform.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
+#include "resultats/rapport.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
 #include "qt/vues_essais.h"
@@ -38,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace tessamuro {
 namespace {
@@ -243,24 +249,26 @@ TEST_F(Actions, TitresEtLignesDEtatParEtapeEtDisposition) {
     int largeur;
     int etape;
     bool publie;
+    const char* cible;  // the expected responses as stored
     const char* titre;
     const char* etat;
   } cas[] = {
-      {1280, 1, false, "Suivi de la collecte", "Enquête marchés"},
-      {1280, 1, true, "Suivi de la collecte", "Questionnaire version 1 · 250 réponses attendues"},
-      {1024, 2, true, "Données", "3 réponses · 1 variable"},
-      {1280, 3, true, "Analyse", "3 réponses · aucun filtre"},
-      {1280, 4, true, "Rapport", "Enquête marchés"},
-      {1023, 1, true, "Enquête marchés", "Collecte"},
-      {1023, 2, true, "Enquête marchés", "3 réponses · 1 variable"},
-      {600, 3, true, "Enquête marchés", "3 réponses · aucun filtre"},
-      {600, 4, true, "Enquête marchés", "Rapport"},
+      {1280, 1, false, "250", "Suivi de la collecte", "Enquête marchés"},
+      {1280, 1, true, "250", "Suivi de la collecte", "Questionnaire version 1 · 250 réponses attendues"},
+      {1280, 1, true, "250 environ", "Suivi de la collecte", "Questionnaire version 1"},
+      {1024, 2, true, "250", "Données", "3 réponses · 1 variable"},
+      {1280, 3, true, "250", "Analyse", "3 réponses · aucun filtre"},
+      {1280, 4, true, "250", "Rapport", "Enquête marchés"},
+      {1023, 1, true, "250", "Enquête marchés", "Collecte"},
+      {1023, 2, true, "250", "Enquête marchés", "3 réponses · 1 variable"},
+      {600, 3, true, "250", "Enquête marchés", "3 réponses · aucun filtre"},
+      {600, 4, true, "250", "Enquête marchés", "Rapport"},
   };
   for (const auto& c : cas) {
-    SCOPED_TRACE(std::to_string(c.largeur) + " " + std::to_string(c.etape) + (c.publie ? " publié" : ""));
+    SCOPED_TRACE(std::to_string(c.largeur) + " " + std::to_string(c.etape) + (c.publie ? " publié " : " ") + c.cible);
     avec([&](FichierProjet& f) {
       f.supprimerElement(QStringLiteral("rapport"));
-      f.definirInfo(QStringLiteral("reponses_attendues"), QStringLiteral("250"));
+      f.definirInfo(QStringLiteral("reponses_attendues"), QString::fromUtf8(c.cible));
       if (c.publie) f.publierQuestionnaire();
     });
     auto page = ouvrir(c.largeur);
@@ -270,6 +278,7 @@ TEST_F(Actions, TitresEtLignesDEtatParEtapeEtDisposition) {
     EXPECT_EQ(titre, QString::fromUtf8(c.titre));
     EXPECT_EQ(etat, QString::fromUtf8(c.etat));
   }
+  avec([](FichierProjet& f) { f.definirInfo(QStringLiteral("reponses_attendues"), QStringLiteral("250")); });
   Langue anglais(QLocale::English);
   auto page = ouvrir();
   page->montrerEtape(1);
@@ -298,6 +307,8 @@ TEST_F(Actions, ActionsDesDonneesParRoleEtDisposition) {
       EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("donnees-nouvelle")) != nullptr, r.modifie);
       if (largeur >= 1024 && r.modifie)
         EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("donnees-nouvelle"))->genre(), TmGenreBouton::principal);
+      // A reader exports nothing.
+      EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("exporter")) != nullptr, std::string(r.role) != "lecteur");
     }
   }
   // A project without variables: nothing to see in the history, nothing to derive.
@@ -342,6 +353,26 @@ TEST_F(Actions, LaProtectionSelonLaDisposition) {
   EXPECT_EQ(ouvert->toolTip(), "Protéger par mot de passe");
 }
 
+// A protection that changed something reads the project again: the lock
+// closes; a cancelled one reads nothing.
+TEST_F(Actions, LaProtectionRelitEtFermeLeCadenas) {
+  auto page = ouvrir();
+  EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("projet-proteger"))->icone(), "lock_open");
+  page->demanderProtection = [this] {
+    avec([](FichierProjet& f) { f.proteger(QStringLiteral("mot de passe")); });
+    ClesProjets::retenir(chemin_, QStringLiteral("mot de passe"));
+    return false;  // as if the dialog had been cancelled after all
+  };
+  page->proteger();
+  attendre();
+  EXPECT_FALSE(page->resume()->chiffre) << "read again although nothing was said to change";
+  page->demanderProtection = [] { return true; };
+  page->proteger();
+  attendre();
+  EXPECT_TRUE(page->resume()->chiffre);
+  EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("projet-proteger"))->icone(), "lock");
+}
+
 // The questionnaire step of a project: Publish in both headers while the
 // editor's version is newer than the published one; no rename nor options
 // menu, which belong to a standalone questionnaire.
@@ -367,6 +398,71 @@ TEST_F(Actions, PublierDansLesDeuxEntetes) {
     attendre();
     EXPECT_NE(trouver<QWidget>(*page, QStringLiteral("editeur-publier")), nullptr);
   }
+}
+
+// The confirmation names the version and warns of the findings still open:
+// none, one in the singular, several with their count.
+TEST_F(Actions, LaConfirmationDePublicationCompteLesPoints) {
+  const struct {
+    int sansTexte;  // questions with no text: one finding each
+    const char* alerte;
+    bool publier;
+  } cas[] = {{0, nullptr, false}, {1, "1 point à vérifier reste ouvert.", false},
+             {3, "3 points à vérifier restent ouverts.", true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.sansTexte);
+    avec([&](FichierProjet& f) {
+      Questionnaire q = *f.questionnaire();
+      q.sections[0].questions.resize(1);
+      for (int i = 0; i < c.sansTexte; ++i)
+        q.sections[0].questions.push_back(Question{.id = QStringLiteral("v%1").arg(i), .type = "texte_court"});
+      f.enregistrerQuestionnaire(q);
+    });
+    auto page = ouvrir();
+    ASSERT_EQ(int(page->editeur()->points.size()), c.sansTexte);
+    const int version = page->editeur()->version;
+    QString titre;
+    QStringList alertes;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TmDialogue*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->objectName(), "dialogue-publier");
+      titre = d->titre()->texte();
+      for (auto* a : d->findChildren<TmAlerte*>()) alertes << a->texte();
+      EXPECT_TRUE(textesVisibles(*d).contains(
+          "Les entretiens utiliseront cette version. Vos prochaines modifications formeront la version suivante."));
+      if (c.publier) d->findChild<TmBouton*>(QStringLiteral("publier-confirmer"))->click();
+      else d->reject();
+    });
+    page->publier();
+    attendre();
+    EXPECT_EQ(titre, QStringLiteral("Publier la version %1 ?").arg(version));
+    EXPECT_EQ(alertes, c.alerte ? QStringList{QString::fromUtf8(c.alerte)} : QStringList{});
+    EXPECT_EQ(page->etape(), c.publier ? 1 : 0);
+    avec([&](FichierProjet& f) { EXPECT_EQ(f.versionPubliee(), c.publier ? version : 0); });
+  }
+}
+
+// The indicators open over the analysis step, which stays underneath with
+// the same analysis state when they close.
+TEST_F(Actions, LesIndicateursSOuvrentSurLAnalyse) {
+  auto page = ouvrir();
+  page->montrerEtape(3);
+  attendre();
+  AnalyseEtat* analyse = page->analyse();
+  auto* vue = trouver<AnalyseVue>(*page, QString());
+  ASSERT_NE(vue, nullptr);
+  vue->choisirOnglet(6);
+  attendre();
+  auto* indicateurs = qobject_cast<IndicateursPage*>(page->pageOuverte());
+  ASSERT_NE(indicateurs, nullptr);
+  EXPECT_EQ(page->etape(), 3);
+  trouver<TmBoutonIcone>(*indicateurs, QStringLiteral("retour"))->click();
+  attendre();
+  EXPECT_EQ(page->pageOuverte(), nullptr);
+  EXPECT_EQ(page->etape(), 3);
+  EXPECT_EQ(page->analyse(), analyse);
+  EXPECT_NE(trouver<AnalyseVue>(*page, QString()), nullptr);
 }
 
 // --- The first questionnaire -------------------------------------------------------------------------
@@ -611,6 +707,38 @@ TEST_F(Actions, UnEnregistrementEchoueNePublieNiNEnvoieRien) {
   ASSERT_TRUE(page->messageCollecte());
   EXPECT_EQ(page->messageCollecte()->first, "Le fichier projet n'a pas pu être envoyé. Réessayez.");
   EXPECT_TRUE(e.erreurEnregistrement);
+}
+
+// A reader on a phone: three navigation items, and no export at any step,
+// of the data, of a chart or of the report.
+TEST_F(Actions, UnLecteurSurUnTelephone) {
+  avec([](FichierProjet& f) {
+    f.definirInfo(QStringLiteral("mon_role"), QStringLiteral("lecteur"));
+    rapport::enregistrerRapport(f, Rapport{"libre", {}});
+  });
+  auto page = ouvrir(390);
+  attendreQue([&] { return page->etape() == 2; });
+  auto* bas = trouver<TmBarreBasse>(*page, QStringLiteral("projet-navigation"));
+  ASSERT_NE(bas, nullptr);
+  QStringList noms;
+  for (auto* e : bas->elements()) noms << e->nomSemantique();
+  EXPECT_EQ(noms, (QStringList{"Données", "Analyse", "Rapport"}));
+  EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("exporter")), nullptr);
+  page->choisirEtape(1);
+  attendre();
+  page->analyse()->choisir(QStringLiteral("variable"), page->donnees()->tableau()->variables().at(0).id);
+  attendreQue([&] { return !page->analyse()->occupe() && page->analyse()->resultat(); });
+  page->ouvrirGraphique();
+  attendre();
+  ASSERT_NE(page->graphique(), nullptr);
+  EXPECT_NE(trouver<QWidget>(*page, QStringLiteral("graphique-garder")), nullptr);
+  EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("graphique-exporter")), nullptr);
+  page->choisirEtape(2);
+  attendreQue([&] { return page->rapport() && page->rapport()->rapport(); });
+  attendre();
+  EXPECT_EQ(page->etape(), 4);
+  EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("rapport-pdf")), nullptr);
+  EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("rapport-word")), nullptr);
 }
 
 // --- The analysis without the engine -----------------------------------------------------------------
