@@ -1,21 +1,19 @@
-// The project page of a project of the folder, beyond moving between steps:
-// the sampling-plan banner above the editor, the headers' titles, status
-// lines and actions by step and layout, the first questionnaire from an
-// XLSForm workbook, discarding a draft, what each collection tool makes the
-// page read again when it closes, saves that fail before publishing or
-// sending, the analysis without the engine, and actions over a file that is
+// The project page's actions beyond moving between steps: the publication's
+// confirmation, the indicators over the analysis, the first questionnaire
+// from an XLSForm workbook or a template, the deferred first step,
+// discarding a draft, what each collection tool makes the page read again
+// when it closes, saves that fail before publishing or sending, a reader on a
+// phone, the analysis without the engine, and actions over a file that is
 // gone.
-#include "features/projet/projet_page.h"
+#include "page_projet_essais.h"
 
 #include "design/alerte.h"
 #include "design/barres.h"
 #include "design/bouton.h"
-#include "design/entete.h"
+#include "design/dialogue.h"
 #include "design/texte.h"
-#include "design/theme.h"
 #include "donnees/export_classeur.h"
 #include "echantillon/plan.h"
-#include "design/dialogue.h"
 #include "features/analyse/analyse_etat.h"
 #include "features/analyse/analyse_vue.h"
 #include "features/audio/audios_page.h"
@@ -28,21 +26,13 @@
 #include "features/echantillon/echantillon_page.h"
 #include "features/indicateurs/indicateurs_page.h"
 #include "features/questionnaire/editeur_etat.h"
-#include "features/rapport/rapport_etat.h"
 #include "features/questionnaire/import_xlsform.h"
-#include "projet/depot_projets.h"
-#include "projet/fichier_projet.h"
-#include "resultats/rapport.h"
-#include "qt/appareil_muet.h"
+#include "features/rapport/rapport_etat.h"
 #include "qt/attendre.h"
-#include "qt/vues_essais.h"
-
-#include <gtest/gtest.h>
+#include "resultats/rapport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace tessamuro {
@@ -54,351 +44,7 @@ using essais::Langue;
 using essais::textesVisibles;
 using essais::trouver;
 
-// Hands over the workbook it holds and records the copies asked of it.
-struct Poste : essais::AppareilMuet {
-  std::optional<FichierChoisi> classeur;
-  int copies = 0;
-  QCoro::Task<std::optional<FichierChoisi>> choisirFichierDonnees() override {
-    co_return std::optional<FichierChoisi>(classeur);
-  }
-  QCoro::Task<bool> envoyerFichier(QString, QString) override {
-    ++copies;
-    co_return true;
-  }
-};
-
-class Actions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    chemin_ = dossier_.filePath(QStringLiteral("enquete.tessamuro"));
-    FichierProjet f = FichierProjet::creer(chemin_, QStringLiteral("Enquête marchés"));
-    Questionnaire q = Questionnaire::vide("Enquête marchés");
-    Question a{.id = "a", .type = "nombre"};
-    a.texte.definir("fr", "Âge ?");
-    q.sections = {Section{.id = "s1", .questions = {a}}};
-    f.enregistrerQuestionnaire(q);
-    ageId_ = f.variablesParQuestion().value(QStringLiteral("a"));
-    for (int i = 0; i < 3; ++i) {
-      const Repondant r = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));
-      f.definirReponses(r.id, ageId_, {Json(30 + i)});
-      f.terminerEntretien(r.id);
-    }
-    f.fermer();
-  }
-
-  void avec(const std::function<void(FichierProjet&)>& action) { FichierProjet::avec(chemin_, action); }
-
-  std::unique_ptr<ProjetPage> ouvrir(int largeur = 1280, const QString& chemin = {}) {
-    EntreesProjetPage e{chemin.isEmpty() ? chemin_ : chemin, false, false, {}};
-    e.appareil = &poste_;
-    e.identifiantAppareil = QStringLiteral("poste-essai");
-    auto page = std::make_unique<ProjetPage>(std::move(e), [] {});
-    if (largeur < TmGabarit::largeurCompacte) TmTheme::appliquer(page.get(), TmTheme::mobile(TmTheme::clair()));
-    page->resize(largeur, 720);
-    page->show();
-    attendre();
-    return page;
-  }
-
-  TmBarreHaute* barre(const ProjetPage& page) { return trouver<TmBarreHaute>(page, QStringLiteral("barre-projet")); }
-
-  // The header's title and, under it, its status line.
-  std::pair<QString, QString> entete(const ProjetPage& page) {
-    const QStringList t = textesVisibles(*barre(page));
-    return {t.value(0), t.value(1)};
-  }
-
-  Langue francais_{QLocale::French};
-  QTemporaryDir dossier_;
-  QString chemin_;
-  QString ageId_;
-  Poste poste_;
-};
-
-// --- The sampling-plan banner -----------------------------------------------------------------
-
-TEST_F(Actions, LeBandeauResumeLePlan) {
-  const auto plan = [](std::optional<Technique> technique, std::optional<qint64> taille, double marge,
-                       QList<Strate> strates = {}) {
-    return PlanEchantillon{}.copier(
-        {.technique = technique, .marge = marge, .taille = taille, .strates = std::move(strates)});
-  };
-  const QList<Strate> trois{{"Nord", 100}, {"Centre", 200}, {"Sud", 300}};
-  const struct {
-    QLocale::Language langue;
-    std::optional<PlanEchantillon> plan;  // none: nothing stored
-    const char* resume;
-    const char* bouton;
-  } cas[] = {
-      {QLocale::French, std::nullopt, "Aucun plan d'échantillonnage : définissez qui interroger et combien.",
-       "Définir le plan"},
-      {QLocale::English, std::nullopt, "No sampling plan: define whom to interview and how many.", "Define the plan"},
-      {QLocale::French, plan(Technique::aleatoireSimple, 400, 0.05), "Aléatoire simple · 400 personnes · marge ± 5 %",
-       "Ouvrir le plan"},
-      {QLocale::French, plan(Technique::aleatoireSimple, 400, 0.035),
-       "Aléatoire simple · 400 personnes · marge ± 3,5 %", "Ouvrir le plan"},
-      {QLocale::English, plan(Technique::aleatoireSimple, 400, 0.035),
-       "Simple random · 400 people · margin ± 3.5%", "Open the plan"},
-      // Not a probability technique: no margin; no size: no count.
-      {QLocale::French, plan(Technique::quotas, 200, 0.035), "Par quotas · 200 personnes", "Ouvrir le plan"},
-      {QLocale::French, plan(Technique::convenance, std::nullopt, 0.05), "De convenance", "Ouvrir le plan"},
-      {QLocale::French, plan(Technique::stratifie, std::nullopt, 0.0125, trois),
-       "Stratifié · marge ± 1,25 % · 3 strates", "Ouvrir le plan"},
-      {QLocale::English, plan(Technique::stratifie, 1200, 0.1, trois), "Stratified · 1200 people · margin ± 10% · 3 strata",
-       "Open the plan"},
-  };
-  for (const auto& c : cas) {
-    SCOPED_TRACE(c.resume);
-    Langue langue(c.langue);
-    avec([&](FichierProjet& f) {
-      if (c.plan) plan::enregistrerPlan(f, *c.plan);
-      else f.supprimerElement(QStringLiteral("plan_echantillon"));
-    });
-    for (const int largeur : {1280, 600}) {
-      SCOPED_TRACE(largeur);
-      auto page = ouvrir(largeur);
-      auto* bandeau = trouver<QWidget>(*page, QStringLiteral("bandeau-plan"));
-      ASSERT_NE(bandeau, nullptr);
-      const QString prefixe = largeur >= 1024 ? (c.langue == QLocale::French ? QStringLiteral("Plan d'échantillonnage : ")
-                                                                            : QStringLiteral("Sampling plan: "))
-                                              : QString();
-      EXPECT_EQ(trouver<TmTexte>(*bandeau, QStringLiteral("bandeau-plan-resume"))->texte(),
-                prefixe + QString::fromUtf8(c.resume));
-      if (largeur >= 1024) {
-        auto* ouvrir = trouver<TmBouton>(*bandeau, QStringLiteral("bandeau-plan-ouvrir"));
-        ASSERT_NE(ouvrir, nullptr);
-        EXPECT_EQ(ouvrir->libelle(), QString::fromUtf8(c.bouton));
-        EXPECT_EQ(ouvrir->genre(), TmGenreBouton::discret);
-      } else {
-        auto* ouvrir = trouver<TmBoutonIcone>(*bandeau, QStringLiteral("bandeau-plan-ouvrir"));
-        ASSERT_NE(ouvrir, nullptr);
-        EXPECT_EQ(ouvrir->toolTip(), QString::fromUtf8(c.bouton));
-      }
-    }
-  }
-}
-
-// A summary too long for two lines ends with an ellipsis instead of pushing
-// the editor down.
-TEST_F(Actions, LeResumeDuPlanTientSurDeuxLignes) {
-  QList<Strate> strates;
-  for (int i = 0; i < 40; ++i) strates << Strate{QStringLiteral("S%1").arg(i), 10};
-  avec([&](FichierProjet& f) {
-    plan::enregistrerPlan(f, PlanEchantillon{}.copier({.technique = Technique::plusieursDegres,
-                                                        .taille = 123456789, .strates = strates}));
-  });
-  auto page = ouvrir(240);
-  auto* resume = trouver<TmTexte>(*page, QStringLiteral("bandeau-plan-resume"));
-  ASSERT_NE(resume, nullptr);
-  ASSERT_GT(QFontMetrics(resume->policeAffichee()).horizontalAdvance(resume->texte()), 2 * resume->width());
-  const QStringList lignes = resume->lignesAffichees();
-  ASSERT_EQ(lignes.size(), 2);
-  EXPECT_TRUE(lignes.last().endsWith(QChar(0x2026))) << lignes.join('|').toStdString();
-}
-
-// The banner opens the sampling screen; the plan kept there is the
-// banner's once it closes, and the data are read again.
-TEST_F(Actions, LeBandeauRelitLePlanQuandLEchantillonnageSeFerme) {
-  auto page = ouvrir();
-  ASSERT_EQ(page->etape(), 0);
-  auto* ouvrir = trouver<TmBouton>(*page, QStringLiteral("bandeau-plan-ouvrir"));
-  ASSERT_NE(ouvrir, nullptr);
-  ouvrir->click();
-  attendre();
-  auto* echantillon = qobject_cast<EchantillonPage*>(page->pageOuverte());
-  ASSERT_NE(echantillon, nullptr);
-  avec([](FichierProjet& f) {
-    plan::enregistrerPlan(f, PlanEchantillon{}.copier({.technique = Technique::systematique, .marge = 0.035,
-                                                        .taille = 250}));
-  });
-  emit echantillon->fermee();
-  attendre();
-  EXPECT_EQ(page->pageOuverte(), nullptr);
-  ASSERT_TRUE(page->planResume());
-  EXPECT_EQ(page->planResume()->taille, 250);
-  EXPECT_EQ(trouver<TmTexte>(*page, QStringLiteral("bandeau-plan-resume"))->texte(),
-            "Plan d'échantillonnage : Systématique · 250 personnes · marge ± 3,5 %");
-}
-
-// A standalone questionnaire has no plan: the editor fills the step. Its
-// question bank is the one of the folder of projects, as on the home screen.
-TEST_F(Actions, UnQuestionnaireSeulSansBandeauAvecLaBanqueDesProjets) {
-  const QString projets = dossier_.filePath(QStringLiteral("projets"));
-  DepotProjets questionnaires(QDir(projets).filePath(QStringLiteral("Questionnaires")));
-  const QString seul = questionnaires.creer(QStringLiteral("Guide")).chemin;
-  FichierProjet::avec(seul, [](FichierProjet& f) { f.enregistrerQuestionnaire(Questionnaire::vide("Guide")); });
-  for (const int largeur : {1280, 600}) {
-    EntreesProjetPage e{seul, true, false, {}};
-    ProjetPage page(std::move(e), [] {});
-    page.resize(largeur, 720);
-    page.show();
-    attendre();
-    ASSERT_NE(page.editeur(), nullptr);
-    EXPECT_EQ(trouver<QWidget>(page, QStringLiteral("bandeau-plan")), nullptr) << largeur;
-    EXPECT_EQ(QDir(page.editeur()->banque.dossier()), QDir(projets)) << page.editeur()->banque.dossier().toStdString();
-  }
-  // A project of the folder keeps the bank of its own folder.
-  auto page = ouvrir();
-  EXPECT_EQ(QDir(page->editeur()->banque.dossier()), QDir(dossier_.path()));
-}
-
-// --- Headers by step and layout -----------------------------------------------------------------
-
-TEST_F(Actions, TitresEtLignesDEtatParEtapeEtDisposition) {
-  const struct {
-    int largeur;
-    int etape;
-    bool publie;
-    const char* cible;  // the expected responses as stored
-    const char* titre;
-    const char* etat;
-  } cas[] = {
-      {1280, 1, false, "250", "Suivi de la collecte", "Enquête marchés"},
-      {1280, 1, true, "250", "Suivi de la collecte", "Questionnaire version 1 · 250 réponses attendues"},
-      {1280, 1, true, "250 environ", "Suivi de la collecte", "Questionnaire version 1"},
-      {1024, 2, true, "250", "Données", "3 réponses · 1 variable"},
-      {1280, 3, true, "250", "Analyse", "3 réponses · aucun filtre"},
-      {1280, 4, true, "250", "Rapport", "Enquête marchés"},
-      {1023, 1, true, "250", "Enquête marchés", "Collecte"},
-      {1023, 2, true, "250", "Enquête marchés", "3 réponses · 1 variable"},
-      {600, 3, true, "250", "Enquête marchés", "3 réponses · aucun filtre"},
-      {600, 4, true, "250", "Enquête marchés", "Rapport"},
-  };
-  for (const auto& c : cas) {
-    SCOPED_TRACE(std::to_string(c.largeur) + " " + std::to_string(c.etape) + (c.publie ? " publié " : " ") + c.cible);
-    avec([&](FichierProjet& f) {
-      f.supprimerElement(QStringLiteral("rapport"));
-      f.definirInfo(QStringLiteral("reponses_attendues"), QString::fromUtf8(c.cible));
-      if (c.publie) f.publierQuestionnaire();
-    });
-    auto page = ouvrir(c.largeur);
-    page->montrerEtape(c.etape);
-    attendre();
-    const auto [titre, etat] = entete(*page);
-    EXPECT_EQ(titre, QString::fromUtf8(c.titre));
-    EXPECT_EQ(etat, QString::fromUtf8(c.etat));
-  }
-  avec([](FichierProjet& f) { f.definirInfo(QStringLiteral("reponses_attendues"), QStringLiteral("250")); });
-  Langue anglais(QLocale::English);
-  auto page = ouvrir();
-  page->montrerEtape(1);
-  attendre();
-  EXPECT_EQ(entete(*page), std::pair(QStringLiteral("Collection tracking"),
-                                      QStringLiteral("Questionnaire version 1 · 250 responses expected")));
-}
-
-// The data step: History while the table has variables, Import and New
-// variable besides for a role that changes the data, in both layouts; none
-// of them over a table without variables.
-TEST_F(Actions, ActionsDesDonneesParRoleEtDisposition) {
-  const struct {
-    const char* role;
-    bool modifie;
-  } roles[] = {{"", true}, {"analyste", true}, {"gestionnaire", false}, {"lecteur", false}};
-  for (const auto& r : roles) {
-    avec([&](FichierProjet& f) { f.definirInfo(QStringLiteral("mon_role"), QString::fromUtf8(r.role)); });
-    for (const int largeur : {1024, 1023}) {
-      SCOPED_TRACE(std::string(r.role) + " " + std::to_string(largeur));
-      auto page = ouvrir(largeur);
-      page->montrerEtape(2);
-      attendre();
-      EXPECT_NE(trouver<QWidget>(*page, QStringLiteral("donnees-historique")), nullptr);
-      EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("donnees-importer")) != nullptr, r.modifie);
-      EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("donnees-nouvelle")) != nullptr, r.modifie);
-      if (largeur >= 1024 && r.modifie)
-        EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("donnees-nouvelle"))->genre(), TmGenreBouton::principal);
-      // A reader exports nothing.
-      EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("exporter")) != nullptr, std::string(r.role) != "lecteur");
-    }
-  }
-  // A project without variables: nothing to see in the history, nothing to derive.
-  const QString vide = dossier_.filePath(QStringLiteral("vide.tessamuro"));
-  FichierProjet::creer(vide, QStringLiteral("Vide")).fermer();
-  for (const int largeur : {1280, 600}) {
-    auto page = ouvrir(largeur, vide);
-    page->montrerEtape(2);
-    attendre();
-    for (const char* cle : {"donnees-historique", "donnees-importer", "donnees-nouvelle"})
-      EXPECT_EQ(trouver<QWidget>(*page, QString::fromUtf8(cle)), nullptr) << cle << " " << largeur;
-    EXPECT_EQ(entete(*page).second, largeur >= 1024 ? QStringLiteral("Vide") : QStringLiteral("Données"));
-  }
-}
-
-// Protection: the desktop side bar offers it to the owner at every step; the
-// compact header offers it on the collection step to every role.
-TEST_F(Actions, LaProtectionSelonLaDisposition) {
-  const struct {
-    const char* role;
-    int largeur;
-    int etape;
-    bool offerte;
-  } cas[] = {{"", 1280, 2, true},         {"analyste", 1280, 1, false}, {"enqueteur", 1280, 1, false},
-             {"enqueteur", 600, 1, true}, {"gestionnaire", 600, 1, true}, {"", 600, 2, false}};
-  for (const auto& c : cas) {
-    SCOPED_TRACE(std::string(c.role) + " " + std::to_string(c.largeur) + " " + std::to_string(c.etape));
-    avec([&](FichierProjet& f) { f.definirInfo(QStringLiteral("mon_role"), QString::fromUtf8(c.role)); });
-    auto page = ouvrir(c.largeur);
-    page->montrerEtape(c.etape);
-    attendre();
-    EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("projet-proteger")) != nullptr, c.offerte);
-  }
-  // The lock shows whether the project is protected.
-  avec([](FichierProjet& f) { f.definirInfo(QStringLiteral("mon_role"), QString()); });
-  auto page = ouvrir(600);
-  page->montrerEtape(1);
-  attendre();
-  auto* ouvert = trouver<TmBoutonIcone>(*page, QStringLiteral("projet-proteger"));
-  ASSERT_NE(ouvert, nullptr);
-  EXPECT_EQ(ouvert->icone(), "lock_open");
-  EXPECT_EQ(ouvert->toolTip(), "Protéger par mot de passe");
-}
-
-// A protection that changed something reads the project again: the lock
-// closes; a cancelled one reads nothing.
-TEST_F(Actions, LaProtectionRelitEtFermeLeCadenas) {
-  auto page = ouvrir();
-  EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("projet-proteger"))->icone(), "lock_open");
-  page->demanderProtection = [this] {
-    avec([](FichierProjet& f) { f.proteger(QStringLiteral("mot de passe")); });
-    ClesProjets::retenir(chemin_, QStringLiteral("mot de passe"));
-    return false;  // as if the dialog had been cancelled after all
-  };
-  page->proteger();
-  attendre();
-  EXPECT_FALSE(page->resume()->chiffre) << "read again although nothing was said to change";
-  page->demanderProtection = [] { return true; };
-  page->proteger();
-  attendre();
-  EXPECT_TRUE(page->resume()->chiffre);
-  EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("projet-proteger"))->icone(), "lock");
-}
-
-// The questionnaire step of a project: Publish in both headers while the
-// editor's version is newer than the published one; no rename nor options
-// menu, which belong to a standalone questionnaire.
-TEST_F(Actions, PublierDansLesDeuxEntetes) {
-  for (const int largeur : {1280, 600}) {
-    SCOPED_TRACE(largeur);
-    auto page = ouvrir(largeur);
-    EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("seul-renommer")), nullptr);
-    EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("menu-seul")), nullptr);
-    ASSERT_NE(trouver<QWidget>(*page, QStringLiteral("editeur-publier")), nullptr);
-    page->demanderPublication = [](int, int) { return true; };
-    const int version = page->editeur()->version;
-    page->publier();
-    attendre();
-    ASSERT_EQ(page->versionPubliee(), version);
-    page->montrerEtape(0);
-    attendre();
-    EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("editeur-publier")), nullptr);
-    EditeurEtat& e = *page->editeur();
-    e.questionnaire.sections[0].questions[0].texte.definir("fr", QStringLiteral("Âge (%1) ?").arg(largeur));
-    e.modifie();
-    ASSERT_TRUE(e.enregistrerMaintenant());
-    attendre();
-    EXPECT_NE(trouver<QWidget>(*page, QStringLiteral("editeur-publier")), nullptr);
-  }
-}
+class Actions : public essais_projet::PageProjet {};
 
 // The confirmation names the version and warns of the findings still open:
 // none, one in the singular, several with their count.
