@@ -4,9 +4,7 @@
 #include "collecte/synchro.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
-#include "design/carte.h"
 #include "design/composant.h"
-#include "design/dialogue.h"
 #include "design/disposition.h"
 #include "design/entete.h"
 #include "design/menus.h"
@@ -17,6 +15,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/graphique/graphique_etat.h"
 #include "features/projet/etapes_projet.h"
+#include "features/projet/projet_dialogues.h"
 #include "features/projet/projet_page_outils.h"
 #include "features/projet/projet_simple.h"
 #include "features/projet/protection_dialogues.h"
@@ -26,7 +25,6 @@
 #include "features/questionnaire/editeur_etat.h"
 #include "features/questionnaire/editeur_page.h"
 #include "features/questionnaire/import_xlsform.h"
-#include "features/questionnaire/modeles_textes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
@@ -56,96 +54,6 @@ using projet_page_outils::avecFichier;
 using projet_page_outils::bouton;
 using projet_page_outils::boutonIcone;
 
-std::optional<ModelePret> choisirUnModele(QWidget* parent) {
-  const AppLocalizations& m = AppLocalizations::of();
-  const QString langue = m.localeName();
-  const auto& modeles = modeles_prets::modelesPrets();
-  auto* corps = colonne(TmEcart::moyen);
-  auto* l = static_cast<QVBoxLayout*>(corps->layout());
-  l->addWidget(new TmTexte(m.projetModelesPrets(static_cast<qint64>(modeles.size())), TmTypo::corps,
-                           TmCouleur::onSurfaceVariant));
-  TmDialogue dialogue(m.projetChoisirModele(), corps, parent);
-  dialogue.setObjectName(QStringLiteral("dialogue-modeles"));
-  dialogue.setLarge(true);
-  std::optional<ModelePret> choix;
-  for (const QString& categorie : modeles_prets::categories()) {
-    auto* titre =
-        new TmTexte(modeles_textes::nomCategorieModele(m, categorie), TmTypo::sousTitre, TmCouleur::onSurface);
-    titre->setEntete(true);
-    l->addWidget(titre);
-    for (const ModelePret& modele : modeles) {
-      if (modele.categorie != categorie) continue;
-      const auto [nom, description] = modeles_textes::nomModeleQuestionnaire(m, modele, langue);
-      auto* texte = colonne(TmEcart::serre);
-      texte->layout()->addWidget(new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface));
-      texte->layout()->addWidget(new TmTexte(description, TmTypo::legendeLarge, TmCouleur::onSurfaceVariant));
-      auto* carte = new TmCarte(texte);
-      carte->setObjectName(QStringLiteral("modele-") + modele.id);
-      carte->setNom(nom);
-      carte->setAction([&dialogue, &choix, modele] {
-        choix = modele;
-        dialogue.accept();
-      });
-      l->addWidget(carte);
-    }
-  }
-  auto* annuler = new TmBouton(m.projetAnnuler(), TmGenreBouton::discret);
-  annuler->setAction([&dialogue] { dialogue.reject(); });
-  dialogue.setActions({annuler});
-  if (dialogue.exec() != QDialog::Accepted) return std::nullopt;
-  return choix;
-}
-
-bool confirmerPublierSeul(QWidget* parent, bool projetPossible) {
-  const AppLocalizations& m = AppLocalizations::of();
-  TmDialogue dialogue(m.projetPublierQuestionnaire(),
-                      new TmTexte(m.projetPublierSeulTexte(), TmTypo::corps, TmCouleur::onSurfaceVariant), parent);
-  dialogue.setObjectName(QStringLiteral("dialogue-publier-seul"));
-  auto* annuler = new TmBouton(m.projetAnnuler(), TmGenreBouton::discret);
-  annuler->setAction([&dialogue] { dialogue.reject(); });
-  QList<QWidget*> actions{annuler};
-  if (projetPossible)
-    actions << bouton(m.projetEnFaireUnProjet(), TmGenreBouton::principal, QStringLiteral("create_new_folder"),
-                      QStringLiteral("publier-en-faire-un-projet"), [&dialogue] { dialogue.accept(); });
-  dialogue.setActions(actions);
-  return dialogue.exec() == QDialog::Accepted;
-}
-
-bool confirmerPublication(QWidget* parent, int version, int points) {
-  const AppLocalizations& m = AppLocalizations::of();
-  auto* corps = colonne(TmEcart::moyen);
-  corps->layout()->addWidget(new TmTexte(
-      texteIu("Les entretiens utiliseront cette version. Vos prochaines modifications formeront la version suivante.",
-              "Interviews will use this version. Your next changes will form the next version."),
-      TmTypo::corps, TmCouleur::onSurfaceVariant));
-  if (points > 0)
-    corps->layout()->addWidget(new TmAlerte(
-        points == 1 ? texteIu("1 point à vérifier reste ouvert.", "1 point to check is still open.")
-                    : QString::number(points) + texteIu(" points à vérifier restent ouverts.",
-                                                        " points to check are still open."),
-        TmGenreAlerte::avertissement));
-  TmDialogue dialogue(texteIu("Publier la version %1 ?", "Publish version %1?").arg(version), corps, parent);
-  dialogue.setObjectName(QStringLiteral("dialogue-publier"));
-  auto* annuler = new TmBouton(m.projetAnnuler(), TmGenreBouton::discret);
-  annuler->setAction([&dialogue] { dialogue.reject(); });
-  dialogue.setActions({annuler, bouton(texteIu("Publier", "Publish"), TmGenreBouton::principal,
-                                       QStringLiteral("send"), QStringLiteral("publier-confirmer"),
-                                       [&dialogue] { dialogue.accept(); })});
-  return dialogue.exec() == QDialog::Accepted;
-}
-
-void direAucuneQuestion(QWidget* parent) {
-  TmDialogue dialogue(AppLocalizations::of().projetPublierQuestionnaire(),
-                      new TmTexte(texteIu("Ajoutez au moins une question avant de publier.",
-                                          "Add at least one question before publishing."),
-                                  TmTypo::corps, TmCouleur::onSurfaceVariant),
-                      parent);
-  dialogue.setObjectName(QStringLiteral("dialogue-publier-vide"));
-  dialogue.setActions({bouton(texteIu("Fermer", "Close"), TmGenreBouton::principal, {}, {},
-                              [&dialogue] { dialogue.accept(); })});
-  dialogue.exec();
-}
-
 }  // namespace
 
 // --- Set-up and reading --------------------------------------------------------------------
@@ -154,10 +62,14 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
     : QWidget(parent), entrees_(std::move(entrees)), fermer_(std::move(fermer)) {
   setObjectName(QStringLiteral("page-projet"));
   demanderNouveauNom = [this](const QString& nom) { return dialogue_nouveau::demanderNouveauNom(this, nom); };
-  demanderPublierSeul = [this] { return confirmerPublierSeul(this, static_cast<bool>(entrees_.enFaireUnProjet)); };
-  demanderModele = [this] { return choisirUnModele(this); };
-  demanderPublication = [this](int version, int points) { return confirmerPublication(this, version, points); };
-  direAucuneQuestion = [this] { tessamuro::direAucuneQuestion(this); };
+  demanderPublierSeul = [this] {
+    return projet_dialogues::confirmerPublierSeul(this, static_cast<bool>(entrees_.enFaireUnProjet));
+  };
+  demanderModele = [this] { return projet_dialogues::choisirUnModele(this); };
+  demanderPublication = [this](int version, int points) {
+    return projet_dialogues::confirmerPublication(this, version, points);
+  };
+  direAucuneQuestion = [this] { projet_dialogues::direAucuneQuestion(this); };
   moteur = [] { return Moteur::natif() ? std::optional(*Moteur::natif()) : std::nullopt; };
   demanderProtection = [this] { return protection_dialogues::ouvrirProtection(this, entrees_.chemin); };
   demanderAbandon = [this](qint64 numero) { return projet_page::confirmerAbandon(this, numero); };
