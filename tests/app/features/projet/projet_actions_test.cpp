@@ -20,6 +20,7 @@
 #include "features/carte/carte_page.h"
 #include "features/collecte/fiches_page.h"
 #include "features/collecte/pieces_jointes_page.h"
+#include "features/collecte/qualite_page.h"
 #include "features/collecte/saisie_page.h"
 #include "features/collecte/suivi_enqueteurs_page.h"
 #include "features/donnees/donnees_etat.h"
@@ -252,13 +253,14 @@ TEST_F(Actions, CeQueChaqueOutilFaitRelire) {
     fermerPapier = std::move(fermer);
     return new QWidget;
   };
-  enum Outil { saisie, echantillon, papier, suivi, carte, fiches, audios, pieces };
+  enum Outil { saisie, echantillon, qualite, papier, suivi, carte, fiches, audios, pieces };
   const struct {
     Outil outil;
     const char* nom;
     bool collecte, plan, donnees, messageEfface;
   } cas[] = {
       {saisie, "saisie", true, false, false, true},     {echantillon, "échantillon", true, true, true, false},
+      {qualite, "qualité", true, false, false, false},
       {papier, "papier", true, false, true, false},     {suivi, "suivi", false, false, true, false},
       {carte, "carte", false, false, true, false},      {fiches, "fiches", false, false, true, false},
       {audios, "audios", false, false, false, false},   {pieces, "pièces", false, false, false, false},
@@ -283,6 +285,7 @@ TEST_F(Actions, CeQueChaqueOutilFaitRelire) {
     switch (c.outil) {
       case saisie: page.saisir(); break;
       case echantillon: page.ouvrirEchantillon(); break;
+      case qualite: page.ouvrirQualite(); break;
       case papier: page.ouvrirPapier(); break;
       case suivi: page.ouvrirSuiviEnqueteurs(); break;
       case carte: page.ouvrirCarte(); break;
@@ -302,6 +305,7 @@ TEST_F(Actions, CeQueChaqueOutilFaitRelire) {
     switch (c.outil) {
       case saisie: emit qobject_cast<SaisiePage*>(ouverte)->fermee(); break;
       case echantillon: emit qobject_cast<EchantillonPage*>(ouverte)->fermee(); break;
+      case qualite: emit qobject_cast<QualitePage*>(ouverte)->fermee(); break;
       case papier: fermerPapier(); break;
       case suivi: emit qobject_cast<SuiviEnqueteursPage*>(ouverte)->fermee(); break;
       case carte: qobject_cast<CartePage*>(ouverte)->retour(); break;
