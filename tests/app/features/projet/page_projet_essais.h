@@ -1,6 +1,6 @@
 // The project file and page that the tests of the project page share: a
-// project of the folder with a one-question questionnaire and three finished
-// interviews, a device that hands over a workbook and records copies, and
+// project of the folder with a one-question questionnaire and, in the
+// fixture, three finished interviews, a device that hands over a workbook and records copies, and
 // the page opened at a width, compact themed below 1024.
 #pragma once
 
@@ -38,16 +38,23 @@ struct Poste : essais::AppareilMuet {
   }
 };
 
+// The project "Enquête marchés", created at `chemin` with a questionnaire of
+// one number question "Âge ?" (identifier "a"), and left open.
+inline FichierProjet enqueteMarches(const QString& chemin) {
+  FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Enquête marchés"));
+  Questionnaire q = Questionnaire::vide("Enquête marchés");
+  Question a{.id = "a", .type = "nombre"};
+  a.texte.definir("fr", "Âge ?");
+  q.sections = {Section{.id = "s1", .questions = {a}}};
+  f.enregistrerQuestionnaire(q);
+  return f;
+}
+
 class PageProjet : public ::testing::Test {
  protected:
   void SetUp() override {
     chemin_ = dossier_.filePath(QStringLiteral("enquete.tessamuro"));
-    FichierProjet f = FichierProjet::creer(chemin_, QStringLiteral("Enquête marchés"));
-    Questionnaire q = Questionnaire::vide("Enquête marchés");
-    Question a{.id = "a", .type = "nombre"};
-    a.texte.definir("fr", "Âge ?");
-    q.sections = {Section{.id = "s1", .questions = {a}}};
-    f.enregistrerQuestionnaire(q);
+    FichierProjet f = essais_projet::enqueteMarches(chemin_);
     ageId_ = f.variablesParQuestion().value(QStringLiteral("a"));
     for (int i = 0; i < 3; ++i) {
       const Repondant r = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));

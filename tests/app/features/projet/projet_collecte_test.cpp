@@ -6,6 +6,8 @@
 // quality control or follow-up, in both layouts.
 #include "features/projet/projet_page.h"
 
+#include "page_projet_essais.h"
+
 #include "collecte/carnet.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
@@ -34,12 +36,7 @@ class Collecte : public ::testing::Test {
  protected:
   void SetUp() override {
     chemin_ = dossier_.filePath(QStringLiteral("enquete.tessamuro"));
-    FichierProjet f = FichierProjet::creer(chemin_, QStringLiteral("Enquête marchés"));
-    Questionnaire q = Questionnaire::vide("Enquête marchés");
-    Question a{.id = "a", .type = "nombre"};
-    a.texte.definir("fr", "Âge ?");
-    q.sections = {Section{.id = "s1", .questions = {a}}};
-    f.enregistrerQuestionnaire(q);
+    FichierProjet f = essais_projet::enqueteMarches(chemin_);
     f.publierQuestionnaire();
     for (int i = 0; i < 3; ++i) f.terminerEntretien(f.ajouterRepondant(QStringLiteral("poste"), QStringLiteral("saisie")).id);
     // Two interviews left unfinished: numbers 4 and 5.

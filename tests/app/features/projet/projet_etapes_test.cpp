@@ -4,6 +4,8 @@
 // and PNG renderings of each step.
 #include "features/projet/projet_page.h"
 
+#include "page_projet_essais.h"
+
 #include "design/alerte.h"
 #include "design/barres.h"
 #include "design/bouton.h"
@@ -51,12 +53,7 @@ class Etapes : public ::testing::Test {
  protected:
   void SetUp() override {
     chemin_ = dossier_.filePath(QStringLiteral("enquete.tessamuro"));
-    FichierProjet f = FichierProjet::creer(chemin_, QStringLiteral("Enquête marchés"));
-    Questionnaire q = Questionnaire::vide("Enquête marchés");
-    Question a{.id = "a", .type = "nombre"};
-    a.texte.definir("fr", "Âge ?");
-    q.sections = {Section{.id = "s1", .questions = {a}}};
-    f.enregistrerQuestionnaire(q);
+    FichierProjet f = essais_projet::enqueteMarches(chemin_);
     const QString age = f.ajouterVariable("age", "nombre", "Âge", {}).id;
     const QString ville = f.ajouterVariable("ville", "choix_unique", "Ville",
                                             {{"1", "Abidjan", false}, {"2", "Bouaké", false}})
