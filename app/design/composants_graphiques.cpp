@@ -194,27 +194,28 @@ const Dessin& TmGraphique::pour(int largeur) const {
   return dessin_;
 }
 
-const Dessin& TmGraphique::dessin() const { return pour(width()); }
+const Dessin& TmGraphique::dessin() const { return pour(std::max(0, width() - debord)); }
 
 int TmGraphique::heightForWidth(int largeur) const {
-  return static_cast<int>(std::ceil(std::max(0.0, pour(largeur).hauteur)));
+  return static_cast<int>(std::ceil(std::max(0.0, pour(std::max(0, largeur - debord)).hauteur)));
 }
 
 QSize TmGraphique::sizeHint() const {
   const int l = width() > 0 ? width() : 480;
-  const Dessin& d = pour(l);
-  return {static_cast<int>(std::ceil(std::max(0.0, d.largeur))), heightForWidth(l)};
+  const Dessin& d = pour(std::max(0, l - debord));
+  return {static_cast<int>(std::ceil(std::max(0.0, d.largeur))) + debord, heightForWidth(l)};
 }
 
 void TmGraphique::resizeEvent(QResizeEvent* e) {
   // A new width is a new layout of the chart, and maybe a new height.
-  const int avant = heightForWidth(largeurDessin_);
+  const int avant = largeurDessin_ < 0 ? -1 : heightForWidth(largeurDessin_ + debord);
   QWidget::resizeEvent(e);
   if (heightForWidth(width()) != avant) updateGeometry();
 }
 
 void TmGraphique::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.translate(debord, 0);
   composants_graphiques::peindre(p, dessin(), composants_graphiques::paletteGraphique(this));
 }
 

@@ -67,6 +67,12 @@ class TmGraphique : public TmSuivi<QWidget>, public TmSemantique {
 
   explicit TmGraphique(Dessinateur dessiner, QWidget* parent = nullptr);
 
+  // The drawing is laid out this much narrower than the component and drawn
+  // this far from its left edge: labels anchored at their end (the value
+  // axis) are placed by estimated widths and may start a little left of the
+  // drawing, where a widget's painting is clipped.
+  static constexpr int debord = 4;
+
   void setDessiner(Dessinateur dessiner);
   // The drawing laid out for the current width.
   const Dessin& dessin() const;

@@ -212,12 +212,12 @@ void GraphiqueVue::reconstruire() {
       static_cast<QVBoxLayout*>(colonne->layout())->addStretch(1);
       travail_ = disposition::defilement(colonne);
     } else {
-      const int p = TmEcart::normal;
       travail_ = new QWidget;
       auto* h = new QHBoxLayout(travail_);
       h->setContentsMargins(0, 0, 0, 0);
       h->setSpacing(0);
-      auto* gauche = disposition::colonne(0, QMargins(p, p, p, p));
+      // The side panels inset their content themselves.
+      auto* gauche = disposition::colonne(0);
       gauche->layout()->addWidget(choix);
       static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
       auto* volet = new TmVolet(gauche, largeurChoix, true);
@@ -227,7 +227,7 @@ void GraphiqueVue::reconstruire() {
       milieu->layout()->addWidget(principal);
       static_cast<QVBoxLayout*>(milieu->layout())->addStretch(1);
       h->addWidget(disposition::defilement(milieu), 1);
-      auto* droite = disposition::colonne(0, QMargins(p, p, p, p));
+      auto* droite = disposition::colonne(0);
       droite->layout()->addWidget(reglages);
       static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
       auto* voletReglages = new TmVolet(droite, largeurReglages, false);

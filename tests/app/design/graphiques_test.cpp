@@ -171,8 +171,8 @@ TEST(TmGraphique, PrendLaTailleDuDessinEtSonTitre) {
   page.resize(640, 600);
   page.show();
   QApplication::processEvents();
-  EXPECT_EQ(demandee, 640);
-  EXPECT_EQ(g->height(), int(std::ceil(exemples::graphiqueBarres(640).hauteur)));
+  EXPECT_EQ(demandee, 640 - TmGraphique::debord);
+  EXPECT_EQ(g->height(), int(std::ceil(exemples::graphiqueBarres(640 - TmGraphique::debord).hauteur)));
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(g);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->role(), QAccessible::Graphic);
@@ -180,7 +180,12 @@ TEST(TmGraphique, PrendLaTailleDuDessinEtSonTitre) {
   // Painted in the theme's colours: the first bar in the dark series 0.
   const QImage image = g->grab().toImage();
   const auto& barre = std::get<Rect>(g->dessin().formes[12]);
-  EXPECT_EQ(pixel(image, int(barre.x + barre.largeur / 2), int(barre.y + barre.hauteur / 2)), 0xFFAD84E6u);
+  EXPECT_EQ(pixel(image, int(barre.x + barre.largeur / 2) + TmGraphique::debord, int(barre.y + barre.hauteur / 2)),
+            0xFFAD84E6u);
+  // The value axis' labels, placed by estimated widths, stay whole: the
+  // column left of the drawing holds no ink of a label cut at the edge.
+  const QColor fond = image.pixelColor(0, 0);
+  for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixelColor(0, y), fond) << y;
 }
 
 TEST(TmTuile, EtatsCouleursEtAction) {
