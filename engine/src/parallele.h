@@ -1,0 +1,47 @@
+// Work of one call shared among threads. Every sum keeps the order it has on
+// one thread: work is cut only between independent results (columns, pairs
+// of columns, lists), never inside a sum, so that a reply does not depend on
+// the number of threads. Threads live for one call; nothing is kept between
+// calls.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace zezo::parallele {
+
+// At most this many threads for one call (and no more than the processors).
+inline constexpr std::size_t fils_max = 8;
+
+// Below this much work (in multiply-adds, or bytes read) a thread costs more
+// than it saves: it takes tens of microseconds to start.
+inline constexpr std::size_t travail_par_fil = std::size_t{1} << 18;
+
+// How many threads a piece of work of this size gets: 1 to fils_max, never
+// more than the processors or than taches independent pieces.
+std::size_t fils_pour(std::size_t travail, std::size_t taches);
+
+// Runs faire(r) for r = 0 … runs − 1, run 0 on this thread and each of the
+// others on a thread of its own; when a thread cannot start, this thread
+// does the runs left. Returns when all are done. An exception thrown by a
+// run on another thread is taken to this one (the first, by run order).
+void executer(std::size_t runs, const std::function<void(std::size_t)>& faire);
+
+// Runs faire(debut, fin) over [0, taches) cut into contiguous slices of
+// about equal work, one a thread, for a total work of `travail`.
+void repartir(std::size_t taches, std::size_t travail, const std::function<void(std::size_t, std::size_t)>& faire);
+
+// While it lives, calls on this thread use at most `fils` threads (the
+// tests compare 1, 2, 3 and 8); 0 restores the default.
+class Limite {
+ public:
+  explicit Limite(std::size_t fils);
+  ~Limite();
+  Limite(const Limite&) = delete;
+  Limite& operator=(const Limite&) = delete;
+
+ private:
+  std::size_t avant_;
+};
+
+}  // namespace zezo::parallele
