@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <numeric>
 
+#include "parallele.h"
+
 namespace zezo::algebre {
 
 namespace {
@@ -31,73 +33,132 @@ struct Bloc {
   double& operator()(std::size_t i, std::size_t j) { return cases[i * p + j]; }
 };
 
-// The column of the next reflection, gathered while the rows are updated
-// (the same sum, in the same order, as its own pass would make): its sum of
-// squares from its diagonal row down, and its entries from there.
-struct Suivante {
-  bool prete = false;
+// The working copy of the scaled X for the reflections, its columns dealt
+// in turn to panels (column c to panel c mod P, at place c / P), each panel
+// stored row by row. A thread updates its own panel alone, so no two threads
+// write one cache line, and columns dealt in turn keep the threads equally
+// busy as the reflections leave the first columns behind. With one panel it
+// is the plain row-major block.
+struct Panneaux {
+  std::size_t n = 0, p = 0;
+  std::vector<Bloc> blocs;
+  std::size_t nombre() const { return blocs.size(); }
+  Bloc& de(std::size_t c) { return blocs[c % blocs.size()]; }
+  std::size_t place(std::size_t c) const { return c / blocs.size(); }
+  double& operator()(std::size_t i, std::size_t c) { return de(c)(i, place(c)); }
+};
+
+// One Householder reflection, its vector v taken from column j (rows j …
+// n − 1) with v_0 turned as the reflection needs, and B = Σ v_k². Inactive
+// when the column is already zero below its diagonal (h = 0) or B = 0.
+struct Reflexion {
+  bool active = false;
   double h = 0.0;
+  double b = 0.0;
   std::vector<double> v;
 };
 
-// Householder reflection of column j applied to columns j … p − 1 of A and to z.
-// Vectorised across columns only: no sum is reordered, and the target has no
-// fused multiply-add, so the bits are those of the plain loops. The block is
-// walked twice per column, the next column being gathered on the way.
-[[gnu::optimize("tree-vectorize")]] void refleter(Bloc& a, std::vector<double>& z, std::size_t j, std::vector<double>& v,
-                                                  std::vector<double>& e, Suivante& suivante) {
-  const std::size_t n = a.n, p = a.p;
-  const std::size_t longueur = n - j;
-  double h = 0.0;
-  if (suivante.prete) {
-    h = suivante.h;
-    v.swap(suivante.v);
-  } else {
-    for (std::size_t i = j; i < n; ++i) h += a(i, j) * a(i, j);
-    v.resize(longueur);
-    for (std::size_t k = 0; k < longueur; ++k) v[k] = a(j + k, j);
-  }
-  suivante.prete = false;
-  if (h == 0.0) return;
-  const double ajj = v[0];
-  v[0] = ajj > 0.0 ? ajj + std::sqrt(h) : ajj - std::sqrt(h);
-  double b = 0.0;
-  for (double vk : v) b += vk * vk;
-  if (b == 0.0) return;
+// h and v of column j straight from the panels.
+void rassembler(Panneaux& a, std::size_t j, Reflexion& r) {
+  Bloc& bloc = a.de(j);
+  const std::size_t c = a.place(j);
+  r.h = 0.0;
+  for (std::size_t i = j; i < a.n; ++i) r.h += bloc(i, c) * bloc(i, c);
+  r.v.resize(a.n - j);
+  for (std::size_t k = 0; k < r.v.size(); ++k) r.v[k] = bloc(j + k, c);
+}
 
+// Step 4's choice of v_0 and B, once h and v are known.
+void preparer(Reflexion& r) {
+  r.active = false;
+  if (r.h == 0.0) return;
+  const double ajj = r.v[0];
+  r.v[0] = ajj > 0.0 ? ajj + std::sqrt(r.h) : ajj - std::sqrt(r.h);
+  r.b = 0.0;
+  for (double vk : r.v) r.b += vk * vk;
+  r.active = r.b != 0.0;
+}
+
+// Reflection j applied to the columns m ≥ j of one panel. Vectorised across
+// columns only: no sum is reordered, and the target has no fused
+// multiply-add, so the bits are those of the plain loops. When the panel
+// holds column j + 1, that column's h and v for the next reflection are
+// gathered on the way (the same sum, in the same order, as its own pass).
+[[gnu::optimize("tree-vectorize")]] void refleter(Bloc& a, std::size_t premiere, std::size_t j,
+                                                  const Reflexion& r, std::vector<double>& e,
+                                                  std::size_t place_suivante, Reflexion* suivante) {
+  const std::size_t w = a.p, longueur = a.n - j;
+  if (premiere >= w) return;
   // E_m = Σ_k v_k A_(j+k)m for every column m, accumulated row after row:
   // each column keeps its own sum in row order, so the columns may be
   // processed side by side without changing a bit of the result.
-  e.assign(p, 0.0);
+  e.assign(w, 0.0);
   double* __restrict somme = e.data();
   for (std::size_t k = 0; k < longueur; ++k) {
-    const double vk = v[k];
+    const double vk = r.v[k];
     const double* __restrict ligne = a.ligne(j + k);
-    for (std::size_t m = j; m < p; ++m) somme[m] += vk * ligne[m];
+    for (std::size_t m = premiere; m < w; ++m) somme[m] += vk * ligne[m];
   }
-  for (std::size_t m = j; m < p; ++m) somme[m] = 2.0 * somme[m] / b;
-  const bool rassembler = j + 1 < p;
-  if (rassembler) {
-    suivante.h = 0.0;
-    suivante.v.resize(longueur - 1);
+  for (std::size_t m = premiere; m < w; ++m) somme[m] = 2.0 * somme[m] / r.b;
+  if (suivante != nullptr) {
+    suivante->h = 0.0;
+    suivante->v.resize(longueur - 1);
   }
   for (std::size_t k = 0; k < longueur; ++k) {
-    const double vk = v[k];
+    const double vk = r.v[k];
     double* __restrict ligne = a.ligne(j + k);
-    for (std::size_t m = j; m < p; ++m) ligne[m] -= somme[m] * vk;
-    if (rassembler && k > 0) {
-      const double x = ligne[j + 1];
-      suivante.h += x * x;
-      suivante.v[k - 1] = x;
+    for (std::size_t m = premiere; m < w; ++m) ligne[m] -= somme[m] * vk;
+    if (suivante != nullptr && k > 0) {
+      const double x = ligne[place_suivante];
+      suivante->h += x * x;
+      suivante->v[k - 1] = x;
     }
   }
-  suivante.prete = rassembler;
+}
 
-  if (z.empty()) return;  // no response: R alone
+// The reflection applied to the response.
+void refleter_reponse(std::vector<double>& z, std::size_t j, const Reflexion& r) {
+  const std::size_t longueur = z.size() - j;
   double g = 0.0;
-  for (std::size_t k = 0; k < longueur; ++k) g += v[k] * z[j + k];
-  const double facteur = 2.0 * g / b;
-  for (std::size_t k = 0; k < longueur; ++k) z[j + k] -= facteur * v[k];
+  for (std::size_t k = 0; k < longueur; ++k) g += r.v[k] * z[j + k];
+  const double facteur = 2.0 * g / r.b;
+  for (std::size_t k = 0; k < longueur; ++k) z[j + k] -= facteur * r.v[k];
+}
+
+// Every reflection, each panel on one thread: each thread updates its
+// panels (thread 0 the response as well); the thread holding column j + 1
+// prepares reflection j + 1 meanwhile, into the other of two buffers; all
+// wait for each other between reflections.
+void refleter_tout(Panneaux& a, std::vector<double>& z) {
+  const std::size_t n = a.n, p = a.p;
+  const std::size_t panneaux = a.nombre();
+  std::array<Reflexion, 2> reflexions;
+  for (auto& r : reflexions) r.v.reserve(n);
+  rassembler(a, 0, reflexions[0]);
+  preparer(reflexions[0]);
+  std::vector<std::vector<double>> sommes(panneaux);
+  for (std::size_t q = 0; q < panneaux; ++q) sommes[q].reserve(a.blocs[q].p);
+  auto avancer = [&](std::size_t t, std::size_t fils, const std::function<void()>& attendre) {
+    for (std::size_t j = 0; j < p; ++j) {
+      const Reflexion& r = reflexions[j % 2];
+      for (std::size_t q = t; q < panneaux; q += fils) {
+        Reflexion* suivante = j + 1 < p && (j + 1) % panneaux == q ? &reflexions[(j + 1) % 2] : nullptr;
+        if (r.active) {
+          // The panel's columns m ≥ j start at the place of the first of them.
+          const std::size_t premiere = j > q ? (j - q + panneaux - 1) / panneaux : 0;
+          refleter(a.blocs[q], premiere, j, r, sommes[q], suivante != nullptr ? a.place(j + 1) : 0, suivante);
+        }
+        if (suivante != nullptr) {
+          if (!r.active) rassembler(a, j + 1, *suivante);
+          preparer(*suivante);
+        }
+      }
+      if (t == 0 && r.active && !z.empty()) refleter_reponse(z, j, r);
+      attendre();
+    }
+  };
+  if (panneaux == 1) avancer(0, 1, [] {});
+  else parallele::ensemble(panneaux, avancer);
 }
 
 // Steps 2 to 6 of the least squares on X (unscaled) and the response z
@@ -118,12 +179,31 @@ Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
   if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
 
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < p; ++j) a(i, j) = a(i, j) / echelles[j];
-
-  std::vector<double> v, e;
-  Suivante suivante;
-  for (std::size_t j = 0; j < p; ++j) refleter(a, z, j, v, e, suivante);
+  // Each panel gets its columns scaled: the panels are made on the threads
+  // that will update them, so that their pages are first touched there.
+  Panneaux panneaux{n, p, {}};
+  const std::size_t nombre = parallele::fils_pour(n * p * p, p);
+  if (nombre == 1) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < p; ++j) a(i, j) = a(i, j) / echelles[j];
+    panneaux.blocs.push_back(std::move(a));
+    refleter_tout(panneaux, z);
+    a = std::move(panneaux.blocs.front());
+  } else {
+    panneaux.blocs.resize(nombre);
+    parallele::executer(nombre, [&](std::size_t t) {
+      Bloc& bloc = panneaux.blocs[t];
+      bloc.n = n;
+      bloc.p = (p - t + nombre - 1) / nombre;
+      bloc.cases.resize(n * bloc.p);
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < bloc.p; ++c) bloc(i, c) = a(i, t + c * nombre) / echelles[t + c * nombre];
+    });
+    refleter_tout(panneaux, z);
+    // R, the upper p × p part, back in the block for what follows.
+    for (std::size_t i = 0; i < p; ++i)
+      for (std::size_t j = 0; j < p; ++j) a(i, j) = panneaux(i, j);
+  }
 
   for (std::size_t j = 0; j < p; ++j)
     if (std::abs(a(j, j)) < seuil_diagonale_r)
@@ -140,6 +220,28 @@ Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
     }
   }
   return Factorisation{std::move(a), std::move(echelles), std::move(t)};
+}
+
+// Four sums S(i, j) … S(i, j + 3) side by side: four independent chains
+// keep the adder busy while each waits for its previous step; each chain
+// is the plain loop of its pair.
+void quatre_sommes(const double* x, const double* const* y, std::size_t n, double* sommes) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  const double *y0 = y[0], *y1 = y[1], *y2 = y[2], *y3 = y[3];
+  for (std::size_t t = 0; t < n; ++t) {
+    const double xt = x[t];
+    s0 += xt * y0[t];
+    s1 += xt * y1[t];
+    s2 += xt * y2[t];
+    s3 += xt * y3[t];
+  }
+  sommes[0] = s0, sommes[1] = s1, sommes[2] = s2, sommes[3] = s3;
+}
+
+double une_somme(const double* x, const double* y, std::size_t n) {
+  double s = 0.0;
+  for (std::size_t t = 0; t < n; ++t) s += x[t] * y[t];
+  return s;
 }
 
 // N = (XᵀX)⁻¹ = T Tᵀ brought back to the units of X (step 8).
@@ -330,6 +432,28 @@ Resultat<InverseNormale> inverse_normale(Lignes x) {
   resultat.inverse = inverse_de_la_normale(*f);
   resultat.echelles = std::move(f->echelles);
   return resultat;
+}
+
+Matrice sommes_de_produits(std::span<const double* const> colonnes, std::size_t n) {
+  const std::size_t p = colonnes.size();
+  Matrice s(p, Vecteur(p, 0.0));
+  // Tasks: row i of the upper triangle, in runs of four columns j ≥ i.
+  std::vector<std::pair<std::size_t, std::size_t>> taches;
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = i; j < p; j += 4) taches.emplace_back(i, j);
+  parallele::pour_chaque(taches.size(), n * p * (p + 1) / 2, [&](std::size_t k) {
+    const auto [i, j] = taches[k];
+    if (j + 4 <= p) {
+      double sommes[4];
+      quatre_sommes(colonnes[i], colonnes.data() + j, n, sommes);
+      for (std::size_t d = 0; d < 4; ++d) s[i][j + d] = sommes[d];
+    } else {
+      for (std::size_t d = j; d < p; ++d) s[i][d] = une_somme(colonnes[i], colonnes[d], n);
+    }
+  });
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = 0; j < i; ++j) s[i][j] = s[j][i];
+  return s;
 }
 
 Resultat<DecompositionSymetrique> decomposer_symetrique(const Matrice& entree) {

@@ -65,6 +65,12 @@ struct InverseNormale {
 };
 Resultat<InverseNormale> inverse_normale(Lignes x);
 
+// S(i, j) = Σ_t x_i[t] x_j[t] over the n entries of the given columns, each
+// sum in the order of t, exactly as one loop over t makes it; S is
+// symmetric (x_i x_j and x_j x_i are the same product). Shared among threads
+// by pairs of columns.
+Matrice sommes_de_produits(std::span<const double* const> colonnes, std::size_t n);
+
 // Cyclic Jacobi rotations, at most 100 sweeps (running out is not an error).
 // Each eigenvector is turned so that its component of largest absolute value
 // is positive, the last such component deciding on ties.

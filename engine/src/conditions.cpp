@@ -55,13 +55,12 @@ Resultat<Matrice> correlations(std::span<const std::vector<double>> variables) {
     centrees.push_back(std::move(c));
     normes.push_back(norme);
   }
-  Matrice r(p, Vecteur(p, 0.0));
+  // Σ c_i c_j in row order; c_j c_i is the same product, so r is symmetric.
+  std::vector<const double*> c(p);
+  for (std::size_t i = 0; i < p; ++i) c[i] = centrees[i].data();
+  Matrice r = algebre::sommes_de_produits(c, variables.front().size());
   for (std::size_t i = 0; i < p; ++i)
-    for (std::size_t j = 0; j < p; ++j) {
-      double produit = 0.0;
-      for (std::size_t u = 0; u < centrees[i].size(); ++u) produit += centrees[i][u] * centrees[j][u];
-      r[i][j] = produit / (normes[i] * normes[j]);
-    }
+    for (std::size_t j = 0; j < p; ++j) r[i][j] = r[i][j] / (normes[i] * normes[j]);
   return r;
 }
 

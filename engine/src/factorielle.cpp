@@ -6,6 +6,7 @@
 #include <map>
 
 #include "lois.h"
+#include "parallele.h"
 
 namespace zezo::factorielle {
 
@@ -51,6 +52,19 @@ bool longueurs_egales(const std::vector<std::vector<T>>& listes) {
   return somme;
 }
 
+// Rows debut … fin − 1 of Σ_v z(v) V(v, axe), v in order: each row's sum is
+// its own chain, so the rows may go side by side.
+[[gnu::optimize("tree-vectorize")]] void projeter_lignes(const Matrice& z, const Matrice& v, std::size_t axe,
+                                                         std::size_t debut, std::size_t fin,
+                                                         std::vector<double>& sortie) {
+  double* __restrict s = sortie.data();
+  for (std::size_t k = 0; k < z.size(); ++k) {
+    const double coefficient = v[k][axe];
+    const double* __restrict colonne = z[k].data();
+    for (std::size_t i = debut; i < fin; ++i) s[i] += colonne[i] * coefficient;
+  }
+}
+
 }  // namespace
 
 Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables) {
@@ -59,51 +73,55 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
   if (!longueurs_egales(variables)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_longueurs));
   if (a > dimension_max) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_limitee));
 
-  // Complete individuals, as rows of a values.
-  Matrice lignes;
-  for (std::size_t i = 0; i < variables.front().size(); ++i) {
-    std::vector<double> ligne(a);
-    bool complete = true;
-    for (std::size_t v = 0; v < a && complete; ++v) {
-      if (variables[v][i]) ligne[v] = *variables[v][i];
-      else complete = false;
-    }
-    if (complete) lignes.push_back(std::move(ligne));
-  }
-  const std::size_t n = lignes.size();
+  // Complete individuals, kept as columns: variable v of the kept rows.
+  const std::size_t individus = variables.front().size();
+  std::vector<char> complete(individus, 1);
+  for (const auto& variable : variables)
+    for (std::size_t i = 0; i < individus; ++i)
+      if (!variable[i]) complete[i] = 0;
+  const auto n = static_cast<std::size_t>(std::ranges::count(complete, 1));
   if (n < 3) return std::unexpected(ErreurCalcul::effectifInsuffisant(3, n));
-  for (const auto& l : lignes)
-    for (double x : l)
-      if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  Matrice colonnes(a);
+  bool finies = true;
+  parallele::repartir(a, individus * a, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t v = debut; v < fin; ++v) {
+      auto& c = colonnes[v];
+      c.reserve(n);
+      for (std::size_t i = 0; i < individus; ++i)
+        if (complete[i]) c.push_back(*variables[v][i]);
+    }
+  });
+  for (const auto& c : colonnes)
+    for (double x : c)
+      if (!std::isfinite(x)) finies = false;
+  if (!finies) return std::unexpected(ErreurCalcul::valeurNonFinie());
 
+  // Means and standard deviations, each sum over the rows in order.
   std::vector<double> moyennes(a, 0.0), ecarts(a, 0.0);
-  for (std::size_t v = 0; v < a; ++v) {
-    double somme = 0.0;
-    for (const auto& l : lignes) somme += l[v];
-    moyennes[v] = somme / static_cast<double>(n);
-    double carres = 0.0;
-    for (const auto& l : lignes) carres += (l[v] - moyennes[v]) * (l[v] - moyennes[v]);
-    ecarts[v] = std::sqrt(carres / static_cast<double>(n - 1));
-  }
+  parallele::repartir(a, n * a, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t v = debut; v < fin; ++v) {
+      const auto& c = colonnes[v];
+      double somme = 0.0;
+      for (double x : c) somme += x;
+      moyennes[v] = somme / static_cast<double>(n);
+      double carres = 0.0;
+      for (double x : c) carres += (x - moyennes[v]) * (x - moyennes[v]);
+      ecarts[v] = std::sqrt(carres / static_cast<double>(n - 1));
+    }
+  });
   for (double s : ecarts)
     if (s == 0.0) return std::unexpected(ErreurCalcul::parametreInvalide(texte_constante));
-  for (auto& l : lignes)
-    for (std::size_t v = 0; v < a; ++v) l[v] = (l[v] - moyennes[v]) / ecarts[v];
+  parallele::repartir(a, n * a, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t v = debut; v < fin; ++v)
+      for (double& x : colonnes[v]) x = (x - moyennes[v]) / ecarts[v];
+  });
 
-  // Sums over the rows in order, on contiguous columns; R is symmetric and
-  // z(i) z(j) = z(j) z(i) exactly, so the lower half is a copy.
-  Matrice colonnes(a, std::vector<double>(n));
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t v = 0; v < a; ++v) colonnes[v][i] = lignes[i][v];
-  Matrice r(a, std::vector<double>(a, 0.0));
-  for (std::size_t i = 0; i < a; ++i)
-    for (std::size_t j = i; j < a; ++j) {
-      const double* x = colonnes[i].data();
-      const double* y = colonnes[j].data();
-      double somme = 0.0;
-      for (std::size_t t = 0; t < n; ++t) somme += x[t] * y[t];
-      r[i][j] = r[j][i] = somme / static_cast<double>(n - 1);
-    }
+  // R is symmetric and z(i) z(j) = z(j) z(i) exactly, so the lower half is a copy.
+  std::vector<const double*> z(a);
+  for (std::size_t v = 0; v < a; ++v) z[v] = colonnes[v].data();
+  Matrice r = algebre::sommes_de_produits(z, n);
+  for (auto& ligne : r)
+    for (double& x : ligne) x = x / static_cast<double>(n - 1);
   auto decomposition = algebre::decomposer_symetrique(r);
   if (!decomposition) return std::unexpected(decomposition.error());
 
@@ -117,13 +135,15 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
   for (std::size_t v = 0; v < a; ++v)
     for (std::size_t k = 0; k < a; ++k)
       res.correlations[v][k] = std::sqrt(std::max(res.valeurs_propres[k], 0.0)) * res.vecteurs[v][k];
+  // Each row's projection Σ_v z(v) V(v, k) in the order of v, for all the
+  // rows side by side.
+  std::vector<double> x(n, 0.0), y(n, 0.0);
+  parallele::repartir(n, n * a * 2, [&](std::size_t debut, std::size_t fin) {
+    projeter_lignes(colonnes, res.vecteurs, 0, debut, fin, x);
+    projeter_lignes(colonnes, res.vecteurs, 1, debut, fin, y);
+  });
   res.individus.reserve(n);
-  for (const auto& l : lignes) {
-    double x = 0.0, y = 0.0;
-    for (std::size_t v = 0; v < a; ++v) x += l[v] * res.vecteurs[v][0];
-    for (std::size_t v = 0; v < a; ++v) y += l[v] * res.vecteurs[v][1];
-    res.individus.emplace_back(x, y);
-  }
+  for (std::size_t i = 0; i < n; ++i) res.individus.emplace_back(x[i], y[i]);
   res.effectif = n;
   return res;
 }

@@ -1,6 +1,9 @@
 #include "parallele.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <optional>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -51,11 +54,40 @@ void executer(std::size_t runs, const std::function<void(std::size_t)>& faire) {
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
+    const Limite seul(1);
     run(0);
     for (std::size_t r = lances; r < runs; ++r) run(r);
   }  // the threads are joined here
   for (const auto& e : erreurs)
     if (e) std::rethrow_exception(e);
+}
+
+void ensemble(std::size_t fils,
+              const std::function<void(std::size_t, std::size_t, const std::function<void()>&)>& faire) {
+  // The started threads wait until their count, and so the barrier, is known.
+  std::atomic<std::size_t> nombre{0};
+  std::optional<std::barrier<>> barriere;
+  const std::function<void()> attendre = [&] {
+    if (barriere) barriere->arrive_and_wait();
+  };
+  std::vector<std::jthread> autres;
+  try {
+    autres.reserve(fils > 0 ? fils - 1 : 0);
+    for (std::size_t r = 1; r < fils; ++r)
+      autres.emplace_back([&, r] {
+        limite_du_fil = 1;
+        nombre.wait(0);
+        faire(r, nombre.load(), attendre);
+      });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  if (!autres.empty()) barriere.emplace(static_cast<std::ptrdiff_t>(autres.size() + 1));
+  nombre = autres.size() + 1;
+  nombre.notify_all();
+  const Limite seul(1);
+  faire(0, nombre.load(), attendre);
+  autres.clear();  // joined before the barrier goes
 }
 
 void repartir(std::size_t taches, std::size_t travail, const std::function<void(std::size_t, std::size_t)>& faire) {
@@ -67,6 +99,18 @@ void repartir(std::size_t taches, std::size_t travail, const std::function<void(
   executer(fils, [&](std::size_t r) {
     const std::size_t debut = taches * r / fils, fin = taches * (r + 1) / fils;
     if (debut < fin) faire(debut, fin);
+  });
+}
+
+void pour_chaque(std::size_t taches, std::size_t travail, const std::function<void(std::size_t)>& faire) {
+  const std::size_t fils = fils_pour(travail, taches);
+  if (fils <= 1) {
+    for (std::size_t i = 0; i < taches; ++i) faire(i);
+    return;
+  }
+  std::atomic<std::size_t> suivante{0};
+  executer(fils, [&](std::size_t) {
+    for (std::size_t i = suivante++; i < taches; i = suivante++) faire(i);
   });
 }
 

@@ -31,6 +31,19 @@ void executer(std::size_t runs, const std::function<void(std::size_t)>& faire);
 // about equal work, one a thread, for a total work of `travail`.
 void repartir(std::size_t taches, std::size_t travail, const std::function<void(std::size_t, std::size_t)>& faire);
 
+// Runs faire(r, nombre, attendre) for r = 0 … nombre − 1 all at once, each
+// on a thread of its own (run 0 on this one), nombre being how many of the
+// `fils` threads asked for could start (1 when none); attendre() returns
+// when every run has called it as often: for work in steps, each step
+// reading what all runs wrote in the one before. The runs must not throw.
+void ensemble(std::size_t fils,
+              const std::function<void(std::size_t, std::size_t, const std::function<void()>&)>& faire);
+
+// Runs faire(i) for every i of [0, taches), each thread taking the next
+// task as it finishes one, for a total work of `travail`: for tasks of
+// unequal size.
+void pour_chaque(std::size_t taches, std::size_t travail, const std::function<void(std::size_t)>& faire);
+
 // While it lives, calls on this thread use at most `fils` threads (the
 // tests compare 1, 2, 3 and 8); 0 restores the default.
 class Limite {

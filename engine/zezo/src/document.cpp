@@ -2,6 +2,8 @@
 
 #include "decimal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace zezo {
@@ -409,6 +411,11 @@ std::optional<Elements> Requete::elements() const {
 
 std::size_t Elements::size() const { return document_->noeuds_[noeud_].valeur; }
 
+std::size_t Elements::octets() const {
+  const auto& noeud = document_->noeuds_[noeud_];
+  return noeud.fin - noeud.debut;
+}
+
 Parcours::Parcours(const Elements& elements)
     : document_(elements.document_),
       fin_(document_->texte_.data() + document_->texte_.size()),
@@ -416,6 +423,42 @@ Parcours::Parcours(const Elements& elements)
       enfant_(elements.noeud_ + 1) {
   const char* debut = document_->texte_.data() + document_->noeuds_[elements.noeud_].debut;
   p_ = sauter_blancs(debut + 1, fin_);
+}
+
+Parcours::Parcours(const Tranche& tranche)
+    : document_(tranche.document),
+      p_(tranche.debut),
+      fin_(tranche.document->texte_.data() + tranche.document->texte_.size()),
+      restants_(tranche.debut != tranche.fin),
+      enfant_(0) {
+  // Outside texts every comma separates two elements.
+  for (const char* c = tranche.debut; c != tranche.fin; ++c) restants_ += *c == ',';
+}
+
+std::vector<Parcours::Tranche> Parcours::tranches(const Elements& elements, std::size_t voulues) {
+  const Document* document = elements.document_;
+  const auto& noeud = document->noeuds_[elements.noeud_];
+  // Lists and objects inside have nodes of their own after this one.
+  if (voulues < 2 || noeud.valeur < voulues || noeud.apres != elements.noeud_ + 1) return {};
+  const char* fin = document->texte_.data() + noeud.fin - 1;  // the closing bracket
+  const char* debut = sauter_blancs(document->texte_.data() + noeud.debut + 1, fin);
+  if (std::memchr(debut, '"', static_cast<std::size_t>(fin - debut)) != nullptr) return {};
+  std::vector<Tranche> runs;
+  runs.reserve(voulues);
+  const auto longueur = static_cast<std::size_t>(fin - debut);
+  const char* a = debut;
+  for (std::size_t r = 1; r < voulues; ++r) {
+    const char* cible = std::max(a, debut + longueur * r / voulues);
+    const auto* virgule = static_cast<const char*>(std::memchr(cible, ',', static_cast<std::size_t>(fin - cible)));
+    if (virgule == nullptr) break;
+    runs.push_back(Tranche{document, a, virgule});
+    a = sauter_blancs(virgule + 1, fin);
+  }
+  // The last run ends at the closing bracket, white space before it aside.
+  const char* b = fin;
+  while (b != a && (b[-1] == ' ' || b[-1] == '\n' || b[-1] == '\r' || b[-1] == '\t')) --b;
+  runs.push_back(Tranche{document, a, b});
+  return runs;
 }
 
 Requete Parcours::valeur() {

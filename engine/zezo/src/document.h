@@ -68,6 +68,8 @@ class Requete {
 class Elements {
  public:
   std::size_t size() const;
+  // The length of the list's text, brackets included.
+  std::size_t octets() const;
 
  private:
   friend class Requete;
@@ -84,6 +86,7 @@ class Parcours {
  public:
   explicit Parcours(const Elements& elements);
   bool fini() const { return restants_ == 0; }
+  std::size_t restants() const { return restants_; }
   Requete::Sorte sorte() const { return sorte_de(*p_); }
   // The current element, a number: as the nearest double; whether it is
   // written as a natural integer that fits in 64 bits, and then its value.
@@ -100,6 +103,20 @@ class Parcours {
   // The current element, of any kind.
   Requete valeur();
   void passer();
+
+  // A run of consecutive elements of a list of scalars: from the first
+  // character of one to the separator after the last (or the closing bracket).
+  struct Tranche {
+    const Document* document;
+    const char* debut;
+    const char* fin;
+  };
+  // A list of scalars cut into about `voulues` runs, in order, to be walked
+  // side by side; nothing when the list holds a text, a list or an object
+  // (its commas are then not all separators) or has fewer elements than that.
+  static std::vector<Tranche> tranches(const Elements& elements, std::size_t voulues);
+  // Walks one run; counting its elements reads it once.
+  explicit Parcours(const Tranche& tranche);
 
   // The kind of the value whose first character is c.
   static Requete::Sorte sorte_de(char c) {

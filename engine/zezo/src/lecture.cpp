@@ -1,7 +1,12 @@
 #include "lecture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
+
+#include "parallele.h"
 
 namespace zezo {
 
@@ -21,19 +26,25 @@ ResultatZezo<Requete> champ_present(Requete requete, std::string_view nom) {
 // walk (false refuses it), `nul` takes each null. Any other element refuses
 // the list under its key.
 template <typename SurNombre, typename SurNul>
-ResultatZezo<void> parcourir_nombres(Elements elements, std::string_view nom, SurNombre nombre, SurNul nul) {
-  for (Parcours p(elements); !p.fini();) {
+bool marcher(Parcours p, SurNombre nombre, SurNul nul) {
+  while (!p.fini()) {
     switch (p.sorte()) {
       case Sorte::nul:
         p.passer();
         nul();
         break;
       case Sorte::nombre:
-        if (!nombre(p)) return std::unexpected(ErreurZezo::champ(nom));
+        if (!nombre(p)) return false;
         break;
-      default: return std::unexpected(ErreurZezo::champ(nom));
+      default: return false;
     }
   }
+  return true;
+}
+
+template <typename SurNombre, typename SurNul>
+ResultatZezo<void> parcourir_nombres(Elements elements, std::string_view nom, SurNombre nombre, SurNul nul) {
+  if (!marcher(Parcours(elements), nombre, nul)) return std::unexpected(ErreurZezo::champ(nom));
   return {};
 }
 
@@ -45,75 +56,153 @@ bool reel_de(Parcours& p, double& x) {
 }
 bool naturel_de(Parcours& p, std::uint64_t& n) { return p.naturel(n); }
 
-// One list of optional values: null is missing, the rest must convert.
-template <typename T>
-ResultatZezo<std::vector<std::optional<T>>> lire_liste(Elements elements, std::string_view nom,
-                                                       bool (*convertir)(Parcours&, T&)) {
-  std::vector<std::optional<T>> liste;
-  liste.reserve(elements.size());
-  auto lu = parcourir_nombres(
-      elements, nom,
-      [&](Parcours& p) {
-        T v{};
-        if (!convertir(p, v)) return false;
-        liste.emplace_back(v);
-        return true;
-      },
-      [&] { liste.emplace_back(); });
-  if (!lu) return std::unexpected(lu.error());
-  return liste;
+// How the elements of one walk go into an output of the reader's kind.
+// Optional values: null is missing, the rest must convert.
+template <typename T, bool (*convertir)(Parcours&, T&)>
+struct Optionnels {
+  using Sortie = std::vector<std::optional<T>>;
+  static bool lire(Parcours p, Sortie& sortie) {
+    sortie.reserve(sortie.size() + p.restants());
+    return marcher(
+        p,
+        [&](Parcours& q) {
+          T v{};
+          if (!convertir(q, v)) return false;
+          sortie.emplace_back(v);
+          return true;
+        },
+        [&] { sortie.emplace_back(); });
+  }
+  static std::size_t lus(const Sortie& s) { return s.size(); }
+  static void joindre(Sortie& a, Sortie&& b) { a.insert(a.end(), b.begin(), b.end()); }
+};
+
+// Reals with NaN for each missing entry.
+struct Reels {
+  using Sortie = std::vector<double>;
+  static bool lire(Parcours p, Sortie& sortie) {
+    sortie.reserve(sortie.size() + p.restants());
+    return marcher(
+        p,
+        [&](Parcours& q) {
+          sortie.push_back(q.reel());
+          return true;
+        },
+        [&] { sortie.push_back(std::numeric_limits<double>::quiet_NaN()); });
+  }
+  static std::size_t lus(const Sortie& s) { return s.size(); }
+  static void joindre(Sortie& a, Sortie&& b) { a.insert(a.end(), b.begin(), b.end()); }
+};
+
+// The present values and the count of missing ones.
+template <typename T, bool (*convertir)(Parcours&, T&)>
+struct Presentes {
+  using Sortie = Presents<T>;
+  static bool lire(Parcours p, Sortie& sortie) {
+    sortie.valeurs.reserve(sortie.valeurs.size() + p.restants());
+    return marcher(
+        p,
+        [&](Parcours& q) {
+          T v{};
+          if (!convertir(q, v)) return false;
+          sortie.valeurs.push_back(v);
+          return true;
+        },
+        [&] { ++sortie.manquants; });
+  }
+  static std::size_t lus(const Sortie& s) { return s.valeurs.size() + s.manquants; }
+  static void joindre(Sortie& a, Sortie&& b) {
+    a.valeurs.insert(a.valeurs.end(), b.valeurs.begin(), b.valeurs.end());
+    a.manquants += b.manquants;
+  }
+};
+
+// Lists read by one reader, side by side when they are long: each list is
+// cut into runs of consecutive elements (about four per thread over all the
+// lists, so that threads finishing early take more), each run is walked
+// into an output of its own exactly as the whole list would be walked, and
+// the outputs are joined in order. Any refusal refuses the field, as the
+// walk on one thread does.
+template <typename Lecteur>
+ResultatZezo<std::vector<typename Lecteur::Sortie>> lire_listes(std::span<const Elements> listes,
+                                                                std::string_view nom) {
+  using Sortie = typename Lecteur::Sortie;
+  std::size_t octets = 0, elements = 0;
+  for (const auto& l : listes) octets += l.octets(), elements += l.size();
+  const std::size_t fils = parallele::fils_pour(octets, elements);
+  std::vector<Sortie> resultat(listes.size());
+  if (fils <= 1) {
+    for (std::size_t i = 0; i < listes.size(); ++i)
+      if (!Lecteur::lire(Parcours(listes[i]), resultat[i])) return std::unexpected(ErreurZezo::champ(nom));
+    return resultat;
+  }
+
+  struct Morceau {
+    std::size_t liste;
+    std::optional<Parcours::Tranche> tranche;  // the whole list when absent
+  };
+  std::vector<Morceau> morceaux;
+  const double par_octet = 4.0 * static_cast<double>(fils) / static_cast<double>(std::max<std::size_t>(octets, 1));
+  for (std::size_t i = 0; i < listes.size(); ++i) {
+    const auto voulues = static_cast<std::size_t>(static_cast<double>(listes[i].octets()) * par_octet);
+    const auto runs = Parcours::tranches(listes[i], voulues);
+    if (runs.empty()) morceaux.push_back({i, std::nullopt});
+    for (const auto& r : runs) morceaux.push_back({i, r});
+  }
+  std::vector<Sortie> lus(morceaux.size());
+  std::vector<char> acceptes(morceaux.size(), 0);
+  parallele::pour_chaque(morceaux.size(), octets, [&](std::size_t m) {
+    const auto& morceau = morceaux[m];
+    const Parcours p = morceau.tranche ? Parcours(*morceau.tranche) : Parcours(listes[morceau.liste]);
+    acceptes[m] = Lecteur::lire(p, lus[m]);
+  });
+  if (std::ranges::find(acceptes, 0) != acceptes.end()) return std::unexpected(ErreurZezo::champ(nom));
+  for (std::size_t m = 0; m < morceaux.size(); ++m) {
+    auto& cible = resultat[morceaux[m].liste];
+    if (Lecteur::lus(cible) == 0) cible = std::move(lus[m]);
+    else Lecteur::joindre(cible, std::move(lus[m]));
+  }
+  // A cut that missed an element would be a fault of the cut: read again whole.
+  for (std::size_t i = 0; i < listes.size(); ++i)
+    if (Lecteur::lus(resultat[i]) != listes[i].size()) {
+      resultat[i] = Sortie{};
+      if (!Lecteur::lire(Parcours(listes[i]), resultat[i])) return std::unexpected(ErreurZezo::champ(nom));
+    }
+  return resultat;
 }
 
-// A list of reals with NaN for each missing entry.
-ResultatZezo<std::vector<double>> lire_reels(Elements elements, std::string_view nom) {
-  std::vector<double> liste;
-  liste.reserve(elements.size());
-  auto lu = parcourir_nombres(
-      elements, nom,
-      [&](Parcours& p) {
-        liste.push_back(p.reel());
-        return true;
-      },
-      [&] { liste.push_back(std::numeric_limits<double>::quiet_NaN()); });
-  if (!lu) return std::unexpected(lu.error());
-  return liste;
+template <typename Lecteur>
+ResultatZezo<typename Lecteur::Sortie> lire_une(Elements elements, std::string_view nom) {
+  auto lues = lire_listes<Lecteur>(std::span(&elements, 1), nom);
+  if (!lues) return std::unexpected(lues.error());
+  return std::move(lues->front());
 }
 
-// The present values of a list field and the count of missing ones.
-template <typename T>
-ResultatZezo<Presents<T>> lire_presents(Requete requete, std::string_view nom, bool (*convertir)(Parcours&, T&)) {
+template <typename Lecteur>
+ResultatZezo<typename Lecteur::Sortie> lire_champ(Requete requete, std::string_view nom) {
   auto elements = tableau(requete, nom);
   if (!elements) return std::unexpected(elements.error());
-  Presents<T> lus;
-  lus.valeurs.reserve(elements->size());
-  auto ok = parcourir_nombres(
-      *elements, nom,
-      [&](Parcours& p) {
-        T v{};
-        if (!convertir(p, v)) return false;
-        lus.valeurs.push_back(v);
-        return true;
-      },
-      [&] { ++lus.manquants; });
-  if (!ok) return std::unexpected(ok.error());
-  return lus;
+  return lire_une<Lecteur>(*elements, nom);
 }
 
-template <typename Liste, typename Lecteur>
-auto listes(Requete requete, std::string_view nom, Lecteur lire_liste) -> ResultatZezo<std::vector<Liste>> {
+// A list of lists, each read by the reader; an element that is not a list
+// refuses the field.
+template <typename Lecteur>
+ResultatZezo<std::vector<typename Lecteur::Sortie>> listes(Requete requete, std::string_view nom) {
   auto externe = tableau(requete, nom);
   if (!externe) return std::unexpected(externe.error());
-  std::vector<Liste> resultat;
-  resultat.reserve(externe->size());
+  std::vector<Elements> internes;
+  internes.reserve(externe->size());
   for (Parcours p(*externe); !p.fini();) {
     const auto interne = p.valeur().elements();
     if (!interne) return std::unexpected(ErreurZezo::champ(nom));
-    auto liste = lire_liste(*interne, nom);
-    if (!liste) return std::unexpected(liste.error());
-    resultat.push_back(std::move(*liste));
+    internes.push_back(*interne);
   }
-  return resultat;
+  return lire_listes<Lecteur>(internes, nom);
 }
+
+using NombresOptionnels = Optionnels<double, reel_de>;
+using CodesOptionnels = Optionnels<std::uint64_t, naturel_de>;
 
 }  // namespace
 
@@ -169,11 +258,11 @@ ResultatZezo<std::optional<std::uint64_t>> element_code(Requete element, std::st
 }
 
 ResultatZezo<std::vector<std::optional<double>>> liste_nombres(Elements elements, std::string_view nom) {
-  return lire_liste<double>(elements, nom, reel_de);
+  return lire_une<NombresOptionnels>(elements, nom);
 }
 
 ResultatZezo<std::vector<std::optional<std::uint64_t>>> liste_codes(Elements elements, std::string_view nom) {
-  return lire_liste<std::uint64_t>(elements, nom, naturel_de);
+  return lire_une<CodesOptionnels>(elements, nom);
 }
 
 ResultatZezo<std::vector<std::string>> liste_textes(Elements elements) {
@@ -201,30 +290,28 @@ ResultatZezo<std::vector<std::optional<std::uint64_t>>> champ_codes(Requete requ
 
 ResultatZezo<std::vector<std::vector<std::optional<double>>>> champ_listes_nombres(Requete requete,
                                                                                  std::string_view nom) {
-  return listes<std::vector<std::optional<double>>>(requete, nom, liste_nombres);
+  return listes<NombresOptionnels>(requete, nom);
 }
 
 ResultatZezo<std::vector<std::vector<std::optional<std::uint64_t>>>> champ_listes_codes(Requete requete,
                                                                                       std::string_view nom) {
-  return listes<std::vector<std::optional<std::uint64_t>>>(requete, nom, liste_codes);
+  return listes<CodesOptionnels>(requete, nom);
 }
 
 ResultatZezo<std::vector<double>> champ_reels(Requete requete, std::string_view nom) {
-  auto elements = tableau(requete, nom);
-  if (!elements) return std::unexpected(elements.error());
-  return lire_reels(*elements, nom);
+  return lire_champ<Reels>(requete, nom);
 }
 
 ResultatZezo<std::vector<std::vector<double>>> champ_listes_reels(Requete requete, std::string_view nom) {
-  return listes<std::vector<double>>(requete, nom, lire_reels);
+  return listes<Reels>(requete, nom);
 }
 
 ResultatZezo<ReelsPresents> champ_reels_presents(Requete requete, std::string_view nom) {
-  return lire_presents<double>(requete, nom, reel_de);
+  return lire_champ<Presentes<double, reel_de>>(requete, nom);
 }
 
 ResultatZezo<CodesPresents> champ_codes_presents(Requete requete, std::string_view nom) {
-  return lire_presents<std::uint64_t>(requete, nom, naturel_de);
+  return lire_champ<Presentes<std::uint64_t, naturel_de>>(requete, nom);
 }
 
 ResultatZezo<CodesMarques> champ_codes_marques(Requete requete, std::string_view nom) {
