@@ -40,6 +40,10 @@ struct FiabiliteEchelle {
 Resultat<double> alpha_cronbach(const std::vector<std::vector<double>>& items);
 // The reliability table from one row of scores per person, in item order.
 Resultat<FiabiliteEchelle> fiabilite(const std::vector<std::vector<double>>& personnes);
+// The same from the items as columns (one list of the n persons' scores per
+// item, all of one length): the same checks, in the same order, and the
+// same figures, without turning the lists into rows and back.
+Resultat<FiabiliteEchelle> fiabilite_des_items(const std::vector<std::vector<double>>& items);
 
 inline constexpr std::string_view texte_total_constant =
     "le score total ne varie pas : l'alpha ne peut pas être calculé";

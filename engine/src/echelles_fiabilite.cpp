@@ -8,6 +8,7 @@
 #include "correlations.h"
 #include "descriptif.h"
 #include "echelles.h"
+#include "parallele.h"
 
 namespace zezo::echelles {
 
@@ -43,10 +44,40 @@ std::vector<double> totaux_sans(const std::vector<std::vector<double>>& items, s
 }
 
 std::vector<Resultat<double>> variances_des_items(const std::vector<std::vector<double>>& items, std::size_t n) {
-  std::vector<Resultat<double>> variances;
-  variances.reserve(items.size());
-  for (const auto& item : items) variances.push_back(descriptif::variance(std::span(item).first(n)));
+  std::vector<Resultat<double>> variances(items.size(), 0.0);
+  parallele::pour_chaque(items.size(), items.size() * n, [&](std::size_t j) {
+    variances[j] = descriptif::variance(std::span(items[j]).first(n));
+  });
   return variances;
+}
+
+// Steps 6 and 7 on the items as columns of n persons, n ≥ 2 and k ≥ 2. The
+// rest of the scale for each item is its own piece of work, shared among
+// threads; each piece sums and correlates exactly as on one thread.
+Resultat<FiabiliteEchelle> fiabilite_de(const std::vector<std::vector<double>>& items, std::size_t n) {
+  const std::size_t k = items.size();
+  // Each item's variance is the same in every alpha that keeps it: computed once.
+  const auto variances = variances_des_items(items, n);
+  const auto alpha = alpha_depuis(totaux_sans(items, n, k), variances, k);
+  if (!alpha) return std::unexpected(alpha.error());
+
+  FiabiliteEchelle f;
+  f.personnes = n;
+  f.items = k;
+  f.alpha = *alpha;
+  f.alpha_sans_item.resize(k);
+  f.correlation_item_total.resize(k);
+  parallele::pour_chaque(k, k * k * n, [&](std::size_t j) {
+    // The rest of the scale: the alpha without item j and the item-total
+    // correlation share its totals.
+    const std::vector<double> reste = totaux_sans(items, n, j);
+    // With two items the rest is one item, which has no alpha.
+    if (k > 2)
+      if (const auto a = alpha_depuis(reste, variances, j)) f.alpha_sans_item[j] = *a;
+    const auto r = correlations::pearson(items[j], reste, 0.95);
+    f.correlation_item_total[j] = r ? r->coefficient : std::numeric_limits<double>::quiet_NaN();
+  });
+  return f;
 }
 
 }  // namespace
@@ -68,28 +99,17 @@ Resultat<FiabiliteEchelle> fiabilite(const std::vector<std::vector<double>>& per
   std::vector<std::vector<double>> items(k, std::vector<double>(n));
   for (std::size_t p = 0; p < n; ++p)
     for (std::size_t j = 0; j < k; ++j) items[j][p] = personnes[p][j];
-  // Each item's variance is the same in every alpha that keeps it: computed once.
-  const auto variances = variances_des_items(items, n);
-  const auto alpha = alpha_depuis(totaux_sans(items, n, k), variances, k);
-  if (!alpha) return std::unexpected(alpha.error());
+  return fiabilite_de(items, n);
+}
 
-  FiabiliteEchelle f;
-  f.personnes = n;
-  f.items = k;
-  f.alpha = *alpha;
-  for (std::size_t j = 0; j < k; ++j) {
-    // The rest of the scale: the alpha without item j and the item-total
-    // correlation share its totals.
-    const std::vector<double> reste = totaux_sans(items, n, j);
-    std::optional<double> sans;
-    // With two items the rest is one item, which has no alpha.
-    if (k > 2)
-      if (const auto a = alpha_depuis(reste, variances, j)) sans = *a;
-    f.alpha_sans_item.push_back(sans);
-    const auto r = correlations::pearson(items[j], reste, 0.95);
-    f.correlation_item_total.push_back(r ? r->coefficient : std::numeric_limits<double>::quiet_NaN());
-  }
-  return f;
+Resultat<FiabiliteEchelle> fiabilite_des_items(const std::vector<std::vector<double>>& items) {
+  const std::size_t n = items.empty() ? 0 : items.front().size();
+  if (n == 0) return std::unexpected(ErreurCalcul::donneesVides());
+  if (items.size() < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_deux_items));
+  for (const auto& item : items)
+    if (item.size() != n) return std::unexpected(ErreurCalcul::parametreInvalide(texte_items_incomplets));
+  if (n == 1) return std::unexpected(ErreurCalcul::effectifInsuffisant(2, 1));
+  return fiabilite_de(items, n);
 }
 
 }  // namespace zezo::echelles

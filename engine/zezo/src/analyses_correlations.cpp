@@ -5,6 +5,7 @@
 #include "descriptif.h"
 #include "echelles.h"
 #include "lignes.h"
+#include "parallele.h"
 
 namespace zezo::analyses {
 
@@ -31,14 +32,6 @@ ResultatZezo<ListesCompletes> listes_completes(Requete requete, std::string_view
   resultat.listes = avancees::colonnes_aux_lignes(*variables, lignes);
   resultat.manquants = variables->front().size() - lignes.size();
   return resultat;
-}
-
-std::vector<std::vector<double>> lignes_personnes(const std::vector<std::vector<double>>& listes) {
-  std::vector<std::vector<double>> lignes;
-  const std::size_t n = listes.empty() ? 0 : listes.front().size();
-  lignes.reserve(n);
-  for (std::size_t p = 0; p < n; ++p) lignes.push_back(colonne(listes, p));
-  return lignes;
 }
 
 Reponse correlations(Requete requete) {
@@ -96,16 +89,16 @@ Reponse fiabilite(Requete requete) {
   auto lues = listes_completes(requete, "items");
   if (!lues) return std::unexpected(lues.error());
   const auto& items = lues->listes;
-  const auto lignes = lignes_personnes(items);
   if (items.size() < 2) return std::unexpected(ErreurZezo(ErreurCalcul::parametreInvalide(echelles::texte_deux_items)));
-  auto f = echelles::fiabilite(lignes);
+  auto f = echelles::fiabilite_des_items(items);
   if (!f) return std::unexpected(ErreurZezo(f.error()));
 
-  Json moyennes = Json::liste(), ecarts_types = Json::liste(), sans_item = Json::liste();
-  for (const auto& item : items) {
-    moyennes.ajouter(ou_nul(descriptif::moyenne(item)));
-    ecarts_types.ajouter(ou_nul(descriptif::ecart_type(item)));
-  }
+  std::vector<Json> moyennes_items(items.size()), ecarts_items(items.size());
+  parallele::pour_chaque(items.size(), items.size() * items.front().size(), [&](std::size_t j) {
+    moyennes_items[j] = ou_nul(descriptif::moyenne(items[j]));
+    ecarts_items[j] = ou_nul(descriptif::ecart_type(items[j]));
+  });
+  Json moyennes(std::move(moyennes_items)), ecarts_types(std::move(ecarts_items)), sans_item = Json::liste();
   for (const auto& a : f->alpha_sans_item) sans_item.ajouter(a ? Json(*a) : Json());
   return Json::objet({{"alpha", f->alpha},
                       {"alpha_sans_item", std::move(sans_item)},

@@ -22,9 +22,6 @@ struct ListesCompletes {
 // the persons complete in every list.
 ResultatZezo<ListesCompletes> listes_completes(Requete requete, std::string_view nom);
 
-// One row per person: the person's value in each list, in list order.
-std::vector<std::vector<double>> lignes_personnes(const std::vector<std::vector<double>>& listes);
-
 Reponse correlations(Requete requete);
 Reponse fiabilite(Requete requete);
 
