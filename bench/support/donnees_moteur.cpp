@@ -1,5 +1,6 @@
 #include "donnees_moteur.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -133,17 +134,18 @@ Jeu classification(bool k_moyennes) {
   return jeu;
 }
 
-}  // namespace
-
-Jeu resume() {
+Jeu resume_de(const char* nom, std::size_t n) {
   std::mt19937_64 alea(42);
   std::normal_distribution<double> loi(50.0, 12.0);
-  Colonne valeurs{"valeurs", std::vector<double>(million)};
-  for (std::size_t i = 0; i < million; ++i) valeurs.valeurs[i] = manquant(i) ? manque : loi(alea);
-  Jeu jeu{"resume", Requete("resume").liste("valeurs", valeurs.valeurs).fin(), {}, R"("effectif":990000,)"};
+  Colonne valeurs{"valeurs", std::vector<double>(n)};
+  for (std::size_t i = 0; i < n; ++i) valeurs.valeurs[i] = manquant(i) ? manque : loi(alea);
+  Jeu jeu{nom, Requete("resume").liste("valeurs", valeurs.valeurs).fin(), {},
+          R"("effectif":)" + std::to_string(n - n / 100) + ","};
   jeu.colonnes.push_back(std::move(valeurs));
   return jeu;
 }
+
+}  // namespace
 
 Jeu tri_a_plat() {
   std::mt19937_64 alea(42);
@@ -185,8 +187,10 @@ Jeu tableau_croise() {
 Jeu moyennes_anova() { return moyennes(false); }
 Jeu moyennes_kruskal() { return moyennes(true); }
 
-Jeu regression_lineaire() {
-  constexpr std::size_t lignes = 100'000, variables = 20;
+namespace {
+
+Jeu regression_lineaire_de(const char* nom, std::size_t lignes) {
+  constexpr std::size_t variables = 20;
   std::mt19937_64 graine(42);
   std::normal_distribution<double> loi;
   Colonne reponse{"reponse", std::vector<double>(lignes)};
@@ -201,7 +205,7 @@ Jeu regression_lineaire() {
     reponse.valeurs[i] = y;
   }
   Jeu jeu;
-  jeu.nom = "regression_lineaire";
+  jeu.nom = nom;
   jeu.requete = Requete("regression_lineaire").liste("reponse", reponse.valeurs).listes("explicatives", x).fin();
   jeu.route = R"("vif":[)";
   jeu.colonnes.push_back(std::move(reponse));
@@ -209,15 +213,45 @@ Jeu regression_lineaire() {
   return jeu;
 }
 
-Jeu acp() {
+Jeu acp_de(const char* nom, std::size_t personnes) {
   Jeu jeu;
-  jeu.nom = "acp";
-  jeu.colonnes = variables_liees(100'000, 30);
+  jeu.nom = nom;
+  jeu.colonnes = variables_liees(personnes, 30);
   jeu.requete = Requete("acp").listes("variables", jeu.colonnes).fin();
   jeu.route = R"("adequation":{)";
   return jeu;
 }
 
+// Twenty items scored 1 to 5 around one trait, a missing score every
+// hundred persons in the first item.
+Jeu fiabilite_de(const char* nom, std::size_t personnes) {
+  std::mt19937_64 graine(42);
+  std::normal_distribution<double> loi;
+  std::vector<double> trait(personnes);
+  for (auto& t : trait) t = loi(graine);
+  Jeu jeu;
+  jeu.nom = nom;
+  for (std::size_t j = 0; j < 20; ++j) {
+    Colonne c{"i" + std::to_string(j + 1), std::vector<double>(personnes)};
+    for (std::size_t i = 0; i < personnes; ++i)
+      c.valeurs[i] = j == 0 && manquant(i) ? manque : std::clamp(std::round(3.0 + trait[i] + loi(graine)), 1.0, 5.0);
+    jeu.colonnes.push_back(std::move(c));
+  }
+  jeu.requete = Requete("fiabilite").listes("items", jeu.colonnes).fin();
+  jeu.route = R"("alpha_sans_item":[)";
+  return jeu;
+}
+
+}  // namespace
+
+Jeu resume() { return resume_de("resume", million); }
+Jeu resume_100000() { return resume_de("resume_100000", 100'000); }
+Jeu regression_lineaire() { return regression_lineaire_de("regression_lineaire", 100'000); }
+Jeu regression_lineaire_1000000() { return regression_lineaire_de("regression_lineaire_1000000", million); }
+Jeu acp() { return acp_de("acp", 100'000); }
+Jeu acp_1000000() { return acp_de("acp_1000000", million); }
+Jeu fiabilite() { return fiabilite_de("fiabilite", 100'000); }
+Jeu fiabilite_1000000() { return fiabilite_de("fiabilite_1000000", million); }
 Jeu classification_cah() { return classification(false); }
 Jeu classification_k_moyennes() { return classification(true); }
 
@@ -232,6 +266,11 @@ std::span<const Fabrique> fabriques() {
       {"acp", acp},
       {"classification_cah", classification_cah},
       {"classification_k_moyennes", classification_k_moyennes},
+      {"resume_100000", resume_100000},
+      {"regression_lineaire_1000000", regression_lineaire_1000000},
+      {"acp_1000000", acp_1000000},
+      {"fiabilite", fiabilite},
+      {"fiabilite_1000000", fiabilite_1000000},
   };
   return toutes;
 }

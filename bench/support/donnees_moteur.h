@@ -36,6 +36,12 @@ Jeu regression_lineaire();   // "regression_lineaire": 100,000 rows, 20 explanat
 Jeu acp();                   // "acp": 100,000 persons, 30 variables
 Jeu classification_cah();    // "classification" by Ward's hierarchy: 20,000 persons, 5 variables
 Jeu classification_k_moyennes();
+// The dense analyses at 100,000 and 1,000,000 rows, for R's side too.
+Jeu resume_100000();
+Jeu regression_lineaire_1000000();
+Jeu acp_1000000();
+Jeu fiabilite();             // "fiabilite": 100,000 persons, 20 items scored 1 to 5
+Jeu fiabilite_1000000();
 
 // Every set by its name, in the order above, made on demand.
 struct Fabrique {

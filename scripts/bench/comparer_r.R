@@ -8,13 +8,15 @@
 # Run by hand, from the repository root, after a release build:
 #   build/release/bin/bench_engine_programme --exporter=build/banc_r
 #   Rscript scripts/bench/comparer_r.R build/banc_r build/release/bin/appel_zezo \
-#     build/release/bin/libtessamuro_zezo.so [rounds, default 7]
+#     build/release/bin/libtessamuro_zezo.so [rounds, default 7] [pattern of data set names]
 args <- commandArgs(trailingOnly = TRUE)
-if (length(args) < 3) stop("usage: comparer_r.R <data folder> <appel_zezo> <library> [rounds]")
+if (length(args) < 3) stop("usage: comparer_r.R <data folder> <appel_zezo> <library> [rounds] [pattern]")
 dossier <- args[1]
 appel <- normalizePath(args[2])
 bibliotheque <- normalizePath(args[3])
 tours <- if (length(args) >= 4) as.integer(args[4]) else 7L
+# Only the data sets whose names match this pattern, when given.
+filtre <- if (length(args) >= 5) args[5] else ""
 
 colonne <- function(jeu, nom) {
   f <- file.path(dossier, sprintf("%s.%s.f64", jeu, nom))
@@ -52,12 +54,37 @@ resume_complet <- function(x) {
   list(n, m, s, q, g1, g2, ic, sum(x < q[2] - e | x > q[4] + e))
 }
 
+# Every figure of the engine's "fiabilite" reply: alpha, alpha without each
+# item, each item's correlation with the rest of the scale, means and
+# standard deviations, on the persons who answered every item.
+fiabilite_complete <- function(d) {
+  d <- d[complete.cases(d), ]
+  k <- ncol(d)
+  alpha <- function(x) {
+    v <- apply(x, 2, var)
+    (1 - sum(v) / var(rowSums(x))) * ncol(x) / (ncol(x) - 1)
+  }
+  total <- rowSums(d)
+  list(alpha(d),
+       sapply(seq_len(k), function(j) alpha(d[, -j])),
+       sapply(seq_len(k), function(j) cor(d[, j], total - d[, j])),
+       colMeans(d), apply(d, 2, sd))
+}
+
+# The linear model with the variance inflation factors of its explanatory
+# variables (the diagonal of the inverse of their correlation matrix).
+regression_et_vif <- function(d) {
+  list(summary(lm(reponse ~ ., data = d)), diag(solve(cor(d[complete.cases(d), -1]))))
+}
+
 cas <- list(
   list(jeu = "resume", titre = "resume: mean + sd + quantile",
        donnees = function() colonne("resume", "valeurs"),
        r = function(x) list(mean(x, na.rm = TRUE), sd(x, na.rm = TRUE), quantile(x, na.rm = TRUE))),
   list(jeu = "resume", titre = "resume: every figure of the reply",
        donnees = function() colonne("resume", "valeurs"), r = resume_complet),
+  list(jeu = "resume_100000", titre = "resume 1e5: every figure of the reply",
+       donnees = function() colonne("resume_100000", "valeurs"), r = resume_complet),
   list(jeu = "tri_a_plat", titre = "tri_a_plat: table + shares",
        donnees = function() codes("tri_a_plat", "codes"),
        r = function(x) {
@@ -79,12 +106,22 @@ cas <- list(
        donnees = function() data.frame(valeurs = colonne("moyennes_kruskal", "valeurs"),
                                        groupes = factor(codes("moyennes_kruskal", "groupes"))),
        r = function(d) kruskal.test(d$valeurs, d$groupes)),
-  list(jeu = "regression_lineaire", titre = "regression_lineaire: summary(lm())",
+  list(jeu = "regression_lineaire", titre = "regression_lineaire: summary(lm()) + VIF",
        donnees = function() colonnes("regression_lineaire", c("reponse", paste0("x", 1:20))),
-       r = function(d) summary(lm(reponse ~ ., data = d))),
+       r = regression_et_vif),
+  list(jeu = "regression_lineaire_1000000", titre = "regression_lineaire 1e6: summary(lm()) + VIF",
+       donnees = function() colonnes("regression_lineaire_1000000", c("reponse", paste0("x", 1:20))),
+       r = regression_et_vif),
   list(jeu = "acp", titre = "acp: prcomp(scale. = TRUE)",
        donnees = function() as.matrix(colonnes("acp", paste0("v", 1:30))),
        r = function(x) prcomp(x, scale. = TRUE)),
+  list(jeu = "acp_1000000", titre = "acp 1e6: prcomp(scale. = TRUE)",
+       donnees = function() as.matrix(colonnes("acp_1000000", paste0("v", 1:30))),
+       r = function(x) prcomp(x, scale. = TRUE)),
+  list(jeu = "fiabilite", titre = "fiabilite: alpha, without each item, r item-rest",
+       donnees = function() colonnes("fiabilite", paste0("i", 1:20)), r = fiabilite_complete),
+  list(jeu = "fiabilite_1000000", titre = "fiabilite 1e6: alpha, without each item, r item-rest",
+       donnees = function() colonnes("fiabilite_1000000", paste0("i", 1:20)), r = fiabilite_complete),
   list(jeu = "classification_cah", titre = "classification: hclust(ward.D2) + cutree", tours = 2L,
        donnees = function() scale(as.matrix(colonnes("classification_cah", paste0("v", 1:5)))),
        r = function(x) cutree(hclust(dist(x), "ward.D2"), 4)),
@@ -99,6 +136,7 @@ cas <- list(
 cat(sprintf("%s, %d rounds\n", R.version.string, tours))
 cat(sprintf("%-45s %12s %12s %10s %8s\n", "data set and R's calls", "engine call", "engine proc.", "R", "ratio"))
 for (c in cas) {
+  if (!grepl(filtre, c$jeu)) next
   donnees <- c$donnees()
   n <- if (is.null(c$tours)) tours else min(tours, c$tours)
   mesures <- t(sapply(seq_len(n), function(i) {

@@ -3,8 +3,19 @@
 #include "decimal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "parallele.h"
 
 namespace zezo {
 
@@ -112,6 +123,60 @@ const char* fin_scalaire(const char* p, const char* fin) {
   }
 }
 
+// The first of [ ] { } " from p, or fin: where a list of scalars may end.
+const char* premier_structurel(const char* p, const char* fin) {
+#if defined(__SSE2__)
+  const __m128i crochets = _mm_set1_epi8('['), fermants = _mm_set1_epi8(']'), accolades = _mm_set1_epi8('{'),
+                fermantes = _mm_set1_epi8('}'), guillemets = _mm_set1_epi8('"');
+  for (; fin - p >= 16; p += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i t = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, crochets), _mm_cmpeq_epi8(b, fermants)),
+                                   _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, accolades), _mm_cmpeq_epi8(b, fermantes)),
+                                                _mm_cmpeq_epi8(b, guillemets)));
+    if (const int masque = _mm_movemask_epi8(t); masque != 0) return p + __builtin_ctz(static_cast<unsigned>(masque));
+  }
+#endif
+  for (; p != fin; ++p)
+    if (*p == '[' || *p == ']' || *p == '{' || *p == '}' || *p == '"') return p;
+  return fin;
+}
+
+// The elements of a run of a list of scalars, from the first character of
+// one to `fin` (a separating comma, or the closing bracket): the same
+// grammar as the element by element walk of the checking pass. Gives the
+// count of elements, or nothing.
+std::optional<std::uint32_t> scalaires(const char* p, const char* fin) {
+  std::uint32_t nombre = 0;
+  for (;;) {
+    p = sauter_blancs(p, fin);
+    if (p == fin) return std::nullopt;
+    const auto mot = [&](std::string_view m) {
+      if (static_cast<std::size_t>(fin - p) < m.size() || std::string_view(p, m.size()) != m) return false;
+      p += m.size();
+      return true;
+    };
+    switch (*p) {
+      case 't':
+        if (!mot("true")) return std::nullopt;
+        break;
+      case 'f':
+        if (!mot("false")) return std::nullopt;
+        break;
+      case 'n':
+        if (!mot("null")) return std::nullopt;
+        break;
+      default:
+        p = decimal::fin_nombre(p, fin);
+        if (p == nullptr) return std::nullopt;
+    }
+    ++nombre;
+    p = sauter_blancs(p, fin);
+    if (p == fin) return nombre;
+    if (*p != ',') return std::nullopt;
+    ++p;
+  }
+}
+
 // The checking pass: the grammar of RFC 8259, the numbers' range, UTF-8 and
 // escapes inside texts, and the nodes of lists, objects and members.
 class Analyseur {
@@ -203,7 +268,21 @@ class Analyseur {
     return true;
   }
 
+  // A list without texts, lists or objects inside (a data column) is checked
+  // in runs side by side, each run from an element to a separating comma;
+  // its end is the first bracket, brace or quote after it.
   bool liste(int profondeur) {
+    const char* debut = sauter_blancs(p_ + 1, fin_);
+    const char* fin = premier_structurel(debut, fin_);
+    if (fin != fin_ && *fin == ']' && fin != debut && profondeur <= profondeur_max &&
+        static_cast<std::size_t>(fin - debut) >= parallele::travail_par_fil) {
+      const auto nombre = scalaires_cote_a_cote(debut, fin);
+      if (!nombre) return false;
+      const std::size_t noeud = ouvrir(profondeur);
+      p_ = fin;
+      fermer(noeud, *nombre);
+      return true;
+    }
     return contenu(profondeur, ']', [&] {
       // Data columns: numbers checked here without the general dispatch.
       if (const char c = car(); c == '-' || (c >= '0' && c <= '9')) {
@@ -212,6 +291,32 @@ class Analyseur {
       }
       return valeur(profondeur);
     });
+  }
+
+  // The runs of a list of scalars from debut (its first element) to fin
+  // (its closing bracket), checked side by side: the count of its elements.
+  static std::optional<std::uint32_t> scalaires_cote_a_cote(const char* debut, const char* fin) {
+    const auto octets = static_cast<std::size_t>(fin - debut);
+    const std::size_t fils = parallele::fils_pour(octets, octets);
+    std::vector<std::pair<const char*, const char*>> runs;
+    const char* a = debut;
+    for (std::size_t r = 1; r < fils; ++r) {
+      const char* cible = std::max(a, debut + octets * r / fils);
+      const auto* virgule = static_cast<const char*>(std::memchr(cible, ',', static_cast<std::size_t>(fin - cible)));
+      if (virgule == nullptr) break;
+      runs.emplace_back(a, virgule);
+      a = virgule + 1;
+    }
+    runs.emplace_back(a, fin);
+    std::vector<std::optional<std::uint32_t>> comptes(runs.size());
+    parallele::pour_chaque(runs.size(), octets, [&](std::size_t r) { comptes[r] = scalaires(runs[r].first, runs[r].second); });
+    std::uint64_t total = 0;
+    for (const auto& c : comptes) {
+      if (!c) return std::nullopt;
+      total += *c;
+    }
+    if (total > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(total);
   }
 
   bool objet(int profondeur) {

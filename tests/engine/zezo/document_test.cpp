@@ -81,6 +81,52 @@ TEST(Document, Lisibilite) {
   for (const auto& c : cas) EXPECT_EQ(lisible(c.texte), c.lisible) << c.texte.substr(0, 60);
 }
 
+// A data column long enough to be checked and read in runs side by side:
+// each defect of a short list, placed at a run's edge and in the middle of
+// the long one, gives the same verdict; a sound one reads every element.
+TEST(Document, LongueColonneCommeCourte) {
+  std::string colonne;
+  for (int i = 0; i < 120'000; ++i) colonne += (i % 7 == 0 ? "null," : (i % 5 == 0 ? "-12.5e-3," : "123.25,"));
+  const std::string defauts[] = {"1,,2", "1 2", "tru", "nul", "True", "01", "-", "1.", "+1", "NaN", "Infinity",
+                                 "1e400", "\x01", "\xC3\xA9", "\f1", "1,]", ",1", "0x10"};
+  for (const std::string& defaut : defauts) {
+    for (const std::size_t ou : {std::size_t{0}, colonne.size() / 8, colonne.size() / 2, colonne.size() - 7}) {
+      std::string texte = "{\"v\":[" + colonne;
+      // The defect replaces one element, at the start of an element.
+      const std::size_t debut = texte.rfind(',', 6 + ou) + 1;
+      texte.insert(debut, defaut + ",");
+      texte += "1]}";
+      EXPECT_EQ(lisible(texte), lisible("{\"v\":[2," + defaut + ",1]}")) << defaut << " at " << ou;
+    }
+  }
+  const std::string sain = "[" + colonne + "1,true,false]";
+  Document document;
+  ASSERT_TRUE(document.lire(sain));
+  const auto elements = document.racine().elements();
+  ASSERT_TRUE(elements);
+  EXPECT_EQ(elements->size(), 120'003u);
+  std::size_t nuls = 0;
+  double somme = 0.0;
+  Parcours p(*elements);
+  for (int i = 0; i < 120'001; ++i) {
+    if (p.sorte() == Sorte::nul) {
+      ++nuls;
+      p.passer();
+    } else {
+      somme += p.reel();
+    }
+  }
+  EXPECT_EQ(nuls, 17'143u);
+  EXPECT_EQ(p.sorte(), Sorte::booleen);
+  EXPECT_GT(somme, 0.0);
+  EXPECT_FALSE(lisible("[" + colonne + "1,]"));
+  EXPECT_FALSE(lisible("[," + colonne + "1]"));
+  EXPECT_FALSE(lisible("[" + colonne + "1"));
+  EXPECT_FALSE(lisible("[" + colonne + "1]]"));
+  EXPECT_TRUE(lisible("[[" + colonne + "1],[" + colonne + "2]]"));
+  EXPECT_TRUE(lisible("[" + colonne + "1,[2],{\"a\":\"b\"}]"));
+}
+
 TEST(Document, Utf8InvalideRemplaceDansLesTextes) {
   Document document;
   ASSERT_TRUE(document.lire("{\"a\":\"x\xFFy\xC3\",\"b\":\"\xE2\x82\xAC\"}"));

@@ -167,6 +167,59 @@ TEST_F(Lecture, ListesDeListes) {
   EXPECT_EQ((*reels)[0], (std::vector<std::optional<double>>{1.0, manque}));
 }
 
+// Long lists are read in runs side by side: the same values, in order, as
+// the element by element walk, and a bad element anywhere, in any list of a
+// list of lists, refuses the field as it does in a short list.
+TEST_F(Lecture, LonguesListesLuesParMorceaux) {
+  constexpr std::size_t n = 150'000;
+  std::string valeurs, codes;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string sep = i == 0 ? "" : ",";
+    valeurs += sep + (i % 11 == 0 ? std::string("null") : std::to_string(i) + ".25");
+    codes += sep + (i % 13 == 0 ? std::string("null") : std::to_string(i % 9));
+  }
+  const auto reels = zezo::champ_reels(lire(R"({"v":[)" + valeurs + "]}"), "v");
+  ASSERT_TRUE(reels.has_value());
+  ASSERT_EQ(reels->size(), n);
+  for (std::size_t i = 0; i < n; i += 997)
+    if (i % 11 == 0) EXPECT_TRUE(std::isnan((*reels)[i])) << i;
+    else EXPECT_EQ((*reels)[i], static_cast<double>(i) + 0.25) << i;
+  const auto presents = zezo::champ_codes_presents(lire(R"({"c":[)" + codes + "]}"), "c");
+  ASSERT_TRUE(presents.has_value());
+  EXPECT_EQ(presents->manquants, (n + 12) / 13);
+  ASSERT_EQ(presents->valeurs.size(), n - presents->manquants);
+  EXPECT_EQ(presents->valeurs[0], 1u);
+  EXPECT_EQ(presents->valeurs.back(), (n - 1) % 9);
+  const auto listes = zezo::champ_listes_nombres(lire(R"({"l":[[)" + valeurs + "],[1,null],[" + valeurs + "]]}"), "l");
+  ASSERT_TRUE(listes.has_value());
+  ASSERT_EQ(listes->size(), 3u);
+  EXPECT_EQ((*listes)[1], (std::vector<std::optional<double>>{1.0, manque}));
+  EXPECT_EQ((*listes)[2].size(), n);
+  EXPECT_EQ((*listes)[2][n - 1], static_cast<double>(n - 1) + 0.25);
+
+  for (const std::string mauvais : {"true", "\"2\"", "[1]", "{}", "-1", "1.5"}) {
+    for (const std::size_t ou : {std::size_t{1}, n / 3, n - 1}) {
+      const auto avec = [&](const std::string& liste) {
+        const std::size_t debut = liste.rfind(',', liste.size() * ou / n) + 1;
+        std::string l = liste;
+        return l.insert(debut, mauvais + ",");
+      };
+      const bool code = mauvais == "-1" || mauvais == "1.5";
+      if (code) {
+        EXPECT_EQ(message(zezo::champ_codes_presents(lire(R"({"c":[)" + avec(codes) + "]}"), "c")), erreur_champ("c"))
+            << mauvais << " at " << ou;
+      } else {
+        EXPECT_EQ(message(zezo::champ_reels(lire(R"({"v":[)" + avec(valeurs) + "]}"), "v")), erreur_champ("v"))
+            << mauvais << " at " << ou;
+        EXPECT_EQ(message(zezo::champ_listes_nombres(
+                      lire(R"({"l":[[)" + valeurs + "],[" + avec(valeurs) + "]]}"), "l")),
+                  erreur_champ("l"))
+            << mauvais << " at " << ou;
+      }
+    }
+  }
+}
+
 TEST_F(Lecture, Noms) {
   auto elements = zezo::tableau(lire(R"({"noms": ["âge", "revenu"]})"), "noms");
   ASSERT_TRUE(elements.has_value());
