@@ -8,6 +8,7 @@
 
 #include "algebre.h"
 #include "lois.h"
+#include "parallele.h"
 
 namespace zezo::conditions {
 
@@ -40,9 +41,10 @@ double somme(std::span<const double> valeurs) {
 Resultat<Matrice> correlations(std::span<const std::vector<double>> variables) {
   const std::size_t p = variables.size();
   const double n = static_cast<double>(variables.front().size());
-  std::vector<std::vector<double>> centrees;
-  std::vector<double> normes;
-  for (const auto& variable : variables) {
+  std::vector<std::vector<double>> centrees(p);
+  std::vector<double> normes(p);
+  parallele::pour_chaque(p, p * variables.front().size(), [&](std::size_t j) {
+    const auto& variable = variables[j];
     const double moyenne = somme(variable) / n;
     std::vector<double> c(variable.size());
     double carres = 0.0;
@@ -50,11 +52,11 @@ Resultat<Matrice> correlations(std::span<const std::vector<double>> variables) {
       c[i] = variable[i] - moyenne;
       carres += c[i] * c[i];
     }
-    const double norme = std::sqrt(carres);
-    if (norme == 0.0) return refus(texte_variable_constante);
-    centrees.push_back(std::move(c));
-    normes.push_back(norme);
-  }
+    normes[j] = std::sqrt(carres);
+    centrees[j] = std::move(c);
+  });
+  // The first constant variable refuses, as when they are taken in turn.
+  if (std::ranges::find(normes, 0.0) != normes.end()) return refus(texte_variable_constante);
   // Σ c_i c_j in row order; c_j c_i is the same product, so r is symmetric.
   std::vector<const double*> c(p);
   for (std::size_t i = 0; i < p; ++i) c[i] = centrees[i].data();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "parallele.h"
+
 namespace zezo::avancees {
 
 namespace {
@@ -53,9 +55,10 @@ std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique> col
 
 std::vector<std::vector<double>> colonnes_aux_lignes(std::span<const VariableNumerique> variables,
                                                      std::span<const std::size_t> lignes) {
-  std::vector<std::vector<double>> colonnes;
-  colonnes.reserve(variables.size());
-  for (const auto& variable : variables) colonnes.push_back(valeurs_aux_lignes(lignes, variable));
+  std::vector<std::vector<double>> colonnes(variables.size());
+  parallele::pour_chaque(variables.size(), variables.size() * lignes.size(), [&](std::size_t v) {
+    colonnes[v] = valeurs_aux_lignes(lignes, variables[v]);
+  });
   return colonnes;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "parallele.h"
+
 namespace zezo {
 
 namespace {
@@ -44,6 +46,32 @@ Json Json::entiers(std::span<const std::uint64_t> valeurs) {
   liste.reserve(valeurs.size());
   for (std::uint64_t n : valeurs) liste.emplace_back(n);
   return Json(std::move(liste));
+}
+
+Json Json::liste_ecrite(std::size_t n, const std::function<Json(std::size_t)>& element) {
+  // Some sixty bytes of text an element.
+  const std::size_t fils = parallele::fils_pour(n * 64, n);
+  std::vector<std::string> runs(fils);
+  parallele::executer(fils, [&](std::size_t r) {
+    const std::size_t debut = n * r / fils, fin = n * (r + 1) / fils;
+    std::string& texte = runs[r];
+    for (std::size_t i = debut; i < fin; ++i) {
+      if (i > debut) texte += ',';
+      ecrire(element(i), texte);
+    }
+  });
+  std::size_t taille = 2;
+  for (const auto& r : runs) taille += r.size() + 1;
+  Ecrit ecrit;
+  ecrit.texte.reserve(taille);
+  ecrit.texte += '[';
+  for (const auto& r : runs) {
+    if (r.empty()) continue;
+    if (ecrit.texte.size() > 1) ecrit.texte += ',';
+    ecrit.texte += r;
+  }
+  ecrit.texte += ']';
+  return Json(std::move(ecrit));
 }
 
 Json& Json::inserer(std::string_view cle, Json valeur) {
@@ -178,6 +206,7 @@ void ecrire(const Json& valeur, std::string& sortie) {
       }
       sortie += ']';
     }
+    void operator()(const Json::Ecrit& e) const { sortie += e.texte; }
     void operator()(const Json::Objet& o) const {
       const auto& objet = o.membres;
       sortie += '{';

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -29,6 +30,13 @@ class Json {
   struct Objet {
     std::vector<std::pair<std::string, Json>> membres;
     friend bool operator==(const Objet& a, const Objet& b);
+  };
+
+  // A value already written as reply text by this writer, put in the reply
+  // as it stands: a long list whose elements were written side by side.
+  struct Ecrit {
+    std::string texte;
+    friend bool operator==(const Ecrit&, const Ecrit&) = default;
   };
 
   Json() = default;  // null
@@ -57,6 +65,9 @@ class Json {
   static Json objet(std::initializer_list<std::pair<std::string_view, Json>> membres);
   static Json reels(std::span<const double> valeurs);
   static Json entiers(std::span<const std::uint64_t> valeurs);
+  // The list of element(0) … element(n − 1), written at once, in runs side
+  // by side when it is long: the text the list of those values would give.
+  static Json liste_ecrite(std::size_t n, const std::function<Json(std::size_t)>& element);
 
   // Adds or replaces a member of an object (a null value becomes an object first).
   Json& inserer(std::string_view cle, Json valeur);
@@ -78,9 +89,10 @@ class Json {
 
  private:
   explicit Json(Objet objet) : valeur_(std::move(objet)) {}
+  explicit Json(Ecrit ecrit) : valeur_(std::move(ecrit)) {}
   friend void ecrire(const Json&, std::string&);
 
-  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Liste, Objet>
+  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Liste, Objet, Ecrit>
       valeur_;
 };
 

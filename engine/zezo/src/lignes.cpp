@@ -130,10 +130,8 @@ Json individu_json(std::size_t rang, std::pair<double, double> coordonnees) {
 }
 
 Json individus_json(std::span<const std::size_t> lignes, std::span<const std::pair<double, double>> coordonnees) {
-  Json individus = Json::liste();
   const std::size_t n = std::min(lignes.size(), coordonnees.size());
-  for (std::size_t k = 0; k < n; ++k) individus.ajouter(individu_json(lignes[k], coordonnees[k]));
-  return individus;
+  return Json::liste_ecrite(n, [&](std::size_t k) { return individu_json(lignes[k], coordonnees[k]); });
 }
 
 Json modalite_json(std::uint64_t code, std::span<const double> coordonnees, std::size_t k) {

@@ -115,3 +115,24 @@ TEST(Json, ListesEtBornes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list written in runs side by side is the text of the same list written
+// whole: every size, from none to enough elements for all the threads.
+TEST(Json, ListeEcriteCommeLaListe) {
+  const auto element = [](std::size_t i) {
+    return Json::objet({{"rang", i},
+                        {"coordonnees", zezo::bornes(static_cast<double>(i) / 3.0,
+                                                     i % 5 == 0 ? std::nan("") : -static_cast<double>(i))}});
+  };
+  for (const std::size_t n : {0u, 1u, 2u, 7u, 100'000u}) {
+    Json::Liste liste;
+    for (std::size_t i = 0; i < n; ++i) liste.push_back(element(i));
+    const Json dans_un_objet = Json::objet({{"a", Json::liste_ecrite(n, element)}, {"b", 1}});
+    EXPECT_EQ(zezo::ecrire(Json::liste_ecrite(n, element)), zezo::ecrire(Json(std::move(liste)))) << n;
+    EXPECT_TRUE(zezo::ecrire(dans_un_objet).ends_with("],\"b\":1}")) << n;
+  }
+}
+
+}  // namespace
