@@ -172,9 +172,8 @@ struct Factorisation {
 
 Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
   const std::size_t n = a.n, p = a.p;
-  std::vector<double> echelles(p, 0.0);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < p; ++j) echelles[j] += a(i, j) * a(i, j);
+  std::vector<double> echelles =
+      sommes_des_colonnes(a.cases.data(), n, p, [](double x, std::size_t) { return x * x; });
   for (double& s : echelles) s = std::sqrt(s);
   if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));

@@ -5,11 +5,13 @@
 // the same data always gives the same bits.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "erreur_calcul.h"
+#include "parallele.h"
 
 namespace zezo {
 
@@ -33,6 +35,24 @@ struct Lignes {
 }  // namespace zezo
 
 namespace zezo::algebre {
+
+// For each column a of a block of n rows of p entries (row-major), the sum
+// over the rows, in row order, of terme(x, a) for its entries x: the columns
+// are shared among threads, and each column's sum is the plain loop's.
+template <typename Terme>
+std::vector<double> sommes_des_colonnes(const double* cases, std::size_t n, std::size_t p, Terme terme) {
+  std::vector<double> sommes(p, 0.0);
+  parallele::repartir(p, n * p, [&](std::size_t debut, std::size_t fin) {
+    std::vector<double> locales(fin - debut, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double* ligne = cases + i * p;
+      for (std::size_t a = debut; a < fin; ++a) locales[a - debut] += terme(ligne[a], a);
+    }
+    std::copy(locales.begin(), locales.end(), sommes.begin() + static_cast<std::ptrdiff_t>(debut));
+  });
+  return sommes;
+}
+
 
 inline constexpr std::string_view texte_dimensions_incompatibles = "dimensions incompatibles pour les moindres carrés";
 inline constexpr std::string_view texte_variable_toujours_nulle = "une variable explicative est toujours nulle";

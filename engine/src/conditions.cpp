@@ -218,29 +218,25 @@ Resultat<std::vector<double>> vif(const Lignes& plan, const Matrice& inverse_nor
   const std::size_t n = plan.size();
   // The checks of the variables, in their order (their lengths are one).
   if (p < 2) return refus(texte_deux_variables);
-  for (std::size_t i = 0; i < n; ++i)
-    for (double x : plan[i].subspan(1))
-      if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  std::vector<char> finies(n, 1);
+  parallele::repartir(n, n * p, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t i = debut; i < fin; ++i)
+      finies[i] = std::ranges::all_of(plan[i].subspan(1), [](double x) { return std::isfinite(x); });
+  });
+  if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
   if (n < p + 2) return std::unexpected(ErreurCalcul::effectifInsuffisant(p + 2, n));
 
   // The norms of the design's columns and the variables' sums of squared
-  // deviations, every column summed in row order as its own loop would, in
-  // two walks of the rows.
-  std::vector<double> sommes(p + 1, 0.0), carres(p + 1, 0.0), totaux(p, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto ligne = plan[i];
-    for (std::size_t a = 0; a <= p; ++a) {
-      sommes[a] += ligne[a];
-      carres[a] += ligne[a] * ligne[a];
-    }
-  }
-  std::vector<double> echelles(p + 1), moyennes(p);
+  // deviations, every column summed in row order as its own loop would.
+  const double* cases = plan.cases.data();
+  const auto sommes = algebre::sommes_des_colonnes(cases, n, p + 1, [](double x, std::size_t) { return x; });
+  const auto carres = algebre::sommes_des_colonnes(cases, n, p + 1, [](double x, std::size_t) { return x * x; });
+  std::vector<double> echelles(p + 1), moyennes(p + 1, 0.0);
   for (std::size_t a = 0; a <= p; ++a) echelles[a] = std::sqrt(carres[a]);
-  for (std::size_t j = 0; j < p; ++j) moyennes[j] = sommes[j + 1] / static_cast<double>(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto ligne = plan[i];
-    for (std::size_t j = 0; j < p; ++j) totaux[j] += (ligne[j + 1] - moyennes[j]) * (ligne[j + 1] - moyennes[j]);
-  }
+  for (std::size_t j = 0; j < p; ++j) moyennes[j + 1] = sommes[j + 1] / static_cast<double>(n);
+  auto ecarts = algebre::sommes_des_colonnes(
+      cases, n, p + 1, [&](double x, std::size_t a) { return (x - moyennes[a]) * (x - moyennes[a]); });
+  const std::vector<double> totaux(ecarts.begin() + 1, ecarts.end());
   if (auto facteurs = vif_de_la_normale(inverse_normale, echelles, totaux)) return *facteurs;
   std::vector<std::vector<double>> variables(p, std::vector<double>(n));
   for (std::size_t i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "lois.h"
+#include "parallele.h"
 
 namespace zezo::regression {
 
@@ -120,22 +121,49 @@ Resultat<DonneesRegression> preparer_colonnes(const Reponse& reponse, const Expl
   for (const auto& variable : explicatives)
     if (variable.size() != n) return refus(texte_longueurs_differentes);
 
+  // Rows are taken in runs side by side: each run first counts its complete
+  // rows, then writes them at the place the runs before it leave. A value
+  // that is not finite in a complete row refuses, wherever it is.
+  const std::size_t m = k + 1;
+  const std::size_t fils = parallele::fils_pour(n * m, n);
+  const auto debut = [&](std::size_t r) { return n * r / fils; };
+  std::vector<std::size_t> completes(fils + 1, 0);
+  std::vector<char> finies(fils, 1);
+  const auto complete = [&](std::size_t i) {
+    return present(reponse[i]) && std::ranges::all_of(explicatives, [i](const auto& v) { return present(v[i]); });
+  };
+  parallele::executer(fils, [&](std::size_t r) {
+    std::size_t c = 0;
+    for (std::size_t i = debut(r); i < debut(r + 1); ++i)
+      if (complete(i)) ++c;
+    completes[r + 1] = c;
+  });
+  for (std::size_t r = 0; r < fils; ++r) completes[r + 1] += completes[r];
+
   DonneesRegression donnees;
-  donnees.lignes.colonnes = k + 1;
-  donnees.lignes.cases.reserve(n * (k + 1));
-  donnees.y.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool complete = present(reponse[i]) &&
-                          std::ranges::all_of(explicatives, [i](const auto& v) { return present(v[i]); });
-    if (!complete) continue;
-    if (!std::isfinite(valeur(reponse[i]))) return std::unexpected(ErreurCalcul::valeurNonFinie());
-    donnees.lignes.cases.push_back(1.0);
-    for (const auto& variable : explicatives) {
-      if (!std::isfinite(valeur(variable[i]))) return std::unexpected(ErreurCalcul::valeurNonFinie());
-      donnees.lignes.cases.push_back(valeur(variable[i]));
+  donnees.lignes.colonnes = m;
+  donnees.lignes.cases.resize(completes[fils] * m);
+  donnees.y.resize(completes[fils]);
+  parallele::executer(fils, [&](std::size_t r) {
+    std::size_t ligne = completes[r];
+    for (std::size_t i = debut(r); i < debut(r + 1); ++i) {
+      if (!complete(i)) continue;
+      double* cases = donnees.lignes.cases.data() + ligne * m;
+      const double y = valeur(reponse[i]);
+      bool finie = std::isfinite(y);
+      cases[0] = 1.0;
+      for (std::size_t j = 0; j < k; ++j) {
+        cases[j + 1] = valeur(explicatives[j][i]);
+        finie = finie && std::isfinite(cases[j + 1]);
+      }
+      if (!finie) {
+        finies[r] = 0;
+        return;
+      }
+      donnees.y[ligne++] = y;
     }
-    donnees.y.push_back(valeur(reponse[i]));
-  }
+  });
+  if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
   if (donnees.y.size() <= k + 1)
     return std::unexpected(ErreurCalcul::effectifInsuffisant(k + 2, donnees.y.size()));
   return donnees;
@@ -178,10 +206,14 @@ Resultat<ResultatLineaire> lineaire(const DonneesRegression& donnees, std::span<
   const std::size_t m = b.size();
   const double nr = static_cast<double>(n);
 
+  // The residuals side by side, then their sums in row order.
+  std::vector<double> residus(n);
+  parallele::repartir(n, n * m, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t i = debut; i < fin; ++i) residus[i] = y[i] - produit(donnees.lignes[i], b);
+  });
   double scr = 0.0, somme = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double residu = y[i] - produit(donnees.lignes[i], b);
-    scr += residu * residu;
+    scr += residus[i] * residus[i];
     somme += y[i];
   }
   const double moyenne = somme / nr;
