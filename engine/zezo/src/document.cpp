@@ -141,6 +141,32 @@ const char* premier_structurel(const char* p, const char* fin) {
   return fin;
 }
 
+// The same, searched side by side in windows that grow: for the end of a
+// long data column, the part that is not checked side by side otherwise.
+const char* premier_structurel_cote_a_cote(const char* p, const char* fin) {
+  const char* seul = p + std::min<std::size_t>(static_cast<std::size_t>(fin - p), parallele::travail_par_fil);
+  if (const char* r = premier_structurel(p, seul); r != seul || seul == fin) return r;
+  p = seul;
+  std::size_t fenetre = parallele::travail_par_fil * parallele::fils_max * 4;
+  while (p != fin) {
+    const char* bout = p + std::min<std::size_t>(static_cast<std::size_t>(fin - p), fenetre);
+    const auto octets = static_cast<std::size_t>(bout - p);
+    const std::size_t morceaux = parallele::fils_pour(octets, octets);
+    std::vector<const char*> trouves(morceaux);
+    parallele::pour_chaque(morceaux, octets, [&](std::size_t m) {
+      const char* a = p + octets * m / morceaux;
+      const char* b = p + octets * (m + 1) / morceaux;
+      const char* r = premier_structurel(a, b);
+      trouves[m] = r != b ? r : nullptr;
+    });
+    for (const char* r : trouves)
+      if (r != nullptr) return r;
+    p = bout;
+    fenetre *= 2;
+  }
+  return fin;
+}
+
 // The elements of a run of a list of scalars, from the first character of
 // one to `fin` (a separating comma, or the closing bracket): the same
 // grammar as the element by element walk of the checking pass. Gives the
@@ -273,7 +299,7 @@ class Analyseur {
   // its end is the first bracket, brace or quote after it.
   bool liste(int profondeur) {
     const char* debut = sauter_blancs(p_ + 1, fin_);
-    const char* fin = premier_structurel(debut, fin_);
+    const char* fin = premier_structurel_cote_a_cote(debut, fin_);
     if (fin != fin_ && *fin == ']' && fin != debut && profondeur <= profondeur_max &&
         static_cast<std::size_t>(fin - debut) >= parallele::travail_par_fil) {
       const auto nombre = scalaires_cote_a_cote(debut, fin);
