@@ -25,9 +25,11 @@ std::expected<void, ErreurCalcul> verifier_variables(std::span<const std::vector
   const std::size_t n = variables.front().size();
   for (const auto& variable : variables)
     if (variable.size() != n) return refus(texte_longueurs_differentes);
-  for (const auto& variable : variables)
-    for (double x : variable)
-      if (!std::isfinite(x)) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  std::vector<char> finies(p, 1);
+  parallele::pour_chaque(p, p * n, [&](std::size_t j) {
+    finies[j] = std::ranges::all_of(variables[j], [](double x) { return std::isfinite(x); });
+  });
+  if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
   if (n < p + 2) return std::unexpected(ErreurCalcul::effectifInsuffisant(p + 2, n));
   return {};
 }

@@ -76,25 +76,23 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
   // Complete individuals, kept as columns: variable v of the kept rows.
   const std::size_t individus = variables.front().size();
   std::vector<char> complete(individus, 1);
-  for (const auto& variable : variables)
-    for (std::size_t i = 0; i < individus; ++i)
-      if (!variable[i]) complete[i] = 0;
+  parallele::repartir(individus, individus * a, [&](std::size_t debut, std::size_t fin) {
+    for (const auto& variable : variables)
+      for (std::size_t i = debut; i < fin; ++i)
+        if (!variable[i]) complete[i] = 0;
+  });
   const auto n = static_cast<std::size_t>(std::ranges::count(complete, 1));
   if (n < 3) return std::unexpected(ErreurCalcul::effectifInsuffisant(3, n));
   Matrice colonnes(a);
-  bool finies = true;
-  parallele::repartir(a, individus * a, [&](std::size_t debut, std::size_t fin) {
-    for (std::size_t v = debut; v < fin; ++v) {
-      auto& c = colonnes[v];
-      c.reserve(n);
-      for (std::size_t i = 0; i < individus; ++i)
-        if (complete[i]) c.push_back(*variables[v][i]);
-    }
+  std::vector<char> finies(a, 1);
+  parallele::pour_chaque(a, individus * a, [&](std::size_t v) {
+    auto& c = colonnes[v];
+    c.reserve(n);
+    for (std::size_t i = 0; i < individus; ++i)
+      if (complete[i]) c.push_back(*variables[v][i]);
+    finies[v] = std::ranges::all_of(c, [](double x) { return std::isfinite(x); });
   });
-  for (const auto& c : colonnes)
-    for (double x : c)
-      if (!std::isfinite(x)) finies = false;
-  if (!finies) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
 
   // Means and standard deviations, each sum over the rows in order.
   std::vector<double> moyennes(a, 0.0), ecarts(a, 0.0);

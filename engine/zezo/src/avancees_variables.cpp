@@ -29,20 +29,31 @@ ResultatZezo<std::vector<std::vector<double>>> variables_reelles(Requete requete
 }
 
 std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* const> colonnes) {
-  std::vector<std::size_t> lignes;
-  if (colonnes.empty()) return lignes;
+  if (colonnes.empty()) return {};
   const std::size_t n = colonnes.front()->size();
-  for (std::size_t i = 0; i < n; ++i) {
-    bool complete = true;
-    for (const auto* colonne : colonnes) {
-      const auto& valeur = (*colonne)[i];
-      if (!valeur || !std::isfinite(*valeur)) {
-        complete = false;
-        break;
+  // Runs of rows side by side, each listing its own in order, then joined.
+  const std::size_t fils = parallele::fils_pour(n * colonnes.size(), n);
+  std::vector<std::vector<std::size_t>> runs(fils);
+  parallele::executer(fils, [&](std::size_t r) {
+    auto& lignes = runs[r];
+    for (std::size_t i = n * r / fils; i < n * (r + 1) / fils; ++i) {
+      bool complete = true;
+      for (const auto* colonne : colonnes) {
+        const auto& valeur = (*colonne)[i];
+        if (!valeur || !std::isfinite(*valeur)) {
+          complete = false;
+          break;
+        }
       }
+      if (complete) lignes.push_back(i);
     }
-    if (complete) lignes.push_back(i);
-  }
+  });
+  if (fils == 1) return std::move(runs.front());
+  std::vector<std::size_t> lignes;
+  std::size_t total = 0;
+  for (const auto& r : runs) total += r.size();
+  lignes.reserve(total);
+  for (const auto& r : runs) lignes.insert(lignes.end(), r.begin(), r.end());
   return lignes;
 }
 
