@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace zezo::parallele {
 
 namespace {
@@ -17,8 +21,17 @@ namespace {
 // a run stays on its thread.
 thread_local std::size_t limite_du_fil = 0;
 
+// The processors this process may run on: a process bound to fewer than
+// the machine has (taskset, a container's share) must not start a thread
+// per processor of the machine.
 std::size_t processeurs() {
-  static const std::size_t n = std::max(1u, std::thread::hardware_concurrency());
+  static const std::size_t n = [] {
+#if defined(__linux__)
+    cpu_set_t permis;
+    if (sched_getaffinity(0, sizeof permis, &permis) == 0) return std::max<std::size_t>(1, CPU_COUNT(&permis));
+#endif
+    return std::size_t{std::max(1u, std::thread::hardware_concurrency())};
+  }();
   return n;
 }
 

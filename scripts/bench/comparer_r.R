@@ -54,21 +54,20 @@ resume_complet <- function(x) {
   list(n, m, s, q, g1, g2, ic, sum(x < q[2] - e | x > q[4] + e))
 }
 
-# Every figure of the engine's "fiabilite" reply: alpha, alpha without each
-# item, each item's correlation with the rest of the scale, means and
-# standard deviations, on the persons who answered every item.
+# Every figure of the engine's "fiabilite" reply in plain R on a matrix:
+# alpha, alpha without each item, each item's correlation with the rest of
+# the scale, means and standard deviations, on the persons who answered
+# every item.
 fiabilite_complete <- function(d) {
-  d <- d[complete.cases(d), ]
-  k <- ncol(d)
-  alpha <- function(x) {
-    v <- apply(x, 2, var)
-    (1 - sum(v) / var(rowSums(x))) * ncol(x) / (ncol(x) - 1)
-  }
-  total <- rowSums(d)
-  list(alpha(d),
-       sapply(seq_len(k), function(j) alpha(d[, -j])),
-       sapply(seq_len(k), function(j) cor(d[, j], total - d[, j])),
-       colMeans(d), apply(d, 2, sd))
+  x <- as.matrix(d[complete.cases(d), ])
+  k <- ncol(x)
+  v <- apply(x, 2, var)
+  total <- rowSums(x)
+  alpha <- (1 - sum(v) / var(total)) * k / (k - 1)
+  reste <- lapply(seq_len(k), function(j) total - x[, j])
+  sans <- sapply(seq_len(k), function(j) (1 - (sum(v) - v[j]) / var(reste[[j]])) * (k - 1) / (k - 2))
+  r <- sapply(seq_len(k), function(j) cor(x[, j], reste[[j]]))
+  list(alpha, sans, r, colMeans(x), sqrt(v))
 }
 
 # The linear model with the variance inflation factors of its explanatory
