@@ -9,10 +9,14 @@
 #include "design/alerte.h"
 #include "design/barres.h"
 #include "design/bouton.h"
+#include "design/carte.h"
+#include "design/dialogue.h"
 #include "design/entete.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/analyse/analyse_etat.h"
+#include "features/accueil/accueil_page.h"
+#include "features/accueil/carte_projet.h"
 #include "features/analyse/analyse_vue.h"
 #include "features/carte/carte_page.h"
 #include "features/collecte/fiches_page.h"
@@ -27,6 +31,7 @@
 #include "features/questionnaire/editeur_etat.h"
 #include "features/rapport/rapport_etat.h"
 #include "features/rapport/rapport_page.h"
+#include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
@@ -34,10 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -729,6 +736,54 @@ TEST_F(Etapes, QuestionnairePapierParSaFabrique) {
     EXPECT_EQ(page->etape(), 1);
     EXPECT_EQ(page->donnees()->tableau()->lignes().size(), lignes + 1);
   }
+}
+
+// The data export opened from the data step and cancelled, then the project
+// left for the home screen: the project's name, handed to the export by
+// value, is released once, and the page and the home screen go whole (a
+// double release shows under AddressSanitizer when the page is freed).
+TEST_F(Etapes, ExportAnnulePuisRetourALAccueil) {
+  DepotProjets depot(dossier_.path());
+  AccueilPage accueil(AccueilPage::Entrees{&depot, &appareil_});
+  accueil.resize(1280, 820);
+  accueil.show();
+  CarteProjet* carte = nullptr;
+  attendreQue([&] { return (carte = essais::trouver<CarteProjet>(accueil, QString())) != nullptr; });
+  ASSERT_NE(carte, nullptr);
+  QTest::mouseClick(carte->carte(), Qt::LeftButton);
+  attendre();
+  auto* page = qobject_cast<ProjetPage*>(accueil.pageOuverte());
+  ASSERT_NE(page, nullptr);
+  attendreQue([&] { return essais::trouver<QWidget>(*page, QStringLiteral("carte-projet-actif")) != nullptr; });
+
+  TmElementNavigation* donnees = nullptr;
+  for (auto* n : page->findChildren<TmElementNavigation*>())
+    if (n->isVisible() && n->nomSemantique() == QStringLiteral("Données")) donnees = n;
+  ASSERT_NE(donnees, nullptr);
+  QTest::mouseClick(donnees, Qt::LeftButton);
+  attendre();
+  ASSERT_EQ(page->etape(), 2);
+
+  auto* exporter = essais::trouver<TmBouton>(*page, QStringLiteral("exporter"));
+  ASSERT_NE(exporter, nullptr);
+  QTest::mouseClick(exporter, Qt::LeftButton);
+  attendre();
+  auto* dialogue = qobject_cast<TmDialogue*>(QApplication::activeModalWidget());
+  ASSERT_NE(dialogue, nullptr);
+  EXPECT_EQ(dialogue->titre()->texte(), "Exporter les données");
+  QTest::mouseClick(dialogue->findChild<TmBouton*>(QStringLiteral("annuler")), Qt::LeftButton);
+  attendre();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  QPointer<ProjetPage> garde(page);
+  QTest::mouseClick(essais::trouver<QWidget>(*page, QStringLiteral("carte-projet-actif")), Qt::LeftButton);
+  attendreQue([&] { return garde.isNull(); });
+  EXPECT_TRUE(garde.isNull());
+  EXPECT_EQ(accueil.pageOuverte(), nullptr);
+  attendreQue([&] { return essais::trouver<CarteProjet>(accueil, QString()) != nullptr; });
+  auto* revue = essais::trouver<CarteProjet>(accueil, QString());
+  ASSERT_NE(revue, nullptr);
+  EXPECT_EQ(revue->projet().nom, "Enquête marchés");
 }
 
 }  // namespace
