@@ -356,7 +356,10 @@ QCoro::Task<> ProjetPage::importer() {
 
 QCoro::Task<> ProjetPage::exporter() {
   if (!donnees_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
-  co_await donnees_dialogues::ouvrirExport(this, *donnees_, *entrees_.appareil, resume_ ? resume_->nom : QString());
+  // Named before the call: GCC 12 released a conditional's value built inside
+  // an awaited call twice, and the project's name with it.
+  const QString titre = resume_ ? resume_->nom : QString();
+  co_await donnees_dialogues::ouvrirExport(this, *donnees_, *entrees_.appareil, titre);
 }
 
 QCoro::Task<> ProjetPage::exporterRapport(bool word) {
