@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer) and leaves the shell in build/fuzz, where logs,
 # corpus and crash inputs stay, with $source (the checkout), $duree (the
 # seconds asked, default 300) and $echantillons (the folder of outside sample
-# files). Needs clang-19 and libclang-rt-19-dev (apt).
+# files). clang-19 and libclang-rt-19-dev come from scripts/preparer.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source=$PWD
