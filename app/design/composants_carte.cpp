@@ -87,7 +87,7 @@ constexpr int hauteurInformation = 48;
 // weight 600 followed by its detail.
 class LigneInformation : public TmSuivi<QWidget> {
  public:
-  explicit LigneInformation(const TmCarteRegions* carte, QWidget* parent) : TmSuivi<QWidget>(parent), carte_(carte) {
+  explicit LigneInformation(QWidget* parent) : TmSuivi<QWidget>(parent) {
     setFixedHeight(hauteurInformation);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
@@ -123,7 +123,6 @@ class LigneInformation : public TmSuivi<QWidget> {
   }
 
  private:
-  const TmCarteRegions* carte_;
   QString fort_, texte_;
   bool indication_ = true;
 };
@@ -210,7 +209,7 @@ TmCarteRegions::TmCarteRegions(std::vector<TmRegionCarte> regions, const QString
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(TmEcart::petit);
-  information_ = new LigneInformation(this, this);
+  information_ = new LigneInformation(this);
   carte_ = new CarteRegionsVue(this, libelleSemantique);
   auto* pied = new TmTexte(source, TmTypo::legende, TmCouleur::onSurfaceVariant, this);
   colonne->addWidget(information_);

@@ -401,8 +401,6 @@ QString TmTableau::iconeEntete(int colonne) const {
 
 void TmTableau::disposer() {
   const qreal offerte = width() > 2 ? width() - 2 : 0;
-  qreal total = 0;
-  for (const TmColonne& c : p_.colonnes) total += c.largeur;
   // Rows taller than the view bring the vertical scroll bar, which takes its width.
   qreal place = offerte;
   const int hauteurRangees = p_.nombreLignes * hauteurLigne(0);

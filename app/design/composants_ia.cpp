@@ -88,7 +88,7 @@ QTextTableFormat tableNue() {
 
 class Constructeur {
  public:
-  Constructeur(QTextDocument* doc, const TmTheme& theme) : doc_(doc), theme_(theme), c_(doc) {}
+  Constructeur(QTextDocument* doc, const TmTheme& theme) : theme_(theme), c_(doc) {}
 
   void ajouter(const BlocMd& bloc) {
     std::visit([this](const auto& b) { ecrire(b); }, bloc);
@@ -215,7 +215,6 @@ class Constructeur {
     c_.movePosition(QTextCursor::End);
   }
 
-  QTextDocument* doc_;
   const TmTheme& theme_;
   QTextCursor c_;
   bool premier_ = true;

@@ -84,9 +84,9 @@ void preparer(Reflexion& r) {
 // multiply-add, so the bits are those of the plain loops. When the panel
 // holds column j + 1, that column's h and v for the next reflection are
 // gathered on the way (the same sum, in the same order, as its own pass).
-[[gnu::optimize("tree-vectorize")]] void refleter(Bloc& a, std::size_t premiere, std::size_t j,
-                                                  const Reflexion& r, std::vector<double>& e,
-                                                  std::size_t place_suivante, Reflexion* suivante) {
+void refleter(Bloc& a, std::size_t premiere, std::size_t j,
+              const Reflexion& r, std::vector<double>& e,
+              std::size_t place_suivante, Reflexion* suivante) {
   const std::size_t w = a.p, longueur = a.n - j;
   if (premiere >= w) return;
   // E_m = Σ_k v_k A_(j+k)m for every column m, accumulated row after row:
@@ -305,8 +305,8 @@ void tourner_colonnes(const std::array<double*, 8>& r8, std::size_t l, std::span
 
 // The row step on rows l and m of A: A_lu ← c·A_lu − s·A_mu, A_mu ← c·A_mu + s·A_lu.
 // Every entry is computed alone, so the columns may go side by side.
-[[gnu::optimize("tree-vectorize")]] void tourner_lignes(double* __restrict l, double* __restrict m, std::size_t n,
-                                                        const Rotation& r) {
+void tourner_lignes(double* __restrict l, double* __restrict m, std::size_t n,
+                    const Rotation& r) {
   for (std::size_t u = 0; u < n; ++u) {
     const double alu = l[u], amu = m[u];
     l[u] = r.c * alu - r.s * amu;

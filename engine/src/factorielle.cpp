@@ -22,7 +22,7 @@ bool longueurs_egales(const std::vector<std::vector<T>>& listes) {
 // The rows are walked once, each adding its products to every entry, so the
 // sums keep their order; (k, j) holds the same products in the same order as
 // (j, k), so only one half is summed.
-[[gnu::optimize("tree-vectorize")]] Matrice produit_transpose(const Matrice& s) {
+Matrice produit_transpose(const Matrice& s) {
   const std::size_t nj = s.empty() ? 0 : s.front().size();
   Matrice m(nj, std::vector<double>(nj, 0.0));
   for (const auto& ligne : s)
@@ -39,8 +39,8 @@ bool longueurs_egales(const std::vector<std::vector<T>>& listes) {
 
 // The principal coordinates of one row: (Σ_j s(j) v(j, a)) / d on the first w
 // axes, each sum in column order; the axes are summed side by side.
-[[gnu::optimize("tree-vectorize")]] std::vector<double> projeter(const std::vector<double>& s, const Matrice& v,
-                                                                 std::size_t w, double d) {
+std::vector<double> projeter(const std::vector<double>& s, const Matrice& v,
+                             std::size_t w, double d) {
   std::vector<double> somme(w, 0.0);
   for (std::size_t j = 0; j < s.size(); ++j) {
     const double sj = s[j];
@@ -54,9 +54,9 @@ bool longueurs_egales(const std::vector<std::vector<T>>& listes) {
 
 // Rows debut … fin − 1 of Σ_v z(v) V(v, axe), v in order: each row's sum is
 // its own chain, so the rows may go side by side.
-[[gnu::optimize("tree-vectorize")]] void projeter_lignes(const Matrice& z, const Matrice& v, std::size_t axe,
-                                                         std::size_t debut, std::size_t fin,
-                                                         std::vector<double>& sortie) {
+void projeter_lignes(const Matrice& z, const Matrice& v, std::size_t axe,
+                     std::size_t debut, std::size_t fin,
+                     std::vector<double>& sortie) {
   double* __restrict s = sortie.data();
   for (std::size_t k = 0; k < z.size(); ++k) {
     const double coefficient = v[k][axe];

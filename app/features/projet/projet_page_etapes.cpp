@@ -151,10 +151,6 @@ QWidget* ProjetPage::barreBasse() {
 
 QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
   QList<QWidget*> actions;
-  auto action = [&](const QString& libelle, const QString& icone, const QString& cle, std::function<void()> faire) {
-    if (compact) actions << boutonIcone(icone, libelle, cle, std::move(faire));
-    else actions << bouton(libelle, TmGenreBouton::secondaire, icone, cle, std::move(faire));
-  };
   // On the desktop the collection step's header starts an interview and sends
   // the file; every other tool, and these two on a phone, are the dashboard's.
   if (etape_ == ep::collecte && !compact && entrees_.appareil && collecte_ && collecte_->versionPubliee >= 1) {

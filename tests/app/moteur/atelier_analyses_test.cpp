@@ -17,7 +17,6 @@ using essais::modalites;
 using essais::variable;
 
 ValeurDonnee t(const char* texte) { return QString::fromUtf8(texte); }
-const ValeurDonnee aucune;
 
 // Four respondents; the third answers little, the fourth leaves "note" blank.
 struct Enquete {

@@ -318,8 +318,8 @@ TEST_F(Historique, UnRejeuSansFinOuSurUneCleNonSuivieEstRefuse) {
                                  "('epingle', '1'), ('protection_suppression', '1')"));
   base().executer(QStringLiteral("DELETE FROM historique_inverse"));
   const char* fabriquees[] = {
-      "DELETE FROM memo WHERE id IN (SELECT a.valeur FROM reponse a, reponse b, reponse c, reponse d "
-      "WHERE a.rang + b.rang + c.rang + d.rang < 0)",
+      ("DELETE FROM memo WHERE id IN (SELECT a.valeur FROM reponse a, reponse b, reponse c, reponse d "
+       "WHERE a.rang + b.rang + c.rang + d.rang < 0)"),
       "UPDATE projet SET valeur = 'sel:autre' WHERE cle = 'verrou_code'",
       "DELETE FROM projet WHERE cle = 'verrou_code'",
       "INSERT INTO projet (cle, valeur) VALUES ('verrou_code', 'x') ON CONFLICT (cle) DO UPDATE SET valeur = 'x'",
