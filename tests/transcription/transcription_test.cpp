@@ -20,6 +20,11 @@
 #include <string>
 #include <vector>
 
+// whisper.cpp 1.9.3 does not free the tensors it allocated for a model it
+// then refuses (an unknown tensor, a wrong shape): the one case of the table
+// below that gets that far leaks them, inside whisper.cpp.
+extern "C" const char* __lsan_default_suppressions() { return "leak:whisper_model_load\n"; }
+
 namespace {
 
 std::vector<char> lire(const std::string& chemin) {

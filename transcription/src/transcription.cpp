@@ -90,6 +90,11 @@ whisper_full_params parametres(const char* langue, int fils) {
 int transcrire(const char* modele, const float* echantillons, int32_t nombre, const char* langue, int32_t fils,
                tessamuro_segment_fn rappel, void* contexte) {
   if (!modele || !langue || !rappel || nombre < 0 || (nombre > 0 && !echantillons)) return argumentInvalide;
+  // ggml built for x86-64 with AVX2 and FMA: on an older processor its first
+  // such instruction would end the program.
+#if defined(TM_GGML_AVX2) && defined(__x86_64__)
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return erreurInterne;
+#endif
   // Without detection, an unknown code would become some other language's token.
   if (whisper_lang_id(langue) < 0) return argumentInvalide;
   static std::once_flag journal;

@@ -150,5 +150,47 @@ TEST_F(TranscriptionAppareil, AModelWithAnotherDigestIsNeverUsed) {
   EXPECT_FALSE(essais::attendre(b->modeleTranscriptionPresent()));
 }
 
+#ifdef TM_TRANSCRIPTION_REELLE
+// The library built from whisper.cpp, with whisper.cpp's test model in place
+// of the base model (its digest given as the fixed one): speech decodes to
+// its end and, the weights being random, says nothing, which completes with
+// nothing; a damaged model whose digest was taken as it is gives nothing
+// too; and a model of the right name with another digest is never loaded.
+TEST_F(TranscriptionAppareil, TheRealLibraryOnWhisperCppsTestModel) {
+  QFile::remove(QDir(modeles).filePath(QLatin1String(nomModele)));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TM_MODELE_ESSAI), QDir(modeles).filePath(QLatin1String(nomModele))));
+  QFile source(QStringLiteral(TM_MODELE_ESSAI));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QByteArray octets = source.readAll();
+  const QString empreinteEssai = QString::fromLatin1(QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex());
+  QFile jfk(QStringLiteral(TM_ECHANTILLON_ESSAI));
+  ASSERT_TRUE(jfk.open(QIODevice::ReadOnly));
+  const QByteArray parole = jfk.readAll();
+
+  const auto a = appareil(QStringLiteral(TM_TRANSCRIPTION_REELLE), empreinteEssai);
+  ASSERT_TRUE(a->transcriptionPossible());
+  EXPECT_TRUE(essais::attendre(a->modeleTranscriptionPresent()));
+  EXPECT_FALSE(essais::attendre(a->transcrireAudio(parole, QStringLiteral("jfk.wav"), QStringLiteral("en"))));
+  EXPECT_FALSE(essais::attendre(a->transcrireAudio(onde::enteteWav(1, 16000, 0), QStringLiteral("vide.wav"),
+                                                   QStringLiteral("fr"))));
+
+  // Cut in its vocabulary, and taken as valid: whisper.cpp alone would load it as a model without weights.
+  QFile modele(QDir(modeles).filePath(QLatin1String(nomModele)));
+  ASSERT_TRUE(modele.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  modele.write(octets.left(300000));
+  modele.close();
+  const QString empreinteCoupee =
+      QString::fromLatin1(QCryptographicHash::hash(octets.left(300000), QCryptographicHash::Sha256).toHex());
+  const auto b = appareil(QStringLiteral(TM_TRANSCRIPTION_REELLE), empreinteCoupee);
+  EXPECT_TRUE(essais::attendre(b->modeleTranscriptionPresent()));
+  EXPECT_FALSE(essais::attendre(b->transcrireAudio(parole, QStringLiteral("jfk.wav"), QStringLiteral("en"))));
+
+  // The fixed digest of the base model guards what is loaded.
+  const auto c = appareil(QStringLiteral(TM_TRANSCRIPTION_REELLE), empreinteModele());
+  EXPECT_FALSE(essais::attendre(c->modeleTranscriptionPresent()));
+  EXPECT_FALSE(essais::attendre(c->transcrireAudio(parole, QStringLiteral("jfk.wav"), QStringLiteral("en"))));
+}
+#endif
+
 }  // namespace
 }  // namespace tessamuro

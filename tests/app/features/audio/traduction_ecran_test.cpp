@@ -9,6 +9,7 @@
 #include "design/indicateurs.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
+#include "appareil_reel.h"
 #include "essai_audio.h"
 #include "features/audio/traduction_page.h"
 #include "questionnaire/modele.h"
@@ -16,6 +17,12 @@
 #include "qt/vues_essais.h"
 
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
 
 namespace tessamuro {
 namespace {
@@ -322,6 +329,81 @@ TEST_F(Ecran, BoutonVerserSelonLaLargeurEtSecondVersement) {
   taper(w<TmChamp>("texte"), QString());
   EXPECT_FALSE(w<TmBouton>("verser")->isEnabled());
 }
+
+#ifdef TM_TRANSCRIPTION_REELLE
+// The scripted device, its transcription done by the device services over
+// the library built from whisper.cpp (or a path where there is none).
+class AppareilWhisper : public AppareilTranscripteur {
+ public:
+  AppareilWhisper(const QString& bibliotheque, const QString& modeles, const QString& empreinte)
+      : reel_(modeles + QStringLiteral("/../tmp"), QStringLiteral("id")) {
+    reel_.utiliserTranscripteur(std::make_unique<Transcripteur>(bibliotheque, modeles,
+                                                                transcription::SourceModele{.empreinte = empreinte}));
+  }
+  bool transcriptionPossible() override { return reel_.transcriptionPossible(); }
+  QCoro::Task<bool> modeleTranscriptionPresent() override { co_return co_await reel_.modeleTranscriptionPresent(); }
+  QCoro::Task<std::optional<Transcription>> transcrireAudio(QByteArray octets, QString nom, QString langue) override {
+    co_return co_await reel_.transcrireAudio(std::move(octets), std::move(nom), std::move(langue));
+  }
+
+ private:
+  AppareilReel reel_;
+};
+
+// Without the library: no download offered. With it and no model: the
+// download is offered. With whisper.cpp's test model in place of the base
+// model: the recording decodes to its end, says nothing, and the screen says
+// so with nothing stored.
+TEST(EcranWhisper, SansBibliothequeSansModeleEtRienDonne) {
+  Langue francais(QLocale::French);
+  QTemporaryDir dossier;
+  const QString modeles = dossier.filePath(QStringLiteral("support/whisper_models"));
+  QDir().mkpath(modeles);
+  QFile source(QStringLiteral(TM_MODELE_ESSAI));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QString empreinte =
+      QString::fromLatin1(QCryptographicHash::hash(source.readAll(), QCryptographicHash::Sha256).toHex());
+  QFile jfk(QStringLiteral(TM_ECHANTILLON_ESSAI));
+  ASSERT_TRUE(jfk.open(QIODevice::ReadOnly));
+  ProjetAudio projet;
+  const QString audio = projet.audio(jfk.readAll(), "jfk.wav");
+  const auto ouvrir = [&](AppareilTranscripteur& appareil) {
+    appareil.duree = 11'000ms;
+    auto page = std::make_unique<TraductionPage>(
+        TraductionPage::Entrees{.chemin = projet.chemin, .audioId = audio, .titre = QStringLiteral("JFK"), .appareil = &appareil});
+    page->resize(1280, 720);
+    page->show();
+    attendreQue([&] { return page->traduction().has_value() || page->erreur(); });
+    attendre();
+    return page;
+  };
+
+  AppareilWhisper sans(dossier.filePath(QStringLiteral("libabsente.so")), modeles, empreinte);
+  auto page = ouvrir(sans);
+  EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("telecharger")), nullptr);
+  EXPECT_EQ(trouver<TmAlerte>(*page, QStringLiteral("modele")), nullptr);
+  page.reset();
+
+  AppareilWhisper whisper(QStringLiteral(TM_TRANSCRIPTION_REELLE), modeles, empreinte);
+  page = ouvrir(whisper);
+  EXPECT_NE(trouver<TmBouton>(*page, QStringLiteral("telecharger")), nullptr);
+  page.reset();
+
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TM_MODELE_ESSAI), modeles + QStringLiteral("/ggml-base.bin")));
+  page = ouvrir(whisper);
+  EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("telecharger")), nullptr);
+  TmBouton* transcrire = trouver<TmBouton>(*page, QStringLiteral("transcrire"));
+  ASSERT_NE(transcrire, nullptr);
+  QTest::mouseClick(transcrire, Qt::LeftButton, {}, transcrire->rect().center());
+  // Decoding takes seconds, more on a loaded machine.
+  QElapsedTimer montre;
+  montre.start();
+  while (!page->message() && montre.elapsed() < 300'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(page->message().has_value());
+  EXPECT_EQ(page->message()->first, "La transcription automatique n'a rien donné. Écrivez le texte, ou essayez l'IA.");
+  EXPECT_FALSE(projet.stocke(audio));
+}
+#endif
 
 TEST_F(Ecran, FichierDisparuDonneLErreur) {
   QFile::remove(projet_.chemin);
