@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
-// whisper.cpp 1.9.3 does not free the tensors it allocated for a model it
-// then refuses (an unknown tensor, a wrong shape): the one case of the table
-// below that gets that far leaks them, inside whisper.cpp.
-extern "C" const char* __lsan_default_suppressions() { return "leak:whisper_model_load\n"; }
+#if defined(__SANITIZE_ADDRESS__)
+#define TM_SOUS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TM_SOUS_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -167,6 +170,9 @@ TEST_F(Bibliotheque, DamagedOrTruncatedModelsAreRefused) {
   const struct {
     const char* nom;
     std::vector<char> octets;
+    // Refused by whisper.cpp itself, which then leaks the tensors it had
+    // allocated (whisper.cpp 1.9.3): left out under LeakSanitizer.
+    bool refusParWhisper = false;
   } cas[] = {
       {"empty", {}},
       {"magic only", tronque(bon, 4)},
@@ -188,12 +194,16 @@ TEST_F(Bibliotheque, DamagedOrTruncatedModelsAreRefused) {
       {"a tensor of an unknown type", suivi(bon, {1, 4, 99, 8}, "nom?")},
       {"a tensor with a huge name", suivi(bon, {1, 0x40000000, 0, 8}, "nom?")},
       {"a tensor past the end", suivi(bon, {2, 4, 0, 384, 384}, "nom?")},
-      {"a tensor of whisper.cpp's kind but unknown name", suivi(bon, {1, 4, 0, 2}, std::string("inco") + std::string(8, '\0'))},
+      {"a tensor of whisper.cpp's kind but unknown name", suivi(bon, {1, 4, 0, 2}, std::string("inco") + std::string(8, '\0')),
+       true},
       {"a sound file", lire(TM_ECHANTILLON_ESSAI)},
   };
   const std::vector<float> seconde(16000, 0.0f);
   const std::string chemin = dossier + "/abime.bin";
   for (const auto& c : cas) {
+#ifdef TM_SOUS_ASAN
+    if (c.refusParWhisper) continue;
+#endif
     ecrire(chemin, c.octets);
     EXPECT_EQ(appeler(chemin, seconde), TESSAMURO_TRANSCRIPTION_MODELE_REFUSE) << c.nom;
     EXPECT_TRUE(segments.empty()) << c.nom;
@@ -211,14 +221,6 @@ long picMemoireKo() {
     if (ligne.rfind("VmHWM:", 0) == 0) return std::stol(ligne.substr(6));
   return -1;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TM_SOUS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TM_SOUS_ASAN 1
-#endif
-#endif
 
 // Minutes of decoding: run on its own by the release tests (CTest's
 // "transcription.deux_heures"), never under AddressSanitizer.
