@@ -43,6 +43,11 @@ Projection::Projection(const std::vector<TmRegionCarte>& regions, double largeur
         maxY = std::max(maxY, p.y());
       }
   const double k = maxX > minX ? largeur / (maxX - minX) : 1;
+  if (maxX >= minX) {  // some point at all
+    minX_ = minX;
+    maxY_ = maxY;
+  }
+  k_ = k;
   hauteur_ = minY < maxY ? (maxY - minY) * k : 0;
   chemins_.reserve(regions.size());
   for (const auto& region : regions) {
@@ -52,7 +57,7 @@ Projection::Projection(const std::vector<TmRegionCarte>& regions, double largeur
       if (anneau.empty()) continue;
       QPolygonF polygone;
       polygone.reserve(qsizetype(anneau.size()));
-      for (const QPointF& p : anneau) polygone.append(QPointF((p.x() - minX) * k, (maxY - p.y()) * k));
+      for (const QPointF& p : anneau) polygone.append(versCarte(p));
       chemin.addPolygon(polygone);
       chemin.closeSubpath();
     }

@@ -45,8 +45,11 @@ class Projection {
   const std::vector<QPainterPath>& chemins() const { return chemins_; }
   // The index of the first region whose outline holds the point, if any.
   std::optional<int> regionSous(const QPointF& point) const;
+  // Where a (longitude, latitude) point lies on the map, north up.
+  QPointF versCarte(const QPointF& lonLat) const { return {(lonLat.x() - minX_) * k_, (maxY_ - lonLat.y()) * k_}; }
 
  private:
+  double minX_ = 0, maxY_ = 0, k_ = 1;
   double hauteur_ = 0;
   std::vector<QPainterPath> chemins_;
 };

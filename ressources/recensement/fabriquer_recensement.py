@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
 """Writes recensement-2021.json, the census figures delivered with the program:
 the definitive results of the 2021 general census of population and housing
-of Côte d'Ivoire (RGPH 2021, ANStat, 2022).
+of Côte d'Ivoire (RGPH 2021, ANStat, 2022), with the outline of each region.
 
-The regional table (31 regions and the 2 autonomous districts, with their
-seat and population) is read in place from shared/reference/
-recensement-civ-2021.csv, checked by its SHA-256; the national figures are
-those of the same publication. The regions add up to 29,389,152, two more
-than the national total: both are kept as published.
+Both inputs are read in place from shared/reference/ and checked by their
+SHA-256: the regional table recensement-civ-2021.csv (31 regions and the 2
+autonomous districts, with their seat and population) and the outlines
+regions-civ.geojson (Who's On First, Mesoshapes, CC0), joined by "code". The
+national figures are those of the same publication. The regions add up to
+29,389,152, two more than the national total: both are kept as published.
 
-No openly licensed outline of the regions is shipped: "contours" stay empty
-and "limites" says so. Given an outline file (GeoJSON of the regions, such as
-geoBoundaries' CIV ADM2, CC BY 4.0) with --contours, each region takes the
-outer rings of the feature whose "shapeName" has the same letters (accents,
-case, spaces and hyphens aside), simplified until the file is under 300 KB.
+The outlines are already simplified with each shared border simplified once,
+so that neighbours share one line: their rings are taken as they are
+([longitude, latitude], closed, exterior rings counter-clockwise), never
+simplified again, which would open gaps between neighbours.
 
     python3 ressources/recensement/fabriquer_recensement.py [--csv CSV] [--contours GEOJSON]
 """
@@ -31,15 +31,18 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 SORTIE = os.path.join(ICI, "recensement-2021.json")
 EMPREINTE_CSV = "0601a15ed133920f8537e3b39d0fcc537f1abc985c72106c1f70a721ca2378f7"
 
+EMPREINTE_CONTOURS = "a710f8c71567d8d4b4acb4d8f3b124ff12eb8c5f80ee42b2b4fe8a4564cfc24c"
+
 # National figures of the definitive results (ANStat, July 2022).
 TOTAL = 29_389_150
 HOMMES = 15_344_990
 FEMMES = 14_044_160
 URBAIN = 15_428_957
 SOURCE = "ANStat, résultats définitifs du RGPH"
-LIMITES_SANS_CONTOURS = "Contours des régions non fournis."
-LIMITES_AVEC_CONTOURS = "Contours des régions : geoBoundaries, CC BY 4.0."
-TAILLE_MAX = 300 * 1024
+# The attribution the outlines' licence asks for, as their README gives it,
+# without its last full stop: the home screen's source line adds one.
+LIMITES = ("Contours des régions : Who's On First (Mesoshapes, CC0), https://whosonfirst.org/ — licence : "
+           "https://github.com/whosonfirst-data/whosonfirst-data/blob/master/LICENSE.md. Contours simplifiés")
 
 
 def part_urbaine(total, urbain):
@@ -72,73 +75,55 @@ def lire_regions(chemin):
 
 # --- Outlines ------------------------------------------------------------------------
 
-def anneaux_exterieurs(geometrie):
+def anneaux(geometrie):
+    """Every ring of a Polygon or a MultiPolygon, in the file's order."""
     if geometrie["type"] == "Polygon":
-        return [geometrie["coordinates"][0]]
+        return list(geometrie["coordinates"])
     if geometrie["type"] == "MultiPolygon":
-        return [polygone[0] for polygone in geometrie["coordinates"]]
+        return [anneau for polygone in geometrie["coordinates"] for anneau in polygone]
     raise outils.ErreurEntree(f"géométrie {geometrie['type']} inattendue")
 
 
-def _distance_segment(p, a, b):
-    (x, y), (xa, ya), (xb, yb) = p, a, b
-    dx, dy = xb - xa, yb - ya
-    if dx == 0 and dy == 0:
-        return ((x - xa) ** 2 + (y - ya) ** 2) ** 0.5
-    t = max(0.0, min(1.0, ((x - xa) * dx + (y - ya) * dy) / (dx * dx + dy * dy)))
-    return ((x - xa - t * dx) ** 2 + (y - ya - t * dy) ** 2) ** 0.5
-
-
-def simplifier(points, tolerance):
-    """Douglas-Peucker: keeps the points farther than `tolerance` (degrees)
-    from the chord of the points kept around them; ends always kept."""
-    if len(points) < 3:
-        return list(points)
-    garder = [False] * len(points)
-    garder[0] = garder[-1] = True
-    pile = [(0, len(points) - 1)]
-    while pile:
-        debut, fin = pile.pop()
-        loin, ecart = None, tolerance
-        for i in range(debut + 1, fin):
-            d = _distance_segment(points[i], points[debut], points[fin])
-            if d > ecart:
-                loin, ecart = i, d
-        if loin is not None:
-            garder[loin] = True
-            pile += [(debut, loin), (loin, fin)]
-    return [p for p, g in zip(points, garder) if g]
-
-
-def contours_par_cle(geojson):
-    par_cle = {}
+def contours_par_code(geojson):
+    par_code = {}
     for element in geojson["features"]:
-        cle = outils.cle_de_nom(element["properties"]["shapeName"])
-        par_cle.setdefault(cle, []).extend(anneaux_exterieurs(element["geometry"]))
-    return par_cle
+        proprietes = element["properties"]
+        code = proprietes["code"]
+        if code in par_code:
+            raise outils.ErreurEntree(f"code {code} en double dans les contours")
+        rings = []
+        for anneau in anneaux(element["geometry"]):
+            points = [[x, y] for x, y, *_ in anneau]
+            if len(points) < 4 or points[0] != points[-1]:
+                raise outils.ErreurEntree(f"{proprietes.get('name', code)} : anneau ouvert ou trop court")
+            rings.append(points)
+        par_code[code] = (proprietes.get("name"), rings)
+    return par_code
 
 
-def poser_contours(regions, geojson, tolerance):
-    par_cle = contours_par_cle(geojson)
-    manquantes = [r["nom"] for r in regions if outils.cle_de_nom(r["nom"]) not in par_cle]
-    if manquantes:
-        raise outils.ErreurEntree("régions sans contour : " + ", ".join(manquantes))
+def poser_contours(regions, geojson):
+    """Gives each region the rings of the outline of the same code; a region
+    without outline, an outline without region or a name that differs
+    between the two files stops the converter."""
+    par_code = contours_par_code(geojson)
+    codes = {r["code"] for r in regions}
+    erreurs = [f"{r['nom']} ({r['code']}) sans contour" for r in regions if r["code"] not in par_code]
+    erreurs += [f"contour {code} sans région" for code in sorted(set(par_code) - codes)]
+    erreurs += [f"{r['code']} : {r['nom']} / {par_code[r['code']][0]}" for r in regions
+                if r["code"] in par_code and par_code[r["code"]][0] != r["nom"]]
+    if erreurs:
+        raise outils.ErreurEntree("contours et recensement ne se joignent pas : " + "; ".join(erreurs))
     for r in regions:
-        anneaux = []
-        for anneau in par_cle[outils.cle_de_nom(r["nom"])]:
-            points = [[round(x, 4), round(y, 4)] for x, y, *_ in simplifier(anneau, tolerance)]
-            if len(points) >= 3:
-                anneaux.append(points)
-        r["contours"] = anneaux
+        r["contours"] = par_code[r["code"]][1]
 
 
 # --- Output ----------------------------------------------------------------------------
 
-def texte_recensement(regions, avec_contours):
+def texte_recensement(regions):
     tete = {
         "source": SOURCE,
         "annee": 2021,
-        "limites": LIMITES_AVEC_CONTOURS if avec_contours else LIMITES_SANS_CONTOURS,
+        "limites": LIMITES,
         "total": TOTAL,
         "hommes": HOMMES,
         "femmes": FEMMES,
@@ -149,35 +134,27 @@ def texte_recensement(regions, avec_contours):
     return "{\n" + "\n".join(lignes) + '\n  "regions": [\n' + corps + "\n  ]\n}\n"
 
 
-def fabriquer(chemin_csv, geojson=None):
-    """The census file's text; with outlines, simplified until under 300 KB."""
+def fabriquer(chemin_csv, chemin_contours):
+    """The census file's text, from the two checked inputs."""
+    outils.verifier_empreinte(chemin_csv, EMPREINTE_CSV)
+    outils.verifier_empreinte(chemin_contours, EMPREINTE_CONTOURS)
+    with open(chemin_contours, encoding="utf-8") as f:
+        geojson = json.load(f)
     regions = lire_regions(chemin_csv)
-    if geojson is None:
-        return texte_recensement(regions, False)
-    tolerance = 0.0005
-    while True:
-        poser_contours(regions, geojson, tolerance)
-        texte = texte_recensement(regions, True)
-        if len(texte.encode("utf-8")) < TAILLE_MAX:
-            return texte
-        tolerance *= 1.5
+    poser_contours(regions, geojson)
+    return texte_recensement(regions)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     reference = outils.dossier_partage("reference")
     parser.add_argument("--csv", default=reference and os.path.join(reference, "recensement-civ-2021.csv"))
-    parser.add_argument("--contours", help="GeoJSON of the region outlines (CC BY)")
+    parser.add_argument("--contours", default=reference and os.path.join(reference, "regions-civ.geojson"))
     parser.add_argument("--sortie", default=SORTIE)
     args = parser.parse_args()
-    if not args.csv:
-        parser.error("shared/reference/ introuvable : donner --csv")
-    outils.verifier_empreinte(args.csv, EMPREINTE_CSV)
-    geojson = None
-    if args.contours:
-        with open(args.contours, encoding="utf-8") as f:
-            geojson = json.load(f)
-    outils.ecrire(args.sortie, fabriquer(args.csv, geojson))
+    if not args.csv or not args.contours:
+        parser.error("shared/reference/ introuvable : donner --csv et --contours")
+    outils.ecrire(args.sortie, fabriquer(args.csv, args.contours))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ SOURCES is the repository; REFERENCE the folder of shared reference tables.
 
 import hashlib
 import json
+import math
 import os
 import sys
 import tempfile
@@ -130,18 +131,29 @@ class Gazetteer(unittest.TestCase):
             self.assertEqual(zones[2], 0)
 
 
+def aire_km2(anneau):
+    """The area enclosed by a ring of [longitude, latitude] on the sphere of
+    the WGS 84 equatorial radius (Chamberlain and Duquette, "Some algorithms
+    for polygons on a sphere", 2007); positive counter-clockwise."""
+    rayon = 6378.137
+    somme = 0.0
+    for (x1, y1), (x2, y2) in zip(anneau, anneau[1:]):
+        somme += math.radians(x2 - x1) * (2 + math.sin(math.radians(y1)) + math.sin(math.radians(y2)))
+    return -somme * rayon * rayon / 2
+
+
 class Recensement(unittest.TestCase):
-    def csv(self):
-        chemin = REFERENCE and os.path.join(REFERENCE, "recensement-civ-2021.csv")
-        if not chemin or not os.path.exists(chemin):
-            self.skipTest("table de référence absente")
-        return chemin
+    def entrees(self):
+        csv = REFERENCE and os.path.join(REFERENCE, "recensement-civ-2021.csv")
+        contours = REFERENCE and os.path.join(REFERENCE, "regions-civ.geojson")
+        if not csv or not os.path.exists(csv) or not os.path.exists(contours):
+            self.skipTest("tables de référence absentes")
+        return csv, contours
 
     def test_fichier_livre_reproduit(self):
-        chemin = self.csv()
-        outils.verifier_empreinte(chemin, recensement.EMPREINTE_CSV)
-        texte = recensement.fabriquer(chemin)
-        self.assertEqual(texte, recensement.fabriquer(chemin))
+        csv, contours = self.entrees()
+        texte = recensement.fabriquer(csv, contours)
+        self.assertEqual(texte, recensement.fabriquer(csv, contours))
         with open(recensement.SORTIE, encoding="utf-8") as f:
             self.assertEqual(f.read(), texte)
         fichier = json.loads(texte)
@@ -150,39 +162,81 @@ class Recensement(unittest.TestCase):
         self.assertEqual(len(fichier["regions"]), 33)
         self.assertEqual(sum(r["population"] for r in fichier["regions"]), 29_389_152)
 
+    def test_contours_des_33_unites(self):
+        with open(recensement.SORTIE, encoding="utf-8") as f:
+            fichier = json.load(f)
+        regions = fichier["regions"]
+        self.assertEqual([r["code"] for r in regions], [f"{i:02d}" for i in range(1, 34)])
+        # Joined by code: the outline of "06" is Bélier's, in two parts on
+        # either side of Yamoussoukro; Gbôklé has two islets, Sud-Comoé an island.
+        anneaux = {r["nom"]: len(r["contours"]) for r in regions}
+        self.assertEqual(sum(anneaux.values()), 37)
+        self.assertEqual({n: k for n, k in anneaux.items() if k != 1}, {"Bélier": 2, "Gbôklé": 3, "Sud-Comoé": 2})
+        aires = {}
+        for r in regions:
+            for anneau in r["contours"]:
+                self.assertGreaterEqual(len(anneau), 4, r["nom"])
+                self.assertEqual(anneau[0], anneau[-1], r["nom"])  # closed
+                for lng, lat in anneau:
+                    self.assertTrue(-8.7 <= lng <= -2.4 and 4.3 <= lat <= 10.8, (r["nom"], lng, lat))
+                # Exterior rings counter-clockwise, no hole.
+                self.assertGreater(aire_km2(anneau), 0, r["nom"])
+            aires[r["nom"]] = sum(aire_km2(a) for a in r["contours"])
+        # Côte d'Ivoire covers 322,463 km², lagoons included.
+        self.assertAlmostEqual(sum(aires.values()), 322_463, delta=322_463 * 0.01)
+        # The largest unit, Bounkani, about 21,500 km².
+        self.assertAlmostEqual(aires["Bounkani"], 21_500, delta=1_500)
+        self.assertEqual(max(aires, key=aires.get), "Bounkani")
+        self.assertEqual(fichier["limites"], recensement.LIMITES)
+        self.assertFalse(fichier["limites"].endswith("."))
+
+    def fabriquer_avec(self, modifier):
+        """The converter on the real table and a changed copy of the outlines."""
+        csv, contours = self.entrees()
+        with open(contours, encoding="utf-8") as f:
+            geojson = json.load(f)
+        modifier(geojson["features"])
+        regions = recensement.lire_regions(csv)
+        recensement.poser_contours(regions, geojson)
+        return regions
+
+    def test_jointure_refusee(self):
+        def sans_premiere(elements):
+            del elements[0]
+
+        def code_inconnu(elements):
+            elements[0]["properties"]["code"] = "34"
+
+        def autre_nom(elements):
+            elements[5]["properties"]["name"] = "Belier"
+
+        def anneau_ouvert(elements):
+            elements[2]["geometry"]["coordinates"][0].pop()
+
+        def en_double(elements):
+            elements[1]["properties"]["code"] = "01"
+
+        for modifier in (sans_premiere, code_inconnu, autre_nom, anneau_ouvert, en_double):
+            with self.assertRaises(outils.ErreurEntree, msg=modifier.__name__):
+                self.fabriquer_avec(modifier)
+        regions = self.fabriquer_avec(lambda elements: elements.reverse())
+        self.assertEqual(regions[5]["nom"], "Bélier")
+        self.assertEqual(len(regions[5]["contours"]), 2)
+
+    def test_entrees_verifiees(self):
+        csv, contours = self.entrees()
+        with tempfile.NamedTemporaryFile("w", suffix=".geojson", delete=False) as f:
+            f.write('{"features": []}')
+        try:
+            with self.assertRaises(outils.ErreurEntree):
+                recensement.fabriquer(csv, f.name)
+        finally:
+            os.unlink(f.name)
+
     def test_part_urbaine_redonne_la_population_urbaine(self):
         for total, urbain in ((29_389_150, 15_428_957), (1001, 501), (3, 2), (1000, 0), (1000, 1000)):
             part = recensement.part_urbaine(total, urbain)
             self.assertEqual(int(total * part / 100 + 0.5), urbain, (total, urbain))
-
-    def test_contours_par_nom_et_simplifies(self):
-        chemin = self.csv()
-        regions = recensement.lire_regions(chemin)
-        elements = []
-        for i, r in enumerate(regions):
-            # Names as an outline file spells them: without accents, spaces for hyphens.
-            nom = outils.plier(r["nom"]).replace("-", " ").upper()
-            x, y = -8 + i * 0.15, 5 + i * 0.15
-            # A square whose sides carry many points on straight lines.
-            cote = [[x + k * 0.001, y] for k in range(100)] + [[x + 0.1, y + k * 0.001] for k in range(100)]
-            anneau = cote + [[x + 0.1, y + 0.1], [x, y + 0.1], [x, y]]
-            geometrie = {"type": "MultiPolygon", "coordinates": [[anneau, [[x, y], [x, y], [x, y]]]]}
-            elements.append({"properties": {"shapeName": nom}, "geometry": geometrie})
-        texte = recensement.fabriquer(chemin, {"features": elements})
-        fichier = json.loads(texte)
-        self.assertEqual(fichier["limites"], recensement.LIMITES_AVEC_CONTOURS)
-        for r in fichier["regions"]:
-            self.assertEqual(len(r["contours"]), 1, r["nom"])  # outer ring only
-            self.assertLessEqual(len(r["contours"][0]), 6, r["nom"])
-        self.assertLess(len(texte.encode("utf-8")), recensement.TAILLE_MAX)
-        # A region the outline file lacks stops the converter.
-        with self.assertRaises(outils.ErreurEntree):
-            recensement.fabriquer(chemin, {"features": elements[1:]})
-
-    def test_simplifier(self):
-        ligne = [[0, 0], [1, 0.0001], [2, 0], [3, 1], [4, 0]]
-        self.assertEqual(recensement.simplifier(ligne, 0.01), [[0, 0], [2, 0], [3, 1], [4, 0]])
-        self.assertEqual(recensement.simplifier(ligne, 2), [[0, 0], [4, 0]])
 
 
 if __name__ == "__main__":

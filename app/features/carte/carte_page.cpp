@@ -169,11 +169,11 @@ QString coordonnees(double latitude, double longitude) {
   return QString::number(latitude, 'f', 5) + QStringLiteral(", ") + QString::number(longitude, 'f', 5);
 }
 
-QString attribution(bool enLigne, bool avecContours) {
+QString attribution(bool enLigne) {
   if (enLigne) return texteIu("© contributeurs d'OpenStreetMap", "© OpenStreetMap contributors");
-  QString t = texteIu("Localités : GeoNames (CC BY 4.0)", "Places: GeoNames (CC BY 4.0)");
-  if (avecContours) t += texteIu(" · Régions : geoBoundaries (CC BY 4.0)", " · Regions: geoBoundaries (CC BY 4.0)");
-  return t;
+  // The sources shipped with the program: the census file's outlines and the gazetteer.
+  return texteIu("Régions : Who's On First (CC0) · Localités : GeoNames (CC BY 4.0)",
+                 "Regions: Who's On First (CC0) · Places: GeoNames (CC BY 4.0)");
 }
 
 }  // namespace carte_page
@@ -487,13 +487,10 @@ void CartePage::actualiser() {
   }
   remplacer(basVue_, bas, Qt::AlignBottom | Qt::AlignHCenter);
 
-  const bool avecContours = recensement_ && std::ranges::any_of(recensement_->regions, [](const auto& r) {
-                              return std::ranges::any_of(r.contours, [](const auto& a) { return !a.empty(); });
-                            });
   std::function<void()> ouvrirAttribution;
   if (enLigne_ && entrees_.ouvrirPage && !entrees_.adresseAttribution.isEmpty())
     ouvrirAttribution = [this] { entrees_.ouvrirPage(entrees_.adresseAttribution); };
-  remplacer(attributionVue_, new Attribution(carte_page::attribution(enLigne_, avecContours), std::move(ouvrirAttribution)),
+  remplacer(attributionVue_, new Attribution(carte_page::attribution(enLigne_), std::move(ouvrirAttribution)),
             Qt::AlignBottom | Qt::AlignRight);
 }
 

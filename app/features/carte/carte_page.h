@@ -83,8 +83,8 @@ double zoomDe(GenreLocalite genre);
 QString situation(const Localites* localites, double latitude, double longitude);
 // "5.36000, -4.01000": five decimals and a point, whatever the language.
 QString coordonnees(double latitude, double longitude);
-// The attribution under the map.
-QString attribution(bool enLigne, bool avecContours);
+// The attribution under the map: the tiles' online, the shipped data's offline.
+QString attribution(bool enLigne);
 
 // What `charger` gives, or none when it fails: the failure is logged and goes
 // no further (an exception escaping a screen's load would end the program).

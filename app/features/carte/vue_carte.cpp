@@ -140,6 +140,9 @@ void VueCarte::setEnLigne(bool enLigne) {
 
 void VueCarte::setContours(const std::vector<QPolygonF>& anneaux) {
   contours_ = QPainterPath();
+  // Non-zero: a region in several parts or an island is filled whole, and a
+  // ring turning the other way would be a hole.
+  contours_.setFillRule(Qt::WindingFill);
   for (const QPolygonF& a : anneaux) {
     if (a.size() < 2) continue;
     contours_.addPolygon(a);

@@ -206,8 +206,18 @@ TEST(Recensement, FichierLivre) {
                                        [](qint64 s, const RegionRecensement& g) { return s + g.population; });
   EXPECT_EQ(somme, 29389152);
   EXPECT_EQ(r->source, QStringLiteral("ANStat, résultats définitifs du RGPH"));
-  EXPECT_EQ(r->limites, QStringLiteral("Contours des régions non fournis."));
-  for (const auto& g : r->regions) EXPECT_TRUE(g.contours.empty()) << g.nom.toStdString();
+  // The outlines' attribution, its last full stop left to the screen that shows it.
+  EXPECT_TRUE(r->limites.startsWith(QStringLiteral("Contours des régions : Who's On First (Mesoshapes, CC0)")));
+  EXPECT_FALSE(r->limites.endsWith(QLatin1Char('.')));
+  // Every unit outlined: 37 rings, three units in several parts.
+  size_t anneaux = 0;
+  for (const auto& g : r->regions) {
+    EXPECT_FALSE(g.contours.empty()) << g.nom.toStdString();
+    anneaux += g.contours.size();
+  }
+  EXPECT_EQ(anneaux, 37u);
+  EXPECT_EQ(r->regions[5].nom, QStringLiteral("Bélier"));
+  EXPECT_EQ(r->regions[5].contours.size(), 2u);
   // Shared for the run.
   EXPECT_EQ(essais::attendre(recensement::chargerRecensement()), r);
 }

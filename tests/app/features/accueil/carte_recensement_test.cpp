@@ -1,9 +1,11 @@
 // The census card of the home screen: its texts in both languages, the map
 // only where regions have outlines (the source line standing alone
-// otherwise), the row from a width of 900; the home screen that loads the
-// census when it starts and shows the card after "Par où commencer ?" on the
-// classic desktop layout and as the library's third section in the new
-// design; a load that gives nothing leaves the card out. PNG renderings.
+// otherwise), the row from a width of 900; the shipped outlines under the
+// pointer (each region's seat finds its region, the sea and the neighbours
+// none, the lagoons their units); the home screen that loads the census when
+// it starts and shows the card after "Par où commencer ?" on the classic
+// desktop layout and as the library's third section in the new design; a
+// load that gives nothing leaves the card out. PNG renderings.
 #include "features/accueil/carte_recensement.h"
 
 #include "design/alerte.h"
@@ -11,6 +13,7 @@
 #include "design/composants_mobile.h"
 #include "design/formulaire.h"
 #include "design/texte.h"
+#include "carte/localites.h"
 #include "design/theme.h"
 #include "echantillon/recensement.h"
 #include "features/accueil/accueil_page.h"
@@ -23,8 +26,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qcoro/qcorotimer.h>
 
@@ -48,18 +56,6 @@ Recensement petitRecensement(bool contours) {
   if (contours) {
     r.regions[0].contours = {{{-4.3, 5.2}, {-3.7, 5.2}, {-3.7, 5.6}, {-4.3, 5.6}}};
     r.regions[1].contours = {{{-5.5, 7.4}, {-4.6, 7.4}, {-4.6, 8.2}, {-5.5, 8.2}}};
-  }
-  return r;
-}
-
-// The census shipped with the program, every region given a rectangle of a
-// grid over the country, to see the map as it will be once outlines ship.
-Recensement recensementQuadrille() {
-  Recensement r = *essais::attendre(recensement::chargerRecensement());
-  for (size_t i = 0; i < r.regions.size(); ++i) {
-    const double x = -8.6 + double(i % 6) * 1.0;
-    const double y = 10.7 - double(i / 6) * 1.05;
-    r.regions[i].contours = {{{x, y}, {x + 0.95, y}, {x + 0.95, y - 1.0}, {x, y - 1.0}}};
   }
   return r;
 }
@@ -182,6 +178,83 @@ TEST_F(CarteRecensementTest, RangeeDesNeufCentsColonneEnDessous) {
   }
 }
 
+// The seats of the shipped census ("chef_lieu", which the program's reader
+// does not keep), in the census order.
+QStringList chefsLieux() {
+  QFile f(QString::fromLatin1(recensement::ressource));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList sieges;
+  for (const auto& region : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("regions")).toArray())
+    sieges << region.toObject().value(QStringLiteral("chef_lieu")).toString();
+  return sieges;
+}
+
+TEST_F(CarteRecensementTest, LesContoursLivresSousLePointeur) {
+  const auto r = essais::attendre(recensement::chargerRecensement());
+  const auto lieux = essais::attendre(localites::chargerLocalites());
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(lieux, nullptr);
+  const std::vector<TmRegionCarte> regions = carte_recensement::regions(*r);
+  const composants_carte::Projection projection(regions, CarteRecensement::largeurCarte);
+  const auto sous = [&](double latitude, double longitude) -> QString {
+    const auto i = projection.regionSous(projection.versCarte({longitude, latitude}));
+    return i ? regions[size_t(*i)].nom : QString();
+  };
+  // Each seat, where the gazetteer puts the town of that name, lies in its own region.
+  const QStringList sieges = chefsLieux();
+  ASSERT_EQ(sieges.size(), 33);
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const QString siege = sieges[qsizetype(i)];
+    const auto ville = std::ranges::find_if(lieux->lieux(), [&](const Localite& l) {
+      return l.genre == GenreLocalite::ville && localites::plierTexte(l.nom) == localites::plierTexte(siege);
+    });
+    ASSERT_NE(ville, lieux->lieux().end()) << siege.toStdString();
+    EXPECT_EQ(sous(ville->latitude, ville->longitude), regions[i].nom) << siege.toStdString();
+  }
+  const struct {
+    const char* ou;
+    double latitude, longitude;
+    const char* region;
+  } cas[] = {
+      {"Gulf of Guinea off Grand-Lahou", 4.0, -5.0, ""},
+      {"Gulf of Guinea off San-Pédro", 4.5, -6.6, ""},
+      {"Harper, Liberia, across the Cavally", 4.37, -7.71, ""},
+      {"Nzérékoré, Guinea", 7.76, -8.82, ""},
+      {"Bobo-Dioulasso, Burkina Faso", 11.18, -4.29, ""},
+      {"Kumasi, Ghana", 6.69, -1.62, ""},
+      // The lagoons lie inside the units, as in the source.
+      {"Ebrié lagoon off Abidjan's Plateau", 5.30, -4.02, "Abidjan"},
+      {"Ebrié lagoon off Dabou", 5.25, -4.33, "Grands-Ponts"},
+      {"Aby lagoon", 5.25, -3.25, "Sud-Comoé"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(sous(c.latitude, c.longitude), QString::fromUtf8(c.region)) << c.ou;
+}
+
+// The card on the home screen, pointed at as a person would: the pointer
+// over Abidjan names it with its population, off the land brings back the help.
+TEST_F(CarteRecensementTest, SurvolDeLaCarteLivree) {
+  const auto r = essais::attendre(recensement::chargerRecensement());
+  ASSERT_NE(r, nullptr);
+  CarteRecensement carte(*r);
+  TmTheme::appliquer(&carte, TmTheme::clair());
+  carte.resize(1000, 600);
+  carte.show();
+  essais::attendre();
+  TmCarteRegions* plan = carte.carteRegions();
+  ASSERT_NE(plan, nullptr);
+  QWidget* vue = plan->carte();
+  ASSERT_EQ(vue->width(), CarteRecensement::largeurCarte);
+  const composants_carte::Projection projection(carte_recensement::regions(*r), vue->width());
+  QTest::mouseMove(vue, projection.versCarte({-4.00167, 5.35444}).toPoint());
+  essais::attendre();
+  const QString sep = QLocale(QLocale::French).groupSeparator();
+  EXPECT_EQ(plan->ligneInformation(), QStringLiteral("Abidjan : 6") + sep + QStringLiteral("321") + sep +
+                                          QStringLiteral("017 habitants (RGPH 2021)"));
+  QTest::mouseMove(vue, projection.versCarte({-5.0, 4.2}).toPoint());  // at sea
+  essais::attendre();
+  EXPECT_EQ(plan->ligneInformation(), QStringLiteral("Survolez ou touchez une région pour voir sa population."));
+}
+
 // --- On the home screen ---------------------------------------------------------------------
 
 class AccueilAvecRecensement : public ::testing::Test {
@@ -299,33 +372,33 @@ TEST_F(AccueilAvecRecensement, EcranFermeAvantLArrivee) {
   EXPECT_TRUE(garde.isNull());
 }
 
-// The card as users see it on the classic desktop layout and in the new
-// design's library, in light and dark, French and English; then with
-// outlines, as it will be once they ship.
+// The card with the shipped outlines as users see it: the classic desktop
+// layout at 1024 and 1920, the new design's library and its phone layout, in
+// the light, dark and high-contrast themes, French and English; one with
+// Abidjan pointed at.
 TEST_F(AccueilAvecRecensement, RendusPng) {
   const QString sortie = QStringLiteral(TM_SORTIES_TESTS "/accueil");
   QDir().mkpath(sortie);
   const auto livre = essais::attendre(recensement::chargerRecensement());
   ASSERT_NE(livre, nullptr);
-  const auto quadrille = std::make_shared<const Recensement>(recensementQuadrille());
   const struct {
     const char* nom;
     QLocale::Language langue;
     std::optional<bool> nouveau;
     TmTheme theme;
     int largeur;
-    bool contours;
-  } variantes[] = {{"bureau-clair", QLocale::French, {}, TmTheme::clair(), 1280, false},
-                   {"bureau-sombre-en", QLocale::English, {}, TmTheme::sombre(), 1280, false},
-                   {"bureau-large", QLocale::French, {}, TmTheme::clair(), 1920, false},
-                   {"simple-clair", QLocale::French, true, TmTheme::clair(), 1280, false},
+    bool pointee;
+  } variantes[] = {{"bureau-1024-clair", QLocale::French, {}, TmTheme::clair(), 1024, false},
+                   {"bureau-1920-sombre-en", QLocale::English, {}, TmTheme::sombre(), 1920, false},
+                   {"bureau-1280-contraste", QLocale::French, {}, TmTheme::contraste(), 1280, true},
+                   {"bureau-1920-contraste-sombre-en", QLocale::English, {}, TmTheme::contrasteSombre(), 1920, false},
+                   {"simple-clair", QLocale::French, true, TmTheme::clair(), 1280, true},
+                   {"simple-sombre-en", QLocale::English, true, TmTheme::sombre(), 1100, false},
                    {"mobile-sombre", QLocale::French, true, TmTheme::mobile(TmTheme::sombre()), 420, false},
-                   {"contours-bureau", QLocale::French, {}, TmTheme::clair(), 1280, true},
-                   {"contours-simple-sombre-en", QLocale::English, true, TmTheme::sombre(), 1100, true},
-                   {"contours-mobile", QLocale::French, true, TmTheme::mobile(TmTheme::clair()), 420, true}};
+                   {"mobile-contraste", QLocale::French, true, TmTheme::mobile(TmTheme::contraste()), 420, true}};
   for (const auto& v : variantes) {
     essais::Langue langue(v.langue);
-    demarrer(v.contours ? quadrille : livre, v.largeur, v.nouveau, v.theme);
+    demarrer(livre, v.largeur, v.nouveau, v.theme);
     if (v.nouveau) {
       page_->etat().setPartieBibliotheque(2);
       page_->accueilSimple().choisirSimple(1);
@@ -333,14 +406,18 @@ TEST_F(AccueilAvecRecensement, RendusPng) {
     }
     auto* carte = carteVisible();
     ASSERT_NE(carte, nullptr) << v.nom;
-    if (v.contours) {
-      // The card is no taller than its content: texts and map side by side, or one above the other.
-      auto* plan = static_cast<CarteRecensement*>(carte)->carteRegions();
-      ASSERT_NE(plan, nullptr);
-      EXPECT_LE(carte->height(), plan->height() + 4 * TmEcart::large + (carte->width() < CarteRecensement::largeurRangee ? 200 : 0)) << v.nom;
+    // The card is no taller than its content: texts and map side by side, or one above the other.
+    auto* plan = static_cast<CarteRecensement*>(carte)->carteRegions();
+    ASSERT_NE(plan, nullptr) << v.nom;
+    EXPECT_LE(carte->height(), plan->height() + 4 * TmEcart::large + (carte->width() < CarteRecensement::largeurRangee ? 200 : 0)) << v.nom;
+    if (v.pointee) {
+      plan->setPointee(0);
+      essais::attendre();
     }
     const QImage image = page_->grab().toImage();
     ASSERT_TRUE(image.save(sortie + QStringLiteral("/recensement-%1.png").arg(v.nom)));
+    // The map alone, at the size it is drawn.
+    ASSERT_TRUE(plan->grab().toImage().save(sortie + QStringLiteral("/recensement-carte-%1.png").arg(v.nom)));
   }
 }
 

@@ -87,12 +87,11 @@ TEST(SituationCarte, DistancesEtLangues) {
 TEST(SituationCarte, CoordonneesEtAttribution) {
   Langue fr(QLocale::French);
   EXPECT_EQ(cp::coordonnees(5.36, -4.01), QStringLiteral("5.36000, -4.01000"));
-  EXPECT_EQ(cp::attribution(false, false), QStringLiteral("Localités : GeoNames (CC BY 4.0)"));
-  EXPECT_EQ(cp::attribution(false, true),
-            QStringLiteral("Localités : GeoNames (CC BY 4.0) · Régions : geoBoundaries (CC BY 4.0)"));
-  EXPECT_EQ(cp::attribution(true, false), QStringLiteral("© contributeurs d'OpenStreetMap"));
+  EXPECT_EQ(cp::attribution(false), QStringLiteral("Régions : Who's On First (CC0) · Localités : GeoNames (CC BY 4.0)"));
+  EXPECT_EQ(cp::attribution(true), QStringLiteral("© contributeurs d'OpenStreetMap"));
   Langue en(QLocale::English);
-  EXPECT_EQ(cp::attribution(false, false), QStringLiteral("Places: GeoNames (CC BY 4.0)"));
+  EXPECT_EQ(cp::attribution(false), QStringLiteral("Regions: Who's On First (CC0) · Places: GeoNames (CC BY 4.0)"));
+  EXPECT_EQ(cp::attribution(true), QStringLiteral("© OpenStreetMap contributors"));
 }
 
 TEST(PointsCarte, SeulsLesRepondantsPlacesDeuxFois) {

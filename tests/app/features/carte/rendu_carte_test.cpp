@@ -1,7 +1,8 @@
 // Renders the map screen to PNG files under the build folder, in the six
 // looks, in French and English, wide and compact: the offline background with
 // labels, pins and a chosen pin's card; a list of places found; pick mode with
-// a point placed; the online background over tiles of a loopback server.
+// a point placed; the online background over tiles of a loopback server; the
+// shipped region outlines over the whole country, offline and online.
 #include "features/carte/carte_page.h"
 
 #include "carte_essai.h"
@@ -85,6 +86,18 @@ class RenduCarte : public ::testing::TestWithParam<Variante> {
         QTest::qWait(150);
       }
       enregistrer(*page, QStringLiteral("en-ligne"), code);
+    }
+    // The shipped region outlines over the whole country, offline (filled,
+    // bordered) and online (borders over the tiles).
+    for (const bool enLigne : {false, true}) {
+      EntreesCartePage e = entrees(points());
+      e.chargerRecensement = &recensement::chargerRecensement;
+      if (enLigne) e.tuiles = {serveur_.adresse(), QStringLiteral("Tessamuro-essai/1.0"), cache_.path()};
+      auto page = ouvrir(std::move(e));
+      attendreQue([&] { return page->recensement() != nullptr; });
+      page->allerA(6.9, -5.55, GetParam().compact ? 5.4 : 6.3);
+      for (int i = 0; enLigne && i < 20; ++i) QTest::qWait(100);
+      enregistrer(*page, enLigne ? QStringLiteral("regions-en-ligne") : QStringLiteral("regions-hors-ligne"), code);
     }
   }
 
