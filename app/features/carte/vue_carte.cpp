@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <unordered_set>
 
 namespace tessamuro {
@@ -143,10 +144,19 @@ void VueCarte::setContours(const std::vector<QPolygonF>& anneaux) {
   // Non-zero: a region in several parts or an island is filled whole, and a
   // ring turning the other way would be a hole.
   contours_.setFillRule(Qt::WindingFill);
+  bords_.clear();
+  std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> vus;
+  const auto bord = [&](QPointF a, QPointF b) {
+    auto cle = std::pair(std::pair(a.x(), a.y()), std::pair(b.x(), b.y()));
+    if (cle.second < cle.first) std::swap(cle.first, cle.second);
+    if (a != b && vus.insert(cle).second) bords_.emplace_back(a, b);
+  };
   for (const QPolygonF& a : anneaux) {
     if (a.size() < 2) continue;
     contours_.addPolygon(a);
     contours_.closeSubpath();
+    for (qsizetype i = 0; i + 1 < a.size(); ++i) bord(a[i], a[i + 1]);
+    bord(a.back(), a.front());  // closing, for a ring given open
   }
   update();
 }
@@ -395,11 +405,12 @@ void VueCarte::peindreContours(QPainter& p) {
   p.scale(echelle, echelle);
   QColor trait = couleur(TmCouleur::primary);
   trait.setAlphaF(enLigne_ ? 0.55f : 0.8f);
+  if (!enLigne_) p.fillPath(contours_, couleur(TmCouleur::surface));
   QPen crayon(trait, enLigne_ ? 1.2 : 1.0);
   crayon.setCosmetic(true);
+  crayon.setCapStyle(Qt::FlatCap);
   p.setPen(crayon);
-  p.setBrush(enLigne_ ? QBrush(Qt::NoBrush) : QBrush(couleur(TmCouleur::surface)));
-  p.drawPath(contours_);
+  p.drawLines(bords_.data(), int(bords_.size()));
   p.restore();
 }
 

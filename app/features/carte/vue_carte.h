@@ -20,6 +20,7 @@
 #include "carte/tuiles.h"
 #include "design/composant.h"
 
+#include <QLineF>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
@@ -122,6 +123,11 @@ class VueCarte : public TmSuivi<QWidget> {
   std::optional<Ajustement> ajustement_;
 
   QPainterPath contours_;
+  // Every border once: neighbours share their border's points, and a border
+  // stroked for each side would be drawn twice, twice as opaque. Lines, not
+  // a path: Qt strokes a path wider than 1 px as one outline, and the
+  // country's takes over 100 ms at 1920 by 1080.
+  std::vector<QLineF> bords_;
   std::vector<EtiquetteCarte> etiquettes_;
   std::vector<QPointF> pastilles_;
   std::vector<QStaticText> numeros_;

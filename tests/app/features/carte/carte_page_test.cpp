@@ -8,6 +8,7 @@
 #include "design/champ.h"
 #include "carte_essai.h"
 #include "design/texte.h"
+#include "design/theme.h"
 #include "features/carte/vue_carte.h"
 #include "qt/serveur_tuiles.h"
 #include "qt/vues_essais.h"
@@ -151,6 +152,32 @@ TEST_F(Carte, SansPointLaVueMontreLePays) {
   EXPECT_FALSE(page_->enLigne());
   // No tile server: no choice of background.
   EXPECT_EQ(trouver<QWidget>(*page_, QStringLiteral("fond")), nullptr);
+}
+
+// The shipped outlines offline: every unit, its islands and the lagoons
+// inside it, filled in the surface colour; the sea and the neighbours keep
+// the background; every border, shared or not, drawn once.
+TEST_F(Carte, LesContoursLivresHorsLigne) {
+  EntreesCartePage e = entrees();
+  e.chargerRecensement = &recensement::chargerRecensement;
+  e.localites = std::make_shared<const Localites>();  // no label over the points looked at
+  ouvrir(std::move(e));
+  TmTheme::appliquer(page_.get(), TmTheme::clair());
+  attendreQue([&] { return page_->recensement() != nullptr; });
+  ASSERT_NE(page_->recensement(), nullptr);
+  page_->allerA(5.25, -4.1, 10);
+  attendre();
+  VueCarte* vue = page_->vue();
+  const QImage image = vue->grab().toImage();
+  const auto couleurA = [&](double latitude, double longitude) {
+    const QPointF ecran = vue->ecranDe(mercator::versMonde(latitude, longitude));
+    return image.pixelColor(ecran.toPoint()).rgb();
+  };
+  const QRgb surface = TmTheme::clair().couleur(TmCouleur::surface).rgb();
+  EXPECT_EQ(couleurA(5.30, -4.02), surface);  // the Ebrié lagoon off the Plateau
+  EXPECT_EQ(couleurA(5.25, -4.33), surface);  // and off Dabou
+  EXPECT_EQ(couleurA(5.45, -4.10), surface);  // land
+  EXPECT_NE(couleurA(5.05, -4.10), surface);  // the sea
 }
 
 TEST_F(Carte, UnPointSeVoitAuZoom14AuPlus) {
