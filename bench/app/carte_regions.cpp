@@ -43,13 +43,13 @@ void peindre(benchmark::State& etat, QWidget& widget) {
 }
 
 void BM_CarteDuRecensement(benchmark::State& etat) {
-  CarteRecensement carte(*recensementLivre());
+  TmCarteRegions carte(carte_recensement::regions(*recensementLivre()), QStringLiteral("Survolez une région"),
+                       carte_recensement::source(*recensementLivre()), QStringLiteral("Carte"));
   TmTheme::appliquer(&carte, TmTheme::clair());
-  const int largeur = int(etat.range(0));
-  carte.resize(largeur + 2 * 24, 1080);
+  carte.resize(int(etat.range(0)), 1200);
   carte.show();
   QCoreApplication::processEvents();
-  QWidget* vue = carte.carteRegions()->carte();
+  QWidget* vue = carte.carte();
   etat.counters["largeur"] = vue->width();
   etat.counters["hauteur"] = vue->height();
   peindre(etat, *vue);
@@ -77,6 +77,6 @@ void BM_CarteDesEntretiens(benchmark::State& etat) {
 }  // namespace
 
 // The census map on the home screen at 1920 (440 px), and as wide as a 1080-high map would be.
-BENCHMARK(BM_CarteDuRecensement)->Arg(440)->Arg(1040)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarteDuRecensement)->Arg(440)->Arg(1050)->Unit(benchmark::kMillisecond);
 // Offline and online, on the whole country and on Abidjan.
 BENCHMARK(BM_CarteDesEntretiens)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
