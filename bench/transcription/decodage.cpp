@@ -80,6 +80,7 @@ void BM_Decoder(benchmark::State& etat) {
   etat.counters["processeur_s"] = mesure.processeur;
   etat.counters["audio_s"] = secondesAudio;
 }
-BENCHMARK(BM_Decoder)->Arg(1)->Arg(11)->Unit(benchmark::kSecond)->Iterations(1);
+// Decoding runs on several threads: the rate is of elapsed time.
+BENCHMARK(BM_Decoder)->Arg(1)->Arg(11)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
