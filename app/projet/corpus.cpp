@@ -209,17 +209,21 @@ CodeTheme Corpus::ajouterCode(const QString& nom, const std::optional<QString>& 
                                      const QString& description) {
   const QString n = nom.trimmed();
   bool pris = n.isEmpty();
-  qint64 nombre = 0;
   {
     auto r = base_.preparer(QStringLiteral("SELECT nom FROM code"));
-    while (r.suivante()) {
-      ++nombre;
-      pris = pris || r.texte(0).toLower() == n.toLower();
-    }
+    while (r.suivante() && !pris) pris = r.texte(0).toLower() == n.toLower();
   }
   if (pris) refuser(QStringLiteral("Nom de code vide ou déjà pris : %1.").arg(n));
+  return insererCode(n, parentId, description);
+}
+
+CodeTheme Corpus::insererCode(const QString& nom, const std::optional<QString>& parentId,
+                              const QString& description) {
+  const QString n = nom.trimmed();
+  if (n.isEmpty()) refuser(QStringLiteral("Nom de code vide ou déjà pris : %1.").arg(n));
   if (parentId && base_.valeur(QStringLiteral("SELECT 1 FROM code WHERE id = ?"), {*parentId}).estNul())
     refuser(QStringLiteral("Le thème de ce code n'existe pas."));
+  const qint64 nombre = base_.valeur(QStringLiteral("SELECT count(*) FROM code")).entier();
   const QString id = fichier_projet::nouvelIdentifiant();
   base_.executer(QStringLiteral("INSERT INTO code (id, parent_id, nom, description, couleur, position) "
                                 "VALUES (?, ?, ?, ?, ?, (SELECT coalesce(max(position) + 1, 0) FROM code))"),
@@ -337,46 +341,65 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
   ResultatImportQda compte;
   {
     sqlite::GardeTransaction transaction(base_);
-    QHash<QString, QString> parNom;  // lower-cased name to local id
-    for (const CodeTheme& c : codes()) parNom.insert(c.nom.toLower(), c.id);
+    // A code is known by its parent and its lower-cased name: the same name
+    // under another theme is another code, whose codings stay its own.
+    using CleCode = std::pair<QString, QString>;  // parent id (empty at the top), lower-cased name
+    const auto cleDe = [](const std::optional<QString>& parent, const QString& nom) {
+      return CleCode{parent.value_or(QString()), nom.trimmed().toLower()};
+    };
+    QHash<CleCode, QString> parCle;
+    for (const CodeTheme& c : codes()) parCle.insert(cleDe(c.parentId, c.nom), c.id);
+    // The notes of a file add to the memo of their target rather than replace
+    // it; a note the memo already holds (the same file imported again) is
+    // not written twice.
+    QMap<QString, QString> memosCodes = memos(QStringLiteral("code"));
+    QHash<QString, QString> memosPassages;
+    const auto ajouterAuMemo = [this](const QString& cible, const QString& id, QString& memo, const QString& note) {
+      const QString n = note.trimmed();
+      if (n.isEmpty() || (u'\n' + memo + u'\n').contains(u'\n' + n + u'\n')) return;
+      memo = memo.isEmpty() ? n : memo + u'\n' + n;
+      definirMemo(cible, id, memo);
+    };
     QHash<QString, QString> parGuid;
     for (const CodeQda& c : projet.codes) {
-      const QString cle = c.nom.trimmed().toLower();
-      if (parNom.contains(cle)) {
-        parGuid.insert(c.guid, parNom.value(cle));
-        continue;
-      }
       std::optional<QString> parent;
       if (c.parentGuid && parGuid.contains(*c.parentGuid)) parent = parGuid.value(*c.parentGuid);
-      const CodeTheme nouveau = ajouterCode(c.nom, parent, c.description);
-      parNom.insert(cle, nouveau.id);
-      parGuid.insert(c.guid, nouveau.id);
-      ++compte.codes;
+      const CleCode cle = cleDe(parent, c.nom);
+      QString id;
+      if (const auto existant = parCle.constFind(cle); existant != parCle.cend()) {
+        id = *existant;
+      } else {
+        id = insererCode(c.nom, parent, c.description).id;
+        parCle.insert(cle, id);
+        ++compte.codes;
+      }
+      parGuid.insert(c.guid, id);
+      ajouterAuMemo(QStringLiteral("code"), id, memosCodes[id], c.memo);
     }
     // Every document is new, so a passage coder() answers was either made
     // now or earlier in this import: a code listed twice for one range, or
     // two selections of one range, count once, and their memos add up
-    // rather than overwrite one another.
+    // rather than overwrite one another. The selection's notes go to its
+    // first passage, each coding's notes to the passage of its code.
     QSet<QString> crees;
-    QHash<QString, QString> memosEcrits;
     for (const SourceQda& s : projet.sources) {
       const DocumentCorpus d = ajouterDocument(s.texte, s.nom);
       ++compte.documents;
+      if (!s.memo.trimmed().isEmpty()) definirMemo(QStringLiteral("document"), d.id, s.memo);
       for (const SelectionQda& sel : s.selections) {
-        std::optional<QString> premier;
-        for (const QString& guid : sel.codes) {
+        bool premier = true;
+        for (qsizetype k = 0; k < sel.codes.size(); ++k) {
+          const QString& guid = sel.codes[k];
           if (!parGuid.contains(guid) || sel.fin > d.texte.size()) continue;
           const Passage p = coder(parGuid.value(guid), sel.debut, d.id, sel.fin);
-          if (!premier) premier = p.id;
+          QString& memo = memosPassages[p.id];
+          if (premier) ajouterAuMemo(QStringLiteral("codage"), p.id, memo, sel.memo);
+          ajouterAuMemo(QStringLiteral("codage"), p.id, memo, sel.notesCodages.value(k));
+          premier = false;
           if (crees.contains(p.id)) continue;
           crees.insert(p.id);
           ++compte.passages;
         }
-        if (!premier || sel.memo.trimmed().isEmpty()) continue;
-        const auto deja = memosEcrits.constFind(*premier);
-        const QString memo = deja == memosEcrits.cend() ? sel.memo.trimmed() : *deja + u'\n' + sel.memo.trimmed();
-        definirMemo(QStringLiteral("codage"), *premier, memo);
-        memosEcrits.insert(*premier, memo);
       }
     }
     Json nonRepris = Json::object();

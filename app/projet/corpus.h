@@ -83,6 +83,7 @@ class Corpus : public SectionProjet {
   int importerReponsesOuvertes(const QString& variableId);
   // Depth first: each top-level code followed by its descendants.
   QList<CodeTheme> codes();
+  // A code the user creates takes a name that no code has, whatever the case.
   CodeTheme ajouterCode(const QString& nom, const std::optional<QString>& parentId,
                         const QString& description = {});
   // Its children move up to its parent; its passages and memos go.
@@ -95,7 +96,15 @@ class Corpus : public SectionProjet {
   QMap<QString, QString> memos(const QString& cible);
   // A blank text removes the memo.
   void definirMemo(const QString& cible, const QString& cibleId, const QString& texte);
+  // An incoming code is an existing one only under the same parent with the
+  // same name (case aside): two themes of a file may each hold a code of one
+  // name, and each keeps its own codings.
   ResultatImportQda importerQda(const ProjetQda& projet);
+
+ private:
+  // Inserts a code under an existing parent (or at the top), after the
+  // caller has checked its name.
+  CodeTheme insererCode(const QString& nom, const std::optional<QString>& parentId, const QString& description);
 };
 
 }  // namespace tessamuro

@@ -16,6 +16,7 @@ struct CodeQda {
   QString nom;  // trimmed, never empty
   QString description;
   std::optional<QString> parentGuid;  // none for a top-level code
+  QString memo;  // the notes on the code, possibly empty
 };
 
 // A coded range of a source: UTF-16 offsets, 0 <= debut < fin.
@@ -23,13 +24,17 @@ struct SelectionQda {
   qint64 debut = 0;
   qint64 fin = 0;
   QStringList codes;  // guids of the codes applied, never empty; repeats possible
-  QString memo;       // possibly empty
+  QString memo;       // the notes on the selection, possibly empty
+  // Beside `codes`, one by one: the notes on each coding, possibly empty
+  // (an empty list when no coding has any).
+  QStringList notesCodages;
 };
 
 struct SourceQda {
   QString nom;
   QString texte;  // line ends "\n"
   QList<SelectionQda> selections;
+  QString memo;  // the notes on the source, possibly empty
 };
 
 struct ProjetQda {
@@ -37,8 +42,8 @@ struct ProjetQda {
   QString origine;       // the root element's "origin", empty when absent
   QList<CodeQda> codes;  // depth first, parents before their children
   QList<SourceQda> sources;
-  // Kind of item left out ("image", "variable", ...) to its count, in the
-  // order each kind was first met.
+  // Kind of item left out ("image", "variable", "note", "description", ...)
+  // to its count, in the order each kind was first met.
   QList<std::pair<QString, qint64>> nonRepris;
 };
 

@@ -155,6 +155,12 @@ class Lecture {
     for (const auto& [element, mot] : nonLus)
       if (const Noeud* n = arbre_.premier(racine, QStringView(element)); n && !n->enfants.empty())
         compter(projet_, QString::fromLatin1(mot), static_cast<qint64>(n->enfants.size()));
+    compterDescription(racine);
+    // The project's own notes, and those of items left out, find no place.
+    qint64 laissees = 0;
+    for (auto it = notes_.cbegin(); it != notes_.cend(); ++it)
+      if (!notesPrises_.contains(it.key())) ++laissees;
+    if (laissees > 0) compter(projet_, QStringLiteral("note"), laissees);
     projet_.nom = attribut(racine, "name").value_or(QString());
     projet_.origine = attribut(racine, "origin").value_or(QString());
     return std::move(projet_);
@@ -196,6 +202,27 @@ class Lecture {
     }
   }
 
+  // The texts of the kept notes that the NoteRef children of an element name,
+  // in order, joined with a line feed; each counts as taken.
+  QString notesDe(const Noeud& n) {
+    QStringList textes;
+    for (const int e : n.enfants) {
+      const Noeud& ref = arbre_.noeud(e);
+      if (ref.nom != u"NoteRef") continue;
+      const auto cible = attribut(ref, "targetGUID");
+      if (!cible || !notes_.contains(*cible)) continue;
+      textes.append(notes_.value(*cible));
+      notesPrises_.insert(*cible);
+    }
+    return textes.join(u'\n');
+  }
+
+  // A description the store has no place for.
+  void compterDescription(const Noeud& n) {
+    if (const Noeud* d = arbre_.premier(n, u"Description"); d && !d->texte.trimmed().isEmpty())
+      compter(projet_, QStringLiteral("description"), 1);
+  }
+
   void lireCodes(const Noeud& racine) {
     const Noeud* livre = arbre_.premier(racine, u"CodeBook");
     const Noeud* codes = livre ? arbre_.premier(*livre, u"Codes") : nullptr;
@@ -211,15 +238,17 @@ class Lecture {
       // A nameless code takes its sub-codes with it: they would have no place.
       if (!guid || nom.isEmpty()) continue;
       const Noeud* description = arbre_.premier(code, u"Description");
-      projet_.codes.append({*guid, nom, description ? description->texte.trimmed() : QString(), parentGuid});
+      projet_.codes.append(
+          {*guid, nom, description ? description->texte.trimmed() : QString(), parentGuid, notesDe(code)});
       connus_.insert(*guid);
       lireCodesDe(code, *guid);
     }
   }
 
-  // The known codes of the Coding children of an element, in order.
-  QStringList codesDe(const Noeud& n) const {
-    QStringList codes;
+  // The known codes of the Coding children of an element, in order, each
+  // with the Coding it comes from.
+  std::vector<std::pair<QString, const Noeud*>> codagesDe(const Noeud& n) const {
+    std::vector<std::pair<QString, const Noeud*>> codages;
     for (const int e : n.enfants) {
       const Noeud& codage = arbre_.noeud(e);
       if (codage.nom != u"Coding") continue;
@@ -227,10 +256,25 @@ class Lecture {
         const Noeud& ref = arbre_.noeud(r);
         if (ref.nom != u"CodeRef") continue;
         const auto cible = attribut(ref, "targetGUID");
-        if (cible && connus_.contains(*cible)) codes.append(*cible);
+        if (cible && connus_.contains(*cible)) codages.emplace_back(*cible, &codage);
       }
     }
-    return codes;
+    return codages;
+  }
+
+  // The selection of a range coded by `codages`, with its notes and those of
+  // its codings (an empty list of coding notes when none has any).
+  SelectionQda selection(qint64 debut, qint64 fin, const std::vector<std::pair<QString, const Noeud*>>& codages,
+                         QString memo) {
+    SelectionQda s{debut, fin, {}, std::move(memo), {}};
+    bool notes = false;
+    for (const auto& [code, codage] : codages) {
+      s.codes.append(code);
+      s.notesCodages.append(notesDe(*codage));
+      notes = notes || !s.notesCodages.back().isEmpty();
+    }
+    if (!notes) s.notesCodages.clear();
+    return s;
   }
 
   void lireSources(const Noeud& racine) {
@@ -264,6 +308,8 @@ class Lecture {
     s.nom = attribut(source, "name").value_or(QString()).trimmed();
     if (s.nom.isEmpty()) s.nom = QStringLiteral("Document %1").arg(projet_.sources.size() + 1);
     s.texte = n.texte;
+    s.memo = notesDe(source);
+    compterDescription(source);
     const auto dernier = static_cast<qint64>(n.positions.size()) - 1;
     for (const int e : source.enfants) {
       const Noeud& sel = arbre_.noeud(e);
@@ -273,12 +319,12 @@ class Lecture {
       if (debut < 0 || fin < 0 || debut > dernier || fin > dernier) continue;
       const qint64 a = n.positions[static_cast<std::size_t>(debut)];
       const qint64 b = n.positions[static_cast<std::size_t>(fin)];
-      const QStringList codes = codesDe(sel);
-      if (a >= b || codes.isEmpty()) continue;
-      s.selections.append({a, b, codes, memoDe(sel)});
+      const auto codages = codagesDe(sel);
+      if (a >= b || codages.empty()) continue;
+      s.selections.append(selection(a, b, codages, memoDe(sel)));
     }
-    if (const QStringList codes = codesDe(source); !codes.isEmpty())
-      s.selections.append({0, s.texte.size(), codes, QString()});
+    if (const auto codages = codagesDe(source); !codages.empty())
+      s.selections.append(selection(0, s.texte.size(), codages, QString()));
     projet_.sources.append(std::move(s));
   }
 
@@ -288,23 +334,22 @@ class Lecture {
     return ok ? p : -1;
   }
 
-  QString memoDe(const Noeud& sel) const {
-    QStringList textes;
-    for (const int e : sel.enfants) {
-      const Noeud& ref = arbre_.noeud(e);
-      if (ref.nom != u"NoteRef") continue;
-      const auto cible = attribut(ref, "targetGUID");
-      if (cible && notes_.contains(*cible)) textes.append(notes_.value(*cible));
+  // Its notes; without any, its description, which is otherwise left out.
+  QString memoDe(const Noeud& sel) {
+    const QString notes = notesDe(sel);
+    if (notes.isEmpty()) {
+      const Noeud* description = arbre_.premier(sel, u"Description");
+      return description ? description->texte.trimmed() : QString();
     }
-    if (!textes.isEmpty()) return textes.join(u'\n');
-    const Noeud* description = arbre_.premier(sel, u"Description");
-    return description ? description->texte.trimmed() : QString();
+    compterDescription(sel);
+    return notes;
   }
 
   limites_import::ArchiveZip& archive_;
   const Arbre& arbre_;
   ProjetQda projet_;
   QHash<QString, QString> notes_;
+  QSet<QString> notesPrises_;  // guids of the notes that something taken refers to
   QSet<QString> connus_;
 };
 
@@ -358,7 +403,7 @@ QString nomDePassage(const QString& texte) { return textes::debut(texte, 60); }
 
 class Ecriture {
  public:
-  Ecriture(const QList<CodeTheme>& codes, const QMap<QString, QString>& memos)
+  Ecriture(const QList<CodeTheme>& codes, const MemosCorpus& memos)
       : codes_(codes), memos_(memos), utilisateur_(fichier_projet::nouvelIdentifiant()),
         maintenant_(date(QDateTime::currentDateTimeUtc())) {}
 
@@ -376,6 +421,7 @@ class Ecriture {
       sources += QStringLiteral("<TextSource guid=\"%1\" name=\"%2\" plainTextPath=\"internal://%1.txt\" creatingUser=\"%3\" creationDateTime=\"%4\">")
                      .arg(id, echapper(d.titre), utilisateur_, maintenant_);
       ecrireSelections(sources, d, parDocument.value(d.id));
+      sources += referenceDeNote(memos_.documents.value(d.id));
       sources += QStringLiteral("</TextSource>");
     }
     QString qde = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -419,6 +465,7 @@ class Ecriture {
     sortie += QStringLiteral("<Code guid=\"%1\" name=\"%2\" isCodable=\"true\">").arg(guid(c.id), echapper(c.nom));
     if (!c.description.isEmpty())
       sortie += QStringLiteral("<Description>") + echapper(c.description) + QStringLiteral("</Description>");
+    sortie += referenceDeNote(memos_.codes.value(c.id));
     for (const CodeTheme* e : enfants.value(c.id)) ecrireCode(sortie, *e, enfants);
     sortie += QStringLiteral("</Code>");
   }
@@ -438,20 +485,24 @@ class Ecriture {
                          QString::number(debut), QString::number(fin), utilisateur_, cree);
       sortie += QStringLiteral("<Coding guid=\"%1\" creatingUser=\"%2\" creationDateTime=\"%3\"><CodeRef targetGUID=\"%4\"/></Coding>")
                     .arg(fichier_projet::nouvelIdentifiant(), utilisateur_, cree, guid(p->codeId));
-      const QString memo = memos_.value(p->id);
-      if (!memo.isEmpty()) {
-        const QString note = fichier_projet::nouvelIdentifiant();
-        sortie += QStringLiteral("<NoteRef targetGUID=\"%1\"/>").arg(note);
-        notes_ += QStringLiteral("<Note guid=\"%1\" name=\"Mémo\" creatingUser=\"%2\" creationDateTime=\"%3\"><PlainTextContent>")
-                      .arg(note, utilisateur_, maintenant_) +
-                  echapper(memo) + QStringLiteral("</PlainTextContent></Note>");
-      }
+      sortie += referenceDeNote(memos_.passages.value(p->id));
       sortie += QStringLiteral("</PlainTextSelection>");
     }
   }
 
+  // The NoteRef to a new note holding the memo, queued in the Notes; nothing
+  // for an empty memo.
+  QString referenceDeNote(const QString& memo) {
+    if (memo.isEmpty()) return {};
+    const QString note = fichier_projet::nouvelIdentifiant();
+    notes_ += QStringLiteral("<Note guid=\"%1\" name=\"Mémo\" creatingUser=\"%2\" creationDateTime=\"%3\"><PlainTextContent>")
+                  .arg(note, utilisateur_, maintenant_) +
+              echapper(memo) + QStringLiteral("</PlainTextContent></Note>");
+    return QStringLiteral("<NoteRef targetGUID=\"%1\"/>").arg(note);
+  }
+
   const QList<CodeTheme>& codes_;
-  const QMap<QString, QString>& memos_;
+  const MemosCorpus& memos_;
   const QString utilisateur_;
   const QString maintenant_;
   QHash<QString, QString> remplaces_;
@@ -486,8 +537,15 @@ ProjetQda lireQdpx(const QByteArray& octets) {
 }
 
 QByteArray ecrireQdpx(const QList<CodeTheme>& codes, const QList<DocumentCorpus>& documents,
-                      const QMap<QString, QString>& memos, const QString& nom, const QList<Passage>& passages) {
+                      const MemosCorpus& memos, const QString& nom, const QList<Passage>& passages) {
   return Ecriture(codes, memos).ecrire(documents, nom, passages);
+}
+
+QByteArray ecrireQdpx(FichierProjet& f) {
+  const MemosCorpus memos{.passages = f.memos(QStringLiteral("codage")),
+                          .codes = f.memos(QStringLiteral("code")),
+                          .documents = f.memos(QStringLiteral("document"))};
+  return ecrireQdpx(f.codes(), f.documents(), memos, f.nom(), f.passages());
 }
 
 }  // namespace refi_qda

@@ -1,10 +1,12 @@
 // The corpus exchanged with other qualitative analysis programs as a REFI-QDA
 // project: a ".qdpx" ZIP archive holding one XML project document (".qde",
 // namespace "urn:QDA-XML:project:1.0") and the texts of its sources. Only text
-// sources, codes, text selections with their codings and the notes on
-// selections are carried. REFI-QDA counts positions in code points of the text
-// as written; the store counts UTF-16 units of the text with LF line ends:
-// the reader and the writer convert.
+// sources, codes, text selections with their codings, and the notes on codes,
+// sources, selections and codings are carried; the notes taken nowhere (the
+// project's own) and the descriptions of sources are counted among what is
+// left out. REFI-QDA counts positions in code points of the text as written;
+// the store counts UTF-16 units of the text with LF line ends: the reader
+// and the writer convert.
 //
 // The reader takes a file from anywhere: the archive goes through the bounded
 // ZIP readers, the XML through our own reader, which refuses any document type
@@ -28,6 +30,8 @@
 
 namespace tessamuro {
 
+class FichierProjet;
+
 // A file that is no REFI-QDA project: no ZIP archive, no ".qde" entry, or an
 // entry that is no XML document with a Project root. The message is French,
 // "Ce fichier n'est pas un projet REFI-QDA."; screens say their own sentence.
@@ -43,11 +47,21 @@ namespace refi_qda {
 // once inflated).
 ProjetQda lireQdpx(const QByteArray& octets);
 
+// The memos written on the corpus, by target: id to text.
+struct MemosCorpus {
+  QMap<QString, QString> passages;
+  QMap<QString, QString> codes;
+  QMap<QString, QString> documents;
+};
+
 // The ".qdpx" of the corpus: the codes in tree order, the documents (those
-// with an empty text are left out with their passages), the memos of coded
-// passages (passage id to text), the project's name and the passages.
+// with an empty text are left out with their passages), the memos, the
+// project's name and the passages. Each memo becomes a note, referred to
+// where the schema places it: in its code, its source or its selection.
 QByteArray ecrireQdpx(const QList<CodeTheme>& codes, const QList<DocumentCorpus>& documents,
-                      const QMap<QString, QString>& memos, const QString& nom, const QList<Passage>& passages);
+                      const MemosCorpus& memos, const QString& nom, const QList<Passage>& passages);
+// The same, of the corpus of an open project file.
+QByteArray ecrireQdpx(FichierProjet& fichier);
 
 }  // namespace refi_qda
 

@@ -67,7 +67,7 @@ struct Corpus {
   QList<DocumentCorpus> documents;
   QList<CodeTheme> codes;
   QList<Passage> passages;
-  QMap<QString, QString> memos;
+  refi_qda::MemosCorpus memos;
 
   Corpus() {
     FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Banc"));
@@ -88,7 +88,7 @@ struct Corpus {
     });
     codes = f.codes();
     passages = f.passages();
-    memos = f.memos(QStringLiteral("codage"));
+    memos.passages = f.memos(QStringLiteral("codage"));
     f.fermer();
   }
 };

@@ -214,7 +214,7 @@ std::optional<QByteArray> CodageEtat::exporterQda() {
     return std::nullopt;
   QByteArray octets;
   const bool lu = essayer([&octets](FichierProjet& f) {
-    octets = refi_qda::ecrireQdpx(f.codes(), f.documents(), f.memos(cibleCodage), f.nom(), f.passages());
+    octets = refi_qda::ecrireQdpx(f);
   });
   if (!lu) return std::nullopt;
   return octets;

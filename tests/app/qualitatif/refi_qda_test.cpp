@@ -189,6 +189,9 @@ TEST_F(ImportQda, CodesFusionnesSansEgardALaCasseMaisAuxAccents) {
   }
 }
 
+// Two sub-codes of one name under different themes stay two codes, and a
+// coding made with the second is filed under it; a code is the same one only
+// under the same parent, so importing the file again creates no code.
 TEST_F(ImportQda, SousCodesHomonymesEtDoubleImport) {
   const QByteArray octets = qdpx("project.qde", projet(R"(<CodeBook><Codes>
     <Code guid="a" name="A" isCodable="true"><Code guid="ax" name="x" isCodable="true"/></Code>
@@ -198,20 +201,27 @@ TEST_F(ImportQda, SousCodesHomonymesEtDoubleImport) {
     </TextSource></Sources>)"));
   const ProjetQda qda = refi_qda::lireQdpx(octets);
   const ResultatImportQda premier = f().importerQda(qda);
-  EXPECT_EQ(premier.codes, 3);
+  EXPECT_EQ(premier.codes, 4);
   const auto codes = f().codes();
-  ASSERT_EQ(codes.size(), 3);
-  EXPECT_EQ(codes[1].nom, "x");
-  EXPECT_EQ(codes[1].parentId, codes[0].id);  // under A, the first made
-  EXPECT_EQ(f().passages(std::nullopt, codes[1].id).size(), 1);
+  ASSERT_EQ(codes.size(), 4);
+  EXPECT_EQ((QStringList{codes[0].nom, codes[1].nom, codes[2].nom, codes[3].nom}), (QStringList{"A", "x", "B", "X"}));
+  EXPECT_EQ(codes[1].parentId, codes[0].id);
+  EXPECT_EQ(codes[3].parentId, codes[2].id);
+  EXPECT_TRUE(f().passages(std::nullopt, codes[1].id).isEmpty());
+  EXPECT_EQ(f().passages(std::nullopt, codes[3].id).size(), 1);  // under B, where the file put it
 
   const ResultatImportQda second = f().importerQda(qda);
   EXPECT_EQ(second.codes, 0);
   EXPECT_EQ(second.documents, 1);
   EXPECT_EQ(second.passages, 1);
-  EXPECT_EQ(f().codes().size(), 3);
+  EXPECT_EQ(f().codes().size(), 4);
   EXPECT_EQ(f().documents().size(), 2);
   EXPECT_EQ(f().passages().size(), 2);
+  EXPECT_EQ(f().passages(std::nullopt, codes[3].id).size(), 2);
+
+  // A code the user creates still takes a name no code has.
+  EXPECT_THROW(f().ajouterCode(QStringLiteral("X"), codes[0].id), ErreurProjet);
+  EXPECT_THROW(f().ajouterCode(QStringLiteral("x"), std::nullopt), ErreurProjet);
 }
 
 TEST_F(ImportQda, UnPassageCompteUneFoisEtSesMemosSAjoutent) {
@@ -224,6 +234,111 @@ TEST_F(ImportQda, UnPassageCompteUneFoisEtSesMemosSAjoutent) {
   const auto memos = f().memos(QStringLiteral("codage"));
   ASSERT_EQ(memos.size(), 1);
   EXPECT_EQ(memos.first(), "un\ndeux");
+}
+
+// --- Import, export and import again -------------------------------------------------
+
+// What a project holds of its corpus, in the form the fixtures' JSON gives
+// it: codes as paths of names, memos and descriptions by path, documents,
+// and coded passages by their text, in document then text order.
+Json instantane(FichierProjet& f) {
+  const QList<CodeTheme> codes = f.codes();
+  QHash<QString, QString> chemins;
+  for (const CodeTheme& c : codes)  // tree order: a parent comes before its children
+    chemins.insert(c.id, (c.parentId ? chemins.value(*c.parentId) + u'/' : QString()) + c.nom);
+  const QMap<QString, QString> memosCodes = f.memos(QStringLiteral("code"));
+  const QMap<QString, QString> memosDocuments = f.memos(QStringLiteral("document"));
+  const QMap<QString, QString> memosPassages = f.memos(QStringLiteral("codage"));
+  Json j = Json::object();
+  j["codes"] = Json::array();
+  j["descriptions_codes"] = Json::object();
+  j["memos_codes"] = Json::object();
+  for (const CodeTheme& c : codes) {
+    const std::string chemin = chemins.value(c.id).toStdString();
+    j["codes"].push_back(chemin);
+    if (!c.description.isEmpty()) j["descriptions_codes"][chemin] = c.description.toStdString();
+    if (memosCodes.contains(c.id)) j["memos_codes"][chemin] = memosCodes.value(c.id).toStdString();
+  }
+  j["documents"] = Json::array();
+  QHash<QString, int> rangs;
+  QHash<QString, DocumentCorpus> documents;
+  for (const DocumentCorpus& d : f.documents()) {
+    rangs.insert(d.id, int(rangs.size()));
+    documents.insert(d.id, d);
+    j["documents"].push_back(
+        {{"titre", d.titre.toStdString()}, {"texte", d.texte.toStdString()}, {"memo", memosDocuments.value(d.id).toStdString()}});
+  }
+  QList<Passage> passages = f.passages();
+  std::sort(passages.begin(), passages.end(), [&](const Passage& a, const Passage& b) {
+    return std::tuple(rangs.value(a.documentId), a.debut, a.fin, chemins.value(a.codeId)) <
+           std::tuple(rangs.value(b.documentId), b.debut, b.fin, chemins.value(b.codeId));
+  });
+  j["passages"] = Json::array();
+  for (const Passage& p : passages) {
+    const DocumentCorpus& d = documents[p.documentId];
+    j["passages"].push_back({{"document", d.titre.toStdString()},
+                             {"code", chemins.value(p.codeId).toStdString()},
+                             {"texte", d.texte.mid(p.debut, p.fin - p.debut).toStdString()},
+                             {"memo", memosPassages.value(p.id).toStdString()}});
+  }
+  return j;
+}
+
+Json nonReprisDe(const ProjetQda& p) {
+  Json j = Json::array();
+  for (const auto& [genre, n] : p.nonRepris) j.push_back({genre.toStdString(), n});
+  return j;
+}
+
+// Files of another writer (scripts/references/qdpx_essais.py, which also
+// states what each must give): imported, exported, the export checked by
+// the published schema and an outside reader, then imported into a new
+// project, which then holds the same corpus, notes included.
+TEST(RefiQdaAllerRetour, RienNeSePerd) {
+  const char* const fixtures[] = {"homonymes", "notes_codes", "notes_sources", "notes_selections"};
+  for (const char* nom : fixtures) {
+    SCOPED_TRACE(nom);
+    const QString base = QStringLiteral(TM_SOURCES "/tests/app/qualitatif/references/") + QString::fromLatin1(nom);
+    const Json attendu = Json::parse(essais::lireFichier(base + QStringLiteral(".json")).toStdString());
+    Json corpus = attendu;
+    corpus.erase("compte");
+    corpus.erase("non_repris");
+    QTemporaryDir dossier;
+
+    const ProjetQda lu = refi_qda::lireQdpx(essais::lireFichier(base + QStringLiteral(".qdpx")));
+    EXPECT_EQ(nonReprisDe(lu), attendu["non_repris"]);
+    FichierProjet premier = FichierProjet::creer(dossier.filePath(QStringLiteral("premier.tessamuro")), QStringLiteral("Premier"));
+    const ResultatImportQda compte = premier.importerQda(lu);
+    EXPECT_EQ((Json{{"codes", compte.codes}, {"documents", compte.documents}, {"passages", compte.passages}}),
+              attendu["compte"]);
+    EXPECT_EQ(instantane(premier), corpus);
+
+    const QByteArray exporte = refi_qda::ecrireQdpx(premier);
+    const QString fichier = essais::ecrireSortie(QStringLiteral("refi_qda"), QString::fromLatin1(nom) + QStringLiteral("-export.qdpx"), exporte);
+    const QString qde = essais::ecrireSortie(QStringLiteral("refi_qda"), QString::fromLatin1(nom) + QStringLiteral("-export.qde"),
+                                             essais::ouvrirPaquet(exporte).parties.at(QStringLiteral("project.qde")));
+    int code = 0;
+    const QString refus = essais::executer(QStringLiteral("xmllint"),
+                                           {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                            QStringLiteral(TM_CORPUS "/refi-qda/Project-mrt2019.xsd"), qde},
+                                           &code);
+    EXPECT_EQ(code, 0) << refus.toStdString();
+    const QString fautes = essais::executer(
+        QStringLiteral("python3"), {QStringLiteral(TM_SOURCES "/tests/app/qualitatif/verifier_qdpx.py"), fichier}, &code);
+    EXPECT_EQ(code, 0) << fautes.toStdString();
+
+    const ProjetQda relu = refi_qda::lireQdpx(exporte);
+    EXPECT_TRUE(relu.nonRepris.isEmpty()) << nonReprisDe(relu).dump();
+    FichierProjet second = FichierProjet::creer(dossier.filePath(QStringLiteral("second.tessamuro")), QStringLiteral("Second"));
+    second.importerQda(relu);
+    EXPECT_EQ(instantane(second), corpus);
+    // Into the first project again: the same codes, their memos not doubled.
+    premier.importerQda(relu);
+    const Json deux = instantane(premier);
+    EXPECT_EQ(deux["codes"], corpus["codes"]);
+    EXPECT_EQ(deux["memos_codes"], corpus["memos_codes"]);
+    EXPECT_EQ(deux["passages"].size(), 2 * corpus["passages"].size());
+  }
 }
 
 // --- Writing -----------------------------------------------------------------------
@@ -261,7 +376,8 @@ struct Corpus {
 // The file written, checked by xmllint against the published schema and by
 // an outside reader for what the schema cannot say; its project document.
 QByteArray ecrireEtVerifier(const QString& nom, const Corpus& c) {
-  const QByteArray octets = refi_qda::ecrireQdpx(c.codes, c.documents, c.memos, QStringLiteral("Projet « test »"), c.passages);
+  const QByteArray octets = refi_qda::ecrireQdpx(c.codes, c.documents, {.passages = c.memos},
+                                                 QStringLiteral("Projet « test »"), c.passages);
   const QString fichier = essais::ecrireSortie(QStringLiteral("refi_qda"), nom + QStringLiteral(".qdpx"), octets);
   const essais::Paquet paquet = essais::ouvrirPaquet(octets);
   EXPECT_EQ(paquet.noms.last(), "project.qde") << nom.toStdString();
@@ -374,7 +490,7 @@ TEST(RefiQdaEcriture, EcrirepuisLire) {
   const QMap<QString, QString> memos = {{id(20), QStringLiteral("Première\nnote")}, {id(22), QStringLiteral("tab\there")}};
   const QList<Passage> passages = {passage(20, 10, 1, 0, 5), passage(21, 11, 1, 9, 11), passage(22, 12, 2, 0, 3),
                                    passage(23, 10, 2, 4, 21)};
-  const ProjetQda lu = refi_qda::lireQdpx(refi_qda::ecrireQdpx(codes, documents, memos, QStringLiteral("Nom"), passages));
+  const ProjetQda lu = refi_qda::lireQdpx(refi_qda::ecrireQdpx(codes, documents, {.passages = memos}, QStringLiteral("Nom"), passages));
   EXPECT_EQ(lu.nom, "Nom");
   EXPECT_EQ(lu.origine, "Tessamuro 0.2.0");
   ASSERT_EQ(lu.codes.size(), 3);
