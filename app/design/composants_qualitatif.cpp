@@ -494,4 +494,97 @@ void TmLigneChoix::paintEvent(QPaintEvent*) {
   if (focusClavier()) peindreAnneauFocus(p, QRectF(rect()), 6, theme());
 }
 
+// ---------------------------------------------------------------------------
+// TmOccurrence
+
+namespace {
+
+const QString pointsDeSuite = QStringLiteral("…");
+
+// The end of `texte` that fits in `largeur` after an ellipsis, starting at a
+// word when the cut falls inside one and a later word start leaves something.
+QString finQuiTient(const QString& texte, const QFontMetricsF& fm, qreal largeur) {
+  if (fm.horizontalAdvance(texte) <= largeur) return texte;
+  qsizetype i = 0;
+  while (i < texte.size() && fm.horizontalAdvance(pointsDeSuite + texte.mid(i)) > largeur) ++i;
+  if (i < texte.size() && texte[i].isLowSurrogate()) ++i;
+  if (i > 0 && i < texte.size() && !texte[i - 1].isSpace()) {
+    qsizetype mot = i;
+    while (mot < texte.size() && !texte[mot].isSpace()) ++mot;
+    while (mot < texte.size() && texte[mot].isSpace()) ++mot;
+    if (mot < texte.size()) i = mot;
+  }
+  const QString reste = texte.mid(i);
+  return reste.trimmed().isEmpty() ? QString() : pointsDeSuite + reste;
+}
+
+}  // namespace
+
+TmOccurrence::TmOccurrence(QString avant, QString extrait, QString apres, QWidget* parent)
+    : TmSuivi<QWidget>(parent), avant_(std::move(avant)), extrait_(std::move(extrait)), apres_(std::move(apres)) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+TmOccurrence::Morceaux TmOccurrence::morceaux(std::optional<qreal> largeur) const {
+  const qreal l = largeur.value_or(width());
+  const QFontMetricsF fm(TmTypo::corps.police());
+  const QFontMetricsF fmGras(TmTypo::corpsGras.police());
+  const qreal wExtrait = fmGras.horizontalAdvance(extrait_) + 2 * marge;
+  if (wExtrait >= l) return {{}, fmGras.elidedText(extrait_, Qt::ElideRight, qMax<qreal>(0, l - 2 * marge)), {}};
+  const qreal wAvant = fm.horizontalAdvance(avant_);
+  const qreal wApres = fm.horizontalAdvance(apres_);
+  if (wAvant + wExtrait + wApres <= l) return {avant_, extrait_, apres_};
+  const qreal reste = l - wExtrait;
+  const qreal pourApres = qMin(wApres, reste / 3);
+  const QString avant = finQuiTient(avant_, fm, reste - pourApres);
+  const QString apres = fm.elidedText(apres_, Qt::ElideRight, reste - fm.horizontalAdvance(avant));
+  return {avant, extrait_, apres == pointsDeSuite ? QString() : apres};
+}
+
+QRectF TmOccurrence::zoneExtrait() const {
+  const Morceaux m = morceaux();
+  const qreal x = QFontMetricsF(TmTypo::corps.police()).horizontalAdvance(m.avant);
+  const qreal w = QFontMetricsF(TmTypo::corpsGras.police()).horizontalAdvance(m.extrait) + 2 * marge;
+  return {x, 0, w, qreal(height())};
+}
+
+QSize TmOccurrence::sizeHint() const {
+  const QFontMetricsF fm(TmTypo::corps.police());
+  const qreal w = fm.horizontalAdvance(avant_) + fm.horizontalAdvance(apres_) +
+                  QFontMetricsF(TmTypo::corpsGras.police()).horizontalAdvance(extrait_) + 2 * marge;
+  return {int(std::ceil(w)), TmTypo::corps.interligne()};
+}
+
+QSize TmOccurrence::minimumSizeHint() const { return {24, TmTypo::corps.interligne()}; }
+
+void TmOccurrence::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const Morceaux m = morceaux();
+  const QFont police = TmTypo::corps.police();
+  const QFont gras = TmTypo::corpsGras.police();
+  const QFontMetricsF fm(police);
+  const int interligne = TmTypo::corps.interligne();
+  const qreal y = (height() - interligne) / 2.0;
+  const auto base = [&](const QFontMetricsF& f) { return y + (interligne - (f.ascent() + f.descent())) / 2 + f.ascent(); };
+  qreal x = 0;
+  p.setFont(police);
+  p.setPen(couleur(TmCouleur::onSurface));
+  p.drawText(QPointF(x, base(fm)), m.avant);
+  x += fm.horizontalAdvance(m.avant);
+  const QFontMetricsF fmGras(gras);
+  const qreal wExtrait = fmGras.horizontalAdvance(m.extrait) + 2 * marge;
+  p.setPen(Qt::NoPen);
+  p.setBrush(couleur(TmCouleur::primaryContainer));
+  p.drawRoundedRect(QRectF(x, y + 1, wExtrait, interligne - 2), 4, 4);
+  p.setFont(gras);
+  p.setPen(couleur(TmCouleur::onPrimaryContainer));
+  p.drawText(QPointF(x + marge, base(fmGras)), m.extrait);
+  x += wExtrait;
+  p.setFont(police);
+  p.setPen(couleur(TmCouleur::onSurface));
+  p.drawText(QPointF(x, base(fm)), m.apres);
+}
+
 }  // namespace tessamuro

@@ -2,7 +2,8 @@
 // with its coded passages highlighted in their codes' colours and the
 // speakers' names in bold, and reports selections and taps; `TmNuage` is the
 // word cloud of frequent words; `TmLigneChoix` is the selectable row of the
-// lists of themes, codes and documents.
+// lists of themes, codes and documents; `TmOccurrence` is the one line of a
+// search hit, the hit in bold between its contexts.
 //
 // Rules kept here:
 // - offsets count UTF-16 code units, as the coding screen stores passages;
@@ -147,6 +148,43 @@ class TmLigneChoix : public TmAppuyable {
 
  private:
   Parametres p_;
+};
+
+// One search hit on one line: the context before it, the hit in bold on the
+// brand container colour, the context after it. When the line is too short,
+// the context before is cut at its start (at a word when it can), keeping
+// at most two thirds of the room left by the hit, so that the hit stays in
+// sight; the context after takes the rest, cut at its end. A hit wider than
+// the line is itself cut at its end.
+class TmOccurrence : public TmSuivi<QWidget>, public TmSemantique {
+  Q_OBJECT
+
+ public:
+  TmOccurrence(QString avant, QString extrait, QString apres, QWidget* parent = nullptr);
+
+  struct Morceaux {
+    QString avant, extrait, apres;
+    friend bool operator==(const Morceaux&, const Morceaux&) = default;
+  };
+  // The three pieces as drawn in `largeur` (the current width by default).
+  Morceaux morceaux(std::optional<qreal> largeur = std::nullopt) const;
+  // Where the hit is drawn, in the widget's coordinates.
+  QRectF zoneExtrait() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  QAccessible::Role roleSemantique() const override { return QAccessible::StaticText; }
+  QString nomSemantique() const override { return avant_ + extrait_ + apres_; }
+
+  // The padding of the hit's background on each side.
+  static constexpr int marge = 2;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString avant_, extrait_, apres_;
 };
 
 }  // namespace tessamuro

@@ -83,6 +83,9 @@ QString nonRepris(const QString& genre, qint64 n) {
   if (genre == QLatin1String("variable")) return nom("variable", "variables", "variable", "variables");
   if (genre == QLatin1String("cas")) return nom("cas", "cas", "case", "cases");
   if (genre == QLatin1String("ensemble")) return nom("ensemble", "ensembles", "set", "sets");
+  if (genre == QLatin1String("note")) return nom("note", "notes", "note", "notes");
+  if (genre == QLatin1String("description"))
+    return nom("description", "descriptions", "description", "descriptions");
   return nom("lien", "liens", "link", "links");
 }
 
@@ -98,6 +101,29 @@ QString statut(const DocumentCorpus& d) {
   if (!estTranscription(d)) return texteIu("Texte", "Text");
   return d.statut == QLatin1String("relu") ? texteIu("Transcription relue", "Reviewed transcript")
                                            : texteIu("Transcription brute", "Raw transcript");
+}
+
+QHash<QString, QString> nomsDesCodes(const QList<CodeTheme>& codes) {
+  QHash<QString, int> parNom;
+  QHash<QString, const CodeTheme*> parId;
+  for (const CodeTheme& c : codes) {
+    ++parNom[c.nom.trimmed().toLower()];
+    parId.insert(c.id, &c);
+  }
+  QHash<QString, QString> noms;
+  for (const CodeTheme& c : codes) {
+    QStringList themes;
+    if (parNom.value(c.nom.trimmed().toLower()) > 1) {
+      QSet<QString> vus{c.id};  // a loop of parents ends the path
+      for (auto parent = c.parentId; parent && parId.contains(*parent) && !vus.contains(*parent);
+           parent = parId.value(*parent)->parentId) {
+        vus.insert(*parent);
+        themes.prepend(parId.value(*parent)->nom);
+      }
+    }
+    noms.insert(c.id, themes.isEmpty() ? c.nom : c.nom + QStringLiteral(" (") + themes.join(QStringLiteral(" › ")) + u')');
+  }
+  return noms;
 }
 
 QString annonceCode(const QString& nom, int nombre) {
@@ -437,13 +463,14 @@ QCoro::Task<> coderLePassage(QWidget* contexte, CodageEtat& etat) {
   extrait->setObjectName(QStringLiteral("extrait"));
   extrait->setLignesMax(4);
   couche(corps)->addWidget(extrait);
+  const QHash<QString, QString> noms = nomsDesCodes(etat.codes());
   for (const CodeTheme& c : etat.codes()) {
     auto* ligne = new TmLigneChoix(
-        {.titre = c.nom,
+        {.titre = noms.value(c.id),
          .couleur = c.parentId ? std::optional<int>(c.couleur) : std::nullopt,
          .gras = !c.parentId,
          .retrait = c.parentId.has_value(),
-         .nom = texteIu("Coder le passage avec %1", "Code the passage with %1").arg(c.nom),
+         .nom = texteIu("Coder le passage avec %1", "Code the passage with %1").arg(noms.value(c.id)),
          .action = [d, choix, id = c.id] {
            *choix = id;
            d->accept();
@@ -470,7 +497,8 @@ QCoro::Task<> voirExtraits(QWidget* contexte, CodageEtat& etat, CodeTheme code) 
   QPointer<QWidget> ecran(contexte);
   const QSet<QString> ids = corpus::avecDescendants(etat.codes(), code.id);
   const QList<Extrait> liste = corpus::extraits(etat.documents(), etat.passages(), ids);
-  auto* d = new TmDialogue(texteIu("Passages codés : %1", "Coded passages: %1").arg(code.nom), nullptr, contexte);
+  const QString nom = nomsDesCodes(etat.codes()).value(code.id, code.nom);
+  auto* d = new TmDialogue(texteIu("Passages codés : %1", "Coded passages: %1").arg(nom), nullptr, contexte);
   d->setObjectName(QStringLiteral("dialogue-extraits"));
   auto* corps = colonne(TmEcart::petit);
   if (liste.isEmpty())
@@ -552,8 +580,8 @@ QCoro::Task<> rechercherDansLeCorpus(QWidget* contexte, CodageEtat& etat) {
         const Occurrence& o = trouves[i];
         auto* contenu = colonne(TmEcart::serre);
         couche(contenu)->addWidget(new TmTexte(o.document.titre, TmTypo::legendeGrasse, TmCouleur::onSurfaceVariant));
-        auto* ligne = new TmTexte(o.avant + o.extrait + o.apres, TmTypo::corps, TmCouleur::onSurface);
-        ligne->setLignesMax(1);
+        auto* ligne = new TmOccurrence(o.avant, o.extrait, o.apres);
+        ligne->setObjectName(QStringLiteral("ligne"));
         couche(contenu)->addWidget(ligne);
         auto* carte = new TmCarte(contenu);
         carte->setObjectName(QStringLiteral("occurrence"));
@@ -617,8 +645,9 @@ QCoro::Task<> croiserAvecLeProfil(QWidget* contexte, CodageEtat& etat, const Tab
       BlocTableau bloc;
       bloc.entetes << QStringLiteral("Code");
       for (qsizetype i = 0; i < c.modalites.size(); ++i) bloc.entetes << enteteCroisement(c.modalites[i], c.effectifs.value(i));
+      const QHash<QString, QString> noms = nomsDesCodes(garde->codes());
       for (const LigneCroisement& l : c.lignes) {
-        QStringList cellules{(l.code.parentId ? QStringLiteral("   ") : QString()) + l.code.nom};
+        QStringList cellules{(l.code.parentId ? QStringLiteral("   ") : QString()) + noms.value(l.code.id, l.code.nom)};
         for (qsizetype i = 0; i < c.modalites.size(); ++i)
           cellules << celluleCroisement(l.repondants.value(i), l.passages.value(i));
         bloc.lignes.push_back(cellules);

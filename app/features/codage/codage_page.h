@@ -10,6 +10,7 @@
 #include "projet/corpus.h"
 #include "qualitatif/analyse_corpus.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,11 @@ using ChoixFichier = std::function<QCoro::Task<std::optional<FichierChoisi>>()>;
 // "Texte" for a plain text; raw or reviewed transcript for a transcription or a translation.
 QString statut(const DocumentCorpus& document);
 bool estTranscription(const DocumentCorpus& document);
+// The names the screen gives the codes, by id: the code's name, followed by
+// its themes in brackets ("Autre (Lieux)", "Autre (Lieux › Ville)") when
+// another code bears the same name, case aside, as codes imported under
+// different themes may.
+QHash<QString, QString> nomsDesCodes(const QList<CodeTheme>& codes);
 // The spoken name of a code row: "<name>, aucun passage" / "1 passage" / "<n> passages".
 QString annonceCode(const QString& nom, int nombre);
 // At most 4 leaf codes, by count (largest first, ties in the codes' order).

@@ -320,12 +320,14 @@ QWidget* CodageVue::lecture() {
     coderAvec->setMinimumHeight(40);
     coderAvec->setAlignement(Qt::AlignVCenter);
     rl->addWidget(coderAvec);
+    const QHash<QString, QString> noms = codage_page::nomsDesCodes(e.codes());
     for (const CodeTheme& code : codage_page::codesProposes(e.codes(), e.passages())) {
-      auto* b = bouton(QStringLiteral("propose-") + code.id, code.nom, TmGenreBouton::secondaire, {},
+      const QString nom = noms.value(code.id);
+      auto* b = bouton(QStringLiteral("propose-") + code.id, nom, TmGenreBouton::secondaire, {},
                        [et = QPointer(p_.etat), id = code.id] {
                          if (et) et->coderAvec(id);
                        });
-      b->setAccessibleName(texteIu("Coder le passage avec %1", "Code the passage with %1").arg(code.nom));
+      b->setAccessibleName(texteIu("Coder le passage avec %1", "Code the passage with %1").arg(nom));
       rl->addWidget(b);
     }
     rl->addWidget(bouton(QStringLiteral("nouveau-code-selection"), texteIu("Nouveau code", "New code"),
@@ -402,17 +404,18 @@ QWidget* CodageVue::codes() {
     couche(c)->addWidget(t);
   }
   const QHash<QString, int> effectifs = e.effectifs();
+  const QHash<QString, QString> noms = codage_page::nomsDesCodes(e.codes());
   for (const CodeTheme& code : e.codes()) {
     const bool theme = !code.parentId;
     const int n = effectifs.value(code.id);
-    auto* ligne = new TmLigneChoix({.titre = code.nom,
+    auto* ligne = new TmLigneChoix({.titre = noms.value(code.id),
                                     .couleur = theme ? std::nullopt : std::optional<int>(code.couleur),
                                     .icone = theme ? QStringLiteral("expand_more") : QString(),
                                     .nombre = n,
                                     .choisie = codeMontre && codeMontre->id == code.id,
                                     .gras = theme,
                                     .retrait = !theme,
-                                    .nom = codage_page::annonceCode(code.nom, n),
+                                    .nom = codage_page::annonceCode(noms.value(code.id), n),
                                     .action = [this, code] { codage_page::voirExtraits(this, *p_.etat, code); }});
     ligne->setObjectName(QStringLiteral("code-") + code.id);
     couche(c)->addWidget(ligne);
@@ -445,7 +448,7 @@ QWidget* CodageVue::codes() {
     auto* tl = new QHBoxLayout(etiquette);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(new TmIcone(QStringLiteral("sell"), 16, TmCouleur::primary));
-    auto* nom = new TmTexte(codeMontre->nom, TmTypo::corpsFort, TmCouleur::primary);
+    auto* nom = new TmTexte(noms.value(codeMontre->id, codeMontre->nom), TmTypo::corpsFort, TmCouleur::primary);
     nom->setObjectName(QStringLiteral("code-montre"));
     tl->addWidget(nom, 1);
     couche(c)->addWidget(etiquette);

@@ -1,11 +1,16 @@
 // Coded text, word cloud and choice rows: the cut of a document into runs
 // (speakers, overlapping highlights, passages beyond the end), the selection
-// and tap reports, the classes of the cloud and the rows' labels.
+// and tap reports, the classes of the cloud, the rows' labels and the line
+// of a search hit.
 #include "design/composants_qualitatif.h"
+
+#include "design/theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 #include <QTextCursor>
 
@@ -237,6 +242,60 @@ TEST(LigneChoix, NomEtAction) {
   p.nom.clear();
   TmLigneChoix deux(p);
   EXPECT_GE(deux.heightForWidth(300), 56);
+}
+
+// The hit of a search line stays whole and in sight at every width where it
+// fits: the context before it gives way first, from its start and at a word.
+TEST(Occurrence, LeMotTrouveResteEnVue) {
+  const QString avant = QStringLiteral("…on attend longtemps le car, il ne passe pas pour venir, et parfois le ");
+  const QString extrait = QStringLiteral("sécurité");
+  const QString apres = QStringLiteral(" manque quand il pleut, surtout le soir sur la route du marché…");
+  TmOccurrence o(avant, extrait, apres);
+  const QFontMetricsF fm(TmTypo::corps.police());
+  const QFontMetricsF gras(TmTypo::corpsGras.police());
+  const qreal entier = o.sizeHint().width();
+  const qreal mot = gras.horizontalAdvance(extrait) + 2 * TmOccurrence::marge;
+  for (const qreal largeur : {entier + 10, entier - 1, 400.0, 220.0, mot + 30, mot + 1}) {
+    SCOPED_TRACE(largeur);
+    const TmOccurrence::Morceaux m = o.morceaux(largeur);
+    EXPECT_EQ(m.extrait, extrait);
+    EXPECT_LE(fm.horizontalAdvance(m.avant) + mot + fm.horizontalAdvance(m.apres), largeur);
+    if (largeur > entier) {
+      EXPECT_EQ(m, (TmOccurrence::Morceaux{avant, extrait, apres}));
+      continue;
+    }
+    // Cut at its start, at a word, keeping its end next to the hit.
+    if (!m.avant.isEmpty() && m.avant != avant) {
+      EXPECT_TRUE(m.avant.startsWith(u'…')) << m.avant.toStdString();
+      EXPECT_TRUE(avant.endsWith(m.avant.mid(1))) << m.avant.toStdString();
+      EXPECT_TRUE(avant.at(avant.size() - m.avant.size()).isSpace()) << m.avant.toStdString();
+    }
+    EXPECT_TRUE(m.apres.isEmpty() || m.apres.endsWith(u'…')) << m.apres.toStdString();
+    // The hit takes no more than it needs: what it leaves goes mostly before it.
+    EXPECT_GE(fm.horizontalAdvance(m.avant) + mot + fm.horizontalAdvance(m.apres), largeur - fm.horizontalAdvance(QStringLiteral("mmmmmmmmmmmm")));
+  }
+  // Narrower than the hit: the hit alone, cut at its end.
+  const TmOccurrence::Morceaux etroit = o.morceaux(mot - 10);
+  EXPECT_TRUE(etroit.avant.isEmpty() && etroit.apres.isEmpty());
+  EXPECT_TRUE(etroit.extrait.endsWith(u'…'));
+  // A hit at the start of the text has nothing before it to cut.
+  EXPECT_EQ(TmOccurrence(QString(), extrait, apres).morceaux(220).avant, QString());
+  EXPECT_EQ(o.nomSemantique(), avant + extrait + apres);
+}
+
+// Drawn: the hit's background in the brand container colour, where the
+// widget says the hit is, inside the widget.
+TEST(Occurrence, LeMotTrouveSurLaCouleurDeLaMarque) {
+  TmOccurrence o(QStringLiteral("…un long contexte avant le mot qui ne tient pas en entier sur la ligne, "),
+                 QStringLiteral("sécurité"), QStringLiteral(" et la suite après lui, longue elle aussi…"));
+  o.resize(260, o.sizeHint().height());
+  const QImage image = o.grab().toImage();
+  const QRectF zone = o.zoneExtrait();
+  EXPECT_GE(zone.left(), 0);
+  EXPECT_LE(zone.right(), o.width());
+  const QColor fond = TmTheme::de(&o).couleur(TmCouleur::primaryContainer);
+  EXPECT_EQ(image.pixelColor(QPoint(int(zone.left()) + 1, image.height() / 2)).rgb(), fond.rgb());
+  EXPECT_NE(image.pixelColor(QPoint(int(zone.left()) - 3, image.height() / 2)).rgb(), fond.rgb());
 }
 
 }  // namespace

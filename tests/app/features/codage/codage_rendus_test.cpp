@@ -10,6 +10,8 @@
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
 #include "projet/fichier_projet.h"
+#include "qt/outils_documents.h"
+#include "qualitatif/refi_qda.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
 #include "qt/rendu_dialogue.h"
@@ -190,6 +192,25 @@ TEST_P(RendusCodage, Ecran) {
     EXPECT_EQ(croisement->findChild<TmFeuille*>(QStringLiteral("feuille")) != nullptr, true);
     essais::rendreDialogue(*croisement, v, chemin(QStringLiteral("croisement"), lg));
     essais::attendre(std::move(tache));
+  }
+}
+
+// Codes of one name imported under different themes, each named with its
+// theme, one of them shown on its passage.
+TEST_P(RendusCodage, CodesHomonymes) {
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l(langue);
+    const QString lg = langue == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
+    const QString chemin = dossier_.filePath(QStringLiteral("homonymes-") + lg + QStringLiteral(".tessamuro"));
+    FichierProjet::creer(chemin, QStringLiteral("Marché")).fermer();
+    CodageEtat etat(chemin);
+    ASSERT_TRUE(etat.importerQda(refi_qda::lireQdpx(essais::lireFichier(
+        QStringLiteral(TM_SOURCES "/tests/app/qualitatif/references/homonymes.qdpx")))));
+    const qsizetype marche = etat.document()->texte.indexOf(QStringLiteral("marché"));
+    for (const Passage& p : etat.passagesDuDocument())
+      if (p.debut == marche) etat.montrerPassage(p.id);
+    CodageVue v({.etat = &etat, .compact = GetParam().compact, .appareil = &appareil_, .nomProjet = "Marché"});
+    rendre(v, this->chemin(QStringLiteral("homonymes"), lg));
   }
 }
 

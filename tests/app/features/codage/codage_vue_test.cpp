@@ -14,6 +14,7 @@
 #include "features/codage/codage_page.h"
 #include "features/ia/bouton_redaction.h"
 #include "features/ia/redaction_ia.h"
+#include "design/theme.h"
 #include "design/zones.h"
 #include "qualitatif/corpus.h"
 #include "qt/fausse_horloge.h"
@@ -27,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QPointer>
+#include <QTest>
 #include <QTextCursor>
 #include <QTemporaryDir>
 
@@ -161,7 +164,8 @@ TEST(ReglesCodage, RapportImportQda) {
   const QList<std::pair<QString, qint64>> tout{
       {QStringLiteral("image"), 1},    {QStringLiteral("pdf"), 2},      {QStringLiteral("audio"), 1},
       {QStringLiteral("video"), 3},    {QStringLiteral("externe"), 2},  {QStringLiteral("variable"), 1},
-      {QStringLiteral("cas"), 2},      {QStringLiteral("ensemble"), 1}, {QStringLiteral("lien"), 4}};
+      {QStringLiteral("cas"), 2},      {QStringLiteral("ensemble"), 1}, {QStringLiteral("lien"), 4},
+      {QStringLiteral("description"), 2}, {QStringLiteral("note"), 1}};
   const struct { ResultatImportQda r; QList<std::pair<QString, qint64>> laisses; const char* fr; const char* en; } cas[] = {
       {{.codes = 0, .documents = 0, .passages = 0}, {},
        "Importé : aucun document, aucun code nouveau, aucun passage codé.",
@@ -171,16 +175,36 @@ TEST(ReglesCodage, RapportImportQda) {
       {{.codes = 4, .documents = 2, .passages = 9}, tout,
        "Importé : 2 documents, 4 codes nouveaux, 9 passages codés. Non repris, car Tessamuro ne les gère pas encore : "
        "1 image, 2 documents PDF, 1 enregistrement audio, 3 vidéos, 2 textes absents du fichier, 1 variable, 2 cas, "
-       "1 ensemble, 4 liens.",
+       "1 ensemble, 4 liens, 2 descriptions, 1 note.",
        "Imported: 2 documents, 4 new codes, 9 coded passages. Not imported, because Tessamuro does not handle them "
        "yet: 1 picture, 2 PDF documents, 1 audio recording, 3 videos, 2 texts missing from the file, 1 variable, "
-       "2 cases, 1 set, 4 links."},
+       "2 cases, 1 set, 4 links, 2 descriptions, 1 note."},
   };
   for (const auto& c : cas) {
     EXPECT_EQ(codage_page::rapportImportQda(c.r, c.laisses), u(c.fr));
     essais::Langue en(QLocale::English);
     EXPECT_EQ(codage_page::rapportImportQda(c.r, c.laisses), u(c.en));
   }
+}
+
+// A code is named with its themes only where another code bears its name.
+TEST(ReglesCodage, NomsDesCodes) {
+  const QList<CodeTheme> codes{{.id = "e", .nom = "Émotions"},
+                               {.id = "ea", .parentId = "e", .nom = "Autre"},
+                               {.id = "l", .nom = "Lieux"},
+                               {.id = "la", .parentId = "l", .nom = "Autre"},
+                               {.id = "lv", .parentId = "l", .nom = "Ville"},
+                               {.id = "lva", .parentId = "lv", .nom = "AUTRE"},
+                               {.id = "a", .nom = "Autre"},
+                               {.id = "j", .parentId = "e", .nom = "Joie"},
+                               {.id = "o", .parentId = "absent", .nom = "autre"}};
+  const QHash<QString, QString> noms = codage_page::nomsDesCodes(codes);
+  const std::pair<const char*, const char*> attendus[] = {
+      {"e", "Émotions"}, {"ea", "Autre (Émotions)"}, {"l", "Lieux"},  {"la", "Autre (Lieux)"},
+      {"lv", "Ville"},   {"lva", "AUTRE (Lieux › Ville)"},             {"a", "Autre"},
+      {"j", "Joie"},     {"o", "autre"}};
+  for (const auto& [id, nom] : attendus) EXPECT_EQ(noms.value(QString::fromLatin1(id)), u(nom)) << id;
+  EXPECT_EQ(noms.size(), codes.size());
 }
 
 TEST(ReglesCodage, CodesProposesEtPassageTouche) {
@@ -539,6 +563,107 @@ TEST_F(EcranCodage, EntretienWordCodeExporteEtRelu) {
   std::sort(etenduesAvant.begin(), etenduesAvant.end());
   EXPECT_EQ(etendues, etenduesAvant);
   EXPECT_TRUE(nouvel.memos().values().contains(u("Un mémo « daté »")));
+}
+
+QByteArray fixtureQdpx(const char* nom) {
+  return essais::lireFichier(QStringLiteral(TM_SOURCES "/tests/app/qualitatif/references/") + QString::fromLatin1(nom) +
+                             QStringLiteral(".qdpx"));
+}
+
+// Codes of one name imported under different themes are two codes on the
+// screen: each row, proposal and shown passage names its theme, and a
+// passage coded with the one under "Lieux" shows under it.
+TEST_F(EcranCodage, CodesHomonymesImportesRestentDistincts) {
+  CodageEtat etat(chemin_);
+  auto v = vue(etat);
+  v->show();
+  appareil_.qda = FichierChoisi{QStringLiteral("homonymes.qdpx"), fixtureQdpx("homonymes")};
+  essais::trouver<TmBouton>(*v, QStringLiteral("importer"))->click();
+  essais::attendre();
+  ASSERT_TRUE(etat.message());
+  EXPECT_EQ(etat.message()->texte, u("Importé : 1 document, 8 codes nouveaux, 6 passages codés."));
+  QStringList titres, annonces;
+  for (const CodeTheme& c : etat.codes()) {
+    auto* ligne = essais::trouver<TmLigneChoix>(*v, QStringLiteral("code-") + c.id);
+    ASSERT_NE(ligne, nullptr);
+    titres << ligne->parametres().titre;
+    annonces << ligne->parametres().nom;
+  }
+  EXPECT_EQ(titres, (QStringList{u("Émotions"), "Joie", u("Autre (Émotions)"), "Lieux", u("Marché"), "Autre (Lieux)",
+                                 u("Détail"), "Autre"}));
+  EXPECT_EQ(annonces[5], "Autre (Lieux), 3 passages");  // with its sub-code's
+
+  // A tap on "marché", coded with Lieux/Autre, shows that code.
+  const qsizetype marche = etat.document()->texte.indexOf(u("marché"));
+  v->toucher(int(marche) + 1);
+  essais::attendre();
+  EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("code-montre"))->texte(), "Autre (Lieux)");
+  // The proposals of a selection name their themes too.
+  etat.selectionner(0, 2);
+  essais::attendre();
+  QStringList proposes;
+  for (auto* b : essais::trouver<QWidget>(*v, QStringLiteral("selection"))->findChildren<TmBouton*>())
+    if (b->objectName().startsWith(QStringLiteral("propose-"))) proposes << b->libelle();
+  EXPECT_TRUE(proposes.contains(u("Autre (Émotions)"))) << proposes.join(u'|').toStdString();
+  EXPECT_TRUE(proposes.contains("Autre")) << proposes.join(u'|').toStdString();
+}
+
+// The notes of a file go to the memos of their codes, documents and passages;
+// what still has no place is told.
+TEST_F(EcranCodage, NotesImporteesEtCeQuiResteDit) {
+  CodageEtat etat(chemin_);
+  QWidget ecran;
+  appareil_.qda = FichierChoisi{QStringLiteral("notes_sources.qdpx"), fixtureQdpx("notes_sources")};
+  essais::attendre(codage_page::importerDepuisQda(&ecran, etat, appareil_));
+  ASSERT_TRUE(etat.message());
+  EXPECT_EQ(etat.message()->texte, u("Importé : 3 documents, 1 code nouveau, 2 passages codés. Non repris, car Tessamuro "
+                                     "ne les gère pas encore : 2 descriptions, 2 notes."));
+  EXPECT_EQ(etat.message()->genre, TmGenreAlerte::avertissement);
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  QStringList memos = f.memos(QStringLiteral("document")).values();
+  std::sort(memos.begin(), memos.end());
+  EXPECT_EQ(memos, (QStringList{u("Observé depuis le quai n° 2."), u("Écrit chaque soir.\nTenu par Aya 🙂.")}));
+  f.fermer();
+
+  appareil_.qda = FichierChoisi{QStringLiteral("notes_codes.qdpx"), fixtureQdpx("notes_codes")};
+  essais::attendre(codage_page::importerDepuisQda(&ecran, etat, appareil_));
+  EXPECT_EQ(etat.message()->texte, u("Importé : 1 document, 3 codes nouveaux, 2 passages codés."));
+  EXPECT_EQ(etat.message()->genre, TmGenreAlerte::information);
+}
+
+// A hit far into a long line: typed in the search field, it shows whole, in
+// bold on the brand colour, inside its card, the context before it cut.
+TEST_F(EcranCodage, RechercheMontreLeMotTrouve) {
+  ajouter(u("Le trajet est long : on attend le car, il ne passe pas pour venir, et parfois le prix double quand "
+            "il pleut. La sécurité des enfants sur la route, voilà ce qui compte le plus pour nous."),
+          QStringLiteral("Entretien Koffi"));
+  CodageEtat etat(chemin_);
+  for (const int largeur : {1280, 420}) {
+    SCOPED_TRACE(largeur);
+    auto v = vue(etat, largeur < 600);
+    v->resize(largeur, 720);
+    v->show();
+    essais::attendre();
+    v->rechercherDansLeCorpus();
+    essais::attendre();
+    QPointer<TmDialogue> d = v->findChild<TmDialogue*>(QStringLiteral("dialogue-recherche"));
+    ASSERT_NE(d, nullptr);
+    auto* champ = essais::trouver<TmChamp>(*d, QStringLiteral("requete"));
+    QTest::keyClicks(champ->editeur(), QStringLiteral("securite"));
+    essais::attendre();
+    auto* ligne = essais::trouver<TmOccurrence>(*d, QStringLiteral("ligne"));
+    ASSERT_NE(ligne, nullptr);
+    const TmOccurrence::Morceaux m = ligne->morceaux();
+    EXPECT_EQ(m.extrait, u("sécurité"));
+    EXPECT_TRUE(m.avant.startsWith(u'…')) << m.avant.toStdString();
+    EXPECT_GT(ligne->width(), 0);
+    EXPECT_LE(ligne->zoneExtrait().right(), ligne->width());
+    const QImage image = ligne->grab().toImage();
+    EXPECT_EQ(image.pixelColor(QPoint(int(ligne->zoneExtrait().left()) + 1, image.height() / 2)).rgb(),
+              TmTheme::de(ligne).couleur(TmCouleur::primaryContainer).rgb());
+    d->reject();
+    essais::attendre();
+  }
 }
 
 }  // namespace
