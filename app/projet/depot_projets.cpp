@@ -3,7 +3,9 @@
 // removed; the file a user picks elsewhere is never written to.
 #include "projet/depot_projets.h"
 
+#include "projet/memoire_projets.h"
 #include "projet/protection_projet.h"
+#include "systeme/parallele.h"
 #include "systeme/disque.h"
 #include "questionnaire/modele.h"
 
@@ -16,6 +18,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tessamuro {
 
@@ -32,6 +36,16 @@ void copierProjet(const QString& source, const QString& cible) {
   std::filesystem::copy_file(chemin(source), chemin(cible), std::filesystem::copy_options::none);
   disque::rendrePrive(cible);
   if (const auto mdp = ClesProjets::de(source)) ClesProjets::retenir(cible, *mdp);
+}
+
+// Renames, never over an existing file; the check made of the file and its
+// remembered password follow it.
+void deplacerProjet(const QString& source, const QString& cible) {
+  if (!QFile::rename(source, cible)) {
+    throw std::filesystem::filesystem_error("déplacement du projet", chemin(source), chemin(cible),
+                                            std::make_error_code(std::errc::file_exists));
+  }
+  fichier_projet::suivreDeplacement(source, cible);
 }
 
 void supprimerFichier(const QString& c) {
@@ -82,18 +96,46 @@ QList<ResumeProjet> DepotProjets::lister() {
   illisibles_.clear();
   QList<ResumeProjet> resumes;
   if (!QFileInfo(dossier_).isDir()) return resumes;
+  QStringList fichiers;
   for (const auto& entree : std::filesystem::directory_iterator(chemin(dossier_))) {
     if (!entree.is_regular_file()) continue;
     const QString c = QDir(dossier_).filePath(QString::fromStdU16String(entree.path().filename().u16string()));
-    if (!c.endsWith(extension, Qt::CaseSensitive)) continue;
-    try {
-      resumes.append(resumeDe(c));
-    } catch (const ErreurProjet& e) {
-      (e.raison() == RaisonErreurProjet::protege ? proteges_ : illisibles_).append(c);
-    } catch (const sqlite::ErreurSqlite&) {
-      // A file that opens but lacks a table the summary reads: one bad file
-      // must not hide the others.
-      illisibles_.append(c);
+    if (c.endsWith(extension, Qt::CaseSensitive)) fichiers << c;
+  }
+
+  // Opening a file is mostly waiting for the disk and SQLite's checks: the
+  // files are opened on a few threads at once, each on a copy of the memory
+  // of project files that is merged back below, in the folder's order.
+  enum class Issue { lu, protege, illisible };
+  struct Lu {
+    MemoireProjets memoire;
+    std::optional<ResumeProjet> resume;
+    Issue issue = Issue::illisible;
+  };
+  std::vector<Lu> lus(size_t(fichiers.size()), Lu{MemoireProjets::copie(), std::nullopt, Issue::illisible});
+  parallele::enParallele(
+      lus.size(),
+      [&](std::size_t i) {
+        Lu& lu = lus[i];
+        const MemoireProjets::Portee portee(lu.memoire);
+        try {
+          lu.resume = resumeDe(fichiers[qsizetype(i)]);
+          lu.issue = Issue::lu;
+        } catch (const ErreurProjet& e) {
+          lu.issue = e.raison() == RaisonErreurProjet::protege ? Issue::protege : Issue::illisible;
+        } catch (const sqlite::ErreurSqlite&) {
+          // A file that opens but lacks a table the summary reads: one bad file
+          // must not hide the others.
+          lu.issue = Issue::illisible;
+        }
+      },
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+  for (std::size_t i = 0; i < lus.size(); ++i) {
+    MemoireProjets::courante().reprendre(lus[i].memoire);
+    switch (lus[i].issue) {
+      case Issue::lu: resumes.append(std::move(*lus[i].resume)); break;
+      case Issue::protege: proteges_.append(fichiers[qsizetype(i)]); break;
+      case Issue::illisible: illisibles_.append(fichiers[qsizetype(i)]); break;
     }
   }
   std::stable_sort(resumes.begin(), resumes.end(), [](const ResumeProjet& a, const ResumeProjet& b) {
@@ -139,8 +181,10 @@ std::pair<ResumeProjet, std::optional<Reception>> DepotProjets::importer(const Q
     }
     if (!present) {
       importe->fermer();
+      // The checked copy itself becomes the project: renamed, never copied
+      // again, so that its check holds at its new name.
       const QString cible = cheminLibre(resume.nom);
-      copierProjet(copie, cible);
+      deplacerProjet(copie, cible);
       nettoyer();
       return {resumeDe(cible), std::nullopt};
     }

@@ -1,6 +1,7 @@
 #include "projet/fichier_projet.h"
 
 #include "projet/format.h"
+#include "projet/memoire_projets.h"
 #include "systeme/disque.h"
 
 #include <QDir>
@@ -29,15 +30,6 @@ QString entreApostrophes(const QString& texte) {
 
 namespace tessamuro {
 
-namespace {
-
-QHash<QString, QString>& cles() {
-  static QHash<QString, QString> c;
-  return c;
-}
-
-}  // namespace
-
 // --- ClesProjets -----------------------------------------------------------
 
 QString ClesProjets::cle(const QString& chemin) {
@@ -49,21 +41,24 @@ QString ClesProjets::cle(const QString& chemin) {
 }
 
 std::optional<QString> ClesProjets::de(const QString& chemin) {
-  const auto it = cles().constFind(cle(chemin));
-  if (it == cles().constEnd()) return std::nullopt;
+  const QHash<QString, QString>& cles = MemoireProjets::courante().cles();
+  const auto it = cles.constFind(cle(chemin));
+  if (it == cles.constEnd()) return std::nullopt;
   return *it;
 }
 
 QString ClesProjets::retenir(const QString& chemin, const QString& motDePasse) {
-  cles().insert(cle(chemin), motDePasse);
+  MemoireProjets::courante().retenirCle(cle(chemin), motDePasse);
   return motDePasse;
 }
 
 std::optional<QString> ClesProjets::oublier(const QString& chemin) {
-  const auto it = cles().find(cle(chemin));
-  if (it == cles().end()) return std::nullopt;
+  MemoireProjets& memoire = MemoireProjets::courante();
+  const QString c = cle(chemin);
+  const auto it = memoire.cles().constFind(c);
+  if (it == memoire.cles().constEnd()) return std::nullopt;
   const QString ancien = *it;
-  cles().erase(it);
+  memoire.oublierCle(c);
   return ancien;
 }
 

@@ -5,6 +5,7 @@
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
 #include "projet/forme_fichier.h"
+#include "projet/memoire_projets.h"
 #include "projet/protection_projet.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -22,10 +24,9 @@ namespace {
 
 // Absolute path (case kept) to the fingerprint of the file as this process
 // last opened or closed it.
-QHash<QString, QString>& controles() {
-  static QHash<QString, QString> c;
-  return c;
-}
+MemoireProjets& memoire() { return MemoireProjets::courante(); }
+
+std::atomic<quint64> controlesFaits{0};
 
 QString absolu(const QString& chemin) { return QFileInfo(chemin).absoluteFilePath(); }
 
@@ -110,8 +111,10 @@ void verifier(sqlite::Connexion& base, const QString& chemin, const std::optiona
   forme_fichier::controlerTaille(base, chemin);
   forme_fichier::controlerForme(base, version, chemin);
   QString integrite = QStringLiteral("ok");
-  if (!empreinteFichier || controles().value(absolu(chemin)) != *empreinteFichier)
+  if (!empreinteFichier || memoire().controles().value(absolu(chemin)) != *empreinteFichier) {
+    ++controlesFaits;
     integrite = base.valeur(QStringLiteral("PRAGMA integrity_check")).texte();
+  }
   if (integrite != QLatin1String("ok") || version < 1)
     refuser(RaisonErreurProjet::abime, QStringLiteral("Contrôle d'intégrité : ") + integrite);
   controlerElements(base, version, chemin);
@@ -178,12 +181,22 @@ FichierProjet FichierProjet::ouvrir(const QString& chemin, const std::optional<Q
     base.fermer();
     throw;
   }
-  if (empreinteFichier) controles().insert(absolu(chemin), *empreinteFichier);
+  if (empreinteFichier) memoire().poserControle(absolu(chemin), *empreinteFichier);
   // Remembered only once the file opened, so that a failed opening leaves the
   // remembered passwords as they were.
   if (cle) ClesProjets::retenir(chemin, *cle);
   return FichierProjet(std::move(base), chemin, cle.has_value());
 }
+
+void fichier_projet::suivreDeplacement(const QString& ancien, const QString& nouveau) {
+  const QString avant = absolu(ancien);
+  const std::optional<QString> e = empreinte(nouveau);
+  if (e && memoire().controles().value(avant) == *e) memoire().poserControle(absolu(nouveau), *e);
+  memoire().retirerControle(avant);
+  if (const auto motDePasse = ClesProjets::oublier(ancien)) ClesProjets::retenir(nouveau, *motDePasse);
+}
+
+quint64 fichier_projet::controlesEffectues() { return controlesFaits.load(); }
 
 void FichierProjet::fermer() {
   if (ferme_) return;
@@ -197,11 +210,11 @@ void FichierProjet::fermer() {
   }
   base_.fermer();
   const QString cheminAbsolu = absolu(chemin_);
-  if (controles().contains(cheminAbsolu)) {
+  if (memoire().controles().contains(cheminAbsolu)) {
     if (const auto e = empreinte(chemin_))
-      controles().insert(cheminAbsolu, *e);
+      memoire().poserControle(cheminAbsolu, *e);
     else
-      controles().remove(cheminAbsolu);
+      memoire().retirerControle(cheminAbsolu);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
+#include "projet/memoire_projets.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,10 +42,7 @@ constexpr int tailleCle = 32;
 
 // (file, password, salt) to the derived key. Keyed by the password too, so
 // that a wrong password never reuses a right one's key.
-QHash<QString, QByteArray>& derivees() {
-  static QHash<QString, QByteArray> d;
-  return d;
-}
+const QHash<QString, QByteArray>& derivees() { return MemoireProjets::courante().derivees(); }
 
 QString entree(const QString& chemin, const QString& motDePasse, const QByteArray& sel) {
   return ClesProjets::cle(chemin) + QChar(0) + QString::fromLatin1(sel.toHex()) + QChar(0) + motDePasse;
@@ -109,10 +107,10 @@ void appliquerCle(sqlite::Connexion& base, const QString& chemin, const QString&
     // A raw key as a blob literal of hexadecimal digits only: nothing of the
     // password reaches the SQL text.
     if (cle && essayer(base, QStringLiteral("\"x'%1'\"").arg(QString::fromLatin1(cle->toHex())))) {
-      derivees().insert(e, *cle);
+      MemoireProjets::courante().poserDerivee(e, *cle);
       return;
     }
-    derivees().remove(e);
+    MemoireProjets::courante().retirerDerivee(e);
     // A refused key leaves the connection unusable: start again with the
     // password itself (a file made with other derivation settings).
     base.fermer();
@@ -124,10 +122,10 @@ void appliquerCle(sqlite::Connexion& base, const QString& chemin, const QString&
 
 void oublierClesDerivees(const QString& chemin) {
   const QString prefixe = ClesProjets::cle(chemin) + QChar(0);
-  for (auto it = derivees().begin(); it != derivees().end();) {
-    if (it.key().startsWith(prefixe)) it = derivees().erase(it);
-    else ++it;
-  }
+  QStringList aOublier;
+  for (auto it = derivees().cbegin(); it != derivees().cend(); ++it)
+    if (it.key().startsWith(prefixe)) aOublier << it.key();
+  for (const QString& e : aOublier) MemoireProjets::courante().retirerDerivee(e);
 }
 
 }  // namespace tessamuro::fichier_projet

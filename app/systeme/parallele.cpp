@@ -9,7 +9,11 @@
 namespace tessamuro::parallele {
 
 void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail) {
-  constexpr std::size_t fils = 4;
+  enParallele(nombre, travail, 4);
+}
+
+void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail, std::size_t fils) {
+  fils = std::max<std::size_t>(fils, 1);
   std::atomic<std::size_t> suivant = 0;
   std::vector<std::exception_ptr> erreurs(fils);
   const auto boucle = [&](std::size_t f) {

@@ -12,5 +12,7 @@ namespace tessamuro::parallele {
 // returns when all are done, throwing the first failure (the indexes not yet
 // started are then left out).
 void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail);
+// The same over at most `fils` threads, the caller's included.
+void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail, std::size_t fils);
 
 }  // namespace tessamuro::parallele

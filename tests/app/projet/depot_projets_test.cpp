@@ -5,11 +5,15 @@
 
 #include "projet/depot_projets.h"
 #include "projet/historique.h"
+#include "projet/memoire_projets.h"
+#include "projet/protection_projet.h"
 #include "questionnaire/modele.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace tessamuro::essais {
 namespace {
@@ -219,6 +223,52 @@ TEST_F(Depot, ImporterCopieFusionneOuRefuse) {
   EXPECT_EQ(fusionne.nombreRepondants, 1);
   EXPECT_EQ(fichiers(), QStringList{QStringLiteral("Ancien.tessamuro")});
   EXPECT_TRUE(QFileInfo::exists(autre));
+}
+
+// A file taken in is checked once, as the private copy it is opened from,
+// which then becomes the project under its free name: neither the listing
+// nor the next opening checks it again.
+TEST_F(Depot, ImporterNeControleQueLaCopie) {
+  const QString source = ailleurs(QStringLiteral("Grand"));
+  depot_.creer(QStringLiteral("Déjà là"));
+  depot_.lister();
+  const quint64 avant = fichier_projet::controlesEffectues();
+  const auto [resume, reception] = depot_.importer(source);
+  EXPECT_FALSE(reception.has_value());
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
+  FichierProjet::ouvrir(resume.chemin).fermer();
+  depot_.lister();
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
+  EXPECT_EQ(fichiers(), (QStringList{QStringLiteral("Déjà là.tessamuro"), QStringLiteral("Grand.tessamuro")}));
+  EXPECT_EQ(QFileInfo(resume.chemin).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// The listing opens files on several threads: the order, the side lists and
+// what it learnt of each file are those of one listing on this thread.
+TEST_F(Depot, ListerSurPlusieursFilsGardeOrdreEtMemoire) {
+  QStringList noms;
+  for (int i = 0; i < 40; ++i) noms << depot_.creer(QStringLiteral("Projet %1").arg(i, 2, 10, QLatin1Char('0'))).nom;
+  const QString protege = depot_.creer(QStringLiteral("Protégé")).chemin;
+  FichierProjet::ouvrir(protege).proteger(QStringLiteral("mot de passe long"));
+  ClesProjets::oublier(protege);
+  fichier_projet::oublierClesDerivees(protege);
+  QFile abime(chemin(QStringLiteral("Projets/abîmé.tessamuro")));
+  ASSERT_TRUE(abime.open(QIODevice::WriteOnly));
+  abime.write(QByteArray(100, 'x'));
+  abime.close();
+  for (const QString& c : QDir(depot_.dossier()).entryList({QStringLiteral("*.tessamuro")}))
+    MemoireProjets::courante().retirerControle(QDir(depot_.dossier()).absoluteFilePath(c));
+
+  const quint64 avant = fichier_projet::controlesEffectues();
+  QStringList listes;
+  for (const ResumeProjet& r : depot_.lister()) listes << r.nom;
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 40);
+  std::reverse(noms.begin(), noms.end());  // newest first
+  EXPECT_EQ(listes, noms);
+  EXPECT_EQ(depot_.proteges(), QStringList{protege});
+  EXPECT_EQ(depot_.illisibles(), QStringList{abime.fileName()});
+  depot_.lister();
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 40);
 }
 
 TEST_F(Depot, AccueillirDeplaceLeFichier) {

@@ -3,11 +3,15 @@
 #include "outils_projet.h"
 
 #include "projet/historique.h"
+#include "projet/memoire_projets.h"
 #include "projet/variables.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -328,6 +332,51 @@ TEST_F(Ouverture, LeControleDIntegriteNeRepasseQueSiLeFichierAChange) {
   EXPECT_EQ(e.raison(), RaisonErreurProjet::abime);
   EXPECT_TRUE(e.message().startsWith(QStringLiteral("Contrôle d'intégrité : "))) << e.message().toStdString();
   EXPECT_NE(e.message(), QStringLiteral("Contrôle d'intégrité : ok"));
+}
+
+// A file checked by a worker, on its copy of the memory of project files,
+// is not checked again once the memory comes back; a fingerprint the worker
+// saw change is checked again, and a password it found wrong is forgotten.
+TEST_F(Ouverture, CeQuUnAutreFilAControleNeRepassePas) {
+  const QString c = nouveauProjet();
+  const QString protege = nouveauProjet(QStringLiteral("Protégé"));
+  {
+    FichierProjet f = FichierProjet::ouvrir(protege);
+    f.proteger(QStringLiteral("mot de passe long"));
+  }
+  ClesProjets::retenir(protege, QStringLiteral("un autre mot de passe"));
+  const QString absolu = QFileInfo(c).absoluteFilePath();
+  MemoireProjets::courante().retirerControle(absolu);
+
+  const quint64 avant = fichier_projet::controlesEffectues();
+  MemoireProjets copie = MemoireProjets::copie();
+  std::thread([&] {
+    const MemoireProjets::Portee portee(copie);
+    FichierProjet::ouvrir(c).fermer();
+    EXPECT_THROW(FichierProjet::ouvrir(protege), ErreurProjet);
+  }).join();
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
+  // Nothing reached this thread's memory before it was handed back.
+  EXPECT_FALSE(MemoireProjets::courante().controles().contains(absolu));
+  EXPECT_TRUE(ClesProjets::de(protege).has_value());
+
+  MemoireProjets::courante().reprendre(copie);
+  EXPECT_FALSE(ClesProjets::de(protege).has_value());
+  FichierProjet::ouvrir(c).fermer();
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
+  {
+    FichierProjet f = FichierProjet::ouvrir(c);
+    f.renommer(QStringLiteral("Autre nom"));
+  }
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);  // closing took the new fingerprint
+  // Touched by another program: checked again.
+  const QByteArray nom = QFile::encodeName(c);
+  struct stat etat{};
+  ASSERT_EQ(stat(nom.constData(), &etat), 0);
+  const struct timespec plusTard[2] = {etat.st_atim, {etat.st_mtim.tv_sec + 5, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, nom.constData(), plusTard, 0), 0);
+  FichierProjet::ouvrir(c).fermer();
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 2);
 }
 
 TEST_F(Ouverture, UnDeclencheurRetoucheRetrouveSonTexte) {
