@@ -4,6 +4,7 @@
 #include "donnees/export_csv.h"
 #include "donnees/tableau.h"
 #include "projet/erreur_projet.h"
+#include "questionnaire/decoupe_pdf.h"
 #include "questionnaire/mise_en_page.h"
 #include "systeme/copies_ouvertes.h"
 #include "systeme/ecriture_zip.h"
@@ -13,9 +14,17 @@
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tessamuro::export_complet {
@@ -48,14 +57,17 @@ struct Fiche {
   QString dossier;  // inside the archive: "reponses/005 Awa Koné"
   QString titre;
   QList<QPair<QString, QString>> infos;
+  // Its row in the plan when it is in the data table: its answers are read
+  // from the plan only when its sheet is made. Otherwise its stored answers.
+  std::optional<qsizetype> ligne;
   QList<QPair<QString, QString>> reponses;
   // Consent refused: no answers are shown, not even the no-answer sentence.
   bool refus = false;
 };
 
-// What both forms read of the project: the data table, its plan and the sheets.
+// What both forms read of the project: the export plan of its data table
+// (the table itself is let go once planned) and the sheets.
 struct Lecture {
-  Tableau tableau;
   PlanExport plan;
   std::vector<Fiche> fiches;
 };
@@ -110,11 +122,14 @@ QList<QPair<QString, QString>> reponsesStockees(FichierProjet& f, const QString&
 }
 
 Lecture lire(FichierProjet& f, const MotsExportComplet& mots) {
-  Lecture l{Tableau::lire(f), {}, {}};
-  l.plan = exportation::planifierExport(l.tableau, mots.donnees);
+  Lecture l;
   QHash<QString, qsizetype> lignes;
-  for (qsizetype i = 0; i < qsizetype(l.tableau.lignes().size()); ++i)
-    lignes.insert(l.tableau.lignes()[size_t(i)].repondant().id, i);
+  {
+    const Tableau tableau = Tableau::lire(f);
+    l.plan = exportation::planifierExport(tableau, mots.donnees);
+    for (qsizetype i = 0; i < qsizetype(tableau.lignes().size()); ++i)
+      lignes.insert(tableau.lignes()[size_t(i)].repondant().id, i);
+  }
   QHash<QString, Variable> vivantes;
   for (const Variable& v : f.variables()) vivantes.insert(v.id, v);
 
@@ -137,7 +152,7 @@ Lecture lire(FichierProjet& f, const MotsExportComplet& mots) {
     if (fiche.refus) {
       // Passed on to others: no answer of someone who refused.
     } else if (dedans) {
-      fiche.reponses = reponsesDuTableau(l.plan, *ligne);
+      fiche.ligne = *ligne;
     } else {
       fiche.reponses = reponsesStockees(f, r.id, vivantes);
     }
@@ -164,8 +179,8 @@ std::vector<mp::Bloc> blocsCouverture(const QString& nomProjet, const QList<QPai
   return {std::move(bloc)};
 }
 
-std::vector<mp::Bloc> blocsFiche(const QString& nomProjet, const Fiche& fiche, const MotsExportComplet& mots,
-                                 const mp::Polices& polices) {
+std::vector<mp::Bloc> blocsFiche(const QString& nomProjet, const Fiche& fiche, const PlanExport& plan,
+                                 const MotsExportComplet& mots, const mp::Polices& polices) {
   std::vector<mp::Bloc> blocs;
   mp::Bloc entete;
   ajouterLignes(entete, nomProjet, polices.normale(10), secondaire, 4);
@@ -174,13 +189,14 @@ std::vector<mp::Bloc> blocsFiche(const QString& nomProjet, const Fiche& fiche, c
   entete.morceaux.push_back(mp::espace(14));
   blocs.push_back(std::move(entete));
   if (fiche.refus) return blocs;
-  if (fiche.reponses.isEmpty()) {
+  const QList<QPair<QString, QString>> reponses = fiche.ligne ? reponsesDuTableau(plan, *fiche.ligne) : fiche.reponses;
+  if (reponses.isEmpty()) {
     mp::Bloc vide;
     ajouterLignes(vide, mots.aucuneReponse, polices.normale(10), encre);
     blocs.push_back(std::move(vide));
   }
   // A pair stays on one page when it fits in one; a taller one goes on line by line.
-  for (const auto& [libelle, valeur] : fiche.reponses) {
+  for (const auto& [libelle, valeur] : reponses) {
     mp::Bloc paire;
     ajouterLignes(paire, libelle, polices.grasse(10), encre);
     ajouterLignes(paire, valeur, polices.normale(10), encre, 8);
@@ -190,19 +206,26 @@ std::vector<mp::Bloc> blocsFiche(const QString& nomProjet, const Fiche& fiche, c
 }
 
 // The sheets' document: the optional cover, then every sheet from a new page.
-QByteArray document(const QString& nomProjet, const std::vector<const Fiche*>& fiches,
+// `pagesParFiche`, when given, gets the number of pages of each sheet.
+QByteArray document(const QString& nomProjet, const std::vector<const Fiche*>& fiches, const PlanExport& plan,
                     const std::optional<QList<QPair<QString, QString>>>& couverture, const QString& titre,
-                    const MotsExportComplet& mots, const mp::Polices& polices) {
+                    const MotsExportComplet& mots, const mp::Polices& polices,
+                    std::vector<int>* pagesParFiche = nullptr) {
   // The pages point into the blocks: a deque never moves what it holds.
   std::deque<std::vector<mp::Bloc>> flux;
   std::vector<mp::PageComposee> pages;
   const auto paginer = [&](std::vector<mp::Bloc> blocs) {
     flux.push_back(std::move(blocs));
+    const std::size_t avant = pages.size();
     for (mp::PageComposee& page : mp::paginer(flux.back(), marge, mp::hauteurPage - marge, int(flux.size()) - 1))
       pages.push_back(std::move(page));
+    return int(pages.size() - avant);
   };
   if (couverture) paginer(blocsCouverture(nomProjet, *couverture, polices));
-  for (const Fiche* fiche : fiches) paginer(blocsFiche(nomProjet, *fiche, mots, polices));
+  for (const Fiche* fiche : fiches) {
+    const int n = paginer(blocsFiche(nomProjet, *fiche, plan, mots, polices));
+    if (pagesParFiche) pagesParFiche->push_back(n);
+  }
   return mp::enPdf(mp::Metadonnees{.titre = titre}, QSizeF(mp::largeurPage, mp::hauteurPage), int(pages.size()),
                    [&](QPainter& p, int i) { mp::peindre(p, pages[size_t(i)], marge); });
 }
@@ -267,8 +290,121 @@ QString nomSur(const QString& texte, const QString& parDefaut) {
 
 QString date(const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
-QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
-                                 const QByteArray& normale, const DocumentsQuestionnaire& documents) {
+namespace {
+
+// The sheets' PDFs, made ahead on every core while the archive writes what
+// comes before them, and taken in order. They are made by lots of
+// consecutive sheets, each lot one document split into one file per sheet,
+// so that the fonts every sheet embeds are made once per lot. At most a
+// few lots per thread wait at once, so that memory does not grow with the
+// project.
+class AtelierFiches {
+ public:
+  using Faire = std::function<std::vector<QByteArray>(std::size_t debut, std::size_t fin)>;
+  static constexpr std::size_t parLot = 32;
+
+  AtelierFiches(std::size_t nombre, Faire faire) : nombre_(nombre), lots_((nombre + parLot - 1) / parLot), faire_(std::move(faire)) {
+    const std::size_t fils = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
+    fenetre_ = 2 * fils;
+    for (std::size_t i = 0; i < std::min(fils, lots_); ++i) fils_.emplace_back([this] { travailler(); });
+  }
+  ~AtelierFiches() {
+    {
+      const std::lock_guard verrou(m_);
+      arret_ = true;
+    }
+    cv_.notify_all();
+    for (std::thread& f : fils_) f.join();
+  }
+  AtelierFiches(const AtelierFiches&) = delete;
+  AtelierFiches& operator=(const AtelierFiches&) = delete;
+
+  // The sheet `i`, once made, taken in order; its lot's failure is thrown here.
+  QByteArray prendre(std::size_t i) {
+    const std::size_t lot = i / parLot;
+    std::unique_lock verrou(m_);
+    cv_.wait(verrou, [&] { return prets_.contains(lot); });
+    Lot& fait = prets_.at(lot);
+    if (fait.erreur) std::rethrow_exception(fait.erreur);
+    QByteArray fiche = std::move(fait.fiches.at(i % parLot));
+    if (i + 1 == std::min(nombre_, (lot + 1) * parLot)) {
+      prets_.erase(lot);
+      pris_ = lot + 1;
+      verrou.unlock();
+      cv_.notify_all();
+    }
+    return fiche;
+  }
+
+ private:
+  struct Lot {
+    std::vector<QByteArray> fiches;
+    std::exception_ptr erreur;
+  };
+
+  void travailler() {
+    for (;;) {
+      std::size_t lot = 0;
+      {
+        std::unique_lock verrou(m_);
+        cv_.wait(verrou, [&] { return arret_ || suivant_ >= lots_ || suivant_ < pris_ + fenetre_; });
+        if (arret_ || suivant_ >= lots_) return;
+        lot = suivant_++;
+      }
+      Lot fait;
+      try {
+        fait.fiches = faire_(lot * parLot, std::min(nombre_, (lot + 1) * parLot));
+      } catch (...) {
+        fait.erreur = std::current_exception();
+      }
+      {
+        const std::lock_guard verrou(m_);
+        prets_.emplace(lot, std::move(fait));
+      }
+      cv_.notify_all();
+    }
+  }
+
+  const std::size_t nombre_;
+  const std::size_t lots_;
+  const Faire faire_;
+  std::size_t fenetre_ = 1;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::size_t suivant_ = 0;
+  std::size_t pris_ = 0;
+  bool arret_ = false;
+  std::map<std::size_t, Lot> prets_;
+  std::vector<std::thread> fils_;
+};
+
+// The sheets from `debut` to `fin`, one PDF each: laid out and written as
+// one document, then split by sheet. A writer that lays its file out
+// otherwise than expected gets each sheet written alone.
+std::vector<QByteArray> fichesEnPdf(const QString& nomProjet, const std::vector<Fiche>& fiches, std::size_t debut,
+                                    std::size_t fin, const PlanExport& plan, const MotsExportComplet& mots,
+                                    const mp::Polices& polices) {
+  std::vector<const Fiche*> lot;
+  std::vector<QString> titres;
+  for (std::size_t i = debut; i < fin; ++i) {
+    lot.push_back(&fiches[i]);
+    titres.push_back(nomProjet + QStringLiteral(" · ") + fiches[i].titre);
+  }
+  std::vector<int> pages;
+  const QByteArray tout = document(nomProjet, lot, plan, std::nullopt, titres.front(), mots, polices, &pages);
+  try {
+    return decoupe_pdf::decouper(tout, pages, titres);
+  } catch (const mp::ErreurMiseEnPage&) {
+    std::vector<QByteArray> seules;
+    for (std::size_t i = 0; i < lot.size(); ++i)
+      seules.push_back(document(nomProjet, {lot[i]}, plan, std::nullopt, titres[i], mots, polices));
+    return seules;
+  }
+}
+
+// Every entry of the archive, written into `sortie` in order as it is made.
+void ecrireArchive(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse, const QByteArray& normale,
+                   const DocumentsQuestionnaire& documents, QIODevice* sortie, QByteArray* octets) {
   const mp::Polices polices = mp::Polices::depuisOctets(grasse, normale);
   const QString nomProjet = f.nom();
   const QString racine = nomSur(nomProjet) + QLatin1Char('/');
@@ -279,11 +415,16 @@ QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots
     const qint64 taille = octets.size();
     entrees.push_back({racine + chemin, [o = std::move(octets)] { return o; }, taille, 0});
   };
+  // Made only when written, so that the workbook and the CSV are never held together.
+  const auto differer = [&](const QString& chemin, std::function<QByteArray()> faire) {
+    entrees.push_back({racine + chemin, std::move(faire), std::nullopt, 0});
+  };
   ajouter(QStringLiteral("LISEZ-MOI.txt"), lisezMoi(nomProjet, mots));
   exportation::OptionsExport options;
   options.mots = mots.donnees;
-  ajouter(QStringLiteral("donnees/donnees.xlsx"), exportation::exporter(lecture.plan, FormatExport::excel, options));
-  ajouter(QStringLiteral("donnees/donnees.csv"), exportation::exporter(lecture.plan, FormatExport::csv));
+  differer(QStringLiteral("donnees/donnees.xlsx"),
+           [&] { return exportation::exporter(lecture.plan, FormatExport::excel, options); });
+  differer(QStringLiteral("donnees/donnees.csv"), [&] { return exportation::exporter(lecture.plan, FormatExport::csv); });
   if (!documents.pdf.isEmpty()) ajouter(QStringLiteral("questionnaire/questionnaire.pdf"), documents.pdf);
   if (!documents.docx.isEmpty()) ajouter(QStringLiteral("questionnaire/questionnaire.docx"), documents.docx);
   if (!documents.xlsform.isEmpty())
@@ -291,14 +432,17 @@ QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots
   ajouter(QStringLiteral("methode/journal-de-methode.txt"), journal(f, mots));
   ajouter(QStringLiteral("methode/plan-echantillonnage.txt"), planEchantillonnage(f, mots));
 
+  AtelierFiches atelier(lecture.fiches.size(), [&](std::size_t debut, std::size_t fin) {
+    return fichesEnPdf(nomProjet, lecture.fiches, debut, fin, lecture.plan, mots, polices);
+  });
   Chemins chemins;
   QHash<QString, const Fiche*> parRepondant;
-  for (const Fiche& fiche : lecture.fiches) {
+  for (std::size_t i = 0; i < lecture.fiches.size(); ++i) {
+    const Fiche& fiche = lecture.fiches[i];
     parRepondant.insert(fiche.repondantId, &fiche);
     const QString chemin = fiche.dossier + QStringLiteral("/fiche.pdf");
     chemins.reserver(chemin);
-    ajouter(chemin, document(nomProjet, {&fiche}, std::nullopt, nomProjet + QStringLiteral(" · ") + fiche.titre, mots,
-                             polices));
+    differer(chemin, [&atelier, i] { return atelier.prendre(i); });
   }
 
   // Each attachment is read by its id only when the archive writes it.
@@ -319,7 +463,40 @@ QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots
                        // fastest level costs a few bytes and saves most of the time.
                        listee.piece.taille, 1});
   }
-  return ecriture_zip::ecrireZipDiffere(entrees);
+  if (sortie) ecriture_zip::ecrireZipDiffere(entrees, *sortie);
+  else *octets = ecriture_zip::ecrireZipDiffere(entrees);
+}
+
+// Written into a temporary file beside `cible`, which takes its name only
+// once complete: a failure leaves neither.
+void ecrireVers(const QString& cible, const std::function<void(QIODevice&)>& ecrire) {
+  QSaveFile fichier(cible);
+  if (!fichier.open(QIODevice::WriteOnly))
+    throw std::filesystem::filesystem_error("export", std::filesystem::path(cible.toStdU16String()),
+                                            std::make_error_code(std::errc::permission_denied));
+  try {
+    ecrire(fichier);
+  } catch (...) {
+    fichier.cancelWriting();
+    throw;
+  }
+  if (!fichier.commit())
+    throw std::filesystem::filesystem_error("export", std::filesystem::path(cible.toStdU16String()),
+                                            std::make_error_code(std::errc::io_error));
+}
+
+}  // namespace
+
+QByteArray exporterProjetComplet(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
+                                 const QByteArray& normale, const DocumentsQuestionnaire& documents) {
+  QByteArray octets;
+  ecrireArchive(f, mots, grasse, normale, documents, nullptr, &octets);
+  return octets;
+}
+
+void ecrireProjetComplet(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
+                         const QByteArray& normale, const DocumentsQuestionnaire& documents, const QString& cible) {
+  ecrireVers(cible, [&](QIODevice& sortie) { ecrireArchive(f, mots, grasse, normale, documents, &sortie, nullptr); });
 }
 
 QByteArray exporterProjetPdf(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
@@ -335,13 +512,23 @@ QByteArray exporterProjetPdf(FichierProjet& f, const MotsExportComplet& mots, co
   std::vector<const Fiche*> toutes;
   toutes.reserve(lecture.fiches.size());
   for (const Fiche& fiche : lecture.fiches) toutes.push_back(&fiche);
-  return document(nomProjet, toutes, couverture, nomProjet, mots, polices);
+  return document(nomProjet, toutes, lecture.plan, couverture, nomProjet, mots, polices);
 }
 
-QByteArray exporter(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
-                    const QByteArray& normale, const std::optional<DocumentsQuestionnaire>& documents) {
-  return documents ? exporterProjetComplet(f, mots, grasse, normale, *documents)
-                   : exporterProjetPdf(f, mots, grasse, normale);
+void ecrireProjetPdf(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
+                     const QByteArray& normale, const QString& cible) {
+  const QByteArray octets = exporterProjetPdf(f, mots, grasse, normale);
+  ecrireVers(cible, [&](QIODevice& sortie) {
+    if (sortie.write(octets) != octets.size())
+      throw std::filesystem::filesystem_error("export", std::filesystem::path(cible.toStdU16String()),
+                                              std::make_error_code(std::errc::io_error));
+  });
+}
+
+void exporter(FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse, const QByteArray& normale,
+              const std::optional<DocumentsQuestionnaire>& documents, const QString& cible) {
+  if (documents) ecrireProjetComplet(f, mots, grasse, normale, *documents, cible);
+  else ecrireProjetPdf(f, mots, grasse, normale, cible);
 }
 
 }  // namespace tessamuro::export_complet

@@ -31,12 +31,13 @@ struct DocumentsQuestionnaire {
   QByteArray pdf, docx, xlsform;
 };
 
-// The export of an open project: (file, words, bold font, regular font, the
-// questionnaire's files for the archive or none for the PDF) to the bytes
-// of the ZIP or of the PDF. The application gives it to the home screen.
-using ExporteurComplet = std::function<QByteArray(FichierProjet&, const MotsExportComplet&, const QByteArray& grasse,
-                                                  const QByteArray& normale,
-                                                  const std::optional<DocumentsQuestionnaire>& documents)>;
+// The export of an open project into a file: (file, words, bold font,
+// regular font, the questionnaire's files for the archive or none for the
+// PDF, the file to write). It runs on a worker, on a handle opened there.
+// The application gives it to the home screen.
+using ExporteurComplet =
+    std::function<void(FichierProjet&, const MotsExportComplet&, const QByteArray& grasse, const QByteArray& normale,
+                       const std::optional<DocumentsQuestionnaire>& documents, const QString& cible)>;
 
 namespace export_complet {
 
@@ -52,16 +53,26 @@ QString date(const QDateTime& moment);
 
 // The ZIP archive. Throws what reading the project or writing a file throws
 // (ErreurProjet, mise_en_page::ErreurMiseEnPage); nothing is written anywhere.
+// The sheets' PDFs are made on every core.
 QByteArray exporterProjetComplet(FichierProjet& fichier, const MotsExportComplet& mots, const QByteArray& grasse,
                                  const QByteArray& normale, const DocumentsQuestionnaire& documents);
+// The same archive streamed into a temporary file beside `cible`, renamed to
+// `cible` once complete, so that memory does not grow with the project; a
+// failure (std::filesystem::filesystem_error for the file itself) leaves
+// neither file.
+void ecrireProjetComplet(FichierProjet& fichier, const MotsExportComplet& mots, const QByteArray& grasse,
+                         const QByteArray& normale, const DocumentsQuestionnaire& documents, const QString& cible);
 
 // The PDF: a cover, then one sheet per interview, each from a new page.
 QByteArray exporterProjetPdf(FichierProjet& fichier, const MotsExportComplet& mots, const QByteArray& grasse,
                              const QByteArray& normale);
+// The same written to `cible` as the archive is.
+void ecrireProjetPdf(FichierProjet& fichier, const MotsExportComplet& mots, const QByteArray& grasse,
+                     const QByteArray& normale, const QString& cible);
 
 // Both as one ExporteurComplet: the archive when documents are given.
-QByteArray exporter(FichierProjet& fichier, const MotsExportComplet& mots, const QByteArray& grasse,
-                    const QByteArray& normale, const std::optional<DocumentsQuestionnaire>& documents);
+void exporter(FichierProjet& fichier, const MotsExportComplet& mots, const QByteArray& grasse, const QByteArray& normale,
+              const std::optional<DocumentsQuestionnaire>& documents, const QString& cible);
 
 }  // namespace export_complet
 

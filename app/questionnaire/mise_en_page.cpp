@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMutex>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextLayout>
@@ -44,8 +45,10 @@ QFont agrandie(QFont police) {
 
 QString enregistrer(const QByteArray& octets) {
   // A font registered once stays for the process: the same bytes come back
-  // for every document.
+  // for every document, from any thread.
+  static QMutex verrou;
   static QHash<QByteArray, QString> familles;
+  const QMutexLocker garde(&verrou);
   const QByteArray empreinte = QCryptographicHash::hash(octets, QCryptographicHash::Sha256);
   if (const auto it = familles.constFind(empreinte); it != familles.constEnd()) return *it;
   const int id = QFontDatabase::addApplicationFontFromData(octets);

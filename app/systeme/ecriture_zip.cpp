@@ -1,5 +1,7 @@
 #include "systeme/ecriture_zip.h"
 
+#include <QIODevice>
+
 #include <zip.h>
 
 #include <algorithm>
@@ -155,6 +157,74 @@ struct Sortie {
   }
 };
 
+// The archive's storage as a device (a file): written as libzip makes it,
+// seeking back only to complete a local header.
+struct SortieAppareil {
+  QIODevice* appareil = nullptr;
+  zip_int64_t taille = 0;
+  zip_error_t erreur;
+
+  SortieAppareil() { zip_error_init(&erreur); }
+  ~SortieAppareil() { zip_error_fini(&erreur); }
+
+  zip_int64_t echec() {
+    zip_error_set(&erreur, ZIP_ER_WRITE, 0);
+    return -1;
+  }
+
+  static zip_int64_t rappel(void* moi, void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande) {
+    auto* s = static_cast<SortieAppareil*>(moi);
+    switch (commande) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT: {
+        auto* etat = static_cast<zip_stat_t*>(donnees);
+        zip_stat_init(etat);
+        etat->size = static_cast<zip_uint64_t>(s->taille);
+        etat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        return s->appareil->seek(0) ? 0 : s->echec();
+      case ZIP_SOURCE_READ: {
+        const qint64 lus = s->appareil->read(static_cast<char*>(donnees), static_cast<qint64>(longueur));
+        return lus < 0 ? s->echec() : lus;
+      }
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t p = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(s->appareil->pos()),
+                                                             static_cast<zip_uint64_t>(s->taille), donnees, longueur,
+                                                             &s->erreur);
+        if (p < 0) return -1;
+        return s->appareil->seek(p) ? 0 : s->echec();
+      }
+      case ZIP_SOURCE_TELL:
+      case ZIP_SOURCE_TELL_WRITE:
+        return s->appareil->pos();
+      case ZIP_SOURCE_BEGIN_WRITE:
+        s->taille = 0;
+        return s->appareil->seek(0) ? 0 : s->echec();
+      case ZIP_SOURCE_WRITE: {
+        const qint64 ecrits = s->appareil->write(static_cast<const char*>(donnees), static_cast<qint64>(longueur));
+        if (ecrits != static_cast<qint64>(longueur)) return s->echec();
+        s->taille = std::max<zip_int64_t>(s->taille, s->appareil->pos());
+        return ecrits;
+      }
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_COMMIT_WRITE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->erreur, donnees, longueur);
+      default:
+        zip_error_set(&s->erreur, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 // The source of one deferred entry: its content made when libzip opens it,
 // let go when libzip closes it. An exception never crosses libzip: it is kept
 // and thrown again once the archive is let go.
@@ -246,15 +316,15 @@ QByteArray ecrireZip(const std::vector<EntreeAEcrire>& entrees, const QDateTime&
   return lireSource(source.get());
 }
 
-QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, const QDateTime& quand) {
-  Sortie sortie;
+namespace {
+
+// Adds the deferred entries to an archive opened on `source` and writes it.
+void ecrireDans(zip_source_t* source, const std::vector<EntreeDifferee>& entrees, const QDateTime& quand) {
   zip_error_t erreur;
   zip_error_init(&erreur);
-  Source source(zip_source_function_create(&Sortie::rappel, &sortie, &erreur));
-  if (!source) echec("archive en mémoire", &erreur);
-  zip_t* archive = zip_open_from_source(source.get(), ZIP_TRUNCATE, &erreur);
-  if (!archive) echec("archive en mémoire", &erreur);
-  zip_source_keep(source.get());
+  zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &erreur);
+  if (!archive) echec("archive", &erreur);
+  zip_source_keep(source);
 
   const time_t instant = static_cast<time_t>(quand.toSecsSinceEpoch());
   std::exception_ptr exception;
@@ -278,9 +348,30 @@ QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, const QD
     if (exception) std::rethrow_exception(exception);
     throw;
   }
+}
+
+}  // namespace
+
+QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, const QDateTime& quand) {
+  Sortie sortie;
+  zip_error_t erreur;
+  zip_error_init(&erreur);
+  Source source(zip_source_function_create(&Sortie::rappel, &sortie, &erreur));
+  if (!source) echec("archive en mémoire", &erreur);
+  ecrireDans(source.get(), entrees, quand);
   sortie.octets.resize(static_cast<qsizetype>(sortie.taille));
   sortie.octets.squeeze();
   return std::move(sortie.octets);
+}
+
+void ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, QIODevice& appareil, const QDateTime& quand) {
+  SortieAppareil sortie;
+  sortie.appareil = &appareil;
+  zip_error_t erreur;
+  zip_error_init(&erreur);
+  Source source(zip_source_function_create(&SortieAppareil::rappel, &sortie, &erreur));
+  if (!source) echec("archive", &erreur);
+  ecrireDans(source.get(), entrees, quand);
 }
 
 }  // namespace tessamuro::ecriture_zip

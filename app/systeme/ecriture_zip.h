@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,5 +47,12 @@ struct EntreeDifferee {
 // Otherwise fails as ecrireZip does.
 QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees,
                             const QDateTime& quand = QDateTime::currentDateTimeUtc());
+
+// The same archive written into `sortie` (open for writing and seekable, a
+// file) as it is made, so that only the entry being written is held in
+// memory. A failure leaves in `sortie` what was written so far: the caller
+// discards it (a QSaveFile it does not commit).
+void ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, QIODevice& sortie,
+                      const QDateTime& quand = QDateTime::currentDateTimeUtc());
 
 }  // namespace tessamuro::ecriture_zip

@@ -1,40 +1,63 @@
-// The full export of a large project: 1,000 complete interviews of 20
-// answers (10 single choices, 5 numbers, 5 texts), each with one attachment of
-// 300 KB of random bytes (as incompressible as a photo): 300 MB of
-// attachments. Measured: the ZIP archive and the PDF, from the open file to
-// the bytes. Counters: the output's size, the process's resident size before
-// the export and its peak after it, in megabytes (run one benchmark per
-// process, --benchmark_filter, for a peak of its own).
+// The full export of a large project beside `zip -r` of the same files: N
+// complete interviews (10,000 unless TM_BANC_REPONDANTS says otherwise) of
+// 20 answers (10 single choices, 5 numbers, 5 texts), each with one
+// attachment of 20 KB of random bytes (as incompressible as a photo).
+// Printed in one run, each in a child process of its own so that its peak
+// memory is its own:
+//   - the ZIP written to its file as the home screen writes it, wall and
+//     processor seconds, peak resident memory;
+//   - the data export alone (the table read, planned and written as XLSX
+//     and CSV), whose peak the full export is held to (at most 300 MB
+//     above it);
+//   - the archive unpacked, then `zip -r` of those same files, timed;
+//   - the PDF form, for the record.
+// TM_BANC_PROJET names a project file to reuse (made there when absent), for
+// profiling the children alone.
+#include "donnees/export.h"
 #include "donnees/export_complet.h"
+#include "donnees/tableau.h"
 #include "projet/fichier_projet.h"
 
-#include <benchmark/benchmark.h>
-
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <string>
+
 #include <sys/resource.h>
-#include <unistd.h>
 
 using namespace tessamuro;
 
 namespace {
 
-constexpr int kEntretiens = 1000;
-constexpr qsizetype kOctetsPiece = 300 * 1000;
+constexpr qsizetype kOctetsPiece = 20 * 1000;
 
-double picResidentMo() {
+int nombreDeRepondants() {
+  bool ok = false;
+  const int n = qEnvironmentVariableIntValue("TM_BANC_REPONDANTS", &ok);
+  return ok && n > 0 ? n : 10'000;
+}
+
+double processeur(int qui) {
+  rusage u{};
+  getrusage(qui, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double picMo() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_maxrss) / 1024;
-}
-
-double residentMo() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> champs = f.readAll().split(' ');
-  return champs.size() > 1 ? double(champs[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
 }
 
 QByteArray police(const char* nom) {
@@ -43,7 +66,6 @@ QByteArray police(const char* nom) {
   return f.readAll();
 }
 
-// The words change no cost: a few are enough.
 MotsExportComplet mots() {
   MotsExportComplet m;
   m.entretienNumero = QStringLiteral("Entretien n°");
@@ -54,75 +76,156 @@ MotsExportComplet mots() {
   return m;
 }
 
-struct Projet {
-  QTemporaryDir dossier;
-  QString chemin = dossier.filePath(QStringLiteral("grand.tessamuro"));
-
-  Projet() {
-    FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Enquête ménages 2024"));
-    QList<Modalite> cinq;
-    for (int i = 1; i <= 5; ++i) cinq.append({QString::number(i), QStringLiteral("Réponse %1").arg(i), false});
-    QStringList variables;
-    for (int v = 0; v < 10; ++v)
-      variables << f.ajouterVariable(QStringLiteral("choix%1").arg(v), QStringLiteral("choix_unique"),
-                                     QStringLiteral("Choix %1").arg(v), cinq).id;
-    for (int v = 0; v < 5; ++v)
-      variables << f.ajouterVariable(QStringLiteral("nombre%1").arg(v), QStringLiteral("nombre"),
-                                     QStringLiteral("Nombre %1").arg(v), {}).id;
-    for (int v = 0; v < 5; ++v)
-      variables << f.ajouterVariable(QStringLiteral("texte%1").arg(v), QStringLiteral("texte"),
-                                     QStringLiteral("Texte %1").arg(v), {}).id;
-    QRandomGenerator graine(11);
-    QByteArray photo(kOctetsPiece, Qt::Uninitialized);
-    f.transaction([&] {
-      for (int r = 0; r < kEntretiens; ++r) {
-        const Repondant rep = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("mobile"));
-        f.modifierRepondant(rep.id, QStringLiteral("enqueteur = ?, latitude = ?, longitude = ?"),
-                            {QStringLiteral("Enquêteur %1").arg(r % 12), 5.3 + r * 1e-4, -4.0 - r * 1e-4});
-        for (int v = 0; v < 20; ++v) {
-          Json valeur = v < 10 ? Json(std::to_string(1 + (r + v) % 5))
-                        : v < 15 ? Json(r % 90 + v)
-                                 : Json("Réponse libre assez longue de l'entretien " + std::to_string(r));
-          f.definirReponses(rep.id, variables[v], {valeur});
-        }
-        f.terminerEntretien(rep.id);
-        graine.fillRange(reinterpret_cast<quint32*>(photo.data()), photo.size() / 4);
-        f.ajouterPieceJointe(photo, QStringLiteral("image"), QStringLiteral("photo.jpg"), rep.id,
-                             QStringLiteral("image/jpeg"));
-      }
-    });
-    f.fermer();
+// The answers go in as one import; the interviewers, positions and
+// attachments in one transaction after it.
+void creerProjet(const QString& chemin, int repondants) {
+  FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Enquête ménages 2024"));
+  QList<Modalite> cinq;
+  for (int i = 1; i <= 5; ++i) cinq.append({QString::number(i), QStringLiteral("Réponse %1").arg(i), false});
+  QList<ColonneImportee> colonnes;
+  for (int v = 0; v < 10; ++v)
+    colonnes.append({std::nullopt, QStringLiteral("choix%1").arg(v), QStringLiteral("choix_unique"),
+                     QStringLiteral("Choix %1").arg(v), cinq});
+  for (int v = 0; v < 5; ++v)
+    colonnes.append({std::nullopt, QStringLiteral("nombre%1").arg(v), QStringLiteral("nombre"),
+                     QStringLiteral("Nombre %1").arg(v), {}});
+  for (int v = 0; v < 5; ++v)
+    colonnes.append({std::nullopt, QStringLiteral("texte%1").arg(v), QStringLiteral("texte"),
+                     QStringLiteral("Texte %1").arg(v), {}});
+  QList<QList<Json>> lignes;
+  for (int r = 0; r < repondants; ++r) {
+    QList<Json> l;
+    for (int v = 0; v < 20; ++v)
+      l.append(v < 10 ? Json(std::to_string(1 + (r + v) % 5))
+               : v < 15 ? Json(r % 90 + v)
+                        : Json("Réponse libre assez longue de l'entretien " + std::to_string(r)));
+    lignes.append(std::move(l));
   }
-};
-
-Projet& projet() {
-  static Projet p;
-  return p;
+  f.importerDonnees(colonnes, QByteArray("source"), lignes, QStringLiteral("menages.csv"));
+  QRandomGenerator graine(11);
+  QByteArray photo(kOctetsPiece, Qt::Uninitialized);
+  const QList<Repondant> tous = f.repondants();
+  f.transaction([&] {
+    for (qsizetype r = 0; r < tous.size(); ++r) {
+      f.modifierRepondant(tous[r].id, QStringLiteral("enqueteur = ?, latitude = ?, longitude = ?"),
+                          {QStringLiteral("Enquêteur %1").arg(r % 12), 5.3 + double(r) * 1e-4, -4.0 - double(r) * 1e-4});
+      graine.fillRange(reinterpret_cast<quint32*>(photo.data()), photo.size() / 4);
+      f.ajouterPieceJointe(photo, QStringLiteral("image"), QStringLiteral("photo.jpg"), tous[r].id,
+                           QStringLiteral("image/jpeg"));
+    }
+  });
+  f.fermer();
 }
 
-void mesurer(benchmark::State& etat, bool zip) {
-  const QString chemin = projet().chemin;
+// --- The child: one measured run --------------------------------------------------------
+
+int enfant(int argc, char** argv, const std::string& quoi, const QString& projet, const QString& cible) {
+  QGuiApplication application(argc, argv);
   const QByteArray grasse = police("Inter-Bold.otf");
   const QByteArray normale = police("Inter-Regular.otf");
-  const MotsExportComplet m = mots();
-  const double avant = residentMo();
-  qsizetype taille = 0;
-  for (auto _ : etat) {
-    FichierProjet f = FichierProjet::ouvrir(chemin);
-    const QByteArray octets = zip ? export_complet::exporterProjetComplet(f, m, grasse, normale, {})
-                                  : export_complet::exporterProjetPdf(f, m, grasse, normale);
-    taille = octets.size();
-    f.fermer();
+  const double processeurAvant = processeur(RUSAGE_SELF);
+  QElapsedTimer chrono;
+  chrono.start();
+  FichierProjet f = FichierProjet::ouvrir(projet);
+  if (quoi == "zip") {
+    export_complet::ecrireProjetComplet(f, mots(), grasse, normale, {}, cible);
+  } else if (quoi == "pdf") {
+    export_complet::ecrireProjetPdf(f, mots(), grasse, normale, cible);
+  } else {
+    const PlanExport plan = exportation::planifierExport(Tableau::lire(f), MotsExport::francais());
+    exportation::OptionsExport options;
+    options.mots = MotsExport::francais();
+    QFile sortie(cible);
+    sortie.open(QIODevice::WriteOnly);
+    sortie.write(exportation::exporter(plan, FormatExport::excel, options));
+    sortie.write(exportation::exporter(plan, FormatExport::csv));
   }
-  etat.counters["taille_Mo"] = double(taille) / (1024 * 1024);
-  etat.counters["resident_avant_Mo"] = avant;
-  etat.counters["pic_resident_Mo"] = picResidentMo();
+  f.fermer();
+  QJsonObject o;
+  o["secondes"] = double(chrono.nsecsElapsed()) / 1e9;
+  o["processeur"] = processeur(RUSAGE_SELF) - processeurAvant;
+  o["pic_mo"] = picMo();
+  std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+  return 0;
 }
 
-void BM_ExportZip(benchmark::State& etat) { mesurer(etat, true); }
-BENCHMARK(BM_ExportZip)->Unit(benchmark::kSecond)->Iterations(1);
+// --- The parent -----------------------------------------------------------------------
 
-void BM_ExportPdf(benchmark::State& etat) { mesurer(etat, false); }
-BENCHMARK(BM_ExportPdf)->Unit(benchmark::kSecond)->Iterations(1);
+struct Mesure {
+  double secondes = -1, processeur = -1, pic = -1;
+};
+
+Mesure mesurer(const char* quoi, const QString& projet, const QString& cible) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--enfant"), QString::fromLatin1(quoi), projet, cible});
+  p.waitForFinished(-1);
+  const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput().trimmed().split('\n').last()).object();
+  return {o["secondes"].toDouble(-1), o["processeur"].toDouble(-1), o["pic_mo"].toDouble(-1)};
+}
+
+Mesure commande(const QString& programme, const QStringList& arguments, const QString& dossier) {
+  QProcess p;
+  p.setWorkingDirectory(dossier);
+  const double avant = processeur(RUSAGE_CHILDREN);
+  QElapsedTimer chrono;
+  chrono.start();
+  p.start(programme, arguments);
+  p.waitForFinished(-1);
+  return {double(chrono.nsecsElapsed()) / 1e9, processeur(RUSAGE_CHILDREN) - avant, -1};
+}
+
+double mo(const QString& chemin) { return double(QFileInfo(chemin).size()) / (1024.0 * 1024.0); }
+
+int parent(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+  const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+  if (zip.isEmpty() || unzip.isEmpty()) {
+    std::fprintf(stderr, "zip and unzip are needed\n");
+    return 1;
+  }
+  const int n = nombreDeRepondants();
+  QTemporaryDir dossier;
+  const QString donne = qEnvironmentVariable("TM_BANC_PROJET");
+  const QString projet = donne.isEmpty() ? dossier.filePath(QStringLiteral("grand.tessamuro")) : donne;
+  QElapsedTimer chrono;
+  chrono.start();
+  if (!QFileInfo::exists(projet)) creerProjet(projet, n);
+  std::printf("\n%d respondents x 20 answers, one attachment of %lld KB each (project made in %.0f s, %.0f MiB)\n", n,
+              qlonglong(kOctetsPiece / 1000), chrono.elapsed() / 1000.0, mo(projet));
+
+  const QString archive = dossier.filePath(QStringLiteral("export.zip"));
+  const Mesure exportZip = mesurer("zip", projet, archive);
+  const Mesure donnees = mesurer("donnees", projet, dossier.filePath(QStringLiteral("donnees.bin")));
+  const QString deballe = dossier.filePath(QStringLiteral("deballe"));
+  QDir().mkpath(deballe);
+  commande(unzip, {QStringLiteral("-q"), archive}, deballe);
+  const QString racine = QDir(deballe).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+  const Mesure zipR = commande(zip, {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("../zip-r.zip"), racine},
+                               deballe);
+  const Mesure exportPdf = mesurer("pdf", projet, dossier.filePath(QStringLiteral("export.pdf")));
+
+  std::printf("wall seconds (processor seconds), peak resident MiB\n");
+  std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB  %8.1f MiB written\n", "full export (zip, to its file)",
+              exportZip.secondes, exportZip.processeur, exportZip.pic, mo(archive));
+  std::printf("%-34s %8.2f s (%7.2f) %8s      %8.1f MiB written\n", "zip -r of the same files", zipR.secondes,
+              zipR.processeur, "", mo(dossier.filePath(QStringLiteral("zip-r.zip"))));
+  std::printf("%-34s %8.2f  (target at most 3)\n", "full export / zip -r", exportZip.secondes / zipR.secondes);
+  std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB\n", "data export alone (xlsx + csv)", donnees.secondes,
+              donnees.processeur, donnees.pic);
+  std::printf("%-34s %8.0f MiB  (target at most 300)\n", "peak above the data export's", exportZip.pic - donnees.pic);
+  std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB\n", "PDF form (one document)", exportPdf.secondes,
+              exportPdf.processeur, exportPdf.pic);
+  return 0;
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--enfant") {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return enfant(argc, argv, argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+  }
+  return parent(argc, argv);
+}

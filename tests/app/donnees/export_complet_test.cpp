@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 namespace tessamuro {
@@ -395,6 +398,57 @@ TEST_F(ExportComplet, LeProjetNeChangePas) {
     export_complet::exporterProjetPdf(g, motsFrancais(), essais::policeGrasse(), essais::policeNormale());
   });
   EXPECT_EQ(essais::lireFichier(chemin_), avant);
+}
+
+// Streamed into a file, the archive holds what the archive made in memory
+// holds: the same entries in the same order with the same contents (the
+// sheets' PDFs differ only by their creation time), and no temporary file
+// is left beside it.
+TEST_F(ExportComplet, ArchiveEcriteEnFluxCommeEnMemoire) {
+  remplir();
+  const DocumentsQuestionnaire documents{"%PDF-q", "docx", "xlsx"};
+  const QByteArray enMemoire = export_complet::exporterProjetComplet(f(), motsFrancais(), essais::policeGrasse(),
+                                                                     essais::policeNormale(), documents);
+  QTemporaryDir sortie;
+  const QString cible = sortie.filePath("projet.zip");
+  export_complet::ecrireProjetComplet(f(), motsFrancais(), essais::policeGrasse(), essais::policeNormale(), documents,
+                                      cible);
+  EXPECT_EQ(QDir(sortie.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"projet.zip"});
+  const essais::Paquet a = essais::ouvrirPaquet(enMemoire);
+  const essais::Paquet b = essais::ouvrirPaquet(essais::lireFichier(cible));
+  ASSERT_EQ(a.noms, b.noms);
+  static const QRegularExpression date(QStringLiteral("/CreationDate \\([^)]*\\)"));
+  for (const QString& nom : a.noms) {
+    QByteArray x = a.parties.at(nom), y = b.parties.at(nom);
+    if (nom.endsWith(".pdf")) {
+      x = QString::fromLatin1(x).remove(date).toLatin1();
+      y = QString::fromLatin1(y).remove(date).toLatin1();
+    }
+    EXPECT_EQ(x, y) << nom.toStdString();
+  }
+  int code = -1;
+  executer("unzip", {"-tq", cible}, &code);
+  EXPECT_EQ(code, 0);
+}
+
+// An export that fails leaves nothing where it was to go, and a file that
+// was already there stays as it was.
+TEST_F(ExportComplet, UnExportQuiEchoueNeLaisseRien) {
+  remplir();
+  QTemporaryDir sortie;
+  const QString cible = sortie.filePath("projet.zip");
+  EXPECT_ANY_THROW(export_complet::ecrireProjetComplet(f(), motsFrancais(), "x", "y", {}, cible));
+  EXPECT_TRUE(QDir(sortie.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  const QString ancien = ecrire("ancien.zip", "ancien");
+  const QString garde = sortie.filePath("garde.zip");
+  ASSERT_TRUE(QFile::copy(ancien, garde));
+  EXPECT_ANY_THROW(export_complet::ecrireProjetPdf(f(), motsFrancais(), "x", "y", garde));
+  EXPECT_EQ(essais::lireFichier(garde), "ancien");
+  EXPECT_EQ(QDir(sortie.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"garde.zip"});
+  // A folder that does not exist: the file-system error, nothing made.
+  EXPECT_THROW(export_complet::ecrireProjetComplet(f(), motsFrancais(), essais::policeGrasse(),
+                                                   essais::policeNormale(), {}, sortie.filePath("absent/projet.zip")),
+               std::filesystem::filesystem_error);
 }
 
 // A font that cannot be read fails the export with nothing returned.
