@@ -192,6 +192,11 @@ QWidget* TessamuroApp::accueil() {
       return page;
     };
   e.exporteur = &export_complet::exporter;
+  if (AppareilReel* appareil = objets_.appareil.get())
+    e.emplacement = [appareil](QString nom) -> QCoro::Task<std::optional<QString>> {
+      const QString chemin = co_await appareil->emplacement(std::move(nom), false);
+      co_return chemin.isEmpty() ? std::nullopt : std::optional(chemin);
+    };
   auto* page = new AccueilPage(std::move(e));
   auto* ancienne = gardien_->findChild<AccueilPage*>();
   if (!ancienne) return page;

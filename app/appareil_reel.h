@@ -121,7 +121,13 @@ class AppareilReel final : public Appareil {
   QCoro::Task<std::optional<FichierChoisi>> choisirUn(FiltreFichiers filtre);
   // Every chosen file read whole, typed by `typeDe` of its name.
   QCoro::Task<QList<FichierRecu>> choisirPlusieurs(FiltreFichiers filtre, QString (*typeDe)(const QString&));
+
+ public:
+  // The save dialog alone: the path chosen for a file of that name (its
+  // extension added when the user typed none), empty when cancelled.
   QCoro::Task<QString> emplacement(QString nom, bool projet);
+
+ private:
 
   QString dossierTemporaire_;
   QString identifiant_;

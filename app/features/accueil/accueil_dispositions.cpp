@@ -502,15 +502,31 @@ QWidget* AccueilPage::notices() {
 QWidget* AccueilPage::grille(const QList<ResumeProjet>& projets) {
   auto* g = new QWidget;
   g->setObjectName(QStringLiteral("grille"));
-  auto* l = new GrilleProjets(g);
+  new GrilleProjets(g);
+  ajouterCartes(g, projets, 0);
+  return g;
+}
+
+void AccueilPage::ajouterCartes(QWidget* grille, QList<ResumeProjet> projets, qsizetype debut) {
+  // What the window shows first is made and laid out first; the other cards
+  // follow a screenful at a time, each on a later turn of the event loop, so
+  // that a long list never holds the window for long.
+  constexpr qsizetype parTour = 24;
+  auto* l = static_cast<GrilleProjets*>(grille->layout());
   QPointer<AccueilPage> moi(this);
-  for (const ResumeProjet& p : projets) {
+  const qsizetype fin = std::min(projets.size(), debut + parTour);
+  for (qsizetype i = debut; i < fin; ++i) {
+    const ResumeProjet& p = projets[i];
     auto* carte = new CarteProjet(p, compact_, [moi, p] { if (moi) moi->ouvrir(p); }, actions_->menu(p));
     // Found by the same key whether one looks for the card or its surface.
     carte->carte()->setObjectName(carte->objectName());
     l->addWidget(carte);
   }
-  return g;
+  if (fin >= projets.size()) return;
+  // A rebuild in between replaces the grid: its rest is dropped with it.
+  QTimer::singleShot(0, grille, [moi, grille, projets = std::move(projets), fin]() mutable {
+    if (moi) moi->ajouterCartes(grille, std::move(projets), fin);
+  });
 }
 
 }  // namespace tessamuro

@@ -23,6 +23,8 @@
 #include "serveur/compte_supabase.h"
 #include "serveur/partage_supabase.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -71,8 +73,13 @@ QCoro::Task<> AccueilPage::lireEnLigne() {
   moi->enLigneAppliquees_ = numero;
   moi->projetsEnLigne_ = liste;
   moi->minuterieReconstruction_->start();
-  // The roles are compared with the listed projects: the list first.
-  if (moi->etat_->etat() == AccueilEtat::Etat::chargement) moi->etat_->chargerMaintenant();
+  // The roles are compared with the listed projects: once the list is in,
+  // read on its worker rather than here.
+  if (liste.isEmpty()) co_return;
+  if (moi->etat_->etat() == AccueilEtat::Etat::chargement) {
+    co_await qCoro(moi->etat_, &AccueilEtat::charge);
+    if (!moi || numero < moi->enLigneAppliquees_) co_return;
+  }
   const QList<ResumeProjet> locaux = moi->etat_->projets();
   bool ecrit = false;
   for (const ProjetEnLigne& enLigne : liste) {

@@ -3,8 +3,13 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 
+#include "projet/memoire_projets.h"
+
 #include <QDir>
-#include <QTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorosignal.h>
 
 #include <filesystem>
 
@@ -32,26 +37,97 @@ std::optional<ResumeProjet> AccueilEtat::projetAuChemin(const QString& chemin) c
   return std::nullopt;
 }
 
-void AccueilEtat::charger(std::function<void()> fini) {
-  QTimer::singleShot(0, this, [this, fini = std::move(fini)] {
-    chargerMaintenant();
-    if (fini) fini();
+// What a listing gives back to the home screen's thread.
+struct AccueilEtat::Listage {
+  QList<ResumeProjet> projets;
+  QStringList proteges;
+  QStringList illisibles;
+  bool erreur = false;
+  MemoireProjets memoire;
+};
+
+namespace {
+
+// On the worker: a folder object of its own, the caller's memory of project
+// files as a copy.
+AccueilEtat::Listage listerAilleurs(const QString& dossier,
+                                    const std::function<QList<ResumeProjet>(DepotProjets&)>& lister,
+                                    MemoireProjets memoire);
+
+}  // namespace
+
+QFutureWatcherBase* AccueilEtat::lancerLecture() {
+  const quint64 numero = ++lecturesLancees_;
+  // Owned by the state: a state destroyed during the listing never hears of it.
+  auto* veilleur = new QFutureWatcher<Listage>(this);
+  connect(veilleur, &QFutureWatcherBase::finished, this, [this, veilleur, numero] {
+    veilleur->deleteLater();
+    ++lecturesFinies_;
+    appliquer(numero, veilleur->result());
+    emit lectureFinie(numero);
   });
+  veilleur->setFuture(QtConcurrent::run(&listerAilleurs, projets_depot_.dossier(), lister, MemoireProjets::copie()));
+  return veilleur;
+}
+
+void AccueilEtat::charger(std::function<void()> fini) {
+  QFutureWatcherBase* veilleur = lancerLecture();
+  // Connected after the application of the list: runs once it is applied.
+  if (fini) connect(veilleur, &QFutureWatcherBase::finished, this, std::move(fini));
+}
+
+QCoro::Task<> AccueilEtat::recharger() {
+  lancerLecture();
+  const quint64 numero = lecturesLancees_;
+  // Heard on the state itself: the watcher is let go as soon as it reports.
+  for (quint64 finie = 0; finie < numero;) finie = co_await qCoro(this, &AccueilEtat::lectureFinie);
 }
 
 void AccueilEtat::chargerMaintenant() {
-  try {
-    auto liste = lister(projets_depot_);
-    projets_ = std::move(liste);
-    illisibles_ = int(projets_depot_.illisibles().size());
-    proteges_ = projets_depot_.proteges();
-    etat_ = Etat::pret;
-  } catch (const std::filesystem::filesystem_error&) {
+  const quint64 numero = ++lecturesLancees_;
+  ++lecturesFinies_;
+  appliquer(numero, listerAilleurs(projets_depot_.dossier(), lister, MemoireProjets::copie()));
+}
+
+void AccueilEtat::appliquer(quint64 numero, Listage lu) {
+  // What the worker learnt of the files holds even when its list is stale.
+  MemoireProjets::courante().reprendre(lu.memoire);
+  if (numero < lectureAppliquee_) return;
+  lectureAppliquee_ = numero;
+  if (lu.erreur) {
     etat_ = Etat::erreur;
+  } else {
+    projets_ = std::move(lu.projets);
+    illisibles_ = int(lu.illisibles.size());
+    proteges_ = std::move(lu.proteges);
+    etat_ = Etat::pret;
   }
   emit changed();
   if (etat_ == Etat::pret) emit charge();
 }
+
+namespace {
+
+AccueilEtat::Listage listerAilleurs(const QString& dossier,
+                                    const std::function<QList<ResumeProjet>(DepotProjets&)>& lister,
+                                    MemoireProjets memoire) {
+  AccueilEtat::Listage lu;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    DepotProjets depot(dossier);
+    try {
+      lu.projets = lister(depot);
+      lu.proteges = depot.proteges();
+      lu.illisibles = depot.illisibles();
+    } catch (const std::filesystem::filesystem_error&) {
+      lu.erreur = true;
+    }
+  }
+  lu.memoire = std::move(memoire);
+  return lu;
+}
+
+}  // namespace
 
 void AccueilEtat::dire(const std::optional<QString>& texte, TmGenreAlerte genre) {
   message_ = texte;

@@ -1,9 +1,14 @@
 // The state of the home screen: the projects of the folder (readable,
 // protected, unreadable), the load state, the one transient message and the
 // selected destination. It owns no widget; the page rebuilds on changed().
-// The list is read by `charger`, which yields once to the event loop first so
-// that a caller's set-up is finished before the first rebuild; a file-system
-// error while listing becomes the state `erreur`, never an exception.
+// The list is read by `charger` on a worker thread, so that the window
+// paints and answers while every project file is opened and checked: the
+// worker lists a folder object of its own on a copy of the memory of project
+// files (projet/memoire_projets.h), and the list, the side lists and what
+// the worker learnt of the files come back to this thread in one step. A
+// listing that started before another one already applied is dropped. A
+// file-system error while listing becomes the state `erreur`, never an
+// exception.
 #pragma once
 
 #include "design/genres.h"
@@ -14,9 +19,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QFutureWatcherBase;
 
 namespace tessamuro {
 
@@ -53,6 +62,7 @@ class AccueilEtat : public QObject {
   const std::shared_ptr<const Recensement>& recensement() const { return recensement_; }
 
   // Lists the folder; replaceable in tests to stand for a folder that fails.
+  // It runs on a worker, on a folder object of its own.
   std::function<QList<ResumeProjet>(DepotProjets&)> lister = [](DepotProjets& d) { return d.lister(); };
 
   // The store of standalone questionnaires: the sub-folder "Questionnaires",
@@ -66,11 +76,15 @@ class AccueilEtat : public QObject {
   // The listed project at this path, compared as the file system compares paths.
   std::optional<ResumeProjet> projetAuChemin(const QString& chemin) const;
 
-  // Reloads the list after one turn of the event loop; `fini` runs after the
-  // reload (not when the state was destroyed first).
+  // Reloads the list on a worker; the state changes when the list is back.
+  // `fini` runs after the reload (not when the state was destroyed first).
   void charger(std::function<void()> fini = {});
-  // The same, at once.
+  // The same, for a flow that waits until the list is applied.
+  QCoro::Task<> recharger();
+  // The same on this thread, for a flow that needs the list at once.
   void chargerMaintenant();
+  // A listing runs on a worker.
+  bool enLecture() const { return lecturesLancees_ > lecturesFinies_; }
   // Replaces the message; none removes it.
   void dire(const std::optional<QString>& texte, TmGenreAlerte genre = TmGenreAlerte::information);
   void setDestination(int destination);
@@ -97,13 +111,27 @@ class AccueilEtat : public QObject {
   // The one sentence of the damaged-file message.
   static QString texteAbime();
 
+  // What a listing gives back (accueil_etat.cpp).
+  struct Listage;
+
  signals:
   void changed();
   // The list was read successfully (after the rebuild).
   void charge();
+  // The listing of that number is back, applied or dropped.
+  void lectureFinie(quint64 numero);
 
  private:
+  // Starts a listing; its watcher reports once the list is applied.
+  QFutureWatcherBase* lancerLecture();
+  void appliquer(quint64 numero, Listage lu);
+
   DepotProjets& projets_depot_;
+  // Listings are numbered as they start; one that started before the last
+  // one applied is dropped.
+  quint64 lecturesLancees_ = 0;
+  quint64 lecturesFinies_ = 0;
+  quint64 lectureAppliquee_ = 0;
   Etat etat_ = Etat::chargement;
   QList<ResumeProjet> projets_;
   int illisibles_ = 0;

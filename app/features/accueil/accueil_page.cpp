@@ -32,6 +32,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/enregistrements.h"
+#include "projet/memoire_projets.h"
 #include "questionnaire/genres.h"
 #include "reglages.h"
 #include "systeme/fichiers_recus.h"
@@ -39,13 +40,17 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <memory>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tessamuro {
 
@@ -174,8 +179,9 @@ ContexteActions AccueilPage::contexteActions() {
   contexte.appareil = entrees_.appareil;
   contexte.compte = compteSuppressionDe(entrees_.compte);
   contexte.exporteur = entrees_.exporteur;
+  contexte.emplacement = entrees_.emplacement;
   contexte.dire = [this](const std::optional<QString>& texte, TmGenreAlerte genre) { etat_->dire(texte, genre); };
-  contexte.charger = [this] { etat_->chargerMaintenant(); };
+  contexte.charger = [this] { etat_->charger(); };
   contexte.avec = [this](const ResumeProjet& p, const std::function<void(FichierProjet&)>& action) {
     return etat_->avec(p, action);
   };
@@ -233,48 +239,96 @@ void AccueilPage::retirer(QWidget* page) {
 
 // --- Received files and opening --------------------------------------------------------
 
-void AccueilPage::recevoirEnAttente() {
-  if (etat_->etat() != AccueilEtat::Etat::pret || !entrees_.recus) return;
+QCoro::Task<> AccueilPage::recevoirEnAttente() {
+  if (etat_->etat() != AccueilEtat::Etat::pret || !entrees_.recus) co_return;
   QPointer<AccueilPage> moi(this);
-  for (const QString& chemin : entrees_.recus->prendre()) {
-    if (!moi) return;
-    recevoirFichier(chemin);
+  const QStringList chemins = entrees_.recus->prendre();
+  for (const QString& chemin : chemins) {
+    if (!moi) co_return;
+    co_await moi->recevoirFichier(chemin);
   }
 }
 
-void AccueilPage::recevoirFichier(const QString& chemin) {
+namespace {
+
+// What a worker found of a received file, and what it learnt of the files
+// it opened.
+struct Recu {
+  std::optional<RaisonErreurProjet> refus;
+  bool erreurSysteme = false;
+  std::optional<std::pair<ResumeProjet, std::optional<Reception>>> importe;
+  MemoireProjets memoire;
+};
+
+// On a worker, on a copy of the caller's memory of project files: `travail`
+// opens the files; its refusal is kept, not thrown.
+Recu faireAilleurs(const std::function<void(Recu&)>& travail, MemoireProjets memoire) {
+  Recu r;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      travail(r);
+    } catch (const ErreurProjet& e) {
+      r.refus = e.raison();
+    } catch (const std::filesystem::filesystem_error&) {
+      r.erreurSysteme = true;
+    }
+  }
+  r.memoire = std::move(memoire);
+  return r;
+}
+
+QCoro::Task<Recu> ailleurs(std::function<void(Recu&)> travail) {
+  // Named, not temporaries of the awaited expression: GCC 12 destroys those twice.
+  QFuture<Recu> futur = QtConcurrent::run(&faireAilleurs, std::move(travail), MemoireProjets::copie());
+  Recu recu = co_await futur;
+  MemoireProjets::courante().reprendre(recu.memoire);
+  co_return recu;
+}
+
+}  // namespace
+
+QCoro::Task<> AccueilPage::recevoirFichier(QString chemin) {
   if (const auto liste = etat_->projetAuChemin(chemin)) {
     ouvrir(*liste);
-    return;
+    co_return;
   }
   QPointer<AccueilPage> moi(this);
-  std::optional<RaisonErreurProjet> refusSonde;
-  try {
-    FichierProjet sonde = FichierProjet::ouvrir(chemin);
-    sonde.fermer();
-  } catch (const ErreurProjet& e) {
-    refusSonde = e.raison();
-    if (e.raison() == RaisonErreurProjet::protege) {
-      const auto motDePasse = demanderMotDePasse([chemin](const QString& m) { return essayer(chemin, m); },
-                                                 QFileInfo(chemin).completeBaseName());
-      if (!motDePasse || !moi) return;
-    }
-    // Any other refusal is met again, and reported, by the import.
-  } catch (const std::filesystem::filesystem_error&) {
+  ++enReception_;
+  auto fin = qScopeGuard([moi] {
+    if (moi) --moi->enReception_;
+  });
+  // The probe opens the file and closes it at once; its check of a large
+  // file takes seconds, on the worker.
+  std::function<void(Recu&)> sonder = [chemin](Recu&) { FichierProjet::ouvrir(chemin).fermer(); };
+  const Recu sonde = co_await ailleurs(std::move(sonder));
+  if (!moi) co_return;
+  if (sonde.refus == RaisonErreurProjet::protege) {
+    const auto motDePasse = demanderMotDePasse([chemin](const QString& m) { return essayer(chemin, m); },
+                                               QFileInfo(chemin).completeBaseName());
+    if (!motDePasse || !moi) co_return;
   }
-  try {
-    const auto [projet, reception] = etat_->depot().importer(chemin);
-    etat_->chargerMaintenant();
+  // Any other refusal is met again, and reported, by the import.
+  const QString dossier = etat_->depot().dossier();
+  std::function<void(Recu&)> importer = [dossier, chemin](Recu& r) {
+    r.importe = DepotProjets(dossier).importer(chemin);
+  };
+  const Recu recu = co_await ailleurs(std::move(importer));
+  if (!moi) co_return;
+  if (recu.importe) {
+    co_await etat_->recharger();
+    if (!moi) co_return;
+    const auto& [projet, reception] = *recu.importe;
     if (!reception)
       etat_->dire(texteIu("Le projet « %1 » a été ajouté à votre liste.", "The project “%1” was added to your list.")
                       .arg(projet.nom));
     else
       etat_->dire(AppLocalizations::of().accueilEntretiensAjoutes(reception->ajoutes + reception->misAJour, projet.nom));
-  } catch (const ErreurProjet& e) {
-    etat_->dire(texteRefusReception(e.raison()), TmGenreAlerte::erreur);
-  } catch (const std::filesystem::filesystem_error&) {
+  } else if (recu.refus) {
+    etat_->dire(texteRefusReception(*recu.refus), TmGenreAlerte::erreur);
+  } else {
     // The probe knows better why the file could not be read (a missing file).
-    etat_->dire(refusSonde && *refusSonde != RaisonErreurProjet::protege ? texteRefusReception(*refusSonde)
+    etat_->dire(sonde.refus && *sonde.refus != RaisonErreurProjet::protege ? texteRefusReception(*sonde.refus)
                                                                           : AccueilEtat::texteAbime(),
                 TmGenreAlerte::erreur);
   }
@@ -283,7 +337,7 @@ void AccueilPage::recevoirFichier(const QString& chemin) {
 QCoro::Task<> AccueilPage::ouvrirFichier() {
   QPointer<AccueilPage> moi(this);
   const auto chemin = co_await choisirFichierProjet();
-  if (chemin && moi) recevoirFichier(*chemin);
+  if (chemin && moi) co_await moi->recevoirFichier(*chemin);
 }
 
 bool AccueilPage::codeDonne(const ResumeProjet& projet) {

@@ -103,8 +103,10 @@ class AccueilPage : public QWidget {
     // The assistant client, handed to the assistant screen; none without a
     // backend.
     AssistantSupabase* clientAssistant = nullptr;
-    // The full export of a project, offered in its menu when given.
+    // The full export of a project, offered in its menu when given, and the
+    // save dialog that chooses where it goes.
     ExporteurComplet exporteur;
+    std::function<QCoro::Task<std::optional<QString>>(QString nom)> emplacement;
   };
 
   // The four layouts: the classic design's desktop and compact ones, the new
@@ -139,8 +141,12 @@ class AccueilPage : public QWidget {
   void revenirAuDebut();
 
   // --- Flows ---------------------------------------------------------------------
-  void recevoirEnAttente();
-  void recevoirFichier(const QString& chemin);
+  // The received files, one after the other; the window paints and answers
+  // while each is checked and taken into the folder on a worker.
+  QCoro::Task<> recevoirEnAttente();
+  QCoro::Task<> recevoirFichier(QString chemin);
+  // A received file is being checked or taken in.
+  bool enReception() const { return enReception_ > 0; }
   QCoro::Task<> ouvrirFichier();
   void ouvrir(const ResumeProjet& projet);
   bool codeDonne(const ResumeProjet& projet);
@@ -216,7 +222,8 @@ class AccueilPage : public QWidget {
   QWidget* champRecherche(bool pleineLargeur);
   // The notices above the list: message, protected files, unreadable files.
   QWidget* notices();
-  // The cards of these projects, laid out for the width the grid gets.
+  // The cards of these projects, laid out for the width the grid gets; past
+  // the first screenful they are added on later turns of the event loop.
   QWidget* grille(const QList<ResumeProjet>& projets);
   // The large button that creates a standalone questionnaire.
   QWidget* grandBouton();
@@ -273,6 +280,8 @@ class AccueilPage : public QWidget {
   // Pushes the project page; answers the action that closes it.
   std::function<void()> ouvrirPage(const EntreesProjetPage& entrees);
   void creerDepuisModele(const ModelePret& modele, const QString& titre, bool seul);
+  // The cards of `projets` from `debut`, a screenful, then the rest later.
+  void ajouterCartes(QWidget* grille, QList<ResumeProjet> projets, qsizetype debut);
   void deverrouiller(const QString& chemin);
   // What the layouts of the new design take from this screen.
   AccesAccueilSimple accesSimple();
@@ -296,7 +305,7 @@ class AccueilPage : public QWidget {
   bool compact_ = false;
   // A letter was typed in the search since the last rebuild.
   bool saisieEnCours_ = false;
-  bool enReception_ = false;
+  int enReception_ = 0;
   QList<Invitation> invitations_;
   QList<ProjetEnLigne> projetsEnLigne_;
   bool occupe_ = false;

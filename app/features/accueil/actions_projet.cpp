@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
+#include "projet/memoire_projets.h"
 #include "questionnaire/sortie_pdf.h"
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/sorties.h"
@@ -22,6 +23,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -115,8 +119,6 @@ ActionsProjet::ActionsProjet(ContexteActions contexte) : c_(std::move(contexte))
       return options_projet::confirmerSuppression(c_.ecran, c_.compte, p.nom, preuve, p.nombreRepondants,
                                                   [this, p](const QString& code) { return c_.verifierCode(p, code); });
     };
-  if (!c_.enregistrer && c_.appareil)
-    c_.enregistrer = [a = c_.appareil](QByteArray octets, QString nom) { return a->enregistrer(octets, nom); };
   if (!c_.montrer)
     c_.montrer = [](QWidget* page) {
       page->resize(900, 700);
@@ -254,22 +256,25 @@ void ActionsProjet::historique(const ResumeProjet& p) {
   c_.montrer(page);
 }
 
-QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
-  // This object lives as long as the home screen: once the screen is gone,
-  // nothing of it is touched again.
-  const QPointer<QWidget> ecran = c_.ecran;
-  if (!c_.codeDonne(p) || !ecran) co_return;
-  c_.dire(
-      texteIu("Préparation de l'export, cela peut prendre un moment…", "Preparing the export, this may take a moment…"),
-      TmGenreAlerte::information);
-  try {
-    const QByteArray normale = police(QStringLiteral(":/polices/Inter-Regular.otf"));
-    const QByteArray grasse = police(QStringLiteral(":/polices/Inter-Bold.otf"));
-    if (!c_.exporteur || !c_.enregistrer) throw std::runtime_error("export indisponible");
-    QByteArray octets;
-    FichierProjet f = FichierProjet::ouvrir(p.chemin);
+namespace {
+
+// What the export's worker gives back: whether it failed, and what it learnt
+// of the project file it opened.
+struct ExportFait {
+  bool echec = false;
+  MemoireProjets memoire;
+};
+
+// On the worker: the project opened there, the questionnaire's documents
+// made from it for the archive, the export written to `cible`.
+ExportFait exporterAilleurs(ExporteurComplet exporteur, QString chemin, bool zip, MotsExportComplet mots,
+                            LibellesSortie libelles, QByteArray grasse, QByteArray normale, QString cible,
+                            MemoireProjets memoire) {
+  ExportFait fait;
+  {
+    const MemoireProjets::Portee portee(memoire);
     try {
-      const MotsExportComplet mots = motsExportCourants();
+      FichierProjet f = FichierProjet::ouvrir(chemin);
       std::optional<DocumentsQuestionnaire> documents;
       if (zip) {
         documents = DocumentsQuestionnaire{};
@@ -280,32 +285,69 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
           infos.langue = q->langues.value(0);
           std::optional<QByteArray> logo;
           if (!q->logo.isEmpty()) logo = f.pieceJointe(q->logo);
-          const LibellesSortie libelles = types::libellesSortie(AppLocalizations::of());
           documents->pdf = sortie_pdf::questionnaireEnPdf(*q, infos, libelles, logo, grasse, normale);
           documents->docx = sortie_word::questionnaireEnWord(*q, infos, libelles);
           documents->xlsform = xlsform::questionnaireEnXlsform(*q);
         }
       }
-      octets = c_.exporteur(f, mots, grasse, normale, documents);
-    } catch (...) {
+      exporteur(f, mots, grasse, normale, documents, cible);
       f.fermer();
-      throw;
+    } catch (...) {
+      fait.echec = true;
     }
-    f.fermer();
-    const bool enregistre =
-        co_await c_.enregistrer(octets, export_complet::nomSur(p.nom) + (zip ? QStringLiteral(".zip") : QStringLiteral(".pdf")));
-    if (!ecran) co_return;
-    if (enregistre)
-      c_.dire(zip ? texteIu("Le projet complet est exporté en zip.", "The whole project is exported as a zip.")
-                  : texteIu("Le projet est exporté en PDF.", "The project is exported to PDF."),
-              TmGenreAlerte::information);
-    else c_.dire(std::nullopt, TmGenreAlerte::information);
-  } catch (...) {
-    if (ecran)
-      c_.dire(texteIu("L'export n'a pas pu se faire. Le projet n'a pas changé.",
-                      "The export failed. The project has not changed."),
-              TmGenreAlerte::erreur);
   }
+  fait.memoire = std::move(memoire);
+  return fait;
+}
+
+}  // namespace
+
+QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
+  // This object lives as long as the home screen: once the screen is gone,
+  // nothing of it is touched again.
+  const QPointer<QWidget> ecran = c_.ecran;
+  if (!c_.codeDonne(p) || !ecran) co_return;
+  const auto echec = [this] {
+    c_.dire(texteIu("L'export n'a pas pu se faire. Le projet n'a pas changé.",
+                    "The export failed. The project has not changed."),
+            TmGenreAlerte::erreur);
+  };
+  if (!c_.exporteur || !c_.emplacement) {
+    echec();
+    co_return;
+  }
+  // Named, not temporaries of the awaited expressions: GCC 12 destroys those twice.
+  const QString nom = export_complet::nomSur(p.nom) + (zip ? QStringLiteral(".zip") : QStringLiteral(".pdf"));
+  QCoro::Task<std::optional<QString>> choix = c_.emplacement(nom);
+  const std::optional<QString> cible = co_await std::move(choix);
+  if (!ecran) co_return;
+  if (!cible) {
+    c_.dire(std::nullopt, TmGenreAlerte::information);
+    co_return;
+  }
+  c_.dire(
+      texteIu("Préparation de l'export, cela peut prendre un moment…", "Preparing the export, this may take a moment…"),
+      TmGenreAlerte::information);
+  QByteArray normale, grasse;
+  try {
+    normale = police(QStringLiteral(":/polices/Inter-Regular.otf"));
+    grasse = police(QStringLiteral(":/polices/Inter-Bold.otf"));
+  } catch (const std::exception&) {
+    echec();
+    co_return;
+  }
+  // The words are chosen here, in the interface's language; the worker gets copies.
+  QFuture<ExportFait> travail =
+      QtConcurrent::run(&exporterAilleurs, c_.exporteur, p.chemin, zip, motsExportCourants(),
+                        types::libellesSortie(AppLocalizations::of()), grasse, normale, *cible, MemoireProjets::copie());
+  const ExportFait fait = co_await travail;
+  MemoireProjets::courante().reprendre(fait.memoire);
+  if (!ecran) co_return;
+  if (fait.echec) echec();
+  else
+    c_.dire(zip ? texteIu("Le projet complet est exporté en zip.", "The whole project is exported as a zip.")
+                : texteIu("Le projet est exporté en PDF.", "The project is exported to PDF."),
+            TmGenreAlerte::information);
 }
 
 void ActionsProjet::supprimer(const ResumeProjet& p) {

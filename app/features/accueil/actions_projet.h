@@ -51,11 +51,10 @@ struct ContexteActions {
   // Shows a page over the home screen, and takes it away.
   std::function<void(QWidget*)> montrer;
   std::function<void(QWidget*)> retirer;
-  // The save dialog (bytes, suggested name): false when cancelled; taken
-  // from `appareil` when not given.
-  std::function<QCoro::Task<bool>(QByteArray, QString)> enregistrer;
+  // The save dialog (suggested name): the path chosen, none when cancelled.
+  std::function<QCoro::Task<std::optional<QString>>(QString)> emplacement;
   // The full export; when absent, the menu offers no export (and an export
-  // asked all the same reports that it failed).
+  // asked all the same reports that it failed). It runs on a worker.
   ExporteurComplet exporteur;
   // The dialogs, replaceable in tests.
   std::function<std::optional<QString>(const QString& nom)> demanderNouveauNom;
@@ -85,6 +84,8 @@ class ActionsProjet {
   void marquerTermine(const ResumeProjet& projet);
   // Shows the history page; the list is reloaded when the user leaves it.
   void historique(const ResumeProjet& projet);
+  // Asks where to save first, then writes the export on a worker while the
+  // window goes on; the file appears only once complete.
   QCoro::Task<> exporter(ResumeProjet projet, bool zip);
   void supprimer(const ResumeProjet& projet);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,10 +16,18 @@
 
 namespace tessamuro::essais {
 
+// Also waits for the work handed to the thread pool (a listing of the
+// folder, a received file, an export), and for what its end queues here.
 inline void tourner() {
-  for (int i = 0; i < 4; ++i) {
+  for (int calmes = 0; calmes < 4;) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+      QThreadPool::globalInstance()->waitForDone(10);
+      calmes = 0;
+    } else {
+      ++calmes;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // and a field typed into.
 #pragma once
 
+#include "qt/attendre.h"
 #include "design/champ.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
@@ -31,12 +32,9 @@ struct Langue {
 };
 
 // Lets queued rebuilds run and the widgets they replaced be deleted.
-inline void attendre() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+// Work handed to the thread pool (a listing of the folder, a received file)
+// and what its end queues here are waited for too.
+inline void attendre() { tourner(); }
 
 // Lets events run until the condition holds, for at most two seconds (a
 // bound against a hang, not a timing).

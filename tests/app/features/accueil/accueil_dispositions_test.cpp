@@ -27,6 +27,8 @@
 #include "serveur/coffre_systeme.h"
 #include "serveur/compte_supabase.h"
 
+#include "qt/attendre.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,12 +44,8 @@
 namespace tessamuro {
 namespace {
 
-void tourner() {
-  for (int i = 0; i < 4; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+// The listing and received files run on workers: waited for.
+using essais::tourner;
 
 QStringList textes(const QWidget& w) {
   QStringList r;

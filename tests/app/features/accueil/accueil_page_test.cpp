@@ -14,17 +14,23 @@
 #include "features/accueil/essais.h"
 #include "l10n/app_localizations.h"
 #include "projet/base_sqlite.h"
+#include "projet/memoire_projets.h"
 #include "projet/protection_projet.h"
 #include "questionnaire/modele.h"
 #include "serveur/ia.h"
 #include "systeme/fichiers_recus.h"
 
+#include "qt/attendre.h"
+#include "qt/verrou_externe.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,12 +39,8 @@
 namespace tessamuro {
 namespace {
 
-void tourner() {
-  for (int i = 0; i < 4; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+// The listing and received files run on workers: waited for.
+using essais::tourner;
 
 void ecrire(const QString& chemin, const QByteArray& octets) {
   QDir().mkpath(QFileInfo(chemin).path());
@@ -193,6 +195,65 @@ TEST_F(Accueil, ListeEpinglesProtegesIllisiblesEtRecherche) {
   EXPECT_EQ(etat().projets().size(), 4);
 }
 
+// The folder is listed on a worker: while a project file is held by another
+// program, the screen is up, paints its loading state and answers; the list
+// comes once the summaries are in, and a later listing keeps the list shown
+// until its own is in.
+TEST_F(Accueil, LaListeSeLitSansRetenirLaFenetre) {
+  const QString tenu = depot_->creer("Tenu ailleurs").chemin;
+  depot_->creer("Libre");
+  essais::VerrouExterne verrou(tenu, "BEGIN EXCLUSIVE;");
+  if (!verrou.tenu()) GTEST_SKIP() << "sqlite3 manquant";
+
+  recus_ = std::make_unique<FichiersRecus>(QStringList{});
+  page_ = std::make_unique<AccueilPage>(AccueilPage::Entrees{depot_.get(), nullptr, nullptr, recus_.get(), nullptr});
+  page_->resize(1280, 860);
+  page_->show();
+  ASSERT_NE(page_->findChild<QWidget*>("chargement"), nullptr);
+  // Paintings of the loading wheel, whichever rebuild made it.
+  int peintures = 0;
+  struct Compteur : QObject {
+    int* n;
+    explicit Compteur(int* c) : n(c) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("chargement")) ++*n;
+      return false;
+    }
+  } compteur(&peintures);
+  qApp->installEventFilter(&compteur);
+  int tics = 0;
+  QTimer minuterie;
+  QObject::connect(&minuterie, &QTimer::timeout, [&] { ++tics; });
+  minuterie.start(10);
+  QElapsedTimer chrono;
+  chrono.start();
+  while (chrono.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(etat().etat(), AccueilEtat::Etat::chargement);
+  EXPECT_TRUE(etat().enLecture());
+  EXPECT_GT(peintures, 0);
+  EXPECT_GT(tics, 10);  // the window answers
+  qApp->removeEventFilter(&compteur);
+
+  verrou.lacher();
+  tourner();
+  EXPECT_EQ(etat().etat(), AccueilEtat::Etat::pret);
+  EXPECT_EQ(noms(etat().projets()), (QStringList{"Libre", "Tenu ailleurs"}));
+  EXPECT_EQ(page_->findChild<QWidget*>("chargement"), nullptr);
+
+  // A reload: the list shown stays until the new one is in.
+  essais::VerrouExterne encore(tenu, "BEGIN EXCLUSIVE;");
+  ASSERT_TRUE(encore.tenu());
+  depot_->creer("Troisième");
+  etat().charger();
+  chrono.restart();
+  while (chrono.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(etat().etat(), AccueilEtat::Etat::pret);
+  EXPECT_EQ(etat().projets().size(), 2);
+  encore.lacher();
+  tourner();
+  EXPECT_EQ(etat().projets().size(), 3);
+}
+
 TEST_F(Accueil, DossierAbsentPuisErreurPuisReessai) {
   demarrer();
   EXPECT_EQ(etat().etat(), AccueilEtat::Etat::pret);
@@ -254,19 +315,19 @@ TEST_F(Accueil, FichierDeLaLigneDeCommandeAjoutePuisFusionne) {
   EXPECT_EQ(message(), "Le projet « Reçu » a été ajouté à votre liste.");
   EXPECT_TRUE(ouvertes_.isEmpty());
 
-  page_->recevoirFichier(recu);
+  essais::attendre(page_->recevoirFichier(recu));
   EXPECT_EQ(message(), "Ce fichier n'apporte aucun entretien nouveau au projet « Reçu ».");
   {
     FichierProjet f = FichierProjet::ouvrir(recu);
     f.terminerEntretien(f.ajouterRepondant("tel-1", "saisie").id);
     f.fermer();
   }
-  page_->recevoirFichier(recu);
+  essais::attendre(page_->recevoirFichier(recu));
   EXPECT_EQ(message(), "1 entretien ajouté au projet « Reçu ».");
   EXPECT_EQ(etat().projets().size(), 1);
 
   // The very file of a listed project opens it.
-  page_->recevoirFichier(QDir(dossier_).filePath("./" + QFileInfo(etat().projets()[0].chemin).fileName()));
+  essais::attendre(page_->recevoirFichier(QDir(dossier_).filePath("./" + QFileInfo(etat().projets()[0].chemin).fileName())));
   ASSERT_EQ(ouvertes_.size(), 1);
   EXPECT_EQ(ouvertes_[0].chemin, etat().projets()[0].chemin);
   EXPECT_FALSE(ouvertes_[0].questionnaireSeul);
@@ -276,6 +337,22 @@ TEST_F(Accueil, FichierDeLaLigneDeCommandeAjoutePuisFusionne) {
   EXPECT_EQ(page_->pageOuverte(), nullptr);
 }
 
+// A received file is checked twice in all, on workers: the probe of the file
+// itself, and the private copy that becomes the project under its free name;
+// the listing that follows and the next opening check nothing again.
+TEST_F(Accueil, UnFichierRecuNEstControleQueDeuxFois) {
+  const QString recu = dehors("Grand");
+  demarrer();
+  const quint64 avant = fichier_projet::controlesEffectues();
+  essais::attendre(page_->recevoirFichier(recu));
+  tourner();
+  ASSERT_EQ(noms(etat().projets()), QStringList{"Grand"});
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 2);
+  EXPECT_TRUE(etat().avec(etat().projets()[0], [](FichierProjet&) {}));
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 2);
+  EXPECT_FALSE(page_->enReception());
+}
+
 TEST_F(Accueil, EnAnglais) {
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::English)));
   const QString recu = dehors("Market");
@@ -283,9 +360,9 @@ TEST_F(Accueil, EnAnglais) {
   EXPECT_EQ(message(), "The project “Market” was added to your list.");
   EXPECT_TRUE(textes(*page_).contains("1 project"));
   EXPECT_TRUE(textes(*page_).contains("Your projects"));
-  page_->recevoirFichier(recu);
+  essais::attendre(page_->recevoirFichier(recu));
   EXPECT_EQ(message(), "This file brings no new interview to project “Market”.");
-  page_->recevoirFichier(racine_.filePath("ailleurs/absent.tessamuro"));
+  essais::attendre(page_->recevoirFichier(racine_.filePath("ailleurs/absent.tessamuro")));
   EXPECT_EQ(message(), "This file cannot be found. Check that it has not been moved.");
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }
@@ -293,10 +370,10 @@ TEST_F(Accueil, EnAnglais) {
 TEST_F(Accueil, FichiersRecusRefuses) {
   demarrer();
   ecrire(racine_.filePath("ailleurs/faux.tessamuro"), "SQLite? non");
-  page_->recevoirFichier(racine_.filePath("ailleurs/faux.tessamuro"));
+  essais::attendre(page_->recevoirFichier(racine_.filePath("ailleurs/faux.tessamuro")));
   EXPECT_EQ(message(), "Ce fichier n'est pas un projet Tessamuro.");
   EXPECT_EQ(etat().genreMessage(), TmGenreAlerte::erreur);
-  page_->recevoirFichier(racine_.filePath("ailleurs/absent.tessamuro"));
+  essais::attendre(page_->recevoirFichier(racine_.filePath("ailleurs/absent.tessamuro")));
   EXPECT_EQ(message(), "Ce fichier est introuvable. Vérifiez qu'il n'a pas été déplacé.");
   EXPECT_TRUE(etat().projets().isEmpty());
 
@@ -320,13 +397,13 @@ TEST_F(Accueil, FichierRecuProtegeDemandeSonMotDePasse) {
   const QString recu = dehors("Confidentiel");
   proteger(recu, "mot de passe long");
   demarrer();
-  page_->recevoirFichier(recu);  // cancelled
+  essais::attendre(page_->recevoirFichier(recu));  // cancelled
   EXPECT_EQ(demandesMotDePasse_, QStringList{"Confidentiel"});
   EXPECT_TRUE(etat().projets().isEmpty());
   EXPECT_FALSE(QDir(dossier_).exists() && !QDir(dossier_).entryList({"*.tessamuro"}).isEmpty());
 
   motsDePasse_ = {"faux", "mot de passe long"};
-  page_->recevoirFichier(recu);
+  essais::attendre(page_->recevoirFichier(recu));
   ASSERT_EQ(noms(etat().projets()), QStringList{"Confidentiel"});
   EXPECT_TRUE(etat().projets()[0].chiffre);
   EXPECT_EQ(message(), "Le projet « Confidentiel » a été ajouté à votre liste.");

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(Actions, MenuDesDixEntrees) {
                                       "Protéger contre la suppression", "Marquer comme terminé",
                                       "Historique des modifications", "Supprimer définitivement"}));
   actions->contexte().exporteur = [](FichierProjet&, const MotsExportComplet&, const QByteArray&, const QByteArray&,
-                                     const std::optional<DocumentsQuestionnaire>&) { return QByteArray(); };
+                                     const std::optional<DocumentsQuestionnaire>&, const QString&) {};
   EXPECT_EQ(libelles(p), (QStringList{"Épingler en haut", "Renommer", "Dupliquer", "Verrouiller par un code",
                                       "Protéger contre la suppression", "Marquer comme terminé",
                                       "Historique des modifications", "Exporter tout le projet (zip)",
@@ -291,9 +292,11 @@ TEST_F(Actions, Export) {
   ResumeProjet p = creer("Enquête : été/2024");
   std::optional<bool> zipRecu;
   QString nomPropose;
+  QString cibleRecue;
   bool enregistre = true;
   actions->contexte().exporteur = [&](FichierProjet& f, const MotsExportComplet& mots, const QByteArray& grasse,
-                                      const QByteArray& normale, const std::optional<DocumentsQuestionnaire>& docs) {
+                                      const QByteArray& normale, const std::optional<DocumentsQuestionnaire>& docs,
+                                      const QString& cible) {
     EXPECT_EQ(f.nom(), "Enquête : été/2024");
     EXPECT_EQ(mots.entretienNumero, "Entretien n°");
     EXPECT_FALSE(grasse.isEmpty());
@@ -303,31 +306,42 @@ TEST_F(Actions, Export) {
     if (docs) {
       EXPECT_TRUE(docs->pdf.isEmpty() && docs->docx.isEmpty() && docs->xlsform.isEmpty());
     }
-    return QByteArray("octets");
+    cibleRecue = cible;
   };
-  actions->contexte().enregistrer = [&](QByteArray octets, QString nom) -> QCoro::Task<bool> {
-    EXPECT_EQ(octets, "octets");
+  // The place is chosen before anything is made.
+  actions->contexte().emplacement = [&](QString nom) -> QCoro::Task<std::optional<QString>> {
     nomPropose = nom;
-    co_return enregistre;
+    EXPECT_TRUE(messages.empty() || messages.back().texte != "Préparation de l'export, cela peut prendre un moment…");
+    if (!enregistre) co_return std::nullopt;
+    co_return dossier.filePath(nom);
   };
   essais::attendre(actions->exporter(p, true));
   EXPECT_EQ(zipRecu, true);
   EXPECT_EQ(nomPropose, "Enquête été 2024.zip");
+  EXPECT_EQ(cibleRecue, dossier.filePath("Enquête été 2024.zip"));
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(*messages[messages.size() - 2].texte, "Préparation de l'export, cela peut prendre un moment…");
   EXPECT_EQ(dernier(), "Le projet complet est exporté en zip.");
   essais::attendre(actions->exporter(p, false));
   EXPECT_EQ(zipRecu, false);
   EXPECT_EQ(dernier(), "Le projet est exporté en PDF.");
-  // Cancelled: the preparation message goes and nothing replaces it.
+  // Cancelled: nothing is made and no message stays.
   enregistre = false;
+  zipRecu.reset();
   essais::attendre(actions->exporter(p, false));
   EXPECT_FALSE(messages.back().texte);
+  EXPECT_FALSE(zipRecu.has_value());
   // Failures: the export's sentence, the file untouched.
-  actions->contexte().exporteur = {};
+  enregistre = true;
+  actions->contexte().exporteur = [](FichierProjet&, const MotsExportComplet&, const QByteArray&, const QByteArray&,
+                                     const std::optional<DocumentsQuestionnaire>&,
+                                     const QString&) { throw std::runtime_error("disque plein"); };
   essais::attendre(actions->exporter(p, true));
   EXPECT_EQ(dernier(), "L'export n'a pas pu se faire. Le projet n'a pas changé.");
   EXPECT_EQ(messages.back().genre, TmGenreAlerte::erreur);
+  actions->contexte().exporteur = {};
+  essais::attendre(actions->exporter(p, true));
+  EXPECT_EQ(dernier(), "L'export n'a pas pu se faire. Le projet n'a pas changé.");
   EXPECT_EQ(rechargements, 0);
 }
 
@@ -364,10 +378,20 @@ TEST_F(Actions, ExportReelDepuisLeMenu) {
   QByteArray recu;
   QString nom;
   bool enregistre = true;
-  actions->contexte().enregistrer = [&](QByteArray octets, QString n) -> QCoro::Task<bool> {
-    recu = octets;
+  actions->contexte().emplacement = [&](QString n) -> QCoro::Task<std::optional<QString>> {
     nom = n;
-    co_return enregistre;
+    if (!enregistre) co_return std::nullopt;
+    co_return dossier.filePath("sortie-" + n);
+  };
+  // The menu's action runs the export on its worker: waited for here.
+  const auto finir = [&] {
+    for (int i = 0; i < 2000 && !messages.empty() && messages.back().texte &&
+                    messages.back().texte->startsWith(QStringLiteral("Pr"));
+         ++i) {
+      essais::tourner();
+      QThread::msleep(5);
+    }
+    recu = essais::lireFichier(dossier.filePath("sortie-" + nom));
   };
   const auto choisir = [&](const char* libelle) {
     for (const TmEntreeMenu& e : actions->menu(p))
@@ -380,6 +404,7 @@ TEST_F(Actions, ExportReelDepuisLeMenu) {
     Langue langue(c.langue);
     enregistre = true;
     choisir(c.zip)();
+    finir();
     EXPECT_EQ(dernier(), QString::fromUtf8(c.zipFait));
     EXPECT_EQ(nom, "Enquête été 2024.zip");
     ASSERT_TRUE(recu.startsWith("PK"));
@@ -388,6 +413,7 @@ TEST_F(Actions, ExportReelDepuisLeMenu) {
     EXPECT_TRUE(paquet.parties.at("Enquête été 2024/LISEZ-MOI.txt")
                     .contains(c.langue == QLocale::French ? "gardez-le en lieu sûr" : "keep it in a safe place"));
     choisir(c.pdf)();
+    finir();
     EXPECT_EQ(dernier(), QString::fromUtf8(c.pdfFait));
     EXPECT_EQ(nom, "Enquête été 2024.pdf");
     EXPECT_TRUE(recu.startsWith("%PDF-"));
@@ -395,6 +421,7 @@ TEST_F(Actions, ExportReelDepuisLeMenu) {
     choisir(c.zip)();
     EXPECT_FALSE(messages.back().texte);
     // A file that is not a project: the export fails and says so.
+    enregistre = true;
     ResumeProjet faux = p;
     faux.chemin = dossier.filePath("absent.tessamuro");
     essais::attendre(actions->exporter(faux, false));

@@ -12,6 +12,8 @@
 #include "features/apropos/apropos_page.h"
 #include "l10n/app_localizations.h"
 
+#include "qt/attendre.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -23,12 +25,8 @@
 namespace tessamuro {
 namespace {
 
-void tourner() {
-  for (int i = 0; i < 4; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+// The listing and received files run on workers: waited for.
+using essais::tourner;
 
 class MenuPrincipal : public ::testing::Test {
  protected:
