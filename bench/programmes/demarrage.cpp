@@ -208,12 +208,15 @@ int parent(int argc, char** argv) {
     return 1;
   }
 
-  QTemporaryDir racine;
+  // TM_BANC_RACINE keeps the folders made there, for profiling one start.
+  QTemporaryDir temporaire;
+  const QDir racine(qEnvironmentVariableIsSet("TM_BANC_RACINE") ? qEnvironmentVariable("TM_BANC_RACINE")
+                                                                  : temporaire.path());
   const QString maison = racine.filePath(QStringLiteral("maison"));
   QDir().mkpath(maison);
   const QString vide = racine.filePath(QStringLiteral("vide"));
   const QString deuxCents = racine.filePath(QStringLiteral("deux-cents"));
-  {
+  if (!QFileInfo::exists(deuxCents)) {
     DepotProjets depot(deuxCents);
     for (int i = 0; i < 200; ++i) {
       const ResumeProjet r = depot.creer(QStringLiteral("Enquête %1 auprès des ménages de la région").arg(i));

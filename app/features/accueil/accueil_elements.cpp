@@ -17,9 +17,6 @@ namespace {
 
 constexpr int ecartGrille = 16;
 
-int hauteur(QLayoutItem* item, int largeur) {
-  return item->hasHeightForWidth() ? item->heightForWidth(largeur) : item->sizeHint().height();
-}
 
 // The brand symbol beside a title that already names the screen: decoration,
 // which screen readers skip.
@@ -36,6 +33,12 @@ GrilleProjets::~GrilleProjets() {
   while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
+QLayoutItem* GrilleProjets::takeAt(int i) {
+  if (i < 0 || i >= items_.size()) return nullptr;
+  hauteurs_.remove(items_[i]);
+  return items_.takeAt(i);
+}
+
 void GrilleProjets::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   placer(rect, true);
@@ -48,7 +51,14 @@ int GrilleProjets::placer(const QRect& rect, bool appliquer) const {
   for (int debut = 0; debut < items_.size(); debut += n) {
     const int fin = std::min<int>(debut + n, int(items_.size()));
     int h = 0;
-    for (int i = debut; i < fin; ++i) h = std::max(h, hauteur(items_[i], l));
+    for (int i = debut; i < fin; ++i) {
+      QLayoutItem* item = items_[i];
+      QHash<int, int>& connues = hauteurs_[item];
+      auto it = connues.constFind(l);
+      if (it == connues.cend())
+        it = connues.insert(l, item->hasHeightForWidth() ? item->heightForWidth(l) : item->sizeHint().height());
+      h = std::max(h, *it);
+    }
     if (appliquer)
       for (int i = debut; i < fin; ++i)
         items_[i]->setGeometry(QRect(rect.x() + (i - debut) * (l + ecartGrille), y, l, h));

@@ -8,6 +8,7 @@
 
 #include "design/disposition.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QList>
 #include <QPointer>
@@ -27,7 +28,7 @@ class GrilleProjets : public QLayout {
   void addItem(QLayoutItem* item) override { items_ << item; }
   int count() const override { return int(items_.size()); }
   QLayoutItem* itemAt(int i) const override { return items_.value(i); }
-  QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+  QLayoutItem* takeAt(int i) override;
   QSize sizeHint() const override { return {560, heightForWidth(560)}; }
   QSize minimumSize() const override { return {0, 0}; }
   bool hasHeightForWidth() const override { return true; }
@@ -39,6 +40,10 @@ class GrilleProjets : public QLayout {
   int placer(const QRect& rect, bool appliquer) const;
 
   QList<QLayoutItem*> items_;
+  // A card's height for a width, measured once: the cards of a grid never
+  // change (the screen makes a new grid), and a long list is laid out again
+  // each time cards are added to it.
+  mutable QHash<const QLayoutItem*, QHash<int, int>> hauteurs_;
 };
 
 // The brand symbol, 32 by 32: an image only, not announced by screen readers.
