@@ -1,5 +1,6 @@
 #include "systeme/ecriture_zip.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <zip.h>
@@ -77,88 +78,9 @@ void fermer(zip_t* archive) {
   echec("écriture de l'archive", &copie);
 }
 
-// The archive's own storage: a writable source over a QByteArray, which is
-// handed back as it is. libzip writes the entries in order, seeking back only
-// to complete a local header.
-struct Sortie {
-  QByteArray octets;
-  zip_int64_t taille = 0;
-  zip_int64_t position = 0;
-  zip_error_t erreur;
-
-  Sortie() { zip_error_init(&erreur); }
-  ~Sortie() { zip_error_fini(&erreur); }
-
-  zip_int64_t ecrire(const void* donnees, zip_uint64_t longueur) {
-    const zip_int64_t fin = position + static_cast<zip_int64_t>(longueur);
-    if (fin > octets.size()) {
-      // Doubling keeps the appends linear; realloc moves large blocks without copying.
-      if (fin > octets.capacity()) octets.reserve(std::max<qsizetype>(fin, octets.capacity() * 2));
-      octets.resize(fin);
-    }
-    std::memcpy(octets.data() + position, donnees, longueur);
-    position = fin;
-    taille = std::max(taille, fin);
-    return static_cast<zip_int64_t>(longueur);
-  }
-
-  static zip_int64_t rappel(void* moi, void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande) {
-    auto* s = static_cast<Sortie*>(moi);
-    switch (commande) {
-      case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_WRITABLE;
-      case ZIP_SOURCE_STAT: {
-        auto* etat = static_cast<zip_stat_t*>(donnees);
-        zip_stat_init(etat);
-        etat->size = static_cast<zip_uint64_t>(s->taille);
-        etat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_OPEN:
-        s->position = 0;
-        return 0;
-      case ZIP_SOURCE_READ: {
-        const zip_int64_t n = std::min<zip_int64_t>(static_cast<zip_int64_t>(longueur), s->taille - s->position);
-        if (n <= 0) return 0;
-        std::memcpy(donnees, s->octets.constData() + s->position, static_cast<size_t>(n));
-        s->position += n;
-        return n;
-      }
-      case ZIP_SOURCE_SEEK:
-      case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t p = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(s->position),
-                                                             static_cast<zip_uint64_t>(s->taille), donnees, longueur,
-                                                             &s->erreur);
-        if (p < 0) return -1;
-        s->position = p;
-        return 0;
-      }
-      case ZIP_SOURCE_TELL:
-      case ZIP_SOURCE_TELL_WRITE:
-        return s->position;
-      case ZIP_SOURCE_BEGIN_WRITE:
-      case ZIP_SOURCE_ROLLBACK_WRITE:
-      case ZIP_SOURCE_REMOVE:
-        s->octets.clear();
-        s->taille = s->position = 0;
-        return 0;
-      case ZIP_SOURCE_WRITE:
-        return s->ecrire(donnees, longueur);
-      case ZIP_SOURCE_CLOSE:
-      case ZIP_SOURCE_COMMIT_WRITE:
-      case ZIP_SOURCE_FREE:
-        return 0;
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s->erreur, donnees, longueur);
-      default:
-        zip_error_set(&s->erreur, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-  }
-};
-
-// The archive's storage as a device (a file): written as libzip makes it,
-// seeking back only to complete a local header.
+// The archive's storage as a device (a file, or a buffer over the array
+// handed back): written as libzip makes it, seeking back only to complete a
+// local header.
 struct SortieAppareil {
   QIODevice* appareil = nullptr;
   zip_int64_t taille = 0;
@@ -353,15 +275,15 @@ void ecrireDans(zip_source_t* source, const std::vector<EntreeDifferee>& entrees
 }  // namespace
 
 QByteArray ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, const QDateTime& quand) {
-  Sortie sortie;
-  zip_error_t erreur;
-  zip_error_init(&erreur);
-  Source source(zip_source_function_create(&Sortie::rappel, &sortie, &erreur));
-  if (!source) echec("archive en mémoire", &erreur);
-  ecrireDans(source.get(), entrees, quand);
-  sortie.octets.resize(static_cast<qsizetype>(sortie.taille));
-  sortie.octets.squeeze();
-  return std::move(sortie.octets);
+  // Written straight into the array handed back, which grows by doubling: no
+  // second copy of the archive is made.
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::ReadWrite);
+  ecrireZipDiffere(entrees, tampon, quand);
+  tampon.close();
+  octets.squeeze();
+  return octets;
 }
 
 void ecrireZipDiffere(const std::vector<EntreeDifferee>& entrees, QIODevice& appareil, const QDateTime& quand) {

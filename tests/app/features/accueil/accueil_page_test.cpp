@@ -109,6 +109,15 @@ class Accueil : public ::testing::Test {
     page_->resize(largeur, 860);
     page_->show();
     tourner();
+    // Files named on the command line are taken in on workers once the list
+    // is in: until the screen says what came of them (a loaded machine may
+    // leave the pool idle between two steps).
+    if (!arguments.isEmpty()) {
+      QElapsedTimer montre;
+      montre.start();
+      while ((!etat().message() || page_->enReception()) && montre.elapsed() < 5000) tourner();
+      tourner();
+    }
   }
 
   QString dehors(const QString& nom) {
