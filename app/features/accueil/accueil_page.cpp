@@ -279,7 +279,6 @@ Recu faireAilleurs(const std::function<void(Recu&)>& travail, MemoireProjets mem
 }
 
 QCoro::Task<Recu> ailleurs(std::function<void(Recu&)> travail) {
-  // Named, not temporaries of the awaited expression: GCC 12 destroys those twice.
   QFuture<Recu> futur = QtConcurrent::run(&faireAilleurs, std::move(travail), MemoireProjets::copie());
   Recu recu = co_await futur;
   MemoireProjets::courante().reprendre(recu.memoire);

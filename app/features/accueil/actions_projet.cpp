@@ -316,7 +316,6 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
     echec();
     co_return;
   }
-  // Named, not temporaries of the awaited expressions: GCC 12 destroys those twice.
   const QString nom = export_complet::nomSur(p.nom) + (zip ? QStringLiteral(".zip") : QStringLiteral(".pdf"));
   QCoro::Task<std::optional<QString>> choix = c_.emplacement(nom);
   const std::optional<QString> cible = co_await std::move(choix);
