@@ -67,6 +67,11 @@ class AppliMesuree : public QApplication {
       const qint64 t = maintenantNs();
       if (dernierBattement_ && premiere_ && !liste_) bloque_ = std::max(bloque_, t - dernierBattement_ - 5'000'000);
       dernierBattement_ = t;
+      // Cards laid out below the visible part need no new frame.
+      if (premiere_ && !liste_ && listeEnPlace()) {
+        liste_ = t;
+        QTimer::singleShot(0, this, [this] { finir(); });
+      }
     });
     battement_.start();
     QTimer::singleShot(300'000, this, [this] { finir(); });
