@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
@@ -17,12 +18,16 @@
 namespace tessamuro::essais {
 
 // Also waits for the work handed to the thread pool (a listing of the
-// folder, a received file, an export), and for what its end queues here.
+// folder, a received file, an export), and for what its end queues here;
+// for two seconds at most, so that a test holding a worker on purpose goes on
+// (a bound against a hang, not a timing).
 inline void tourner() {
+  QElapsedTimer montre;
+  montre.start();
   for (int calmes = 0; calmes < 4;) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0 && montre.elapsed() < 2000) {
       QThreadPool::globalInstance()->waitForDone(10);
       calmes = 0;
     } else {
