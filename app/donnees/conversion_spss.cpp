@@ -1,15 +1,19 @@
 // From SPSS cases to the import's table: value labels become categories when
-// they cover the answers, declared missing values become non-responses or
-// empty cells, and SPSS dates ISO dates.
+// they cover the answers, declared missing values found in the data or
+// labelled become non-response categories (on a labelled variable, or on a
+// number whose valid values are not all labelled), SPSS dates ISO dates and
+// date-times, and numbers their shortest round-trip text.
 #include "donnees/conversion_spss.h"
 
 #include "donnees/dates_import.h"
-#include "donnees/import_classeur.h"
 #include "donnees/lecture_spss.h"
+#include "donnees/plan_export.h"
 #include "donnees/textes_partages.h"
 
 #include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <bit>
 
 namespace tessamuro::importation {
@@ -19,16 +23,24 @@ namespace {
 // SPSS dates count seconds from the start of the Gregorian calendar.
 const QDate origineSpss(1582, 10, 14);
 
-// DATE, DATETIME, ADATE, JDATE, MOYR, QYR, WKYR, EDATE, SDATE.
-bool formatDeDate(const VariableSpss& v) {
-  if (v.largeur >= 1) return false;
+enum class Temps { aucun, jour, moment, heure };
+
+// DATE, ADATE, JDATE, MOYR, QYR, WKYR, EDATE, SDATE are days; DATETIME and
+// YMDHMS moments; TIME a time of day (or a duration).
+Temps tempsDe(const VariableSpss& v) {
+  if (v.largeur >= 1) return Temps::aucun;
   switch (v.format) {
-    case 20: case 22: case 23: case 24: case 28: case 29: case 30: case 38: case 39: return true;
-    default: return false;
+    case 20: case 23: case 24: case 28: case 29: case 30: case 38: case 39: return Temps::jour;
+    case 22: case 41: return Temps::moment;
+    case 21: return Temps::heure;
+    default: return Temps::aucun;
   }
 }
 
-// Labels found by value in constant time; -0 and 0 are one value.
+// -0 and 0 are one value.
+quint64 cle(double x) { return std::bit_cast<quint64>(x == 0 ? 0.0 : x); }
+
+// Labels found by value in constant time.
 class IndexLibelles {
  public:
   explicit IndexLibelles(const VariableSpss& v) {
@@ -47,53 +59,96 @@ class IndexLibelles {
   bool vide() const { return nombres_.isEmpty() && textes_.isEmpty(); }
 
  private:
-  static quint64 cle(double x) { return std::bit_cast<quint64>(x == 0 ? 0.0 : x); }
   QHash<quint64, const QString*> nombres_;
   QHash<QString, const QString*> textes_;
 };
 
+// Numbers in the shortest text that reads back as the same double, as the
+// Stata and SAS readers write them: a code and the cells it labels stay equal.
+QString texteNombre(double x) { return exportation::ecrireNombre(x); }
+
 QString texteValeur(const ValeurSpss& valeur) {
-  if (const double* x = std::get_if<double>(&valeur)) return nombreExcel(*x);
+  if (const double* x = std::get_if<double>(&valeur)) return texteNombre(*x);
   return std::get<QString>(valeur);
 }
 
-QList<Modalite> modalites(const VariableSpss& v) {
-  QList<Modalite> r;
-  for (const auto& l : v.libelles) {
-    const QString code = texteValeur(l.valeur);
-    const CelluleSpss cellule = std::visit([](const auto& x) { return CelluleSpss(x); }, l.valeur);
-    r.append({code, l.libelle.trimmed().isEmpty() ? code : l.libelle, v.manquante(cellule)});
-  }
-  return r;
+Modalite modaliteDe(const ValeurSpss& valeur, const QString& libelle, bool nonReponse) {
+  const QString code = texteValeur(valeur);
+  return {code, libelle.trimmed().isEmpty() ? code : libelle, nonReponse};
 }
 
 }  // namespace
 
 struct ConversionSpss::Colonne {
   const VariableSpss* variable;
-  bool date;
+  Temps temps;
   bool manquantes;  // declares missing values
   IndexLibelles index;
   TextesParNombre textes;
   bool valide = false;    // a cell holds a value that is not missing
   bool couverte = true;   // every such value has a label
+  // The missing values met in the cells, each once, in the order met.
+  QList<ValeurSpss> presentes;
+  QSet<quint64> nombresPresents;
+  QSet<QString> textesPresents;
 
-  bool libellee() const { return !date && valide && couverte && !index.vide(); }
+  bool libellee() const { return temps == Temps::aucun && valide && couverte && !index.vide(); }
+
+  void noterManquante(const CelluleSpss& c) {
+    if (const double* x = std::get_if<double>(&c)) {
+      if (!nombresPresents.contains(cle(*x))) nombresPresents.insert(cle(*x)), presentes.append(*x);
+    } else if (const QString* t = std::get_if<QString>(&c); t && !textesPresents.contains(*t)) {
+      textesPresents.insert(*t);
+      presentes.append(*t);
+    }
+  }
+
+  // The categories of the column, or none: every label of a labelled
+  // variable (its missing values marked), else, for a number, only the
+  // missing values labelled; then the missing values met without a label,
+  // in increasing order.
+  std::optional<QList<Modalite>> modalites() const {
+    const bool toutes = libellee();
+    if (!toutes && (temps != Temps::aucun || variable->largeur > 0)) return std::nullopt;
+    QList<Modalite> r;
+    for (const auto& l : variable->libelles) {
+      const CelluleSpss c = std::visit([](const auto& x) { return CelluleSpss(x); }, l.valeur);
+      const bool manquante = variable->manquante(c);
+      if (toutes || manquante) r.append(modaliteDe(l.valeur, l.libelle, manquante));
+    }
+    QList<ValeurSpss> sansLibelle;
+    for (const ValeurSpss& v : presentes)
+      if (!variable->libelleDe(v)) sansLibelle.append(v);
+    std::sort(sansLibelle.begin(), sansLibelle.end(), [](const ValeurSpss& a, const ValeurSpss& b) {
+      if (a.index() != b.index()) return a.index() < b.index();
+      if (const double* x = std::get_if<double>(&a)) return *x < std::get<double>(b);
+      return std::get<QString>(a) < std::get<QString>(b);
+    });
+    for (const ValeurSpss& v : sansLibelle) r.append(modaliteDe(v, {}, true));
+    if (r.isEmpty()) return std::nullopt;
+    return r;
+  }
 
   QString texte(CelluleSpss& c) {
     if (QString* t = std::get_if<QString>(&c)) return std::move(*t);
     const double x = std::get<double>(c);
     return textes.texte(std::bit_cast<std::uint64_t>(x), [&] {
-      if (date) {
-        if (auto d = dateHeureApres(origineSpss, x)) return *d;
+      std::optional<QString> t;
+      switch (temps) {
+        case Temps::jour:
+          if ((t = dateHeureApres(origineSpss, x))) t->truncate(10);
+          break;
+        case Temps::moment: t = dateHeureApres(origineSpss, x); break;
+        case Temps::heure: t = heureDe(x); break;
+        case Temps::aucun: break;
       }
-      return nombreExcel(x);
+      return t ? *t : texteNombre(x);
     });
   }
 };
 
-// A declared missing value with a label: a non-response if its column ends
-// up with categories, else an empty cell.
+// A missing text cell: kept as a non-response if its column ends up with
+// categories, else an empty cell.
 struct ConversionSpss::Reporte {
   qsizetype ligne;
   qsizetype colonne;
@@ -103,7 +158,7 @@ struct ConversionSpss::Reporte {
 ConversionSpss::ConversionSpss(QList<VariableSpss> variables) : variables_(std::move(variables)) {
   colonnes_.reserve(static_cast<std::size_t>(variables_.size()));
   for (const VariableSpss& v : variables_)
-    colonnes_.push_back({&v, formatDeDate(v), !v.manquantes.isEmpty() || v.plage.has_value(), IndexLibelles(v),
+    colonnes_.push_back({&v, tempsDe(v), !v.manquantes.isEmpty() || v.plage.has_value(), IndexLibelles(v),
                          TextesParNombre(static_cast<std::size_t>(variables_.size()))});
 }
 
@@ -120,10 +175,18 @@ void ConversionSpss::ajouter(std::vector<CelluleSpss>& ligne) {
     if (std::holds_alternative<std::monostate>(cellule)) {
       sortie.append(std::nullopt);
     } else if (c.manquantes && c.variable->manquante(cellule)) {
-      // Settled in finir(): only a category keeps a missing value.
-      if (c.index.trouve(cellule))
+      if (c.temps != Temps::aucun) {
+        sortie.append(std::nullopt);
+      } else if (std::holds_alternative<double>(cellule)) {
+        // A number keeps its missing codes whether labelled or not: it gets
+        // a category for each (settled in finir()).
+        c.noterManquante(cellule);
+        sortie.append(c.texte(cellule));
+      } else {
+        c.noterManquante(cellule);
         reportes_.push_back({lignes_.size(), static_cast<qsizetype>(i), c.texte(cellule)});
-      sortie.append(std::nullopt);
+        sortie.append(std::nullopt);
+      }
     } else {
       c.valide = true;
       if (c.couverte && !c.index.vide() && !c.index.trouve(cellule)) c.couverte = false;
@@ -137,13 +200,24 @@ FichierLu ConversionSpss::finir() {
   for (Reporte& r : reportes_)
     if (colonnes_[static_cast<std::size_t>(r.colonne)].libellee()) lignes_[r.ligne][r.colonne] = std::move(r.texte);
   FichierLu lu;
+  lu.casComplets = true;
   lu.libelles.emplace();
   lu.modalites.emplace();
+  lu.types.emplace();
   for (std::size_t i = 0; i < colonnes_.size(); ++i) {
+    const Colonne& c = colonnes_[i];
     const VariableSpss& v = variables_[static_cast<qsizetype>(i)];
     lu.entetes.append(v.nom);
     lu.libelles->append(v.libelle);
-    lu.modalites->append(colonnes_[i].libellee() ? std::optional(modalites(v)) : std::nullopt);
+    const std::optional<QList<Modalite>> modalites = c.modalites();
+    lu.modalites->append(modalites);
+    // A number with non-response categories only is a number: its valid
+    // values are not categories.
+    QString type;
+    if (c.temps == Temps::moment || c.temps == Temps::heure) type = QStringLiteral("texte");
+    else if (modalites && !c.libellee()) type = QStringLiteral("nombre");
+    lu.types->append(type);
+    if (c.temps == Temps::moment || c.temps == Temps::heure) memeNotation(lignes_, static_cast<qsizetype>(i));
   }
   lu.lignes = std::move(lignes_);
   return lu;
@@ -159,7 +233,9 @@ FichierLu versFichierLu(FichierSpss spss) {
     cas = {};  // the record's row is no longer needed: free it as we go
     conversion.ajouter(ligne);
   }
-  return conversion.finir();
+  FichierLu lu = conversion.finir();
+  lu.titre = std::move(spss.titre);
+  return lu;
 }
 
 }  // namespace tessamuro::importation

@@ -2,8 +2,10 @@
 
 #include "donnees/plan_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace tessamuro::importation {
 
@@ -121,6 +123,36 @@ std::optional<QString> dateApres(QDate origine, double jours) {
   return QString::fromLatin1(t, ecrireJour(t, *c));
 }
 
+namespace {
+
+// "HH:MM:SS" then ".mmm" when there are milliseconds; the hours on two digits
+// or more.
+int ecrireHeure(char* p, std::int64_t millisecondes) {
+  const std::int64_t heures = millisecondes / 3600000;
+  int n = 0;
+  if (heures >= 100) {
+    n = std::snprintf(p, 24, "%lld", static_cast<long long>(heures));
+  } else {
+    deuxChiffres(p, static_cast<int>(heures));
+    n = 2;
+  }
+  const auto reste = static_cast<int>(millisecondes % 3600000);
+  p[n] = ':';
+  deuxChiffres(p + n + 1, reste / 60000);
+  p[n + 3] = ':';
+  deuxChiffres(p + n + 4, reste / 1000 % 60);
+  n += 6;
+  if (const int milli = reste % 1000; milli != 0) {
+    p[n] = '.';
+    p[n + 1] = char('0' + milli / 100);
+    deuxChiffres(p + n + 2, milli % 100);
+    n += 4;
+  }
+  return n;
+}
+
+}  // namespace
+
 std::optional<QString> dateHeureApres(QDate origine, double secondes) {
   if (!std::isfinite(secondes) || std::fabs(secondes) > joursMaximum * 86400) return std::nullopt;
   const auto millisecondes = static_cast<std::int64_t>(std::round(secondes * 1000));
@@ -130,16 +162,49 @@ std::optional<QString> dateHeureApres(QDate origine, double secondes) {
   if (reste < 0) reste += parJour, --jours;
   const auto c = jourApres(origine, static_cast<double>(jours));
   if (!c) return std::nullopt;
-  char t[16];
+  char t[32];
   int n = ecrireJour(t, *c);
-  if (const auto minutes = static_cast<int>(reste / 60000); minutes != 0) {
-    t[n] = ' ';
-    deuxChiffres(t + n + 1, minutes / 60);
-    t[n + 3] = ':';
-    deuxChiffres(t + n + 4, minutes % 60);
-    n += 6;
-  }
+  t[n++] = ' ';
+  n += ecrireHeure(t + n, reste);
   return QString::fromLatin1(t, n);
+}
+
+std::optional<QString> heureDe(double secondes) {
+  if (!std::isfinite(secondes) || std::fabs(secondes) > 3.6e9) return std::nullopt;
+  const auto millisecondes = static_cast<std::int64_t>(std::round(secondes * 1000));
+  char t[40];
+  int n = 0;
+  if (millisecondes < 0) t[n++] = '-';
+  n += ecrireHeure(t + n, millisecondes < 0 ? -millisecondes : millisecondes);
+  return QString::fromLatin1(t, n);
+}
+
+void memeNotation(QList<QList<std::optional<QString>>>& lignes, qsizetype colonne) {
+  // Milliseconds, when written, are the last four characters: ".mmm".
+  const auto fraction = [](const QString& t) { return t.size() > 4 && t.at(t.size() - 4) == u'.'; };
+  const bool une = std::any_of(lignes.cbegin(), lignes.cend(), [&](const auto& l) {
+    return colonne < l.size() && l.at(colonne) && fraction(*l.at(colonne));
+  });
+  if (!une) return;
+  for (auto& l : lignes)
+    if (colonne < l.size() && l.at(colonne) && !fraction(*l.at(colonne))) l[colonne]->append(QLatin1String(".000"));
+}
+
+double sansSecondesIntercalaires(double millisecondes) {
+  // The days at whose end a leap second was inserted (IERS Bulletin C), as
+  // days since 1960-01-01; the %tC moment of each leap second is its day's
+  // end on %tc plus the leap seconds before it.
+  static constexpr int fins[] = {4564,  4748,  5113,  5478,  5843,  6209,  6574,  6939,  7304,
+                                 7851,  8216,  8581,  9312,  10226, 10957, 11322, 11869, 12234,
+                                 12599, 13148, 13695, 14244, 16801, 17897, 19174, 20269, 20819};
+  double avant = 0;
+  for (int fin : fins) {
+    const double seconde = (fin + 1) * 86400000.0 + avant * 1000;  // start of the leap second on %tC
+    if (millisecondes < seconde) break;
+    if (millisecondes < seconde + 1000) return seconde - 1 - avant * 1000;
+    ++avant;
+  }
+  return millisecondes - avant * 1000;
 }
 
 QString jourOuNombre(double x, bool date) {

@@ -199,7 +199,7 @@ void Donnees::choisirMesure(const Variable& variable, const QString& mesure) {
 // --- Import ---------------------------------------------------------------------
 
 qint64 Donnees::importer(const QByteArray& source, const QString& nomFichier, const ImportPrepare& prepare) {
-  return f_.importerDonnees(prepare.colonnes, source, prepare.lignes, nomFichier);
+  return f_.importerDonnees(prepare.colonnes, source, prepare.lignes, nomFichier, prepare.titre);
 }
 
 // --- History and undo -----------------------------------------------------------

@@ -23,6 +23,14 @@ struct FichierLu {
   std::optional<QStringList> libelles;
   // Per column, its value labels or none; none when the format carries none.
   std::optional<QList<std::optional<QList<Modalite>>>> modalites;
+  // Per column, the kind its format declares ("nombre", "texte"…), or an empty
+  // text to detect it from the cells; none when the format declares none.
+  std::optional<QStringList> types;
+  // The file's own label ("Enquête de validation 2024"), empty without one.
+  QString titre;
+  // Each row is a case of a statistical file: the cleaning keeps the rows
+  // whose every cell is empty (a respondent who answered nothing).
+  bool casComplets = false;
 };
 
 }  // namespace tessamuro

@@ -38,6 +38,8 @@ struct ImportPrepare {
   // The columns that refused cells, in the order their first refusal is met
   // reading rows top to bottom and each row left to right.
   QList<RefusColonne> refusees;
+  // The file's own label, kept in the import's method-log entry.
+  QString titre;
 };
 
 }  // namespace tessamuro

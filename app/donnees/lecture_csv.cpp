@@ -125,6 +125,10 @@ QChar separateur(QStringView texte, bool tsv) {
 
 FichierLu lireCsv(QByteArrayView octets, bool tsv) {
   const QString texte = decoder(octets);
+  // No text typed by people or written by a program holds U+0000: a file
+  // that decodes to one is binary (or UTF-16 without its byte order mark),
+  // and its "rows" would be garbage.
+  if (texte.contains(QChar(0))) throw ErreurImport(RaisonImport::illisible);
   const QChar sep = separateur(texte, tsv);
   Lecteur l;
   bool cite = false;

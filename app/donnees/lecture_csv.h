@@ -1,8 +1,8 @@
 // The reader of delimited text files (CSV, TXT, TSV) as people and programs
 // write them: the encoding found from the byte-order mark or from the bytes
 // (UTF-8, else Windows-1252), the separator counted on the first line, cells
-// quoted or not. It never fails on content: an unclosed quote runs to the end
-// of the file.
+// quoted or not. An unclosed quote runs to the end of the file; only a text
+// that holds U+0000, which no text file does, is refused.
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -26,7 +26,8 @@ QChar separateur(QStringView texte, bool tsv = false);
 
 // The rows of a delimited text; the first row gives the headers. Unquoted
 // cells are trimmed, quoted ones kept as they are; an empty cell is none.
-// Throws ErreurImport(vide) when there is no row at all.
+// Throws ErreurImport(vide) when there is no row at all, and
+// ErreurImport(illisible) when the decoded text holds U+0000 (a binary file).
 FichierLu lireCsv(QByteArrayView octets, bool tsv = false);
 
 // A text without Unicode white space or byte-order mark at either end.

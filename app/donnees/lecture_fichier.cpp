@@ -34,6 +34,7 @@ bool renseignee(const LigneLue& ligne) {
 }
 
 QString typeDetecte(const FichierLu& lu, qsizetype colonne) {
+  if (lu.types && colonne < lu.types->size() && !lu.types->at(colonne).isEmpty()) return lu.types->at(colonne);
   if (lu.modalites && colonne < lu.modalites->size() && lu.modalites->at(colonne)) return QStringLiteral("choix_unique");
   QList<const QString*> valeurs;
   valeurs.reserve(lu.lignes.size());
@@ -94,7 +95,7 @@ FichierLu nettoyer(FichierLu lu) {
   QList<LigneLue> lignes;
   lignes.reserve(lu.lignes.size());
   for (LigneLue& l : lu.lignes)
-    if (renseignee(l)) lignes.append(std::move(l));
+    if (lu.casComplets || renseignee(l)) lignes.append(std::move(l));
   lu.lignes = {};
   qsizetype largeur = lu.entetes.size();
   for (const LigneLue& l : lignes) largeur = std::max(largeur, l.size());
@@ -108,6 +109,8 @@ FichierLu nettoyer(FichierLu lu) {
   if (gardees.isEmpty() || lignes.isEmpty()) throw ErreurImport(RaisonImport::vide);
 
   FichierLu net;
+  net.titre = std::move(lu.titre);
+  net.casComplets = lu.casComplets;
   for (qsizetype j : gardees) net.entetes.append(j < lu.entetes.size() ? rogner(lu.entetes[j]) : QString());
   const bool toutes = gardees.size() == largeur;
   for (LigneLue& l : lignes) {
@@ -131,7 +134,16 @@ FichierLu nettoyer(FichierLu lu) {
     for (qsizetype j : gardees) modalites.append(j < lu.modalites->size() ? lu.modalites->at(j) : std::nullopt);
     net.modalites = modalites;
   }
+  if (lu.types) {
+    QStringList types;
+    for (qsizetype j : gardees) types.append(j < lu.types->size() ? lu.types->at(j) : QString());
+    net.types = types;
+  }
   return net;
+}
+
+qsizetype lignesVides(const FichierLu& lu) {
+  return std::count_if(lu.lignes.cbegin(), lu.lignes.cend(), [](const LigneLue& l) { return !renseignee(l); });
 }
 
 QList<ColonneDetectee> detecterColonnes(const FichierLu& lu, const QList<Variable>& variables,

@@ -39,12 +39,17 @@ struct ColonneDetectee {
 // for another extension, or the reader's and the cleaning's reasons.
 FichierLu lireFichier(const QString& nomFichier, const QByteArray& octets);
 
-// Rows with at least one cell; columns with a header or a value; every row cut
-// or padded to those columns; headers trimmed. Throws ErreurImport(vide) when
-// no row or no column is left.
+// Rows with at least one cell (every row of a statistical file, whose rows are
+// cases: `casComplets`); columns with a header or a value; every row cut or
+// padded to those columns; headers trimmed. Throws ErreurImport(vide) when no
+// row or no column is left.
 FichierLu nettoyer(FichierLu lu);
 
-// One proposal per column of a cleaned file, in order. `variables` are the
+// The rows whose every cell is empty.
+qsizetype lignesVides(const FichierLu& lu);
+
+// One proposal per column of a cleaned file, in order; a kind the file
+// declares (`FichierLu::types`) comes before the one the cells suggest. `variables` are the
 // project's; `nomPris` tells whether a project variable bears a name.
 QList<ColonneDetectee> detecterColonnes(const FichierLu& lu, const QList<Variable>& variables,
                                         const std::function<bool(const QString&)>& nomPris);

@@ -20,12 +20,14 @@ namespace {
 constexpr qsizetype tailleEnregistrement = 80;
 constexpr QByteArrayView prefixeEntete = "HEADER RECORD*******";
 
+enum class Temps { aucun, jour, moment, heure };
+
 struct Variable {
   bool numerique = false;
   qsizetype longueur = 0;
   qsizetype position = 0;
   QString nom, libelle, format;
-  bool date = false;
+  Temps temps = Temps::aucun;
 };
 
 // The header words of one version of the format.
@@ -73,14 +75,25 @@ qint16 i16(QByteArrayView v, qsizetype p) {
   return static_cast<qint16>((static_cast<unsigned char>(v[p]) << 8) | static_cast<unsigned char>(v[p + 1]));
 }
 
-bool formatDeDate(const QString& format) {
-  static const QSet<QString> formats = {
+// What a number of this format counts: days since 1960-01-01, seconds since
+// 1960-01-01 00:00, or seconds since midnight; the format's name as written,
+// or without its digits and points.
+Temps tempsDe(const QString& format) {
+  static const QSet<QString> jours = {
       "DATE", "DDMMYY", "MMDDYY", "YYMMDD", "E8601DA", "B8601DA", "WEEKDATE",
       "WORDDATE", "MONYY", "DAY", "JULIAN", "EURDFDD", "NLDATE", "DATE9"};
-  if (formats.contains(format)) return true;
+  static const QSet<QString> moments = {"DATETIME", "DATEAMPM", "E8601DT", "B8601DT", "E8601DZ", "B8601DZ",
+                                        "IS8601DT", "IS8601DZ", "MDYAMPM", "NLDATM", "DTDATE"};
+  static const QSet<QString> heures = {"TIME", "TOD", "HHMM", "TIMEAMPM", "E8601TM", "B8601TM",
+                                       "E8601TZ", "B8601TZ", "IS8601TM", "IS8601TZ", "HOUR", "MMSS", "NLTIME"};
   QString sans = format;
   sans.remove(QRegularExpression(QStringLiteral("[0-9.]")));
-  return formats.contains(sans);
+  for (const QString& f : {format, sans}) {
+    if (jours.contains(f)) return Temps::jour;
+    if (moments.contains(f)) return Temps::moment;
+    if (heures.contains(f)) return Temps::heure;
+  }
+  return Temps::aucun;
 }
 
 qsizetype arrondiEnregistrement(qsizetype position, qsizetype origine) {
@@ -113,7 +126,7 @@ QList<Variable> lireDescripteurs(QByteArrayView octets, const Version& version, 
       const QString nomLong = texte(d, 88, 32);
       if (!nomLong.isEmpty()) v.nom = nomLong;
     }
-    v.date = v.numerique && formatDeDate(v.format);
+    if (v.numerique) v.temps = tempsDe(v.format);
     vars.append(std::move(v));
   }
   position = arrondiEnregistrement(640 + nombre * taille, 640);
@@ -151,11 +164,25 @@ void lireLibellesLongs(QByteArrayView octets, QList<Variable>& vars, qsizetype& 
   position = arrondiEnregistrement(p, 0);
 }
 
+// The special missing values ._ and .A to .Z: their code ("._", ".A"), or
+// an empty text for "." and any number.
+QString codeManquant(QByteArrayView valeur) {
+  if (valeur.isEmpty() || !std::all_of(valeur.begin() + 1, valeur.end(), [](char c) { return c == 0; })) return {};
+  const char c = valeur[0];
+  if (c == '_' || (c >= 'A' && c <= 'Z')) return QStringLiteral(".") + QLatin1Char(c);
+  return {};
+}
+
 // The text of a value, empty for none.
 QString texte(const Variable& v, QByteArrayView valeur) {
   if (!v.numerique) return chaine(valeur);
   const auto x = nombreIbm(valeur);
-  return x ? importation::jourOuNombre(*x, v.date) : QString();
+  if (!x) return v.temps == Temps::aucun ? codeManquant(valeur) : QString();
+  static const QDate origine(1960, 1, 1);
+  std::optional<QString> t;
+  if (v.temps == Temps::moment) t = importation::dateHeureApres(origine, *x);
+  else if (v.temps == Temps::heure) t = importation::heureDe(*x);
+  return t ? *t : importation::jourOuNombre(*x, v.temps == Temps::jour);
 }
 
 bool blanc(QByteArrayView v) {
@@ -194,10 +221,16 @@ FichierLu lire(QByteArrayView octets) {
   while (nombre > 0 && blanc(donnees.sliced((nombre - 1) * longueur, longueur))) --nombre;
 
   FichierLu lu;
+  lu.casComplets = true;
+  // The data set's label: 40 bytes of the second member descriptor record
+  // (the one at 480), after its date and 16 spaces.
+  lu.titre = chaine(morceau(octets, 512, 40)).trimmed();
   lu.libelles.emplace();
+  lu.types.emplace();
   for (const Variable& v : vars) {
     lu.entetes.append(v.nom);
     lu.libelles->append(v.libelle);
+    lu.types->append(v.temps == Temps::moment || v.temps == Temps::heure ? QStringLiteral("texte") : QString());
   }
   const auto n = static_cast<std::size_t>(vars.size());
   std::vector<TextesParOctets> textes(n, TextesParOctets(n));
@@ -214,6 +247,26 @@ FichierLu lire(QByteArrayView octets) {
       ligne.append(t.isEmpty() ? Cellule() : Cellule(std::move(t)));
     }
     lu.lignes.append(std::move(ligne));
+  }
+  // Special missing values met become non-response categories of their
+  // number, labelled with their code (transport files carry no labels).
+  lu.modalites.emplace();
+  for (qsizetype i = 0; i < vars.size(); ++i) {
+    std::optional<QList<Modalite>> modalites;
+    const Variable& v = vars[i];
+    if (v.temps == Temps::moment || v.temps == Temps::heure) importation::memeNotation(lu.lignes, i);
+    if (v.numerique && v.temps == Temps::aucun) {
+      QStringList codes;
+      for (const LigneLue& l : lu.lignes)
+        if (const Cellule& c = l.at(i); c && c->startsWith(u'.') && !codes.contains(*c)) codes.append(*c);
+      std::sort(codes.begin(), codes.end());
+      for (const QString& code : codes) {
+        if (!modalites) modalites.emplace();
+        modalites->append({code, code, true});
+      }
+      if (modalites) (*lu.types)[i] = QStringLiteral("nombre");
+    }
+    lu.modalites->append(std::move(modalites));
   }
   return lu;
 }

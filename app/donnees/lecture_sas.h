@@ -1,5 +1,7 @@
 // The SAS transport file reader (XPORT versions 5 and 8/9): the first data set
-// of the file, its variables' labels, SAS dates as ISO dates. Numbers are IBM
+// of the file, its label and its variables' labels, SAS dates, date-times and
+// times as ISO texts, the special missing values ._ and .A to .Z as
+// non-responses. Numbers are IBM
 // hexadecimal floating point. Rules kept: the file is read from memory and
 // never past its end; a declared variable count never creates more variables
 // than the file holds descriptors for.
@@ -13,8 +15,8 @@
 
 namespace tessamuro::sas_xpt {
 
-// The first data set as a table, without categories (the format has no value
-// labels). Throws ErreurImport (formatInconnu when the file does not begin as
+// The first data set as a table, one row per observation; the format has no
+// value labels, so the only categories are the special missing values met. Throws ErreurImport (formatInconnu when the file does not begin as
 // a transport file, illisible, vide).
 FichierLu lireXpt(QByteArrayView octets);
 

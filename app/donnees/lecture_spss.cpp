@@ -8,6 +8,7 @@
 #include "systeme/limites_import.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -60,16 +62,54 @@ QByteArrayView sansEspacesFinales(QByteArrayView v) {
   return v;
 }
 
-// The text decoder of the whole file, chosen from its encoding records.
+// The name of the character set of a Windows code page number (the
+// character code of record 7, subtype 3), as Qt's converters know them; empty
+// for a number outside this list.
+QByteArray jeuDuCode(std::int32_t code) {
+  if ((code >= 1250 && code <= 1258) || code == 874) return "windows-" + QByteArray::number(code);
+  if (code >= 28591 && code <= 28606 && code != 28600 && code != 28602) return "ISO-8859-" + QByteArray::number(code - 28590);
+  switch (code) {
+    case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 858: case 860: case 861:
+    case 862: case 863: case 864: case 865: case 866: case 869: return "IBM" + QByteArray::number(code);
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "windows-949";
+    case 950: return "Big5";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 20932: case 51932: return "EUC-JP";
+    case 51949: return "EUC-KR";
+    case 54936: return "GB18030";
+    default: return {};
+  }
+}
+
+// The text decoder of the whole file, chosen from its encoding records: the
+// character set named by subtype 20, else the code page of subtype 3, through
+// Qt's converters. Windows-1252 (our own table) when it is declared, when the
+// declared set is Latin-1 or ASCII (which files that say so hold in practice,
+// and whose bytes 0x80 to 0x9F are no text), and when no converter knows it.
+// Without either record, UTF-8 text by text, else Windows-1252.
 class Decodeur {
  public:
   Decodeur() = default;
   Decodeur(QByteArrayView encodage, std::int32_t codeCaracteres) {
     const QString nom = QString::fromLatin1(encodage).trimmed().toLower();
-    if (nom == QLatin1String("utf-8") || nom == QLatin1String("utf8") || codeCaracteres == 65001)
-      mode_ = Mode::utf8;
-    else if (!nom.isEmpty() || codeCaracteres != 0)
-      mode_ = Mode::windows1252;
+    if (nom.isEmpty() && codeCaracteres == 0) return;
+    mode_ = Mode::windows1252;
+    for (const QByteArray& jeu : {nom.toLatin1(), codeCaracteres == 65001 ? "utf-8" : jeuDuCode(codeCaracteres)}) {
+      if (jeu.isEmpty()) continue;
+      if (jeu == "utf-8" || jeu == "utf8") {
+        mode_ = Mode::utf8;
+        return;
+      }
+      if (windows1252(QString::fromLatin1(jeu))) return;
+      auto convertisseur = std::make_shared<QStringDecoder>(jeu.constData(), QStringDecoder::Flag::Stateless);
+      if (!convertisseur->isValid()) continue;
+      convertisseur_ = std::move(convertisseur);
+      mode_ = Mode::declare;
+      return;
+    }
   }
 
   // Decoded, without NULs and without trailing white space.
@@ -82,6 +122,11 @@ class Decodeur {
       case Mode::utf8: t = decodage::utf8Remplace(octets); break;
       case Mode::windows1252: t = decodage::windows1252(octets); break;
       case Mode::deviner: t = decodage::utf8OuWindows1252(octets); break;
+      case Mode::declare:
+        t = std::all_of(octets.begin(), octets.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })
+                ? QString::fromLatin1(octets)
+                : convertisseur_->decode(octets);
+        break;
     }
     if (t.contains(QChar(0))) t.remove(QChar(0));
     qsizetype n = t.size();
@@ -91,8 +136,16 @@ class Decodeur {
   }
 
  private:
-  enum class Mode { utf8, windows1252, deviner };
+  static bool windows1252(const QString& jeu) {
+    const QString j = jeu.toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    return j == u"windows1252" || j == u"cp1252" || j == u"iso88591" || j == u"latin1" || j == u"usascii" ||
+           j == u"ascii" || j == u"ansix3.41968";
+  }
+
+  enum class Mode { utf8, windows1252, deviner, declare };
   Mode mode_ = Mode::deviner;
+  // Shared by the copies of the decoder; stateless, so each text starts afresh.
+  std::shared_ptr<QStringDecoder> convertisseur_;
 };
 
 // --- Dictionary ------------------------------------------------------------
@@ -583,7 +636,9 @@ FichierLu lireSpss(QByteArrayView octets) {
     ConversionSpss conversion(lecture.variables());
     conversion.reserver(lecture.lignesPossibles());
     lecture.lireCas([&](std::vector<CelluleSpss>& ligne) { conversion.ajouter(ligne); });
-    return conversion.finir();
+    FichierLu lu = conversion.finir();
+    lu.titre = lecture.titre();
+    return lu;
   } catch (const ErreurTailleImport&) {
     throw ErreurImport(RaisonImport::tropGros);
   } catch (const ErreurSpss&) {

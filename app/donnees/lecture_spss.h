@@ -3,7 +3,8 @@
 // Rules kept: the file is read once from memory and never past its end; no
 // count the file declares sizes an allocation before its bytes are there; the
 // decoded data (inflated blocks, expanded bytecode) never exceeds 200 MiB;
-// declared missing values (discrete, ranges, long strings) stay missing.
+// declared missing values (discrete, ranges, long strings) stay missing;
+// texts are decoded by the character set the file declares.
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -23,9 +24,10 @@ FichierSpss lireSav(QByteArrayView octets);
 
 namespace importation {
 
-// The file as a table: one column per variable, value labels as categories
-// when they cover the data, declared missing values as non-responses, SPSS
-// dates as ISO dates. Throws ErreurImport (tropGros, illisible).
+// The file as a table: one column per variable and one row per case, value
+// labels as categories when they cover the data, declared missing values as
+// non-responses, SPSS dates as ISO dates and date-times, the file label as
+// its title. Throws ErreurImport (tropGros, illisible).
 FichierLu lireSpss(QByteArrayView octets);
 
 // The table of an SPSS record (the conversion step of lireSpss).

@@ -44,8 +44,17 @@ using Table = std::map<qint32, QString>;
 struct Var {
   int type = 0;
   QString nom, libelle, format, table;
-  bool date = false;  // a daily date format ("%td", "%d", left-aligned or not)
+  bool date = false;    // a daily date format ("%td", "%d", left-aligned or not)
+  bool moment = false;  // a clock format: milliseconds since 1960 ("%tc", or "%tC" with leap seconds)
+  bool intercalaires = false;
 };
+
+// The first value of the label tables that Stata keeps for its missing codes
+// (".a" is the next one, ".z" the 27th).
+constexpr qint64 manquanteLong = 2147483621;
+
+// The text of a missing code: "." (k = 0), ".a" to ".z" (k = 1 to 26).
+QString codeManquant(int k) { return k == 0 ? QStringLiteral(".") : QStringLiteral(".") + QChar(u'a' + k - 1); }
 
 struct Cle {
   quint32 v = 0;
@@ -77,6 +86,8 @@ struct Codes {
   bool nombre = false;
   bool horsEntiers = false;
   QSet<qint32> valeurs;
+  // The extended missing codes met (1 for ".a" … 26 for ".z").
+  std::array<bool, 27> manquantes{};
 
   void noter(double x) {
     if (!suivi) return;
@@ -91,6 +102,16 @@ struct Codes {
   }
 };
 
+// The text of a number: a day or a moment with a date format, else the number.
+QString texteNombre(const Var& v, double x) {
+  if (v.moment) {
+    static const QDate origine(1960, 1, 1);
+    const double ms = v.intercalaires ? importation::sansSecondesIntercalaires(x) : x;
+    if (auto t = importation::dateHeureApres(origine, ms / 1000)) return *t;
+  }
+  return importation::jourOuNombre(x, v.date);
+}
+
 class Lecture {
  public:
   explicit Lecture(QByteArrayView octets) : c_(octets, horsBornes) {}
@@ -104,7 +125,13 @@ class Lecture {
   Table lireTable();
   void lireTextesLongs(bool v117);
   void lireDonnees(quint64 lignes, int release);
-  std::optional<double> nombre(int type);
+  // A number read: its value, or the code of a missing value (`manquant`
+  // from 0 for "." to 26 for ".z"; -1 for a value).
+  struct Nombre {
+    double valeur = 0;
+    int manquant = -1;
+  };
+  Nombre nombre(int type);
   Cle reference(QByteArrayView ref, int release) const;
   FichierLu versFichier();
 
@@ -114,6 +141,7 @@ class Lecture {
   QHash<Cle, QString> textesLongs_;
   QList<LigneLue> lignes_;
   QList<Codes> codes_;
+  QString titre_;
 };
 
 void Lecture::lireTypes(bool ancien) {
@@ -164,27 +192,31 @@ void Lecture::lireTextesLongs(bool v117) {
   }
 }
 
-std::optional<double> Lecture::nombre(int type) {
+// A missing value's code: 0 for ".", 1 to 26 for ".a" to ".z"; the
+// floating types step by 2^11 (float) and 2^40 (double) above ".".
+Lecture::Nombre Lecture::nombre(int type) {
+  const auto entier = [](qint64 v, qint64 point) -> Nombre {
+    if (v < point) return {double(v), -1};
+    return {0, v - point <= 26 ? int(v - point) : 0};
+  };
   switch (type) {
-    case typeOctet: {
-      const auto v = c_.i8();
-      return v > 100 ? std::nullopt : std::optional<double>(v);
-    }
-    case typeEntier: {
-      const auto v = c_.i16();
-      return v > 32740 ? std::nullopt : std::optional<double>(v);
-    }
-    case typeLong: {
-      const auto v = c_.i32();
-      return v > 2147483620 ? std::nullopt : std::optional<double>(v);
-    }
+    case typeOctet: return entier(c_.i8(), 101);
+    case typeEntier: return entier(c_.i16(), 32741);
+    case typeLong: return entier(c_.i32(), manquanteLong);
     case typeFlottant: {
-      const double x = c_.f32();
-      return !std::isfinite(x) || x > 1.701e38 ? std::nullopt : std::optional(x);
+      const std::uint32_t bits = c_.u32();
+      const double x = std::bit_cast<float>(bits);
+      if (std::isfinite(x) && x <= 1.701e38) return {x, -1};
+      const std::uint32_t k = bits >= 0x7f000000u ? (bits - 0x7f000000u) >> 11 : 0;
+      return {0, bits >= 0x7f000000u && bits < 0x7f800000u && k <= 26 && (bits & 0x7ff) == 0 ? int(k) : 0};
     }
     case typeDouble: {
-      const double x = c_.f64();
-      return !std::isfinite(x) || x >= 0x1p1023 ? std::nullopt : std::optional(x);
+      const std::uint64_t bits = c_.u64();
+      const double x = std::bit_cast<double>(bits);
+      if (std::isfinite(x) && x < 0x1p1023) return {x, -1};
+      const std::uint64_t base = 0x7fe0000000000000ull;
+      const std::uint64_t k = bits >= base ? (bits - base) >> 40 : 0;
+      return {0, bits >= base && k <= 26 && ((bits - base) & 0xffffffffffull) == 0 ? int(k) : 0};
     }
     default: throw ErreurStata(QStringLiteral("type %1").arg(type));
   }
@@ -214,6 +246,8 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
     Var& v = vars_[i];
     const QStringView f(v.format);
     v.date = f.startsWith(u"%td") || f.startsWith(u"%d") || f.startsWith(u"%-td") || f.startsWith(u"%-d");
+    v.moment = f.startsWith(u"%tc") || f.startsWith(u"%-tc") || f.startsWith(u"%tC") || f.startsWith(u"%-tC");
+    v.intercalaires = f.startsWith(u"%tC") || f.startsWith(u"%-tC");
     const int t = v.type;
     codes_[i].suivi = !v.table.isEmpty();
     largeurLigne += t <= largeurTexteMax ? t : t == typeTexteLong ? 8 : t == typeOctet ? 1 : t == typeEntier ? 2 : t <= typeLong && t >= typeFlottant ? 4 : 8;
@@ -239,9 +273,13 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
         const Cle cle = reference(c_.lire(8), release);
         const auto trouve = textesLongs_.constFind(cle);
         ligne.append(cle.v == 0 || trouve == textesLongs_.cend() || trouve->isEmpty() ? Cellule() : Cellule(*trouve));
-      } else if (const auto x = nombre(v.type)) {
-        codes_[static_cast<qsizetype>(i)].noter(*x);
-        ligne.append(nombres[i].texte(std::bit_cast<std::uint64_t>(*x), [&] { return importation::jourOuNombre(*x, v.date); }));
+      } else if (const Nombre x = nombre(v.type); x.manquant < 0) {
+        codes_[static_cast<qsizetype>(i)].noter(x.valeur);
+        ligne.append(nombres[i].texte(std::bit_cast<std::uint64_t>(x.valeur), [&] { return texteNombre(v, x.valeur); }));
+      } else if (x.manquant > 0 && !v.date && !v.moment) {
+        // ".a" to ".z" are answers that say why there is none: kept as codes.
+        codes_[static_cast<qsizetype>(i)].manquantes[x.manquant] = true;
+        ligne.append(codeManquant(x.manquant));
       } else {
         ligne.append(std::nullopt);
       }
@@ -252,30 +290,56 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
 
 FichierLu Lecture::versFichier() {
   FichierLu lu;
+  lu.casComplets = true;
+  lu.titre = titre_;
   lu.libelles.emplace();
   lu.modalites.emplace();
+  lu.types.emplace();
   for (qsizetype i = 0; i < vars_.size(); ++i) {
     const Var& v = vars_[i];
     lu.entetes.append(v.nom);
     lu.libelles->append(v.libelle);
-    std::optional<QList<Modalite>> modalites;
     const Codes& codes = codes_.at(i);
     const auto table = tables_.constFind(v.table);
-    if (!v.table.isEmpty() && table != tables_.cend() && codes.nombre && !codes.horsEntiers) {
-      QList<Modalite> liste;
+    const bool aTable = !v.table.isEmpty() && table != tables_.cend();
+    // The valid values are categories when the table covers every one met.
+    QList<Modalite> valides;
+    if (aTable && codes.nombre && !codes.horsEntiers) {
       QSet<qint32> connues;
       for (const auto& [valeur, libelle] : *table) {
-        // Labels of the missing codes (".a" to ".z") describe no answer.
-        if (valeur > 2147483620) continue;
+        if (valeur >= manquanteLong) continue;
         const QString code = QString::number(valeur);
-        liste.append({code, libelle.trimmed().isEmpty() ? code : libelle, false});
+        valides.append({code, libelle.trimmed().isEmpty() ? code : libelle, false});
         connues.insert(valeur);
       }
       const bool couvert = std::all_of(codes.valeurs.cbegin(), codes.valeurs.cend(),
                                        [&](qint32 x) { return connues.contains(x); });
-      if (!liste.isEmpty() && couvert) modalites = std::move(liste);
+      if (!couvert) valides.clear();
     }
+    // ".a" to ".z": a non-response category for each one labelled or met.
+    QList<Modalite> nonReponses;
+    for (int k = 1; k <= 26; ++k) {
+      const QString* libelle = nullptr;
+      if (aTable)
+        if (const auto l = table->find(qint32(manquanteLong + k)); l != table->end()) libelle = &l->second;
+      if (!libelle && !codes.manquantes[k]) continue;
+      const QString code = codeManquant(k);
+      nonReponses.append({code, libelle && !libelle->trimmed().isEmpty() ? *libelle : code, true});
+    }
+    std::optional<QList<Modalite>> modalites;
+    QString type;
+    if (!valides.isEmpty()) {
+      modalites = valides + nonReponses;
+    } else if (!nonReponses.isEmpty() && !v.date && !v.moment && v.type > largeurTexteMax && v.type != typeTexteLong) {
+      // A number whose valid values are no categories keeps its missing
+      // codes as non-responses.
+      modalites = nonReponses;
+      type = QStringLiteral("nombre");
+    }
+    if (v.moment) type = QStringLiteral("texte");
     lu.modalites->append(std::move(modalites));
+    lu.types->append(type);
+    if (v.moment) importation::memeNotation(lignes_, i);
   }
   lu.lignes = std::move(lignes_);
   return lu;
@@ -288,7 +352,8 @@ FichierLu Lecture::lireAncien() {
   c_.sauter(2);
   const int k = c_.u16();
   const quint32 n = c_.u32();
-  c_.sauter(81 + 18);
+  titre_ = champ(c_, 81).trimmed();
+  c_.sauter(18);
   vars_.resize(k);
   lireTypes(true);
   lireChamps(&Var::nom, 33);
@@ -326,7 +391,7 @@ FichierLu Lecture::lireRecent() {
   attendre(c_, "</K><N>");
   const quint64 n = release == 117 ? c_.u32() : c_.u64();
   attendre(c_, "</N><label>");
-  c_.sauter(release == 117 ? c_.u8() : c_.u16());
+  titre_ = champ(c_, release == 117 ? c_.u8() : c_.u16()).trimmed();
   attendre(c_, "</label><timestamp>");
   c_.sauter(c_.u8());
   attendre(c_, "</timestamp></header><map>");

@@ -3,10 +3,14 @@
 #include "donnees/dates_import.h"
 #include "donnees/lecture_csv.h"
 #include "donnees/lecture_nombre.h"
-#include "donnees/plan_export.h"
 #include "systeme/json_souple.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
 
 namespace tessamuro::importation {
 
@@ -22,6 +26,19 @@ Conversion conversionDe(const QString& type) {
   return Conversion::texte;
 }
 
+// A number as a category code: an integer in decimal digits (a whole real
+// too, as far as 64 bits hold it), any other real in its shortest plain
+// decimal form, never with an exponent, so that the analyses read the code
+// as the number it is.
+QString codeDecimal(const NombreLu& n) {
+  if (const qint64* i = std::get_if<qint64>(&n)) return QString::number(*i);
+  const double x = std::get<double>(n);
+  if (x == std::trunc(x) && std::fabs(x) < 0x1p63) return QString::number(static_cast<qint64>(x));
+  char tampon[400];
+  const char* fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed).ptr;
+  return QString::fromLatin1(tampon, fin - tampon);
+}
+
 // Category lookup of one column: a key (trimmed, lower-cased) to a code.
 class Codes {
  public:
@@ -33,10 +50,16 @@ class Codes {
       if (!cles_.contains(cle)) cles_.insert(cle, m.code);
     }
   }
-  // New categories from the cells, in the order first met: cells that differ
+  // New categories from the cells. When every cell is a number: one category
+  // per number, its code the number itself, in increasing order, labelled
+  // with its first cell. Otherwise in the order first met: cells that differ
   // only by case or surrounding spaces are one category, labelled with the
-  // first spelling trimmed.
+  // first spelling trimmed, coded 1, 2, …
   static Codes depuisCellules(const FichierLu& lu, qsizetype colonne, QList<Modalite>& modalites) {
+    if (auto nombres = depuisNombres(lu, colonne)) {
+      modalites = std::move(*nombres);
+      return Codes(modalites);
+    }
     Codes c({});
     for (const LigneLue& l : lu.lignes) {
       const Cellule& v = l.at(colonne);
@@ -55,13 +78,47 @@ class Codes {
     if (const auto i = cles_.constFind(rogner(cellule).toLower()); i != cles_.cend()) return *i;
     const auto n = lireNombreExact(cellule);
     if (!n) return std::nullopt;
-    const QString texte = std::holds_alternative<qint64>(*n) ? QString::number(std::get<qint64>(*n))
-                                                             : exportation::ecrireNombre(std::get<double>(*n));
-    if (const auto i = cles_.constFind(texte); i != cles_.cend()) return *i;
+    if (const auto i = cles_.constFind(codeDecimal(*n)); i != cles_.cend()) return *i;
     return std::nullopt;
   }
 
  private:
+  // The categories of a column of numbers only, or none.
+  static std::optional<QList<Modalite>> depuisNombres(const FichierLu& lu, qsizetype colonne) {
+    struct Nombre {
+      NombreLu valeur;
+      QString code, libelle;
+    };
+    QHash<QString, qsizetype> parTexte;  // a cell's text to its number's place
+    QHash<QString, qsizetype> parCode;
+    std::vector<Nombre> nombres;
+    for (const LigneLue& l : lu.lignes) {
+      const Cellule& v = l.at(colonne);
+      if (!v || blanc(*v) || parTexte.contains(*v)) continue;
+      const auto n = lireNombreExact(*v);
+      if (!n) return std::nullopt;
+      QString code = codeDecimal(*n);
+      auto place = parCode.constFind(code);
+      if (place == parCode.cend()) {
+        place = parCode.insert(code, qsizetype(nombres.size()));
+        nombres.push_back({*n, std::move(code), rogner(*v)});
+      }
+      parTexte.insert(*v, *place);
+    }
+    if (nombres.empty()) return std::nullopt;
+    // Integers compare exactly; a real against anything by its value.
+    std::sort(nombres.begin(), nombres.end(), [](const Nombre& a, const Nombre& b) {
+      const qint64* i = std::get_if<qint64>(&a.valeur);
+      const qint64* j = std::get_if<qint64>(&b.valeur);
+      if (i && j) return *i < *j;
+      return enReel(a.valeur) < enReel(b.valeur);
+    });
+    QList<Modalite> modalites;
+    modalites.reserve(qsizetype(nombres.size()));
+    for (Nombre& n : nombres) modalites.append({std::move(n.code), std::move(n.libelle), false});
+    return modalites;
+  }
+
   QHash<QString, QString> cles_;
 };
 
@@ -92,7 +149,11 @@ std::optional<Json> convertir(const Colonne& c, const QString& cellule) {
   switch (c.conversion) {
     case Conversion::nombre: {
       const auto n = lireNombreExact(cellule);
-      if (!n) return std::nullopt;
+      if (!n) {
+        // A code of a non-response category (".a" of Stata) goes in as it is.
+        if (const auto code = c.codes ? c.codes->code(cellule) : std::nullopt) return json_souple::utf8(*code);
+        return std::nullopt;
+      }
       return std::holds_alternative<qint64>(*n) ? Json(std::get<qint64>(*n)) : Json(std::get<double>(*n));
     }
     case Conversion::date: {
@@ -115,6 +176,7 @@ std::optional<Json> convertir(const Colonne& c, const QString& cellule) {
 
 ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& choix) {
   ImportPrepare p;
+  p.titre = lu.titre;
   QList<Colonne> colonnes;
   const qsizetype n = std::min(choix.size(), lu.entetes.size());
   for (qsizetype j = 0; j < n; ++j) {
@@ -130,12 +192,27 @@ ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& cho
       importee.type = ch.type;
       importee.libelle = ch.libelle;
     }
+    const auto* duFichier = lu.modalites && j < lu.modalites->size() ? &lu.modalites->at(j) : nullptr;
+    if (c.conversion == Conversion::nombre) {
+      // A number keeps the non-response categories of its file or of the
+      // variable it completes: a cell holding one of their codes is let in.
+      QList<Modalite> nonReponses;
+      if (ch.existante) {
+        for (const Modalite& m : ch.existante->modalites)
+          if (m.nonReponse) nonReponses.append(m);
+      } else if (duFichier && *duFichier) {
+        for (const Modalite& m : **duFichier)
+          if (m.nonReponse) nonReponses.append(m);
+        importee.modalites = nonReponses;
+      }
+      if (!nonReponses.isEmpty()) c.codes.emplace(nonReponses);
+    }
     if (c.conversion == Conversion::choix || c.conversion == Conversion::liste) {
       if (ch.existante) {
         c.codes.emplace(ch.existante->modalites);
-      } else if (const auto* m = lu.modalites && j < lu.modalites->size() ? &lu.modalites->at(j) : nullptr; m && *m) {
-        c.codes.emplace(**m);
-        importee.modalites = **m;
+      } else if (duFichier && *duFichier) {
+        c.codes.emplace(**duFichier);
+        importee.modalites = **duFichier;
       } else {
         c.codes = Codes::depuisCellules(lu, j, importee.modalites);
       }

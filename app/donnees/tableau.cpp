@@ -261,6 +261,21 @@ QStringList mesuresPossibles(const Variable& v) {
   return {mesureParDefaut(v)};
 }
 
+bool codeDecimal(const QString& code) {
+  qsizetype i = code.startsWith(QLatin1Char('-')) ? 1 : 0;
+  const auto chiffres = [&] {
+    const qsizetype debut = i;
+    while (i < code.size() && code.at(i).isDigit() && code.at(i).unicode() < 0x80) ++i;
+    return i > debut;
+  };
+  if (!chiffres()) return false;
+  if (i < code.size() && code.at(i) == QLatin1Char('.')) {
+    ++i;
+    if (!chiffres()) return false;
+  }
+  return i == code.size();
+}
+
 Normalisation normalisationDe(const QString& type) {
   if (type == QLatin1String("choix_multiple") || type == QLatin1String("classement")) return Normalisation::liste;
   if (type == QLatin1String("nombre") || type == QLatin1String("echelle")) return Normalisation::nombre;

@@ -167,6 +167,10 @@ QStringList mesuresPossibles(const Variable& variable);
 ValeurDonnee normaliser(const Variable& variable, const QList<Json>& valeurs);
 // The code text of a value (ValeurDonnee::code).
 QString code(const ValeurDonnee& valeur);
+// Whether a code is a plain decimal: "-", ASCII digits, optionally "." and
+// digits; no space, comma or exponent. Categories coded so are read as the
+// numbers they write (a 0-10 scale) and keep their codes when recoded.
+bool codeDecimal(const QString& code);
 
 }  // namespace tableau
 

@@ -76,22 +76,6 @@ void pourChaqueValeur(const Tableau& tableau, const Variable& variable, const Li
   }
 }
 
-// "-", digits, and optionally "." and digits: no space, comma or exponent.
-bool decimalSimple(const QString& code) {
-  qsizetype i = code.startsWith(QLatin1Char('-')) ? 1 : 0;
-  const auto chiffres = [&] {
-    const qsizetype debut = i;
-    while (i < code.size() && code.at(i).isDigit() && code.at(i).unicode() < 0x80) ++i;
-    return i > debut;
-  };
-  if (!chiffres()) return false;
-  if (i < code.size() && code.at(i) == QLatin1Char('.')) {
-    ++i;
-    if (!chiffres()) return false;
-  }
-  return i == code.size();
-}
-
 }  // namespace
 
 QList<Categorie> _modalites(const Tableau& tableau, const Variable& variable, const Lignes& lignes) {
@@ -150,7 +134,7 @@ Nombres _nombres(const Tableau& tableau, const Variable& variable, const Lignes&
   for (const Modalite& m : variable.modalites)
     if (!m.nonReponse) ordinaires.append(&m);
   const bool decimaux =
-      std::all_of(ordinaires.cbegin(), ordinaires.cend(), [](const Modalite* m) { return decimalSimple(m->code); });
+      std::all_of(ordinaires.cbegin(), ordinaires.cend(), [](const Modalite* m) { return tableau::codeDecimal(m->code); });
   QHash<QString, double> nombreDuCode;
   for (qsizetype i = 0; i < ordinaires.size(); ++i)
     if (!nombreDuCode.contains(ordinaires[i]->code))

@@ -208,7 +208,7 @@ class FichierProjet {
   static bool nomReserve(const QString& nom);
   void ecrireModalites(const QString& variableId, const QList<Modalite>& modalites);
   qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
-                         const QList<QList<Json>>& lignes, const QString& nomFichier);
+                         const QList<QList<Json>>& lignes, const QString& nomFichier, const QString& titre = {});
   void retirerImport(const Json& detail);
 
   // --- Respondents and answers: Repondants (projet/repondants.h) -----------

@@ -147,7 +147,8 @@ void Variables::retirerVariable(const QString& id) {
 }
 
 qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
-                                      const QList<QList<Json>>& lignes, const QString& nomFichier) {
+                                      const QList<QList<Json>>& lignes, const QString& nomFichier,
+                                      const QString& titre) {
   for (const ColonneImportee& c : colonnes) {
     if (c.variableId) continue;
     if (!format::typesVariable().contains(c.type)) refuser(QStringLiteral("Type de variable inconnu : ") + c.type);
@@ -247,7 +248,8 @@ qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const 
                                  {"premier_numero", avant + 1},
                                  {"dernier_numero", numero},
                                  {"variables_creees", creees},
-                                 {"variables", colonnes.size()}});
+                                 {"variables", colonnes.size()},
+                                 {"titre", json_souple::utf8(titre)}});
     entree = base_.dernierIdInsere();
   });
   return entree;
@@ -289,8 +291,9 @@ void FichierProjet::ecrireModalites(const QString& variableId, const QList<Modal
   Variables(*this).ecrireModalites(variableId, modalites);
 }
 qint64 FichierProjet::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
-                                      const QList<QList<Json>>& lignes, const QString& nomFichier) {
-  return Variables(*this).importerDonnees(colonnes, source, lignes, nomFichier);
+                                      const QList<QList<Json>>& lignes, const QString& nomFichier,
+                                      const QString& titre) {
+  return Variables(*this).importerDonnees(colonnes, source, lignes, nomFichier, titre);
 }
 void FichierProjet::retirerImport(const Json& detail) { Variables(*this).retirerImport(detail); }
 

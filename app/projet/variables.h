@@ -41,8 +41,10 @@ class Variables : public SectionProjet {
   // Writes a data table: its source file, new variables, one respondent per
   // row and their answers; returns the id of its method-log entry. A cell is
   // null (no answer), a text, an integer, a finite real or a list of these.
+  // The log entry keeps the file's own label (`titre`, "titre"; entries from
+  // before it have none).
   qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
-                         const QList<QList<Json>>& lignes, const QString& nomFichier);
+                         const QList<QList<Json>>& lignes, const QString& nomFichier, const QString& titre = {});
   // Soft-deletes what the import of that method-log detail created.
   void retirerImport(const Json& detail);
 };

@@ -9,6 +9,7 @@
 #include "design/theme.h"
 #include "donnees/donnees_textes.h"
 #include "donnees/lecture_nombre.h"
+#include "donnees/tableau.h"
 #include "features/donnees/donnees_dialogues.h"
 #include "features/donnees/donnees_etat.h"
 #include "l10n/texte_iu.h"
@@ -218,6 +219,11 @@ void DialogueRecodage::valider() {
   QList<Modalite> nouvelles;
   QList<QPair<QString, QString>> correspondances;
   QHash<QString, qsizetype> parLibelle;
+  // Codes that are numbers (a 0-10 scale) stay those numbers: each new
+  // category takes the code of its first value, so that dropping 99 keeps
+  // 0 … 10 and the analyses read the same numbers. Other codes are 1, 2, …
+  const bool decimaux = std::all_of(origine_.cbegin(), origine_.cend(),
+                                    [](const Modalite& m) { return tableau::codeDecimal(m.code); });
   for (qsizetype i = 0; i < origine_.size(); ++i) {
     const QString libelle = valeurs_.at(i)->texte().trimmed();
     if (libelle.isEmpty()) continue;  // missing in the new variable
@@ -225,7 +231,7 @@ void DialogueRecodage::valider() {
     auto it = parLibelle.find(libelle);
     if (it == parLibelle.end()) {
       it = parLibelle.insert(libelle, nouvelles.size());
-      nouvelles.append({QString::number(nouvelles.size() + 1), libelle, source.nonReponse});
+      nouvelles.append({decimaux ? source.code : QString::number(nouvelles.size() + 1), libelle, source.nonReponse});
     } else {
       // A non-response only when every value it gathers is one.
       nouvelles[*it].nonReponse = nouvelles.at(*it).nonReponse && source.nonReponse;

@@ -58,6 +58,19 @@ QString phraseRefus(const QString& type, const QString& titre, qsizetype n) {
                   texteIu(" ne correspondent à aucune modalité", " match no category");
 }
 
+QString resume(const FichierLu& lu) {
+  QString texte = AppLocalizations::of().importResume(lu.lignes.size(), lu.entetes.size());
+  if (const qsizetype vides = importation::lignesVides(lu); vides > 0)
+    texte += QStringLiteral(" · ") + texteCompteIu(vides, "1 ligne vide", " lignes vides", "1 empty row", " empty rows");
+  return texte;
+}
+
+QString texteTitre(const FichierLu& lu) {
+  const QString titre = lu.titre.trimmed();
+  if (titre.isEmpty()) return {};
+  return texteIu("Titre du fichier : « ", "File label: “") + titre + texteIu(" »", "”");
+}
+
 QString texteBouton(qsizetype lignes) {
   return texteIu("Importer ", "Import ") + texteCompteIu(lignes, "1 ligne", " lignes", "1 row", " rows");
 }
@@ -250,10 +263,16 @@ ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByte
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   cadre_ = new PageDonnees(nomFichier_);
-  cadre_->setSousTitre(AppLocalizations::of().importResume(lu_.lignes.size(), lu_.entetes.size()));
+  cadre_->setSousTitre(import_page::resume(lu_));
   connect(cadre_, &PageDonnees::retour, this, [this] { emit fermee(false); });
   l->addWidget(cadre_);
 
+  if (const QString titre = import_page::texteTitre(lu_); !titre.isEmpty()) {
+    auto* texte = new TmTexte(titre, TmTypo::corps, TmCouleur::onSurface);
+    texte->setObjectName(QStringLiteral("titre-fichier"));
+    texte->setLignesMax(2);
+    cadre_->ajouter(texte);
+  }
   auto* aide = donnees_dialogues::aide(texteIu(
       "Vérifiez le nom et le type proposés pour chaque colonne. Le fichier d'origine reste intact.",
       "Check the name and the type suggested for each column. The original file stays intact."));

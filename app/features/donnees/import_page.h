@@ -34,6 +34,11 @@ QString titreColonne(const QString& entete, qsizetype index);
 QStringList exemples(const FichierLu& lu, qsizetype colonne);
 // The title of a column's refusal warning for its kind.
 QString phraseRefus(const QString& type, const QString& titre, qsizetype nombre);
+// "120 lignes · 8 colonnes", then " · 3 lignes vides" when some rows of a
+// statistical file hold no answer at all (such a case is imported too).
+QString resume(const FichierLu& lu);
+// "Titre du fichier : « Enquête 2024 »", or an empty text without a title.
+QString texteTitre(const FichierLu& lu);
 // "Importer 120 lignes".
 QString texteBouton(qsizetype lignes);
 // "120 lignes importées de enquete.csv."

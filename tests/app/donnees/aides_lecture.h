@@ -10,6 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Texts and categories printed as texts when an expectation fails.
+inline void PrintTo(const QString& texte, std::ostream* flux) { *flux << '"' << texte.toStdString() << '"'; }
+
+namespace tessamuro {
+inline void PrintTo(const Modalite& m, std::ostream* flux) {
+  *flux << '{' << m.code.toStdString() << '=' << m.libelle.toStdString() << (m.nonReponse ? "*" : "") << '}';
+}
+}  // namespace tessamuro
+
 namespace tessamuro::essais {
 
 inline QList<Cellule> colonne(const FichierLu& lu, qsizetype c) {

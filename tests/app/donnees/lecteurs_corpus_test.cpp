@@ -50,6 +50,20 @@ std::optional<QList<Modalite>> modalites(const char* texte) {
   return r;
 }
 
+// The cells and categories in the notation of the table above, for the
+// messages of a failed expectation.
+std::string notation(const QList<Cellule>& cellules) {
+  QStringList r;
+  for (const Cellule& c : cellules) r << c.value_or(QStringLiteral("∅"));
+  return r.join(u'|').toStdString();
+}
+std::string notation(const std::optional<QList<Modalite>>& modalites) {
+  if (!modalites) return "-";
+  QStringList r;
+  for (const Modalite& m : *modalites) r << m.code + u'=' + m.libelle + (m.nonReponse ? "*" : "");
+  return r.join(u'|').toStdString();
+}
+
 qsizetype indexColonne(const FichierLu& lu, const QString& nom) {
   const qsizetype i = lu.entetes.indexOf(nom);
   EXPECT_GE(i, 0) << nom.toStdString();
@@ -63,36 +77,44 @@ struct Colonne {
   const char* modalites;   // "-" for none
 };
 
+// ".a=.a*|.b=.b*|…|.z=.z*": Stata's 26 extended missing codes, unlabelled.
+const std::string codesEtendus = [] {
+  std::string r;
+  for (char c = 'a'; c <= 'z'; ++c) r += std::string(r.empty() ? "" : "|") + "." + c + "=." + c + "*";
+  return r;
+}();
+const char* const tousLesCodesEtendus = codesEtendus.c_str();
+
 const Colonne colonnes[] = {
     // SPSS
     {"missings.sav", "Missing1", "1|0|5|8|9", "0=No|1=Yes|5=I don't have TV*|8=Don't know*|9=Missing (on paper form)*"},
     {"missings.sav", "Missing2", "7|8|9|0|1", "0=No|1=Yes|7=I don't have videogames*|8=Don't know*|9=Missing (on paper form)*"},
-    {"missings.sav", "Missing3", "1|∅|2|3|9", "-"},
+    {"missings.sav", "Missing3", "1|7|2|3|9", "7=7*"},
     {"missings.sav", "Missing4", "1|∅|9|2|∅", "1=Item A|2=Item B|9=Missing*"},
-    {"missings.sav", "Missing6", "1|2|∅|∅|∅", "1=Item A|2=Item B"},
-    {"labelled-num-na.sav", "VAR00002", "1|∅", "1=This is one"},
+    {"missings.sav", "Missing6", "1|2|5|8|9", "1=Item A|2=Item B|5=5*|8=8*|9=9*"},
+    {"labelled-num-na.sav", "VAR00002", "1|9", "1=This is one|9=9*"},
     {"labelled-str.sav", "gender", "M|F", "F=Female|M=Male"},
     {"datetime.sav", "date", "2014-09-22|2014-09-23", "-"},
-    {"datetime.sav", "date.posix", "6306150067200|2014-09-23 15:59", "-"},
-    {"datetime.sav", "time", "43870.09|57560.01", "-"},
+    {"datetime.sav", "date.posix", "6306150067200|2014-09-23 15:59:20", "-"},
+    {"datetime.sav", "time", "12:11:10.090|15:59:20.010", "-"},
     {"umlauts.sav", "var1", "1|2|1|3", "1=the ä umlaut|2=the ü umlaut|3=the ö umlaut"},
     {"sample.sav", "mychar", "a|b|c|d|e", "-"},
     {"sample.sav", "mynum", "1.1|1.2|-1000.3|-1.4|1000.3", "-"},
     {"sample.sav", "mydate", "2018-05-06|1880-05-06|1960-01-01|1583-01-01|∅", "-"},
-    {"sample.sav", "dtime", "2018-05-06 10:10|1880-05-06 10:10|1960-01-01|1583-01-01|∅", "-"},
+    {"sample.sav", "dtime", "2018-05-06 10:10:10|1880-05-06 10:10:10|1960-01-01 00:00:00|1583-01-01 00:00:00|∅", "-"},
     {"sample.sav", "mylabl", "1|2|1|2|1", "1=Male|2=Female"},
     {"sample.sav", "myord", "1|2|3|1|1", "1=low|2=medium|3=high"},
-    {"sample.sav", "mytime", "36610|83410|0|58210|∅", "-"},
-    {"sample.zsav", "dtime", "2018-05-06 10:10|1880-05-06 10:10|1960-01-01|1583-01-01|∅", "-"},
+    {"sample.sav", "mytime", "10:10:10|23:10:10|00:00:00|16:10:10|∅", "-"},
+    {"sample.zsav", "dtime", "2018-05-06 10:10:10|1880-05-06 10:10:10|1960-01-01 00:00:00|1583-01-01 00:00:00|∅", "-"},
     {"sample.zsav", "myord", "1|2|3|1|1", "1=low|2=medium|3=high"},
     {"sample_missing.sav", "mychar", "a|b|c|d|e|Z|∅", "-"},
-    {"sample_missing.sav", "mynum", "1.1|1.2|-1000.3|-1.4|1000.3|∅|∅", "-"},
+    {"sample_missing.sav", "mynum", "1.1|1.2|-1000.3|-1.4|1000.3|-1|2500", "-1=-1*|2500=2500*"},
     {"sample_missing.sav", "mylabl", "1|2|1|2|1|-1|∅", "-1=undetermined*|1=Male|2=Female"},
-    {"sample_missing.sav", "myord", "1|2|3|1|1|-1|∅", "-1=missing*|1=low|2=medium|3=high"},
-    {"missing_char.sav", "mychar", "∅|a", "a=labeled"},
-    {"simple_alltypes.sav", "x", "1|2|3|4|∅|9", "-"},
+    {"sample_missing.sav", "myord", "1|2|3|1|1|-1|-3", "-1=missing*|1=low|2=medium|3=high|-3=-3*"},
+    {"missing_char.sav", "mychar", "Z|a", "a=labeled|Z=Z*"},
+    {"simple_alltypes.sav", "x", "1|2|3|4|8|9", "8=8*"},
     {"simple_alltypes.sav", "y", "2000-01-01|2000-01-02|1950-12-24|1776-07-04|∅|∅", "-"},
-    {"simple_alltypes.sav", "z", "∅|∅|1.234|∅|3.14159|∅", "-"},
+    {"simple_alltypes.sav", "z", "-9|∅|1.234|999|3.14159|∅", "999=skipped*|-9=-9*"},
     {"simple_alltypes.sav", "str", "red|green|reg-green-blue-whatever|NA|∅|MORE JUNK", "-"},
     {"simple_alltypes.sav", "date", "2014-11-01|2014-11-01|2014-12-15|2014-12-15|2015-01-02|2015-01-02", "-"},
     {"simple_alltypes.sav", "quarter", "2014-10-01|2014-10-01|2014-10-01|2014-10-01|2015-01-01|2015-01-01", "-"},
@@ -103,7 +125,7 @@ const Colonne colonnes[] = {
     {"tegulu.sav", "record", "210", "-"},
     {"tegulu.sav", "Q16br9oe_Q24br9oe", "నేను గతంలో వాడిన బ", "-"},
     {"ordered_category.sav", "Col1", "1|2|3|2", "1=high|2=low|3=medium"},
-    {"types.sav", "vfloat", "3.14000010490417|7|∅", "-"},
+    {"types.sav", "vfloat", "3.140000104904175|7|∅", "-"},
     {"types.sav", "vdouble", "3.14|7|∅", "-"},
     {"types.sav", "vstring", "2|7|∅", "-"},
     {"hebrews.sav", "ותק_ב", "33|34|15|35|28", "-"},
@@ -112,12 +134,12 @@ const Colonne colonnes[] = {
     {"stata4_113.dta", "incompletely_labeled", "1|2|3|4|5|6|7|8|9|10", "-"},
     {"stata4_113.dta", "labeled_with_missings", "1|2|3|4|∅|∅|∅|∅|∅|∅", "1=one|2=two|3=three|4=four|5=five|6=six|7=seven|8=eight|9=nine|10=ten"},
     {"stata4_113.dta", "float_labelled", "1|2|3", "1=one|2=two|3=three|4=four|5=five|6=six|7=seven|8=eight|9=nine|10=ten"},
-    {"stata8_113.dta", "float64_", "∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅|∅", "-"},
-    {"stata8_113.dta", "int8_", "∅|∅|∅", "-"},
+    {"stata8_113.dta", "float64_", "∅|.a|.b|.c|.d|.e|.f|.g|.h|.i|.j|.k|.l|.m|.n|.o|.p|.q|.r|.s|.t|.u|.v|.w|.x|.y|.z", tousLesCodesEtendus},
+    {"stata8_113.dta", "int8_", "∅|.a|.b", tousLesCodesEtendus},
     {"stata1_encoding.dta", "kreis1849", "Düsseldorf|Düsseldorf", "-"},
     {"stata3_114.dta", "year", "1959|1959|1959|1959|1960", "-"},
     {"stata3_114.dta", "realgdp", "2710.34912109375", "-"},
-    {"stata10_115.dta", "float_missing", "1|4|5|∅|∅", "1=a|2=b|3=c|4=d|5=e"},
+    {"stata10_115.dta", "float_missing", "1|4|5|∅|.a", "1=a|2=b|3=c|4=d|5=e|.a=.a*"},
     {"stata10_115.dta", "noorder", "3|2|5|1|4", "1=a|2=b|3=c|4=d|5=e"},
     {"stata10_115.dta", "int32_mixed", "1|2|3|4|5", "-"},
     {"stata10_115.dta", "nolabel", "1|2|3|4|5", "-"},
@@ -128,18 +150,18 @@ const Colonne colonnes[] = {
     {"types.dta", "vbyte", "2|7", "-"},
     {"types.dta", "vstr", "2|Hello, World!", "-"},
     {"types.dta", "vdate", "1960-01-01|2015-12-01", "-"},
-    {"types.dta", "vdatetime", "1764558855000|0", "-"},
+    {"types.dta", "vdatetime", "2015-12-01 03:14:15|1960-01-01 00:00:00", "-"},
     {"stata12_117.dta", "y", "abc|cba|∅", "-"},
     {"stata12_117.dta", "z", "abcdefghi|qwertywertyqwerty|strl", "-"},
     {"stata9_117.dta", "date_td", "1960-01-01|2000-01-01|9999-12-31|0100-01-01|2262-04-22|1677-09-23|∅", "-"},
     {"stata9_117.dta", "date_tw", "0|2080|418079|-96720|15719|-14677|∅", "-"},
     {"stata9_117.dta", "date_ty", "1960|2000|9999|100|2262|1678|∅", "-"},
-    {"tagged-na-double.dta", "x", "1|2|3|4|5|∅|∅|∅", "-"},
-    {"alltypes.dta", "vbyte", "1|∅|∅", "1=A"},
-    {"alltypes.dta", "vdouble", "1|∅|∅", "1=A"},
+    {"tagged-na-double.dta", "x", "1|2|3|4|5|.a|.h|.z", ".a=apple*|.h=.h*|.z=.zebra*"},
+    {"alltypes.dta", "vbyte", "1|.a|∅", "1=A|.a=Tagged missing*"},
+    {"alltypes.dta", "vdouble", "1|.a|∅", "1=A|.a=Tagged missing*"},
     {"alltypes.dta", "vstr", "ab|∅|∅", "-"},
     {"alltypes.dta", "vdate", "1960-01-02|∅|∅", "-"},
-    {"alltypes.dta", "vtime", "1|∅|∅", "-"},
+    {"alltypes.dta", "vtime", "1960-01-01 00:00:00.001|∅|∅", "-"},
     {"stringtypes.dta", "vstr3", "aaa|aaa|∅", "-"},
     // SAS transport
     {"sample.xpt", "MYCHAR", "a|b|c|d|e", "-"},
@@ -152,7 +174,7 @@ const Colonne colonnes[] = {
     {"dates_xpt_v8.xpt", "string_dates", "1959-12-30|1959-12-31", "-"},
     {"dates_xpt_v8.xpt", "seconds", "-86401|-86400|-86399|-1|0|1|86399|86400|86401|315532799", "-"},
     {"dates_xpt_v8.xpt", "missings", "1|∅|3|4|∅|6|7|∅|9|10|∅|12|13|∅|15|16|∅|18|19", "-"},
-    {"datetime13.xpt", "DTTEST", "123456", "-"},
+    {"datetime13.xpt", "DTTEST", "1960-01-02 10:17:36", "-"},
     {"ACQ_G.xpt", "SEQN", "62161|62163|62164|62165|62169", "-"},
 };
 
@@ -165,9 +187,10 @@ TEST(LecteursCorpus, Colonnes) {
     const qsizetype i = indexColonne(lu, QString::fromUtf8(c.colonne));
     if (i < 0) continue;
     const QList<Cellule> attendues = cellules(c.cellules);
-    EXPECT_EQ(essais::colonne(lu, i).first(std::min(attendues.size(), lu.lignes.size())), attendues)
-        << c.fichier << " " << c.colonne;
-    EXPECT_EQ(lu.modalites ? lu.modalites->at(i) : std::nullopt, modalites(c.modalites)) << c.fichier << " " << c.colonne;
+    const QList<Cellule> lues = essais::colonne(lu, i).first(std::min(attendues.size(), lu.lignes.size()));
+    EXPECT_EQ(lues, attendues) << c.fichier << " " << c.colonne << " : " << notation(lues);
+    const auto lues2 = lu.modalites ? lu.modalites->at(i) : std::nullopt;
+    EXPECT_EQ(lues2, modalites(c.modalites)) << c.fichier << " " << c.colonne << " : " << notation(lues2);
   }
 }
 

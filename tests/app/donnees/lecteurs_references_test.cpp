@@ -9,11 +9,13 @@
 #include "donnees/lecture_stata.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,20 +66,28 @@ bool procheDe(double a, double b) { return std::fabs(a - b) <= 1e-6 + 1e-12 * st
 
 // pspp-convert writes dates "mm/dd/yyyy" and "mm/dd/yyyy hh:mm:ss", times
 // "hh:mm:ss", system-missing numbers as a space: in the reader's forms, ISO
-// dates without seconds, times as seconds, and nothing.
+// dates and date-times to the second, times as seconds, and nothing.
 Cellule normaliserPspp(const QString& cellule) {
   if (cellule.trimmed().isEmpty()) return std::nullopt;
-  static const QRegularExpression date(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4})(?: (\\d\\d):(\\d\\d):\\d\\d)?$"));
+  static const QRegularExpression date(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4})(?: (\\d\\d:\\d\\d:\\d\\d))?$"));
   static const QRegularExpression heure(QStringLiteral("^(\\d+):(\\d\\d):(\\d\\d)$"));
   if (const auto m = date.match(cellule); m.hasMatch()) {
     QString iso = m.captured(3) + u'-' + m.captured(1) + u'-' + m.captured(2);
-    if (m.hasCaptured(4) && (m.captured(4) != "00" || m.captured(5) != "00"))
-      iso += u' ' + m.captured(4) + u':' + m.captured(5);
+    if (m.hasCaptured(4)) iso += u' ' + m.captured(4);
     return iso;
   }
   if (const auto m = heure.match(cellule); m.hasMatch())
     return QString::number(m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt());
   return cellule;
+}
+
+// A time of the reader ("HH:MM:SS", maybe with milliseconds) as whole seconds.
+std::optional<double> secondes(const QString& heure) {
+  const QStringList parties = heure.section(u'.', 0, 0).split(u':');
+  if (parties.size() != 3) return std::nullopt;
+  const bool negative = heure.startsWith(u'-');
+  const double s = std::abs(parties[0].toInt()) * 3600 + parties[1].toInt() * 60 + parties[2].toInt();
+  return negative ? -s : s;
 }
 
 // Our table equals pspp-convert's reading of the same file: numbers as
@@ -98,19 +108,20 @@ void comparerAPspp(const QString& fichier, const QString& dossier) {
       const VariableSpss& v = spss.variables[c];
       Cellule voulu = normaliserPspp(attendu[r + 1].value(c));
       const CelluleSpss& brute = spss.lignes[r][c];
-      if (v.manquante(brute)) {
-        const ValeurSpss valeur = std::holds_alternative<double>(brute) ? ValeurSpss(std::get<double>(brute))
-                                                                         : ValeurSpss(std::get<QString>(brute));
-        if (!lu.modalites->at(c) || !v.libelleDe(valeur)) voulu = std::nullopt;
-      }
+      // A missing number stays, as a non-response category of its own; a
+      // missing date, or a missing text of a variable without categories,
+      // is empty.
+      static const QSet<int> temps = {20, 21, 22, 23, 24, 28, 29, 30, 38, 39, 41};
+      const bool date = v.largeur == 0 && temps.contains(v.format);
+      if (v.manquante(brute) && (std::holds_alternative<double>(brute) ? date : !lu.modalites->at(c)))
+        voulu = std::nullopt;
       const Cellule& obtenu = lu.lignes[r][c];
       const auto a = voulu ? nombre(*voulu) : std::nullopt;
-      const auto b = obtenu ? nombre(*obtenu) : std::nullopt;
+      const auto b = obtenu ? (v.format == 21 ? secondes(*obtenu) : nombre(*obtenu)) : std::nullopt;
       if (a && b) {
         // A time keeps its fraction of a second in the reader, not in pspp-convert.
         const double x = *a, y = *b;
-        EXPECT_TRUE(v.format == 21 ? std::fabs(x - std::floor(y)) < 1e-9 : procheDe(x, y))
-            << nom << " " << r << "," << c << " : " << x << " / " << y;
+        EXPECT_TRUE(procheDe(x, y)) << nom << " " << r << "," << c << " : " << x << " / " << y;
       } else {
         EXPECT_EQ(obtenu, voulu) << nom << " " << r << "," << c;
       }
@@ -163,10 +174,13 @@ TEST(LecteursReferences, FichiersEcritsParPspp) {
       EXPECT_EQ(s.variables[5].manquantes, QList<ValeurSpss>{QString("NSP")});
       EXPECT_EQ(s.variables[6].largeur, 600);
       const FichierLu lu = importation::lireSpss(octetsDe(fichier));
-      EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1.5"), t("-3.25"), rien, rien, t("10000000000")})) << suffixe;
+      // The missing -5 (below -4) and 999 stay, as non-responses of a number.
+      EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1.5"), t("-3.25"), t("-5"), t("999"), t("10000000000")})) << suffixe;
+      EXPECT_EQ(lu.modalites->at(1), (QList<Modalite>{{"-5", "-5", true}, {"999", "999", true}}));
+      EXPECT_EQ(lu.types->at(1), "nombre");
       EXPECT_EQ(colonne(lu, 2), (QList<Cellule>{t("2014-09-22"), t("1960-01-01"), rien, t("1582-10-15"), t("2024-02-29")}));
-      EXPECT_EQ(colonne(lu, 3),
-                (QList<Cellule>{t("2014-09-22 13:45"), t("1960-01-01"), rien, t("1582-10-15"), t("2024-02-29 23:59")}));
+      EXPECT_EQ(colonne(lu, 3), (QList<Cellule>{t("2014-09-22 13:45:30"), t("1960-01-01 00:00:00"), rien,
+                                                t("1582-10-15 00:00:59"), t("2024-02-29 23:59:00")}));
       EXPECT_EQ(lu.modalites->at(4), (QList<Modalite>{{"1", "Oui", false}, {"2", "Non", false}, {"9", "Ne sait pas", true}}));
       EXPECT_EQ(colonne(lu, 4), (QList<Cellule>{t("1"), t("2"), t("9"), t("1"), rien}));
       // PSPP writes the labels of long texts in the order of its own table,
@@ -220,8 +234,26 @@ std::optional<double> joursDe(const QString& texte) {
   return static_cast<double>(QDate(1960, 1, 1).daysTo(d));
 }
 
+// Seconds (SAS) or milliseconds (Stata, `millisecondes`) from 1960-01-01
+// 00:00 of an ISO date-time, or the seconds of a time: readstat writes them
+// as numbers.
+std::optional<double> momentDe(const QString& texte, bool millisecondes) {
+  if (const QDateTime m = QDateTime::fromString(texte, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid()
+                              ? QDateTime::fromString(texte, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                              : QDateTime::fromString(texte, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      m.isValid()) {
+    const QDateTime utc(m.date(), m.time(), Qt::UTC);
+    const double ms = static_cast<double>(QDateTime(QDate(1960, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(utc));
+    return millisecondes ? ms : ms / 1000;
+  }
+  if (const QTime h = QTime::fromString(texte.section(u'.', 0, 0), QStringLiteral("HH:mm:ss")); h.isValid())
+    return h.msecsSinceStartOfDay() / 1000.0 + (texte.contains(u'.') ? texte.section(u'.', 1).toDouble() / 1000 : 0);
+  return std::nullopt;
+}
+
 // Our table equals readstat's reading of the same file, column by column
-// except those in `sauf`.
+// except those in `sauf`. readstat writes every missing value, ".a" to ".z"
+// and SAS's ".A" to ".Z" included, as an empty cell: we keep those as codes.
 void comparerAReadstat(const QString& fichier, const QString& dossier, const QStringList& sauf = {}) {
   const QString csv = QDir(dossier).filePath(QFileInfo(fichier).fileName() + ".csv");
   QFile::remove(csv);
@@ -239,7 +271,10 @@ void comparerAReadstat(const QString& fichier, const QString& dossier, const QSt
       const Cellule& obtenu = lu.lignes[r][c];
       const auto a = nombre(voulu);
       auto b = obtenu ? nombre(*obtenu) : std::nullopt;
+      // A moment before a day: Qt reads the date of "2015-12-01 03:14:15" too.
+      if (a && obtenu && !b) b = momentDe(*obtenu, fichier.endsWith(".dta"));
       if (a && obtenu && !b) b = joursDe(*obtenu);
+      if (voulu.isEmpty() && obtenu && obtenu->size() == 2 && obtenu->startsWith(u'.')) continue;
       if (a && b) {
         EXPECT_TRUE(procheDe(*a, *b)) << nom << " " << r << "," << c << " : " << *a << " / " << *b;
       } else if (voulu.isEmpty()) {
@@ -270,8 +305,8 @@ TEST(LecteursReferences, FichiersEcritsParR) {
                         "haven_stata14.dta", "haven_stata15.dta", "foreign_stata8.dta", "haven_v5.xpt", "haven_v8.xpt"})
     comparerAReadstat(reference(f), dossier.path());
 
-  // Every release of haven holds the same values; the label of the missing
-  // code .a makes no category, and its cell is empty.
+  // Every release of haven holds the same values; the missing code .a keeps
+  // its cell and its label, as a non-response.
   const struct { const char* fichier; int release; } stata[] = {
       {"haven_stata8.dta", 113}, {"haven_stata10.dta", 114}, {"haven_stata12.dta", 115},
       {"haven_stata13.dta", 117}, {"haven_stata14.dta", 118}, {"haven_stata15.dta", 119}};
@@ -282,8 +317,9 @@ TEST(LecteursReferences, FichiersEcritsParR) {
     EXPECT_EQ(lu.entetes, (QStringList{"nombre", "code", "jour", "texte"})) << s.fichier;
     EXPECT_EQ(lu.libelles, (QStringList{"Un nombre réel", "Réponse codée", "", ""})) << s.fichier;
     EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("1.5"), t("-2.25"), rien, t("0.3333333333333333"), t("9007199254740992.0")}));
-    EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1"), t("2"), t("9"), rien, t("2")})) << s.fichier;
-    EXPECT_EQ(lu.modalites->at(1), (QList<Modalite>{{"1", "Oui", false}, {"2", "Non", false}, {"9", "NSP", false}}))
+    EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1"), t("2"), t("9"), t(".a"), t("2")})) << s.fichier;
+    EXPECT_EQ(lu.modalites->at(1), (QList<Modalite>{{"1", "Oui", false}, {"2", "Non", false}, {"9", "NSP", false},
+                                                    {".a", "Refus", true}}))
         << s.fichier;
     EXPECT_EQ(colonne(lu, 2), (QList<Cellule>{t("2020-01-01"), t("1960-01-01"), t("1959-12-31"), rien, t("2024-02-29")}));
     EXPECT_EQ(colonne(lu, 3), (QList<Cellule>{t("café"), t("naïve"), rien, t("plain"), t("Zoë")})) << s.fichier;
@@ -291,7 +327,10 @@ TEST(LecteursReferences, FichiersEcritsParR) {
   // foreign's Latin-1 texts; its release 110 is refused.
   const FichierLu latin = stata::lireDta(octetsDe(reference("foreign_stata8.dta")));
   EXPECT_EQ(colonne(latin, 0), (QList<Cellule>{t("Düsseldorf"), t("Abidjan"), t("Séguéla")}));
-  EXPECT_EQ(colonne(latin, 1), (QList<Cellule>{t("1"), t("2"), rien}));
+  // foreign writes R's NA of an integer column as 2147483647, which releases
+  // 113 and later read as ".z" (haven: na_tag "z"; readstat: missing).
+  EXPECT_EQ(colonne(latin, 1), (QList<Cellule>{t("1"), t("2"), t(".z")}));
+  EXPECT_EQ(latin.modalites->at(1), (QList<Modalite>{{".z", ".z", true}}));
   EXPECT_EQ(essais::raisonDe([] { stata::lireDta(octetsDe(reference("foreign_stata7.dta"))); }), RaisonImport::illisible);
 
   // Transport files: doubles not rounded, 2^53 exact, long names and labels of version 8.
@@ -313,9 +352,11 @@ TEST(LecteursReferences, PlagesEtChainesLonguesDeR) {
   QTemporaryDir dossier;
   comparerAPspp(fichier, dossier.path());
   const FichierLu lu = importation::lireSpss(octetsDe(fichier));
-  // 3 has no label: no categories, and every missing value (8, 95, 99) is empty.
-  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("1"), t("2"), rien, rien, rien, t("3")}));
-  EXPECT_FALSE(lu.modalites->at(0));
+  // 3 has no label: a number, whose missing values (8, 95, 99) stay as
+  // non-responses, labelled or coded.
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("1"), t("2"), t("8"), t("95"), t("99"), t("3")}));
+  EXPECT_EQ(lu.modalites->at(0), (QList<Modalite>{{"99", "Ne sait pas", true}, {"8", "8", true}, {"95", "95", true}}));
+  EXPECT_EQ(lu.types->at(0), "nombre");
   EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("Abidjan-Plateau"), t("Bouaké"), t("NSP"), t("Yamoussoukro"),
                                              t("Abidjan-Plateau"), t("NSP")}));
   EXPECT_EQ(lu.modalites->at(1), (QList<Modalite>{{"Abidjan-Plateau", "Capitale économique", false},

@@ -107,6 +107,34 @@ TEST(LectureFichier, Decodage) {
   for (const auto& c : cas) EXPECT_EQ(decoder(c.octets), c.attendu) << c.octets.toHex().toStdString();
 }
 
+TEST(LectureFichier, TexteBinaireRefuse) {
+  // Random bytes named .csv, as a renamed archive or picture would be: refused
+  // as unreadable, not offered as rows of garbage.
+  std::mt19937 alea(103);
+  QByteArray binaire(4096, Qt::Uninitialized);
+  for (char& o : binaire) o = static_cast<char>(alea() & 0xFF);
+  ASSERT_TRUE(binaire.contains('\0'));
+  const QByteArray utf16Le = QByteArray("\xFF\xFE", 2) + QByteArray("a\0;\0b\0\n\0\x31\0;\0\x32\0", 14);
+  const QByteArray utf16SansMarque = utf16Le.sliced(2);
+  const struct { QByteArray octets; const char* nom; std::optional<RaisonImport> raison; } cas[] = {
+      {binaire, "photo.csv", RaisonImport::illisible},
+      {binaire, "photo.txt", RaisonImport::illisible},
+      {QByteArray("a;b\n1;\0\n", 9), "nul.tsv", RaisonImport::illisible},
+      {utf16SansMarque, "sans_marque.csv", RaisonImport::illisible},
+      {QByteArray("\xEF\xBB\xBF" "a;b\n1;\0", 11), "nul_utf8.csv", RaisonImport::illisible},
+      {utf16Le, "utf16.csv", std::nullopt},  // its zero bytes are halves of characters
+  };
+  for (const auto& c : cas) {
+    if (c.raison) {
+      EXPECT_EQ(raisonDe([&] { lireFichier(QString::fromLatin1(c.nom), c.octets); }), *c.raison) << c.nom;
+    } else {
+      const FichierLu lu = lireFichier(QString::fromLatin1(c.nom), c.octets);
+      EXPECT_EQ(lu.entetes, QStringList({"a", "b"})) << c.nom;
+      EXPECT_EQ(lu.lignes, (QList<LigneLue>{{t("1"), t("2")}})) << c.nom;
+    }
+  }
+}
+
 TEST(LectureFichier, Separateur) {
   const struct { const char* texte; bool tsv; char16_t attendu; } cas[] = {
       {"a;b;c,d", false, u';'},     {"a;b,c", false, u';'},         {"\"x;y\",z", false, u','},

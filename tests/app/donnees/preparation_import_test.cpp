@@ -95,9 +95,19 @@ TEST(PreparationImport, ModalitesNouvelles) {
       {"casse", {t("Oui"), t("oui")}, {{u("1"), u("Oui"), false}}, {Json("1"), Json("1")}},
       {"espaces", {t(" non  "), t("Oui"), t("NON")}, {{u("1"), u("non"), false}, {u("2"), u("Oui"), false}},
        {Json("1"), Json("2"), Json("1")}},
-      {"textes distincts", {t("10"), t("2"), t("10,0")},
-       {{u("1"), u("10"), false}, {u("2"), u("2"), false}, {u("3"), u("10,0"), false}},
+      // Not every cell a number: texts in the order met, coded 1, 2, …
+      {"textes distincts", {t("10"), t("2"), t("dix")},
+       {{u("1"), u("10"), false}, {u("2"), u("2"), false}, {u("3"), u("dix"), false}},
        {Json("1"), Json("2"), Json("3")}},
+      // Every cell a number: one category per number, coded by it, in
+      // increasing order, labelled with its first cell.
+      {"nombres", {t("10"), t("2"), t("10,0"), t(" 7 ")},
+       {{u("2"), u("2"), false}, {u("7"), u("7"), false}, {u("10"), u("10"), false}},
+       {Json("10"), Json("2"), Json("10"), Json("7")}},
+      {"reels", {t("2.5"), t("-1"), t("0,5"), t("1e-7"), t("-1.0")},
+       {{u("-1"), u("-1"), false}, {u("0.0000001"), u("1e-7"), false}, {u("0.5"), u("0,5"), false},
+        {u("2.5"), u("2.5"), false}},
+       {Json("2.5"), Json("-1"), Json("0.5"), Json("0.0000001"), Json("-1")}},
   };
   for (const auto& c : cas) {
     const ImportPrepare p = preparerImport(uneColonne(c.cellules), {nouvelle("choix_unique")});

@@ -139,7 +139,8 @@ TEST(LectureSas, FichierSimple) {
     const FichierLu lu = sas_xpt::lireXpt(f.octets());
     EXPECT_EQ(lu.entetes, (QStringList{"AGE", "VILLE", "JOUR", "COURT"}));
     EXPECT_EQ(lu.libelles, (QStringList{"Âge en années", "Ville", "Jour", ""}));
-    EXPECT_FALSE(lu.modalites);
+    // No value labels, no special missing value met: no category anywhere.
+    EXPECT_EQ(lu.modalites, (QList<std::optional<QList<Modalite>>>(4)));
     ASSERT_EQ(lu.lignes.size(), 3) << v8;
     EXPECT_EQ(lu.lignes[0], (LigneLue{t("34"), t("Bouaké"), t("1960-01-01"), t("1")}));
     EXPECT_EQ(lu.lignes[1], (LigneLue{t("-2.5"), t("Man"), t("2020-01-01"), rien}));
@@ -165,7 +166,11 @@ TEST(LectureSas, Dates) {
   const struct { const char* format; double x; Cellule attendu; } cas[] = {
       {"MMDDYY", 0, t("1960-01-01")}, {"E8601DA", 21915, t("2020-01-01")}, {"BEST", 21915, t("21915")},
       {"DATE9", 1, t("1960-01-02")}, {"YYMMDD10", -1, t("1959-12-31")}, {"date", 0.6, t("1960-01-02")},
-      {"DDMMYY.", 0, t("1960-01-01")}, {"DATETIME", 86400, t("86400")}, {"TIME", 60, t("60")},
+      {"DDMMYY.", 0, t("1960-01-01")},
+      // Date-times and times to the second.
+      {"DATETIME", 86400, t("1960-01-02 00:00:00")}, {"DATETIME20.", 86400 + 61.5, t("1960-01-02 00:01:01.500")},
+      {"E8601DT", -1, t("1959-12-31 23:59:59")}, {"TIME", 60, t("00:01:00")}, {"TOD8.", 45296, t("12:34:56")},
+      {"TIME", 90000, t("25:00:00")},
       {"WEEKDATE", 1e9, t("1000000000")},
   };
   for (const auto& c : cas) {
@@ -174,6 +179,23 @@ TEST(LectureSas, Dates) {
     f.observations = {ibm(c.x)};
     EXPECT_EQ(colonne(sas_xpt::lireXpt(f.octets()), 0), QList<Cellule>{c.attendu}) << c.format;
   }
+}
+
+TEST(LectureSas, ManquantesSpeciales) {
+  // ._ and .A to .Z are non-responses of their number, labelled with their
+  // code; "." is empty; a date's special missing value is empty too.
+  FabriqueXpt f;
+  f.vars = {{true, 8, "X"}, {true, 8, "J", "", "DATE9"}};
+  f.observations = {ibm(3) + QByteArray::fromHex("4100000000000000"),
+                    QByteArray::fromHex("5A00000000000000") + ibm(0),
+                    QByteArray::fromHex("5F00000000000000") + QByteArray::fromHex("2E00000000000000"),
+                    QByteArray::fromHex("4100000000000000") + ibm(1)};
+  const FichierLu lu = sas_xpt::lireXpt(f.octets());
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("3"), t(".Z"), t("._"), t(".A")}));
+  EXPECT_EQ(lu.modalites->at(0), (QList<Modalite>{{".A", ".A", true}, {".Z", ".Z", true}, {"._", "._", true}}));
+  EXPECT_EQ(lu.types->at(0), "nombre");
+  EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{rien, t("1960-01-01"), rien, t("1960-01-02")}));
+  EXPECT_FALSE(lu.modalites->at(1));
 }
 
 TEST(LectureSas, Textes) {

@@ -281,7 +281,14 @@ TEST(LectureSpss, Encodages) {
       {{}, 65001, {mal, "Été à Abidjan"}},
       {QByteArray("WINDOWS-1252"), 0, {cout, QString::fromUtf8("Ã‰tÃ© Ã\u00a0 Abidjan")}},
       {{}, 1252, {cout, QString::fromUtf8("Ã‰tÃ© Ã\u00a0 Abidjan")}},
-      {QByteArray("ISO-8859-15"), 0, {cout, QString::fromUtf8("Ã‰tÃ© Ã\u00a0 Abidjan")}},
+      // Another declared set, by its name or its code page: its own decoder.
+      {QByteArray("ISO-8859-15"), 0, {QString::fromUtf8("Co\u0080t été"), QString::fromUtf8("Ã\u0089tÃ© Ã\u00a0 Abidjan")}},
+      {{}, 28605, {QString::fromUtf8("Co\u0080t été"), QString::fromUtf8("Ã\u0089tÃ© Ã\u00a0 Abidjan")}},
+      {{}, 1251, {QString::fromUtf8("CoЂt йtй"), QString::fromUtf8("Г‰tГ© Г\u00a0 Abidjan")}},
+      {QByteArray("x-inconnu"), 1251, {QString::fromUtf8("CoЂt йtй"), QString::fromUtf8("Г‰tГ© Г\u00a0 Abidjan")}},
+      // A set nobody knows, or Latin-1: Windows-1252.
+      {QByteArray("x-inconnu"), 0, {cout, QString::fromUtf8("Ã‰tÃ© Ã\u00a0 Abidjan")}},
+      {QByteArray("ISO-8859-1"), 0, {cout, QString::fromUtf8("Ã‰tÃ© Ã\u00a0 Abidjan")}},
   };
   for (const auto& c : cas) EXPECT_EQ(fichier(c.encodage, c.code), c.attendu) << c.encodage.value_or("-").data();
 }
@@ -368,15 +375,22 @@ TEST(LectureSpss, Dates) {
   const double s1970 = 12219379200.0;
   const struct { int format; double valeur; Cellule attendu; } cas[] = {
       {20, 0, t("1582-10-14")},
-      {22, s1970 + 13 * 3600 + 45 * 60 + 30, t("1970-01-01 13:45")},
-      {22, s1970, t("1970-01-01")},
-      {22, s1970 + 59.9996, t("1970-01-01 00:01")},  // rounded to the millisecond first
-      {22, s1970 - 1, t("1969-12-31 23:59")},
+      // Date-times to the second, midnight included; milliseconds when there are some.
+      {22, s1970 + 13 * 3600 + 45 * 60 + 30, t("1970-01-01 13:45:30")},
+      {22, s1970, t("1970-01-01 00:00:00")},
+      {22, s1970 + 7, t("1970-01-01 00:00:07")},
+      {22, s1970 + 59.9996, t("1970-01-01 00:01:00")},  // rounded to the millisecond first
+      {22, s1970 + 0.25, t("1970-01-01 00:00:00.250")},
+      {22, s1970 - 1, t("1969-12-31 23:59:59")},
+      {41, s1970 + 61, t("1970-01-01 00:01:01")},
+      // A DATE that is not at midnight is still its day.
+      {20, s1970 + 3600, t("1970-01-01")},
       {23, s1970 + 86400 * 19358, t("2023-01-01")},
       {38, 0, t("1582-10-14")}, {39, 0, t("1582-10-14")}, {24, 0, t("1582-10-14")},
       {28, 0, t("1582-10-14")}, {29, 0, t("1582-10-14")}, {30, 0, t("1582-10-14")},
-      // Not a date format: TIME and F stay numbers.
-      {21, 3600, t("3600")}, {5, 86400, t("86400")},
+      // TIME is a time of day, or a duration; F stays a number.
+      {21, 3600, t("01:00:00")}, {21, 90061.5, t("25:01:01.500")}, {21, -60, t("-00:01:00")},
+      {5, 86400, t("86400")},
       // Beyond the years a date text can show, the number is kept.
       {20, 6306150067200.0, t("6306150067200")},
       {20, -86400.0 * 600000, t("-51840000000")},
@@ -419,11 +433,12 @@ TEST(LectureSpss, LibellesEnModalites) {
   EXPECT_EQ(colonne(libelle, 0), (QList<Cellule>{t("1"), t("2"), t("3"), rien}));
 
   // 3 declared missing without a label: the categories still cover the
-  // answers; the missing cell is empty rather than an answer without category.
+  // answers, and 3 is a non-response category of its own, coded and labelled 3.
   const FichierLu nonLibelle = lire(true, false);
   ASSERT_TRUE(nonLibelle.modalites->at(0));
-  EXPECT_EQ(nonLibelle.modalites->at(0)->size(), 2);
-  EXPECT_EQ(colonne(nonLibelle, 0), (QList<Cellule>{t("1"), t("2"), rien, rien}));
+  EXPECT_EQ(*nonLibelle.modalites->at(0),
+            (QList<Modalite>{{"2", "Non", false}, {"1", "1", false}, {"3", "3", true}}));
+  EXPECT_EQ(colonne(nonLibelle, 0), (QList<Cellule>{t("1"), t("2"), t("3"), rien}));
 
   // A variable with labels but no valid value at all gets none.
   FabriqueSav f = unNombre({std::nan("")});
@@ -432,8 +447,8 @@ TEST(LectureSpss, LibellesEnModalites) {
 }
 
 TEST(LectureSpss, PlagesDeManquantes) {
-  // Ranges and the extra discrete value are missing like discrete values:
-  // empty in an unlabelled variable, non-responses where a label says so.
+  // Ranges and the extra discrete value are missing like discrete values: a
+  // number keeps each one met as a non-response, labelled or coded.
   FabriqueSav f;
   f.variable(0, "R", {}, 0x050800, {f.f64(-DBL_MAX), f.f64(0), f.f64(999)}, -3);
   f.variable(0, "L", {}, 0x050800, {f.f64(90), f.f64(99)}, -2);
@@ -441,12 +456,16 @@ TEST(LectureSpss, PlagesDeManquantes) {
   for (const auto& [r, l] : QList<std::pair<double, double>>{{-9, 1}, {0, 2}, {1.5, 95}, {999, 99}, {1000, 2}})
     f.donnees += f.f64(r) + f.f64(l);
   const FichierLu lu = importation::lireSpss(f.octets());
-  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{rien, rien, t("1.5"), rien, t("1000")}));
-  EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1"), t("2"), rien, t("99"), t("2")}));
-  EXPECT_FALSE(lu.modalites->at(0));
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("-9"), t("0"), t("1.5"), t("999"), t("1000")}));
+  EXPECT_EQ(lu.modalites->at(0), (QList<Modalite>{{"-9", "-9", true}, {"0", "0", true}, {"999", "999", true}}));
+  EXPECT_EQ(lu.types->at(0), "nombre");
+  EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1"), t("2"), t("95"), t("99"), t("2")}));
   ASSERT_TRUE(lu.modalites->at(1));
-  EXPECT_EQ(*lu.modalites->at(1),
-            (QList<Modalite>{{"1", "Faible", false}, {"2", "Fort", false}, {"99", "Ne sait pas", true}}));
+  EXPECT_EQ(*lu.modalites->at(1), (QList<Modalite>{{"1", "Faible", false},
+                                                   {"2", "Fort", false},
+                                                   {"99", "Ne sait pas", true},
+                                                   {"95", "95", true}}));
+  EXPECT_EQ(lu.types->at(1), "");
 }
 
 TEST(LectureSpss, ChainesLonguesLibelleesEtManquantes) {
@@ -466,10 +485,12 @@ TEST(LectureSpss, ChainesLonguesLibelleesEtManquantes) {
     f.donnees += v.leftJustified(16) + QByteArray("z").leftJustified(16);
   const FichierLu lu = importation::lireSpss(f.octets());
   ASSERT_TRUE(lu.modalites->at(0));
+  // The missing "Refus" met without a label is a non-response of its own.
   EXPECT_EQ(*lu.modalites->at(0), (QList<Modalite>{{"Abidjan", "Capitale économique", false},
                                                    {"NSP", "Ne sait pas", true},
-                                                   {"Bouaké", "Centre", false}}));
-  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("Abidjan"), t("NSP"), rien, t("Bouaké")}));
+                                                   {"Bouaké", "Centre", false},
+                                                   {"Refus", "Refus", true}}));
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("Abidjan"), t("NSP"), t("Refus"), t("Bouaké")}));
   EXPECT_FALSE(lu.modalites->at(1));
 }
 
@@ -478,8 +499,12 @@ TEST(LectureSpss, TexteNombresEtTitre) {
   f.titre = "Enquête 2024";
   const FichierSpss s = spss::lireSav(f.octets());
   EXPECT_EQ(s.titre, QString::fromUtf8("Enquête 2024"));
-  EXPECT_EQ(colonne(importation::versFichierLu(s), 0),
-            (QList<Cellule>{t("0.3"), t("1000000000000000.0"), t("0"), t("123456789012345"), t("1.5e-7")}));
+  // The shortest digits that read back as the same double, as Stata and SAS.
+  const FichierLu lu = importation::versFichierLu(s);
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("0.30000000000000004"), t("1000000000000000.0"), t("0"),
+                                            t("123456789012345"), t("1.5e-7")}));
+  EXPECT_EQ(lu.titre, QString::fromUtf8("Enquête 2024"));
+  EXPECT_TRUE(lu.casComplets);
 }
 
 TEST(LectureSpss, ErreursVersImport) {

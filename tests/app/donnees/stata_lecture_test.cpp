@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 
 namespace tessamuro {
@@ -94,6 +96,13 @@ TEST(LectureStata, ValeursManquantesEtNombres) {
       {tDouble, FabriqueDta().f64(8.98846567431158e307), rien},
       {tDouble, FabriqueDta().f64(-INFINITY), rien},
       {tDouble, FabriqueDta().f64(std::nan("")), rien},
+      // ".a" to ".z": codes of their own.
+      {tOctet, FabriqueDta().i8(102), t(".a")},
+      {tOctet, FabriqueDta().i8(127), t(".z")},
+      {tEntier, FabriqueDta().i16(32742), t(".a")},
+      {tLong, FabriqueDta().i32(2147483647), t(".z")},
+      {tFlottant, FabriqueDta().f32(std::bit_cast<float>(0x7f000800u)), t(".a")},
+      {tDouble, FabriqueDta().f64(std::bit_cast<double>(0x7fe0020000000000ull)), t(".b")},
   };
   for (const int release : {114, 118}) {
     for (const auto& c : cas) {
@@ -111,7 +120,14 @@ TEST(LectureStata, Dates) {
       {"%td", 0, t("1960-01-01")}, {"%td", -1, t("1959-12-31")}, {"%td", 21915, t("2020-01-01")},
       {"%tdDD/NN/CCYY", 21915.4, t("2020-01-01")}, {"%d", 21915.6, t("2020-01-02")}, {"%-td", 1, t("1960-01-02")},
       {"%td", 2936549, t("9999-12-31")}, {"%td", -679350, t("0100-01-01")},
-      {"%tc", 0, t("0")}, {"%tc", 21915, t("21915")}, {"%9.0g", 21915, t("21915")},
+      // Clock times in milliseconds, to the second (and the millisecond when
+      // there is one); %tC counts the 27 leap seconds up to 2017.
+      {"%tc", 0, t("1960-01-01 00:00:00")}, {"%tc", 21915, t("1960-01-01 00:00:21.915")},
+      {"%tcDD/NN/CCYY_HH:MM", 86399000, t("1960-01-01 23:59:59")},
+      {"%tC", 20820 * 86400000.0 + 27000, t("2017-01-01 00:00:00")},
+      {"%tC", 4565 * 86400000.0 + 1000, t("1972-07-01 00:00:00")},
+      {"%tC", 4565 * 86400000.0 + 500, t("1972-06-30 23:59:59.999")},  // inside the first leap second
+      {"%9.0g", 21915, t("21915")},
       // Beyond the years a date text can show, the number is kept.
       {"%td", 1e12, t("1000000000000")},
   };
@@ -134,25 +150,31 @@ TEST(LectureStata, Modalites) {
     f.tables = {{"on", {{9, "NSP"}, {1, "Oui"}, {2, "Non"}, {2147483622, "Refus"}, {3, " "}}}};
     return stata::lireDta(f.octets()).modalites->at(0);
   };
-  const QList<Modalite> toutes = {{"1", "Oui", false}, {"2", "Non", false}, {"3", "3", false}, {"9", "NSP", false}};
+  // .a keeps its label, as a non-response, whether the valid values are
+  // categories or not.
+  const QList<Modalite> refus = {{".a", "Refus", true}};
+  const QList<Modalite> toutes =
+      QList<Modalite>{{"1", "Oui", false}, {"2", "Non", false}, {"3", "3", false}, {"9", "NSP", false}} + refus;
   const double manquant = 0x1p1023;
   const struct { QList<double> valeurs; std::optional<QList<Modalite>> attendu; } cas[] = {
       {{1, 2, manquant}, toutes},
-      {{1, 1.5}, std::nullopt},
-      {{1, 4}, std::nullopt},
-      {{manquant}, std::nullopt},
-      {{}, std::nullopt},
+      {{1, 1.5}, refus},
+      {{1, 4}, refus},
+      {{manquant}, refus},
+      {{}, refus},
   };
   for (const auto& c : cas) EXPECT_EQ(modalites(c.valeurs), c.attendu) << c.valeurs.size();
   EXPECT_EQ(modalites({1, 2}, tFlottant), toutes);
 
-  // A set that names no table, or a table of only missing-code labels, gives none.
+  // A set that names no table gives none; a table of only missing-code
+  // labels gives their non-responses.
   FabriqueDta f;
   f.vars = {{tDouble, "a", "%8.0g", "inconnue"}, {tDouble, "b", "%8.0g", "manquants"}};
   f.lignes = {{f.f64(1), f.f64(1)}};
   f.tables = {{"manquants", {{2147483622, ".a"}, {2147483647, ".z"}}}};
   const FichierLu lu = stata::lireDta(f.octets());
-  EXPECT_EQ(lu.modalites, (QList<std::optional<QList<Modalite>>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(lu.modalites, (QList<std::optional<QList<Modalite>>>{
+                              std::nullopt, QList<Modalite>{{".a", ".a", true}, {".z", ".z", true}}}));
 
   // A later table of the same name replaces the earlier; texts do not count.
   FabriqueDta g;

@@ -136,11 +136,12 @@ TEST_F(Derivation, RecodageFusionneEtNonReponse) {
                   .id;
   });
   etat_->relire();
-  // New labels by source value → the new categories.
+  // New labels by source value → the new categories. The source's codes are
+  // numbers, so each new category keeps the code of its first value.
   const struct { QStringList libelles; QList<Modalite> attendues; } cas[] = {
-      {{u("Oui"), u(" Manque "), u("Manque")}, {{u("1"), u("Oui"), false}, {u("2"), u("Manque"), true}}},
-      {{u("Oui"), u("Oui"), u("Refus")}, {{u("1"), u("Oui"), false}, {u("2"), u("Refus"), true}}},
-      {{u(""), u("Autre"), u("Oui")}, {{u("1"), u("Autre"), true}, {u("2"), u("Oui"), true}}},
+      {{u("Oui"), u(" Manque "), u("Manque")}, {{u("1"), u("Oui"), false}, {u("8"), u("Manque"), true}}},
+      {{u("Oui"), u("Oui"), u("Refus")}, {{u("1"), u("Oui"), false}, {u("9"), u("Refus"), true}}},
+      {{u(""), u("Autre"), u("Oui")}, {{u("8"), u("Autre"), true}, {u("9"), u("Oui"), true}}},
   };
   int n = 0;
   for (const auto& c : cas) {
@@ -159,10 +160,55 @@ TEST_F(Derivation, RecodageFusionneEtNonReponse) {
   // no correspondence and is not kept.
   const QString id = sqlite3(u("SELECT id FROM variable WHERE nom = 'reponse_r1'")).trimmed();
   EXPECT_EQ(sqlite3(u("SELECT contenu FROM element WHERE id = 'recette:%1'").arg(id)),
-            u("{\"genre\":\"recodage\",\"source\":\"%1\",\"correspondances\":{\"1\":\"1\",\"8\":\"2\",\"9\":\"2\"},"
+            u("{\"genre\":\"recodage\",\"source\":\"%1\",\"correspondances\":{\"1\":\"1\",\"8\":\"8\",\"9\":\"8\"},"
               "\"garder_autres\":false}\n")
                 .arg(reponse));
   EXPECT_EQ(etat_->message()->texte, u("La variable « reponse_r3 » est ajoutée."));
+}
+
+TEST_F(Derivation, RecodageDUneNoteGardeSesNombres) {
+  // A 0-10 rating whose 99 is "Ne sait pas", answered 7, 99, 0, 10, 4 … by
+  // the ten respondents.
+  QString note;
+  avec([&](FichierProjet& f) {
+    QList<Modalite> modalites;
+    for (int k = 0; k <= 10; ++k) modalites.append({QString::number(k), QString::number(k), false});
+    modalites.append({u("99"), u("Ne sait pas"), true});
+    note = f.ajouterVariable("note", "choix_unique", "Note", modalites).id;
+    const char* notes[] = {"7", "99", "0", "10", "4", "99", "5", "3", "10", "1"};
+    int i = 0;
+    for (const Repondant& r : f.repondants()) f.definirReponses(r.id, note, {Json(notes[i++ % 10])});
+  });
+  etat_->relire();
+  const struct { const char* nom; QList<std::pair<int, const char*>> tapes; QStringList codes; QStringList valeurs; } cas[] = {
+      // 99 made missing: 0 … 10 keep their codes, so the analyses read the same numbers.
+      {"note_r", {{11, ""}},
+       {u("0"), u("1"), u("2"), u("3"), u("4"), u("5"), u("6"), u("7"), u("8"), u("9"), u("10")},
+       {u("7"), u(""), u("0"), u("10"), u("4"), u(""), u("5"), u("3"), u("10"), u("1")}},
+      // Merged values take the code of the first of them.
+      {"note_g", {{0, "Bas"}, {1, "Bas"}, {2, "Bas"}, {3, "Bas"}, {11, ""}},
+       {u("0"), u("4"), u("5"), u("6"), u("7"), u("8"), u("9"), u("10")},
+       {u("7"), u(""), u("0"), u("10"), u("4"), u(""), u("5"), u("0"), u("10"), u("0")}},
+  };
+  for (const auto& c : cas) {
+    DialogueRecodage d(*etat_, variable(note), u(c.nom), &fenetre_);
+    d.show();
+    essais::attendre();
+    for (const auto& [i, texte] : c.tapes) essais::taper(essais::trouver<TmChamp>(d, u("valeur-%1").arg(i)), u(texte));
+    QTest::mouseClick(essais::trouver<TmBouton>(d, u("creer")), Qt::LeftButton);
+    essais::attendre();
+    ASSERT_FALSE(d.erreur()) << d.erreur().value_or(QString()).toStdString();
+    const Variable* v = etat_->variableChoisie();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->nom, u(c.nom));
+    QStringList codes;
+    for (const Modalite& m : v->modalites) codes << m.code;
+    EXPECT_EQ(codes, c.codes) << c.nom;
+    QStringList valeurs;
+    const Tableau& t = *etat_->tableau();
+    for (const Ligne& l : t.lignes()) valeurs << (l.valeur(v->id).estAucune() ? QString() : l.valeur(v->id).texteBrut());
+    EXPECT_EQ(valeurs, c.valeurs) << c.nom;
+  }
 }
 
 TEST_F(Derivation, RecodageDesVillesEtRefus) {

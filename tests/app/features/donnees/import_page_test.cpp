@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -169,7 +171,8 @@ TEST_F(PageImport, ImportDeBoutEnBoutPuisAnnulation) {
   QStringList cles;
   for (const auto& [cle, valeur] : entree.detail.items()) cles << QString::fromStdString(cle);
   EXPECT_EQ(cles, QStringList({"fichier", "piece", "lignes", "premier_numero", "dernier_numero",
-                               "variables_creees", "variables"}));
+                               "variables_creees", "variables", "titre"}));
+  EXPECT_EQ(entree.detail["titre"], "");  // a CSV file has no label of its own
   EXPECT_EQ(entree.detail["fichier"], "enquete.csv");
   EXPECT_EQ(entree.detail["lignes"], 120);
   EXPECT_EQ(entree.detail["variables_creees"].size(), 5u);
@@ -245,6 +248,44 @@ TEST_F(PageImport, CartesEtAvertissements) {
   essais::attendre();
   EXPECT_EQ(p->findChild<QWidget*>(u("refus-3")), nullptr);
   EXPECT_TRUE(p->prepare().refusees.isEmpty());
+}
+
+// A Stata file with a data label and a case that answered nothing: the label
+// is shown, the summary counts the empty row, and the import keeps it and
+// logs the label.
+TEST_F(PageImport, TitreEtLignesVidesDUnFichierStata) {
+  QFile f(QStringLiteral(TM_SOURCES "/tests/app/donnees/references/imports_fideles.dta"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  auto p = page(f.readAll(), u("validation.dta"));
+  p->show();
+  essais::attendre();
+  QStringList textesEntete;
+  for (auto* t : p->cadre()->entete()->findChildren<TmTexte*>()) textesEntete << t->texte();
+  EXPECT_TRUE(textesEntete.contains(u("6 lignes · 3 colonnes · 1 ligne vide"))) << textesEntete.join(u'/').toStdString();
+  auto* titre = p->findChild<TmTexte*>(u("titre-fichier"));
+  ASSERT_NE(titre, nullptr);
+  EXPECT_EQ(titre->texte(), u("Titre du fichier : « Enquête de validation 2024 »"));
+  auto* importer = p->cadre()->findChild<TmBouton*>(u("importer"));
+  ASSERT_NE(importer, nullptr);
+  EXPECT_EQ(importer->libelle(), u("Importer 6 lignes"));
+  QTest::mouseClick(importer, Qt::LeftButton);
+  essais::attendre();
+  EXPECT_EQ(reponses(), 7);  // the respondent of the project and the six cases
+  FichierProjet projet = FichierProjet::ouvrir(chemin_);
+  const QList<ActionJournal> journal = projet.historique();
+  const auto import = std::find_if(journal.begin(), journal.end(), [](const ActionJournal& a) { return a.action == u"import"; });
+  ASSERT_NE(import, journal.end());
+  EXPECT_EQ(json_souple::texte(import->detail, "titre"), u("Enquête de validation 2024"));
+  projet.fermer();
+  essais::Langue anglais(QLocale::English);
+  FichierLu lu;
+  lu.entetes = {"x"};
+  lu.lignes = {{std::nullopt}, {std::nullopt}, {u("a")}};
+  lu.titre = u("Survey");
+  EXPECT_EQ(import_page::resume(lu), u("3 rows · 1 column · 2 empty rows"));
+  EXPECT_EQ(import_page::texteTitre(lu), u("File label: “Survey”"));
+  lu.titre.clear();
+  EXPECT_EQ(import_page::texteTitre(lu), QString());
 }
 
 TEST_F(PageImport, RefusDeLImportSansRienEcrire) {
@@ -361,6 +402,11 @@ TEST_P(RendusImport, Page) {
     p->renommer(5, u("ville"));
     p->importer();
     rendre(*p, u("erreur"), 720);
+    // A statistical file with its label and a case that answered nothing.
+    QFile f(QStringLiteral(TM_SOURCES "/tests/app/donnees/references/imports_fideles.dta"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto stata = page(f.readAll(), u("validation.dta"));
+    rendre(*stata, u("stata"), 720);
   }
 }
 

@@ -1,0 +1,297 @@
+// Files of other programs taken through the import page's own steps (read,
+// detected, prepared as proposed, written to a project, read back as the data
+// table), compared with what the program that wrote them reads: codes of
+// ratings, missing values and their labels, character sets, date-times,
+// numbers to the last digit, cases without any answer and the file's label.
+// The R files and R's readings come from scripts/references/imports_fideles.R;
+// the SPSS files are written by PSPP here.
+#include "donnees/donnees.h"
+#include "donnees/lecture_fichier.h"
+#include "donnees/preparation_import.h"
+#include "donnees/tableau.h"
+#include "moteur/atelier.h"
+
+#include "aides_lecture.h"
+#include "projet_essai.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tessamuro {
+namespace {
+
+using namespace importation;
+
+QByteArray octetsDe(const QString& chemin) {
+  QFile f(chemin);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << chemin.toStdString();
+  return f.readAll();
+}
+
+QString reference(const char* nom) {
+  return QStringLiteral(TM_SOURCES "/tests/app/donnees/references/") + QString::fromUtf8(nom);
+}
+
+// What R read from its own files: (file, column) to the values and the labels.
+struct LectureR {
+  QString valeurs, etiquettes;
+};
+QHash<QString, LectureR> lecturesR() {
+  QHash<QString, LectureR> r;
+  for (const QString& ligne : QString::fromUtf8(octetsDe(reference("imports_fideles_r.txt"))).split(u'\n')) {
+    const QStringList champs = ligne.split(u'\t');
+    if (champs.size() >= 3) r.insert(champs[0] + u'/' + champs[1], {champs[2], champs.value(3)});
+  }
+  return r;
+}
+
+class ImportsFideles : public essais::ProjetEssai {
+ protected:
+  // The file as the import page takes it: the proposal of every column,
+  // except the kinds given in `types` by column name.
+  Tableau importer(const QString& nom, const QByteArray& octets, const QHash<QString, QString>& types = {}) {
+    lu_ = lireFichier(nom, octets);
+    colonnes_ = detecterColonnes(lu_, f().variables(), [&](const QString& n) { return f().nomDeVariablePris(n); });
+    QList<ChoixColonne> choix;
+    for (const ColonneDetectee& c : colonnes_)
+      choix.append({true, c.nom, types.value(c.nom, c.type), c.libelle, c.existante});
+    prepare_ = preparerImport(lu_, choix);
+    Donnees(f()).importer(octets, nom, prepare_);
+    return Tableau::lire(f());
+  }
+
+  const ColonneDetectee& colonne(const QString& nom) const {
+    for (const ColonneDetectee& c : colonnes_)
+      if (c.nom == nom) return c;
+    ADD_FAILURE() << "pas de colonne " << nom.toStdString();
+    return colonnes_.front();
+  }
+
+  static const Variable& variable(const Tableau& t, const QString& nom) {
+    for (const Variable& v : t.variables())
+      if (v.nom == nom) return v;
+    ADD_FAILURE() << "pas de variable " << nom.toStdString();
+    return t.variables().front();
+  }
+
+  // The stored values of a variable, "NA" for none, joined by "|" as R
+  // writes its readings.
+  static QString valeurs(const Tableau& t, const QString& nom) {
+    const Variable& v = variable(t, nom);
+    QStringList r;
+    for (const Ligne& l : t.lignes()) r << (l.valeur(v.id).estAucune() ? QStringLiteral("NA") : l.valeur(v.id).texteBrut());
+    return r.join(u'|');
+  }
+
+  // "code=libellé|…", non-responses marked "*".
+  static QString modalites(const Variable& v) {
+    QStringList r;
+    for (const Modalite& m : v.modalites) r << m.code + u'=' + m.libelle + (m.nonReponse ? "*" : "");
+    return r.join(u'|');
+  }
+
+  QString titreDuJournal() {
+    for (const ActionJournal& a : f().historique())
+      if (a.action == QLatin1String("import")) return json_souple::texte(a.detail, "titre");
+    return {};
+  }
+
+  FichierLu lu_;
+  QList<ColonneDetectee> colonnes_;
+  ImportPrepare prepare_;
+};
+
+double pearson(const Nombres& x, const Nombres& y) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!x[i] || !y[i]) continue;
+    n += 1, sx += *x[i], sy += *y[i], sxx += *x[i] * *x[i], syy += *y[i] * *y[i], sxy += *x[i] * *y[i];
+  }
+  return (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
+}
+
+TEST_F(ImportsFideles, NotesEnModalitesGardentLeursNombres) {
+  const auto r = lecturesR();
+  const Tableau t = importer(QStringLiteral("notes.csv"), octetsDe(reference("imports_fideles_notes.csv")),
+                             {{"qualite", "choix_unique"}, {"prix", "choix_unique"}});
+  const Variable& qualite = variable(t, "qualite");
+  // One category per number, the number as its code, in increasing order.
+  QStringList codes;
+  for (const Modalite& m : qualite.modalites) codes << m.code;
+  EXPECT_EQ(codes, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "99"}));
+  EXPECT_EQ(valeurs(t, "qualite").split(u'|').mid(0, 4), (QStringList{"7", "6", "99", "7"}));
+
+  // 99 recoded to missing as the recoding dialog does: every other value
+  // keeps its code.
+  Donnees d(f());
+  Variable recodes[2];
+  for (int k = 0; k < 2; ++k) {
+    const Variable& source = variable(t, k == 0 ? "qualite" : "prix");
+    QList<QPair<QString, QString>> correspondances;
+    QList<Modalite> nouvelles;
+    for (const Modalite& m : source.modalites) {
+      if (m.code == u"99") continue;
+      correspondances.append({m.code, m.code});
+      nouvelles.append(m);
+    }
+    recodes[k] = d.recoder(source, correspondances, source.nom + QStringLiteral("_r"), {}, nouvelles, false);
+  }
+  const Tableau apres = Tableau::lire(f());
+  Lignes lignes;
+  for (const Ligne& l : apres.lignes()) lignes.append(&l);
+  const Nombres q = atelier::_nombres(apres, *apres.variable(recodes[0].id), lignes);
+  const Nombres p = atelier::_nombres(apres, *apres.variable(recodes[1].id), lignes);
+  EXPECT_NEAR(pearson(q, p), r.value("notes/pearson").valeurs.toDouble(), 1e-12);
+  double somme = 0, n = 0;
+  for (const auto& x : q)
+    if (x) somme += *x, n += 1;
+  EXPECT_NEAR(somme / n, r.value("notes/moyenne_qualite").valeurs.toDouble(), 1e-12);
+}
+
+TEST_F(ImportsFideles, StataManquantesEtenduesMomentsEtCasVide) {
+  const auto r = lecturesR();
+  const Tableau t = importer(QStringLiteral("validation.dta"), octetsDe(reference("imports_fideles.dta")));
+  EXPECT_EQ(colonne("note").type, "nombre");
+  EXPECT_EQ(colonne("accord").type, "choix_unique");
+  EXPECT_EQ(colonne("moment").type, "texte");
+  ASSERT_EQ(t.lignes().size(), 6u);  // the sixth case has nothing but missing values
+  EXPECT_EQ(lignesVides(lu_), 1);
+  for (const char* nom : {"note", "accord", "moment"})
+    EXPECT_EQ(valeurs(t, nom), r.value(QStringLiteral("dta/") + nom).valeurs) << nom;
+  EXPECT_EQ(modalites(variable(t, "note")), ".a=Refus*|.b=Ne sait pas*");
+  EXPECT_EQ(modalites(variable(t, "accord")), "1=Oui|2=Non|.a=Refus*");
+  const Ligne& troisieme = t.lignes().at(2);
+  EXPECT_TRUE(t.manquante(variable(t, "note"), troisieme.valeur(variable(t, "note").id)));
+  EXPECT_EQ(t.texte(variable(t, "note"), troisieme.valeur(variable(t, "note").id)), "Refus");
+  EXPECT_EQ(lu_.titre, r.value("dta/titre").valeurs);
+  EXPECT_EQ(titreDuJournal(), r.value("dta/titre").valeurs);
+}
+
+TEST_F(ImportsFideles, SasManquantesSpecialesMomentsHeuresEtCasVide) {
+  const auto r = lecturesR();
+  const Tableau t = importer(QStringLiteral("validation.xpt"), octetsDe(reference("imports_fideles.xpt")));
+  EXPECT_EQ(colonne("score").type, "nombre");
+  EXPECT_EQ(colonne("moment").type, "texte");
+  EXPECT_EQ(colonne("heure").type, "texte");
+  ASSERT_EQ(t.lignes().size(), 6u);
+  EXPECT_EQ(lignesVides(lu_), 1);
+  for (const char* nom : {"score", "moment", "heure"})
+    EXPECT_EQ(valeurs(t, nom), r.value(QStringLiteral("xpt/") + nom).valeurs) << nom;
+  EXPECT_EQ(modalites(variable(t, "score")), ".A=.A*|.Z=.Z*");
+  EXPECT_EQ(titreDuJournal(), r.value("xpt/titre").valeurs);
+}
+
+// --- SPSS files written by PSPP ---------------------------------------------
+
+void executer(const QString& programme, const QStringList& arguments) {
+  QProcess p;
+  p.start(programme, arguments);
+  ASSERT_TRUE(p.waitForStarted()) << programme.toStdString() << " introuvable";
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << programme.toStdString() << ": " << p.readAllStandardError().toStdString();
+}
+
+// A system file written by PSPP from `syntaxe` (its data and dictionary),
+// in `locale`; PSPP reads the syntax in UTF-8 and writes the file's texts in
+// the locale's character set.
+QByteArray fichierPspp(const QTemporaryDir& dossier, const char* locale, const QString& syntaxe) {
+  const QString sps = dossier.filePath(QStringLiteral("donnees.sps"));
+  const QString sav = dossier.filePath(QStringLiteral("donnees.sav"));
+  QFile f(sps);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral("SET LOCALE='%1'.\n").arg(QString::fromLatin1(locale)).toUtf8());
+  f.write(syntaxe.toUtf8());
+  f.write(QStringLiteral("SAVE OUTFILE='%1'.\n").arg(sav).toUtf8());
+  f.close();
+  executer("pspp", {"-O", "format=txt", "-o", dossier.filePath(QStringLiteral("sortie.txt")), sps});
+  return octetsDe(sav);
+}
+
+TEST_F(ImportsFideles, SpssManquantesNombresMomentsEtTitre) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QByteArray sav = fichierPspp(dossier, "UTF-8", QString::fromUtf8(R"(
+DATA LIST LIST /id (F3.0) satisf (F3.0) revenu (F8.0) pi (F20.15) part (F20.15) moment (DATETIME20).
+BEGIN DATA
+1 7 1200 3141.592653589793 2.5 "05-MAR-2024 08:05:30"
+2 98 -1 0.30000000000000004 3141.592653589793 "05-MAR-2024 00:00:07"
+3 97 -5 . . .
+4 99 99 2.5 2.5 "01-JAN-1960 00:00:00"
+5 10 800 1e-7 0.30000000000000004 "31-DEC-2024 23:59:59"
+. . . . . .
+END DATA.
+VARIABLE LABELS satisf 'Satisfaction (0 à 10)'.
+VALUE LABELS satisf 0 'Pas du tout' 10 'Tout à fait' 98 'Ne sait pas' 99 'Refus'
+ /revenu 99 'Refus'
+ /pi 3141.592653589793 'Pi mille'
+ /part 2.5 'Deux et demi' 3141.592653589793 'Pi mille' 0.30000000000000004 'Trois dixièmes'.
+MISSING VALUES satisf (97, 98, 99) revenu (LO THRU -1, 99).
+FILE LABEL 'Enquête de validation 2024'.
+)"));
+  const Tableau t = importer(QStringLiteral("validation.sav"), sav);
+  // Missing codes stay on a number, as non-responses labelled or coded.
+  EXPECT_EQ(colonne("satisf").type, "nombre");
+  EXPECT_EQ(colonne("revenu").type, "nombre");
+  EXPECT_EQ(modalites(variable(t, "satisf")), "98=Ne sait pas*|99=Refus*|97=97*");
+  EXPECT_EQ(modalites(variable(t, "revenu")), "99=Refus*|-5=-5*|-1=-1*");
+  EXPECT_EQ(valeurs(t, "satisf"), "7|98|97|99|10|NA");
+  EXPECT_EQ(valeurs(t, "revenu"), "1200|-1|-5|99|800|NA");
+  const Variable& satisf = variable(t, "satisf");
+  EXPECT_TRUE(t.manquante(satisf, t.lignes().at(1).valeur(satisf.id)));
+  EXPECT_FALSE(t.manquante(satisf, t.lignes().at(4).valeur(satisf.id)));
+  Lignes lignes;
+  for (const Ligne& l : t.lignes()) lignes.append(&l);
+  const Nombres n = atelier::_nombres(t, satisf, lignes);
+  EXPECT_EQ(n, (Nombres{7.0, std::nullopt, std::nullopt, std::nullopt, 10.0, std::nullopt}));
+  // Numbers in their shortest round-trip digits, cells and codes alike.
+  EXPECT_EQ(valeurs(t, "pi"), "3141.592653589793|0.30000000000000004|NA|2.5|1e-7|NA");
+  EXPECT_EQ(colonne("part").type, "choix_unique");
+  EXPECT_EQ(modalites(variable(t, "part")),
+            "0.30000000000000004=Trois dixièmes|2.5=Deux et demi|3141.592653589793=Pi mille");
+  EXPECT_EQ(valeurs(t, "part"), "2.5|3141.592653589793|NA|2.5|0.30000000000000004|NA");
+  EXPECT_EQ(colonne("moment").type, "texte");
+  EXPECT_EQ(valeurs(t, "moment"),
+            "2024-03-05 08:05:30|2024-03-05 00:00:07|NA|1960-01-01 00:00:00|2024-12-31 23:59:59|NA");
+  // The last case answered nothing and is still a respondent.
+  ASSERT_EQ(t.lignes().size(), 6u);
+  EXPECT_EQ(lignesVides(lu_), 1);
+  EXPECT_EQ(titreDuJournal(), QString::fromUtf8("Enquête de validation 2024"));
+}
+
+TEST_F(ImportsFideles, SpssJeuxDeCaracteresDeclares) {
+  const struct { const char* locale; const char* texte; } cas[] = {
+      {"ISO-8859-15", "L'œuvre coûte 15 €"},
+      {"windows-1251", "Опрос: доход в рублях"},
+      {"windows-1252", "Œuvre « coûteuse » – 15 €"},
+      {"ISO-8859-2", "Příliš žluťoučký kůň"},
+  };
+  for (const auto& c : cas) {
+    QTemporaryDir dossier;
+    const QString texte = QString::fromUtf8(c.texte);
+    const QByteArray sav = fichierPspp(dossier, c.locale, QStringLiteral(R"(
+DATA LIST LIST /code (F1.0) phrase (A60).
+BEGIN DATA
+1 "%1"
+2 "%1"
+END DATA.
+VARIABLE LABELS phrase "%1".
+VALUE LABELS code 1 "%1" 2 "b".
+FILE LABEL "%1".
+)").arg(texte));
+    const FichierLu lu = lireFichier(QStringLiteral("phrase.sav"), sav);
+    EXPECT_EQ(lu.lignes.at(0).at(1), texte) << c.locale;
+    EXPECT_EQ(lu.libelles->at(1), texte) << c.locale;
+    EXPECT_EQ(lu.modalites->at(0)->at(0).libelle, texte) << c.locale;
+    EXPECT_EQ(lu.titre, texte) << c.locale;
+  }
+}
+
+}  // namespace
+}  // namespace tessamuro
