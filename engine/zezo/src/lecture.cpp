@@ -56,7 +56,10 @@ bool reel_de(Parcours& p, double& x) {
 }
 bool naturel_de(Parcours& p, std::uint64_t& n) { return p.naturel(n); }
 
-// How the elements of one walk go into an output of the reader's kind.
+// How the elements of one walk go into an output of the reader's kind:
+// `lire` appends a whole list's walk; `dimensionner` sizes the output of a
+// list of that many elements and nulls, and `ecrire` puts a run's walk in
+// its place, given the elements and nulls before the run.
 // Optional values: null is missing, the rest must convert.
 template <typename T, bool (*convertir)(Parcours&, T&)>
 struct Optionnels {
@@ -73,8 +76,19 @@ struct Optionnels {
         },
         [&] { sortie.emplace_back(); });
   }
-  static std::size_t lus(const Sortie& s) { return s.size(); }
-  static void joindre(Sortie& a, Sortie&& b) { a.insert(a.end(), b.begin(), b.end()); }
+  static void dimensionner(Sortie& s, std::size_t elements, std::size_t) { s.resize(elements); }
+  static bool ecrire(Parcours p, Sortie& s, std::size_t element, std::size_t) {
+    std::optional<T>* o = s.data() + element;
+    return marcher(
+        p,
+        [&](Parcours& q) {
+          T v{};
+          if (!convertir(q, v)) return false;
+          *o++ = v;
+          return true;
+        },
+        [&] { *o++ = std::nullopt; });
+  }
 };
 
 // Reals with NaN for each missing entry.
@@ -90,8 +104,17 @@ struct Reels {
         },
         [&] { sortie.push_back(std::numeric_limits<double>::quiet_NaN()); });
   }
-  static std::size_t lus(const Sortie& s) { return s.size(); }
-  static void joindre(Sortie& a, Sortie&& b) { a.insert(a.end(), b.begin(), b.end()); }
+  static void dimensionner(Sortie& s, std::size_t elements, std::size_t) { s.resize(elements); }
+  static bool ecrire(Parcours p, Sortie& s, std::size_t element, std::size_t) {
+    double* o = s.data() + element;
+    return marcher(
+        p,
+        [&](Parcours& q) {
+          *o++ = q.reel();
+          return true;
+        },
+        [&] { *o++ = std::numeric_limits<double>::quiet_NaN(); });
+  }
 };
 
 // The present values and the count of missing ones.
@@ -110,19 +133,31 @@ struct Presentes {
         },
         [&] { ++sortie.manquants; });
   }
-  static std::size_t lus(const Sortie& s) { return s.valeurs.size() + s.manquants; }
-  static void joindre(Sortie& a, Sortie&& b) {
-    a.valeurs.insert(a.valeurs.end(), b.valeurs.begin(), b.valeurs.end());
-    a.manquants += b.manquants;
+  static void dimensionner(Sortie& s, std::size_t elements, std::size_t nuls) {
+    s.valeurs.resize(elements - nuls);
+    s.manquants = nuls;
+  }
+  static bool ecrire(Parcours p, Sortie& s, std::size_t element, std::size_t nuls) {
+    T* o = s.valeurs.data() + (element - nuls);
+    T* const fin = s.valeurs.data() + s.valeurs.size();
+    return marcher(
+        p,
+        [&](Parcours& q) {
+          T v{};
+          if (o == fin || !convertir(q, v)) return false;
+          *o++ = v;
+          return true;
+        },
+        [] {});
   }
 };
 
 // Lists read by one reader, side by side when they are long: each list is
 // cut into runs of consecutive elements (about four per thread over all the
-// lists, so that threads finishing early take more), each run is walked
-// into an output of its own exactly as the whole list would be walked, and
-// the outputs are joined in order. Any refusal refuses the field, as the
-// walk on one thread does.
+// lists, so that threads finishing early take more); the runs are counted,
+// then each is walked into its place in the list's output exactly as the
+// whole list would be walked. Any refusal refuses the field, as the walk on
+// one thread does.
 template <typename Lecteur>
 ResultatZezo<std::vector<typename Lecteur::Sortie>> lire_listes(std::span<const Elements> listes,
                                                                 std::string_view nom) {
@@ -140,34 +175,53 @@ ResultatZezo<std::vector<typename Lecteur::Sortie>> lire_listes(std::span<const 
   struct Morceau {
     std::size_t liste;
     std::optional<Parcours::Tranche> tranche;  // the whole list when absent
+    std::optional<Parcours> parcours;
+    std::size_t nuls = 0, elements_avant = 0, nuls_avant = 0;
   };
   std::vector<Morceau> morceaux;
+  std::vector<char> coupee(listes.size(), 0);
   const double par_octet = 4.0 * static_cast<double>(fils) / static_cast<double>(std::max<std::size_t>(octets, 1));
   for (std::size_t i = 0; i < listes.size(); ++i) {
     const auto voulues = static_cast<std::size_t>(static_cast<double>(listes[i].octets()) * par_octet);
     const auto runs = Parcours::tranches(listes[i], voulues);
+    coupee[i] = !runs.empty();
     if (runs.empty()) morceaux.push_back({i, std::nullopt});
     for (const auto& r : runs) morceaux.push_back({i, r});
   }
-  std::vector<Sortie> lus(morceaux.size());
-  std::vector<char> acceptes(morceaux.size(), 0);
+  // Each run's elements (its separators) and nulls (the only scalars with an n).
+  parallele::pour_chaque(morceaux.size(), octets, [&](std::size_t m) {
+    auto& morceau = morceaux[m];
+    if (!morceau.tranche) return;
+    morceau.parcours.emplace(*morceau.tranche);
+    morceau.nuls = static_cast<std::size_t>(std::count(morceau.tranche->debut, morceau.tranche->fin, 'n'));
+  });
+  std::vector<std::size_t> comptes(listes.size(), 0), nuls(listes.size(), 0);
+  for (auto& morceau : morceaux) {
+    if (!morceau.tranche) continue;
+    morceau.elements_avant = comptes[morceau.liste];
+    morceau.nuls_avant = nuls[morceau.liste];
+    comptes[morceau.liste] += morceau.parcours->restants();
+    nuls[morceau.liste] += morceau.nuls;
+  }
+  // A cut that missed an element would be a fault of the cut: such a list
+  // is read whole after the others.
+  std::vector<char> abandonnee(listes.size(), 0);
+  for (std::size_t i = 0; i < listes.size(); ++i) {
+    if (coupee[i] && (comptes[i] != listes[i].size() || nuls[i] > comptes[i])) coupee[i] = 0, abandonnee[i] = 1;
+    if (coupee[i]) Lecteur::dimensionner(resultat[i], comptes[i], nuls[i]);
+  }
+  std::vector<char> acceptes(morceaux.size(), 1);
   parallele::pour_chaque(morceaux.size(), octets, [&](std::size_t m) {
     const auto& morceau = morceaux[m];
-    const Parcours p = morceau.tranche ? Parcours(*morceau.tranche) : Parcours(listes[morceau.liste]);
-    acceptes[m] = Lecteur::lire(p, lus[m]);
+    if (!morceau.tranche)
+      acceptes[m] = Lecteur::lire(Parcours(listes[morceau.liste]), resultat[morceau.liste]);
+    else if (coupee[morceau.liste])
+      acceptes[m] = Lecteur::ecrire(*morceau.parcours, resultat[morceau.liste], morceau.elements_avant, morceau.nuls_avant);
   });
   if (std::ranges::find(acceptes, 0) != acceptes.end()) return std::unexpected(ErreurZezo::champ(nom));
-  for (std::size_t m = 0; m < morceaux.size(); ++m) {
-    auto& cible = resultat[morceaux[m].liste];
-    if (Lecteur::lus(cible) == 0) cible = std::move(lus[m]);
-    else Lecteur::joindre(cible, std::move(lus[m]));
-  }
-  // A cut that missed an element would be a fault of the cut: read again whole.
   for (std::size_t i = 0; i < listes.size(); ++i)
-    if (Lecteur::lus(resultat[i]) != listes[i].size()) {
-      resultat[i] = Sortie{};
-      if (!Lecteur::lire(Parcours(listes[i]), resultat[i])) return std::unexpected(ErreurZezo::champ(nom));
-    }
+    if (abandonnee[i] && !Lecteur::lire(Parcours(listes[i]), resultat[i]))
+      return std::unexpected(ErreurZezo::champ(nom));
   return resultat;
 }
 
