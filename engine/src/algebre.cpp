@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 
 #include "parallele.h"
@@ -79,16 +81,17 @@ void preparer(Reflexion& r) {
   r.active = r.b != 0.0;
 }
 
-// Reflection j applied to the columns m ≥ j of one panel. Vectorised across
-// columns only: no sum is reordered, and the target has no fused
-// multiply-add, so the bits are those of the plain loops. When the panel
-// holds column j + 1, that column's h and v for the next reflection are
-// gathered on the way (the same sum, in the same order, as its own pass).
-void refleter(Bloc& a, std::size_t premiere, std::size_t j,
-              const Reflexion& r, std::vector<double>& e,
-              std::size_t place_suivante, Reflexion* suivante) {
+// Reflection j applied to the columns at places debut … fin − 1 of one
+// panel. Vectorised across columns only: no sum is reordered, and the
+// target has no fused multiply-add, so the bits are those of the plain
+// loops, whichever columns go together. When `suivante` is given, the
+// column at place_suivante (among them) has its h and v for the next
+// reflection gathered on the way (the same sum, in the same order, as its
+// own pass).
+void refleter(Bloc& a, std::size_t debut, std::size_t fin, std::size_t j, const Reflexion& r,
+              std::vector<double>& e, std::size_t place_suivante, Reflexion* suivante) {
   const std::size_t w = a.p, longueur = a.n - j;
-  if (premiere >= w) return;
+  if (debut >= fin) return;
   // E_m = Σ_k v_k A_(j+k)m for every column m, accumulated row after row:
   // each column keeps its own sum in row order, so the columns may be
   // processed side by side without changing a bit of the result.
@@ -97,9 +100,9 @@ void refleter(Bloc& a, std::size_t premiere, std::size_t j,
   for (std::size_t k = 0; k < longueur; ++k) {
     const double vk = r.v[k];
     const double* __restrict ligne = a.ligne(j + k);
-    for (std::size_t m = premiere; m < w; ++m) somme[m] += vk * ligne[m];
+    for (std::size_t m = debut; m < fin; ++m) somme[m] += vk * ligne[m];
   }
-  for (std::size_t m = premiere; m < w; ++m) somme[m] = 2.0 * somme[m] / r.b;
+  for (std::size_t m = debut; m < fin; ++m) somme[m] = 2.0 * somme[m] / r.b;
   if (suivante != nullptr) {
     suivante->h = 0.0;
     suivante->v.resize(longueur - 1);
@@ -107,7 +110,7 @@ void refleter(Bloc& a, std::size_t premiere, std::size_t j,
   for (std::size_t k = 0; k < longueur; ++k) {
     const double vk = r.v[k];
     double* __restrict ligne = a.ligne(j + k);
-    for (std::size_t m = premiere; m < w; ++m) ligne[m] -= somme[m] * vk;
+    for (std::size_t m = debut; m < fin; ++m) ligne[m] -= somme[m] * vk;
     if (suivante != nullptr && k > 0) {
       const double x = ligne[place_suivante];
       suivante->h += x * x;
@@ -125,40 +128,90 @@ void refleter_reponse(std::vector<double>& z, std::size_t j, const Reflexion& r)
   for (std::size_t k = 0; k < longueur; ++k) z[j + k] -= facteur * r.v[k];
 }
 
-// Every reflection, each panel on one thread: each thread updates its
-// panels (thread 0 the response as well); the thread holding column j + 1
-// prepares reflection j + 1 meanwhile, into the other of two buffers; all
-// wait for each other between reflections.
-void refleter_tout(Panneaux& a, std::vector<double>& z) {
-  const std::size_t n = a.n, p = a.p;
-  const std::size_t panneaux = a.nombre();
+// The place in panel q of its first column m ≥ j.
+std::size_t premiere_place(std::size_t j, std::size_t q, std::size_t panneaux) {
+  return j > q ? (j - q + panneaux - 1) / panneaux : 0;
+}
+
+// Every reflection on one panel, the next one gathered on the way.
+void refleter_seul(Panneaux& a, std::vector<double>& z) {
   std::array<Reflexion, 2> reflexions;
+  rassembler(a, 0, reflexions[0]);
+  preparer(reflexions[0]);
+  std::vector<double> e;
+  Bloc& bloc = a.blocs.front();
+  for (std::size_t j = 0; j < a.p; ++j) {
+    const Reflexion& r = reflexions[j % 2];
+    Reflexion* suivante = j + 1 < a.p ? &reflexions[(j + 1) % 2] : nullptr;
+    if (r.active) refleter(bloc, j, a.p, j, r, e, j + 1, suivante);
+    if (suivante != nullptr) {
+      if (!r.active) rassembler(a, j + 1, *suivante);
+      preparer(*suivante);
+    }
+    if (r.active && !z.empty()) refleter_reponse(z, j, r);
+  }
+}
+
+// Every reflection, the panels shared among threads (panel q on thread
+// q mod T). Reflection j + 1 needs only column j + 1 after reflection j:
+// the thread holding that column applies reflection j to it first, hands
+// the next reflection to the others, then updates the rest of its panel.
+// So a thread waits only for the reflection it is about to apply, never for
+// every other thread; reflections live in a ring of a few, a slot written
+// again only once every thread is done with the reflection it held.
+void refleter_ensemble(Panneaux& a, std::vector<double>& z) {
+  constexpr std::size_t anneau = 4;
+  const std::size_t n = a.n, p = a.p, panneaux = a.nombre();
+  std::array<Reflexion, anneau> reflexions;
   for (auto& r : reflexions) r.v.reserve(n);
   rassembler(a, 0, reflexions[0]);
   preparer(reflexions[0]);
+  std::atomic<std::uint32_t> publiees{1};
+  std::vector<std::atomic<std::uint32_t>> faites(panneaux);
   std::vector<std::vector<double>> sommes(panneaux);
   for (std::size_t q = 0; q < panneaux; ++q) sommes[q].reserve(a.blocs[q].p);
-  auto avancer = [&](std::size_t t, std::size_t fils, const std::function<void()>& attendre) {
+
+  const auto attendre = [](const std::atomic<std::uint32_t>& compte, std::uint32_t voulu) {
+    for (std::uint32_t vu = compte.load(std::memory_order_acquire); vu < voulu;
+         vu = compte.load(std::memory_order_acquire))
+      compte.wait(vu, std::memory_order_acquire);
+  };
+  parallele::ensemble(panneaux, [&](std::size_t t, std::size_t fils, const std::function<void()>&) {
     for (std::size_t j = 0; j < p; ++j) {
-      const Reflexion& r = reflexions[j % 2];
+      attendre(publiees, static_cast<std::uint32_t>(j + 1));
+      const Reflexion& r = reflexions[j % anneau];
       for (std::size_t q = t; q < panneaux; q += fils) {
-        Reflexion* suivante = j + 1 < p && (j + 1) % panneaux == q ? &reflexions[(j + 1) % 2] : nullptr;
-        if (r.active) {
-          // The panel's columns m ≥ j start at the place of the first of them.
-          const std::size_t premiere = j > q ? (j - q + panneaux - 1) / panneaux : 0;
-          refleter(a.blocs[q], premiere, j, r, sommes[q], suivante != nullptr ? a.place(j + 1) : 0, suivante);
-        }
-        if (suivante != nullptr) {
-          if (!r.active) rassembler(a, j + 1, *suivante);
-          preparer(*suivante);
+        Bloc& bloc = a.blocs[q];
+        const std::size_t debut = premiere_place(j, q, panneaux);
+        if (j + 1 < p && (j + 1) % panneaux == q) {
+          Reflexion& suivante = reflexions[(j + 1) % anneau];
+          // Its slot last held reflection j + 1 − anneau.
+          if (j + 1 >= anneau)
+            for (std::size_t u = 0; u < fils; ++u) attendre(faites[u], static_cast<std::uint32_t>(j + 2 - anneau));
+          const std::size_t ici = a.place(j + 1);
+          if (r.active) refleter(bloc, ici, ici + 1, j, r, sommes[q], ici, &suivante);
+          else rassembler(a, j + 1, suivante);
+          preparer(suivante);
+          publiees.store(static_cast<std::uint32_t>(j + 2), std::memory_order_release);
+          publiees.notify_all();
+          if (r.active) {
+            refleter(bloc, debut, ici, j, r, sommes[q], 0, nullptr);
+            refleter(bloc, ici + 1, bloc.p, j, r, sommes[q], 0, nullptr);
+          }
+        } else if (r.active) {
+          refleter(bloc, debut, bloc.p, j, r, sommes[q], 0, nullptr);
         }
       }
       if (t == 0 && r.active && !z.empty()) refleter_reponse(z, j, r);
-      attendre();
+      faites[t].store(static_cast<std::uint32_t>(j + 1), std::memory_order_release);
+      faites[t].notify_all();
     }
-  };
-  if (panneaux == 1) avancer(0, 1, [] {});
-  else parallele::ensemble(panneaux, avancer);
+  });
+}
+
+void refleter_tout(Panneaux& a, std::vector<double>& z) {
+  if (a.nombre() == 1) refleter_seul(a, z);
+  else refleter_ensemble(a, z);
 }
 
 // Steps 2 to 6 of the least squares on X (unscaled) and the response z
