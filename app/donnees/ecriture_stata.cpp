@@ -20,19 +20,36 @@ constexpr std::uint16_t kDouble = 65526;
 constexpr std::uint16_t kLong = 65528;
 constexpr std::uint16_t kStrL = 32768;
 constexpr qsizetype kStrMax = 2045;
-constexpr double kDoubleManquant = 8.98846567431158e307;  // 2^1023, "."
+constexpr double kDoubleManquant = 8.98846567431158e307;  // 2^1023, "." (its bits: kBitsDoubleManquant)
 constexpr std::int32_t kLongManquant = 2147483621;
 // Value labels apply to the integers Stata does not keep for its missing codes.
 constexpr qint64 kCodeMin = -2147483647;
 constexpr qint64 kCodeMax = 2147483620;
 
+// Stata's extended missing values: ".a" is 1, ".z" 26. A double ".a" is
+// "." plus 2^40; its value label is keyed one above the long ".".
+constexpr int kEtendues = 26;
+constexpr std::uint64_t kBitsDoubleManquant = 0x7fe0000000000000ull;
+std::uint64_t bitsEtendue(int k) { return kBitsDoubleManquant + (std::uint64_t(k) << 40); }
+qint64 cleEtendue(int k) { return qint64(kLongManquant) + k; }
+
 struct VariableStata {
   std::uint16_t type = kDouble;
   QString format;
   qsizetype octets = 8;             // bytes in an observation
-  std::map<qint64, QString> codes;  // value labels, in code order
+  std::map<qint64, QString> codes;  // value labels, in code order (".a" to ".z" after every code)
   QList<QByteArray> textes;         // a text column's cells, labels in place of codes
+  // A number's non-response codes, each written as the extended missing value
+  // of its place (".a" for the first).
+  QList<ValeurExport> etendues;
 };
+
+// The extended missing value of a cell: 1 for ".a" … 26, or 0.
+int etendueDe(const VariableStata& v, const ValeurExport& x) {
+  for (qsizetype k = 0; k < v.etendues.size(); ++k)
+    if (memeValeur(v.etendues[k], x)) return int(k + 1);
+  return 0;
+}
 
 QByteArray texteCellule(const ColonneExport& c, const ValeurExport& v) {
   if (std::holds_alternative<std::monostate>(v)) return {};
@@ -53,6 +70,20 @@ VariableStata decrire(const ColonneExport& c, qsizetype lignes) {
                                                          std::abs(*x) < 1e15)
           code = qint64(*x);
         if (code && *code >= kCodeMin && *code <= kCodeMax) v.codes[*code] = l.libelle;
+      }
+      // Non-responses are missing values in Stata too, that keep their label
+      // and, in it, their code: "Ne sait pas (99)".
+      for (const ValeurExport& m : c.manquantes) {
+        if (v.etendues.size() == kEtendues) break;
+        if (!std::holds_alternative<qint64>(m) && !std::holds_alternative<double>(m)) continue;
+        if (etendueDe(v, m)) continue;
+        v.etendues.push_back(m);
+        QString libelle = scripts::cle(m);
+        for (const LibelleCode& l : c.libelles)
+          if (memeValeur(l.code, m)) libelle = l.libelle + QStringLiteral(" (") + scripts::cle(m) + u')';
+        if (auto* n = std::get_if<qint64>(&m)) v.codes.erase(*n);
+        else if (auto* x = std::get_if<double>(&m); x && *x == std::trunc(*x) && std::abs(*x) < 1e15) v.codes.erase(qint64(*x));
+        v.codes[cleEtendue(int(v.etendues.size()))] = libelle;
       }
       break;
     case GenreColonne::date:
@@ -108,6 +139,10 @@ void ecrireObservation(char* p, const PlanExport& plan, const std::vector<Variab
       if (auto* n = x ? std::get_if<qint64>(x) : nullptr) d = double(*n);
       else if (auto* y = x ? std::get_if<double>(x) : nullptr; y && std::isfinite(*y) && std::abs(*y) < kDoubleManquant)
         d = *y;
+      if (const int k = x && !v.etendues.isEmpty() ? etendueDe(v, *x) : 0) {
+        ecrireBrut(p, bitsEtendue(k));
+        continue;
+      }
       ecrireBrut(p, std::bit_cast<std::uint64_t>(d));
     } else if (v.type == kLong) {
       std::int32_t jour = kLongManquant;
@@ -136,7 +171,13 @@ void ecrireObservation(char* p, const PlanExport& plan, const std::vector<Variab
 
 qint64 jourStata(const QDate& jour) { return QDate(1960, 1, 1).daysTo(jour); }
 
+TropDeVariables::TropDeVariables(qsizetype variables)
+    : std::runtime_error("trop de variables pour Stata 118"), variables_(variables) {}
+
 QByteArray exporterDta(const PlanExport& plan, const QString& titre, const QDateTime& quand) {
+  // The header counts variables on 16 bits: past that the file would be
+  // corrupt, not short of a few columns.
+  if (plan.colonnes.size() > kVariablesMax) throw TropDeVariables(plan.colonnes.size());
   const QStringList noms = scripts::nomsStata(plan);
   const qint64 n = plan.nombreLignes;
   std::vector<VariableStata> variables(plan.colonnes.size());

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessamuro::scripts {
@@ -105,11 +106,17 @@ PlanExport renomme(const PlanExport& plan, const QStringList& noms) {
 
 QString colonneR(const QString& nom) { return QStringLiteral("donnees$`") + nom + u'`'; }
 
+bool nonReponse(const ColonneExport& c, const ValeurExport& v) {
+  return std::any_of(c.manquantes.cbegin(), c.manquantes.cend(), [&](const ValeurExport& m) { return memeValeur(m, v); });
+}
+
 // The levels of a labelled column: its labelled codes in label order, then
-// the other values met, in row order.
+// the other values met, in row order; never a non-response, which R reads
+// as NA.
 QList<ValeurExport> niveaux(const ColonneExport& c) {
   QList<ValeurExport> r;
   QSet<QString> vus;
+  for (const ValeurExport& m : c.manquantes) vus.insert(cle(m));
   for (const LibelleCode& l : c.libelles)
     if (!vus.contains(cle(l.code))) {
       vus.insert(cle(l.code));
@@ -203,7 +210,18 @@ QByteArray scriptR(const PlanExport& plan, const QString& titre) {
   l << QString();
   for (const ColonneExport& c : plan.colonnes) {
     const QString n = colonneR(c.nom);
-    if (!c.libelles.isEmpty()) {
+    // Non-responses: NA in R, their codes and labels kept beside the column.
+    QStringList manquantes, etiquettes;
+    for (const ValeurExport& m : c.manquantes) {
+      const QString code = c.genre == GenreColonne::nombre && estNombre(m) ? cle(m) : litteralR(cle(m));
+      manquantes << code;
+      etiquettes << litteralR(cle(m)) + QStringLiteral(" = ") + litteralR(libelleDe(c, m));
+    }
+    if (!manquantes.isEmpty())
+      l << n + u'[' + n + QStringLiteral(" %in% c(") + manquantes.join(QStringLiteral(", ")) + QStringLiteral(")] <- NA");
+    const bool valides = std::any_of(c.libelles.cbegin(), c.libelles.cend(),
+                                     [&](const LibelleCode& lc) { return !nonReponse(c, lc.code); });
+    if (valides) {
       const QList<ValeurExport> vs = niveaux(c);
       bool nombres = true;
       for (const ValeurExport& v : vs) nombres = nombres && estNombre(v);
@@ -218,6 +236,9 @@ QByteArray scriptR(const PlanExport& plan, const QString& titre) {
     } else if (c.genre == GenreColonne::date) {
       l << n + QStringLiteral(" <- as.Date(") + n + u')';
     }
+    if (!etiquettes.isEmpty())
+      l << QStringLiteral("attr(") + n + QStringLiteral(", \"non_reponses\") <- c(") +
+               etiquettes.join(QStringLiteral(", ")) + u')';
     l << QStringLiteral("attr(") + n + QStringLiteral(", \"label\") <- ") + litteralR(c.libelle);
   }
   l << QString() << QStringLiteral("str(donnees)");

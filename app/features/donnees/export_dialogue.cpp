@@ -7,6 +7,7 @@
 #include "design/formulaire.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "donnees/ecriture_stata.h"
 #include "features/donnees/donnees_dialogues.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/graphique/graphique_page.h"
@@ -142,11 +143,11 @@ QString descriptionFormat(FormatExport format) {
       return texteIu("Codes, libellés et non-réponses, pour SPSS, jamovi, JASP, PSPP ou Sphinx.",
                      "Codes, labels and non-responses, for SPSS, jamovi, JASP, PSPP or Sphinx.");
     case FormatExport::stata:
-      return texteIu("Pour Stata 14 et suivants : noms, libellés des variables et des réponses, dates.",
-                     "For Stata 14 and later: names, variable and value labels, dates.");
+      return texteIu("Pour Stata 14 et suivants : noms, libellés, dates ; non-réponses en valeurs manquantes .a, .b…",
+                     "For Stata 14 and later: names, labels, dates; non-responses as missing values .a, .b…");
     case FormatExport::r:
-      return texteIu("Les données en CSV et un script R qui les charge avec leurs libellés (facteurs, dates).",
-                     "The data in CSV and an R script that loads them with their labels (factors, dates).");
+      return texteIu("Les données en CSV et un script R qui les charge : facteurs, dates, non-réponses en NA.",
+                     "The data in CSV and an R script that loads them: factors, dates, non-responses as NA.");
     case FormatExport::sas: break;
   }
   return texteIu("Les données en CSV et un programme SAS qui les charge avec leurs formats et libellés.",
@@ -161,6 +162,13 @@ QString nomExport(const QString& titre, FormatExport format) {
 QString texteLignesExportees(qint64 lignes) {
   if (lignes == 1) return texteIu("1 ligne exportée.", "1 row exported.");
   return QString::number(lignes) + texteIu(" lignes exportées.", " rows exported.");
+}
+
+QString texteTropDeVariablesStata(qsizetype variables) {
+  const QLocale l = localeIu();
+  return texteIu("Un fichier Stata contient au plus ", "A Stata file holds at most ") + l.toString(stata::kVariablesMax) +
+         texteIu(" variables ; cet export en compte ", " variables; this export has ") + l.toString(variables) +
+         texteIu(". Choisissez SPSS, CSV ou R.", ". Choose SPSS, CSV or R.");
 }
 
 QString texteEchecExport() {
@@ -189,6 +197,9 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
     lignes = plan.nombreLignes;
     const QByteArray octets = exportation::exporter(plan, choix->format, {choix->enClair, mots, titre});
     enregistre = co_await appareil.enregistrer(octets, nomExport(titre, choix->format));
+  } catch (const stata::TropDeVariables& e) {
+    if (garde && etat) etat->dire(texteTropDeVariablesStata(e.variables()), TmGenreAlerte::erreur);
+    co_return;
   } catch (const std::exception&) {
     if (garde && etat) etat->dire(texteEchecExport(), TmGenreAlerte::erreur);
     co_return;

@@ -68,6 +68,8 @@ QString nomExport(const QString& titre, FormatExport format);
 // "1 ligne exportée." / "n lignes exportées." and in English.
 QString texteLignesExportees(qint64 lignes);
 QString texteEchecExport();
+// Why a Stata file cannot hold the export: its number of variables.
+QString texteTropDeVariablesStata(qsizetype variables);
 
 // The whole flow, from the dialog to the saved file. Does nothing without a
 // table or variables; ends silently when the dialog or the save dialog is

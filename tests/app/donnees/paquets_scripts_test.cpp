@@ -92,8 +92,10 @@ donnees <- read.csv("donnees.csv", fileEncoding = "UTF-8-BOM",
   colClasses = c(NA, "character", NA, "character", "character", NA, NA, NA, "character"))
 
 attr(donnees$`numero`, "label") <- "Numéro"
-donnees$`q` <- factor(donnees$`q`, levels = c("01", "02", "NSP"),
-  labels = c("Oui", "Non", "Ne sait pas"))
+donnees$`q`[donnees$`q` %in% c("NSP")] <- NA
+donnees$`q` <- factor(donnees$`q`, levels = c("01", "02"),
+  labels = c("Oui", "Non"))
+attr(donnees$`q`, "non_reponses") <- c("NSP" = "Ne sait pas")
 attr(donnees$`q`, "label") <- "q"
 attr(donnees$`if`, "label") <- "if"
 attr(donnees$`remarque`, "label") <- "Dit \"oui\", l'avis\n%sysexec(rm -rf ~) & co \\ fin"
@@ -261,7 +263,8 @@ TEST(PaquetsScripts, LecturesDeR) {
     QString valeurs, libelle, codes;
   } attendus[] = {
       {"source_R numero", "1|2|3", "Numéro", "integer"},
-      {"source_R q", "Oui|Non|Oui", "q", "factor|Oui|Non|Ne sait pas"},
+      // The non-response NSP is NA in R, and no level.
+      {"source_R q", "Oui|Non|Oui", "q", "factor|Oui|Non"},
       {"source_R if", "10|2.5|NA", "if", "numeric"},
       {"source_R remarque", "- rien|+225 07 00 00 00|ligne 1\\nligne 2, \"fin\"",
        "Dit \"oui\", l'avis\\n%sysexec(rm -rf ~) & co \\ fin", "character"},

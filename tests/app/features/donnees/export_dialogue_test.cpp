@@ -282,6 +282,14 @@ TEST(TextesExport, FrancaisEtAnglais) {
     EXPECT_EQ(motsExport().donnees, "Data");
   }
   EXPECT_EQ(motsExport().donnees, "Données");
+  // More variables than a Stata file counts: both numbers grouped as the
+  // language groups them.
+  const QString fr = texteTropDeVariablesStata(70000);
+  EXPECT_EQ(fr, u"Un fichier Stata contient au plus 65\u202f535 variables ; cet export en compte 70\u202f000. "
+                u"Choisissez SPSS, CSV ou R.") << fr.toStdString();
+  Langue anglais(QLocale::English);
+  EXPECT_EQ(texteTropDeVariablesStata(70000),
+            "A Stata file holds at most 65,535 variables; this export has 70,000. Choose SPSS, CSV or R.");
 }
 
 TEST_F(ExportDonnees, RendusEnPng) {
