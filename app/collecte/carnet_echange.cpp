@@ -120,7 +120,8 @@ ReponsesPropres carnet::reponsesPropres(const Questionnaire& questionnaire, cons
       propres.reponses.insert(json_souple::depuisUtf8(it.key()), std::move(*propre));
     } else {
       ++propres.rejets;
-      propres.nonRepris[it.key()] = *it;
+      // Received keys are distinct: appended, not searched for among thousands.
+      json_souple::ajouterCleNouvelle(propres.nonRepris, it.key(), *it);
     }
   }
   return propres;
@@ -152,8 +153,9 @@ Json Carnet::exporter(const Repondant& repondant) {
   const std::unordered_set<std::string> connues = clesConnues(e.questionnaire());
   const Json element = carnet::element(projet_, repondant.id);
   const Json& nonRepris = json_souple::objet(element, cleNonRepris);
+  // The answers above hold known keys only: the others are appended unsearched.
   for (auto it = nonRepris.begin(); it != nonRepris.end(); ++it)
-    if (!connues.contains(it.key())) reponses[it.key()] = it.value();
+    if (!connues.contains(it.key())) json_souple::ajouterCleNouvelle(reponses, it.key(), it.value());
   carte["reponses"] = std::move(reponses);
 
   if (!ouvert.notes.isEmpty()) {

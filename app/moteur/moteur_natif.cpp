@@ -38,7 +38,7 @@ class ReponseEmpruntee {
 Json lireReponse(const std::string& texte) {
   // The engine writes UTF-8 only; anything else is a broken library.
   if (!QByteArrayView(texte).isValidUtf8()) echecInterne();
-  Json reponse = Json::parse(texte, nullptr, /*allow_exceptions=*/false);
+  Json reponse = json_souple::lire(texte);
   if (reponse.is_discarded() || !reponse.is_object()) echecInterne();
   const Json* ok = json_souple::valeur(reponse, "ok");
   const Json* resultat = json_souple::valeur(reponse, "resultat");

@@ -229,7 +229,7 @@ void rejouer(sqlite::Connexion& base, const QStringList& instructions) {
 }
 
 Json resumeEnJson(const QString& texte) {
-  Json j = Json::parse(json_souple::utf8(texte), nullptr, false);
+  Json j = json_souple::lire(json_souple::utf8(texte));
   return j.is_object() ? j : Json::object();
 }
 

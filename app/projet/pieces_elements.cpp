@@ -22,7 +22,7 @@ PieceJointe lirePiece(const sqlite::Requete& r) {
 }
 
 std::optional<Json> objetJson(const QString& texte) {
-  Json j = Json::parse(json_souple::utf8(texte), nullptr, false);
+  Json j = json_souple::lire(json_souple::utf8(texte));
   if (!j.is_object()) return std::nullopt;
   return j;
 }

@@ -40,7 +40,7 @@ QList<QuestionBanque> BanqueQuestions::lire() const {
   if (!f.exists() || !f.open(QIODevice::ReadOnly)) return entrees;
   const QByteArray octets = f.readAll();
   if (f.error() != QFileDevice::NoError) return entrees;
-  const Json racine = Json::parse(octets.constData(), octets.constData() + octets.size(), nullptr, false);
+  const Json racine = json_souple::lire(octets);
   if (racine.is_discarded() || !racine.is_object()) return entrees;
   const auto questions = racine.find("questions");
   if (questions == racine.end() || !questions->is_array()) return entrees;

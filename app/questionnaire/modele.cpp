@@ -334,19 +334,14 @@ std::string citerNombresDemesures(const std::string& json) {
 }  // namespace
 
 Questionnaire Questionnaire::depuisTexte(const QString& texte) {
-  Json objet;
-  try {
-    const std::string utf8 = js::utf8(texte);
-    try {
-      objet = Json::parse(utf8);
-    } catch (const Json::out_of_range&) {
-      objet = Json::parse(citerNombresDemesures(utf8));
-    }
-  } catch (const Json::exception& e) {
+  const std::string utf8 = js::utf8(texte);
+  js::Lecture lu = js::lireEnDetail(utf8);
+  if (lu.refus == js::RefusLecture::nombreDemesure) lu = js::lireEnDetail(citerNombresDemesures(utf8));
+  if (lu.refus)
     throw ErreurQuestionnaire(RaisonErreurQuestionnaire::jsonMalForme,
                               QStringLiteral("Le questionnaire n'est pas un texte JSON lisible : ") +
-                                  QString::fromUtf8(e.what()));
-  }
+                                  QString::fromStdString(lu.message));
+  const Json& objet = lu.valeur;
   if (!objet.is_object())
     throw ErreurQuestionnaire(RaisonErreurQuestionnaire::typeInvalide,
                               QStringLiteral("Le questionnaire n'est pas un objet JSON."));

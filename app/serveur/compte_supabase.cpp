@@ -50,15 +50,6 @@ QByteArray encoderFormulaire(const QString& texte) {
   return texte.toUtf8().toPercentEncoding(" ").replace(' ', '+');
 }
 
-// An empty body, bytes that are not UTF-8 or text that is not JSON: null.
-Json decoder(const QByteArray& corps) {
-  if (corps.isEmpty()) return nullptr;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)utf8.decode(corps);
-  if (utf8.hasError()) return nullptr;
-  Json valeur = Json::parse(corps.constBegin(), corps.constEnd(), nullptr, false);
-  return valeur.is_discarded() ? Json(nullptr) : valeur;
-}
 
 // A session read from a backend user object; nothing without a text "id".
 std::optional<Session> lireUtilisateur(const Json& utilisateur) {
@@ -208,6 +199,17 @@ QCoro::Task<Json> CompteSupabase::avecJeton(QString methode, QString chemin,
                              std::move(nouveau), std::move(options));
 }
 
+Json CompteSupabase::decoder(const QByteArray& corps) {
+  if (corps.isEmpty()) return nullptr;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  (void)utf8.decode(corps);
+  if (utf8.hasError()) return nullptr;
+  // No reply has a use for more keys in one object: rows come as lists, and
+  // an interview's answers hold two keys per question.
+  Json valeur = json_souple::lire(corps, {.clesParObjet = 10000});
+  return valeur.is_discarded() ? Json(nullptr) : valeur;
+}
+
 GenreErreur CompteSupabase::genre(int statut, const Json& r, GenreErreur parDefaut) {
   if (statut == 429) return GenreErreur::tropEssais;
   if (estTexte(r, "erreur", "session_finie")) return GenreErreur::sessionFinie;
@@ -293,7 +295,7 @@ QCoro::Task<std::optional<Session>> CompteSupabase::reprendre() {
   if (!lu) co_return std::nullopt;
 
   const std::string octets = json_souple::utf8(*lu);
-  const Json j = Json::parse(octets, nullptr, false);
+  const Json j = json_souple::lire(octets);
   auto requis = [&j](std::string_view cle) -> std::optional<QString> {
     const Json* v = valeur(j, cle);
     if (!v || !v->is_string()) return std::nullopt;

@@ -91,6 +91,9 @@ class CompteSupabase {
   static GenreErreur genre(int statut, const Json& reponse, GenreErreur parDefaut);
   // An e-mail address made comparable: trimmed, then lower-cased.
   static QString adresse(const QString& email);
+  // A reply body as every call reads it: null when empty, not UTF-8, not JSON
+  // or beyond the bounds of a reply (nesting, keys in one object).
+  static Json decoder(const QByteArray& corps);
 
   // --- Account and session ---------------------------------------------------
 

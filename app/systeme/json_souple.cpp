@@ -1,6 +1,10 @@
 #include "systeme/json_souple.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tessamuro::json_souple {
 
@@ -20,7 +24,131 @@ std::string ecrire(const Json& valeur, int indentation) {
   return valeur.dump(indentation, ' ', false, Json::error_handler_t::replace);
 }
 
+// Builds the value from the parser's events, as nlohmann's own DOM builder
+// does, with the bounds checked as each container opens or each key comes,
+// and a hashed index of the keys of each large object.
+class Constructeur {
+ public:
+  Constructeur(Json& racine, const Bornes& bornes) : racine_(racine), bornes_(bornes) {}
+
+  bool null() { return placer(nullptr) != nullptr; }
+  bool boolean(bool v) { return placer(v) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return placer(v) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return placer(v) != nullptr; }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return placer(v) != nullptr; }
+  bool string(Json::string_t& v) { return placer(std::move(v)) != nullptr; }
+  bool binary(Json::binary_t& v) { return placer(Json::binary(std::move(v))) != nullptr; }
+  bool start_object(std::size_t) { return ouvrir(Json::value_t::object); }
+  bool start_array(std::size_t) { return ouvrir(Json::value_t::array); }
+  bool end_object() {
+    index_.pop_back();
+    pile_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    pile_.pop_back();
+    return true;
+  }
+  bool key(Json::string_t& cle);
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    refus = e.id == 406 ? RefusLecture::nombreDemesure : RefusLecture::syntaxe;
+    message = e.what();
+    return false;
+  }
+
+  std::optional<RefusLecture> refus;
+  std::string message;
+
+ private:
+  // Below this many keys a search through them costs less than an index.
+  static constexpr std::size_t seuilIndex = 32;
+
+  Json* placer(Json&& v) {
+    if (pile_.empty()) {
+      racine_ = std::move(v);
+      return &racine_;
+    }
+    Json& haut = *pile_.back();
+    if (haut.is_array()) {
+      auto& elements = haut.get_ref<Json::array_t&>();
+      elements.push_back(std::move(v));
+      return &elements.back();
+    }
+    *emplacement_ = std::move(v);
+    return emplacement_;
+  }
+
+  bool ouvrir(Json::value_t genre) {
+    if (pile_.size() >= static_cast<std::size_t>(std::max(bornes_.profondeur, 0))) {
+      refus = RefusLecture::tropProfond;
+      message = "nesting deeper than " + std::to_string(bornes_.profondeur) + " levels";
+      return false;
+    }
+    pile_.push_back(placer(Json(genre)));
+    if (genre == Json::value_t::object) index_.emplace_back();
+    return true;
+  }
+
+  Json& racine_;
+  const Bornes& bornes_;
+  std::vector<Json*> pile_;  // the open containers, outermost first
+  std::vector<std::unordered_map<std::string, std::size_t>> index_;  // one per open object, once large
+  Json* emplacement_ = nullptr;  // where the value of the last key goes
+};
+
+bool Constructeur::key(Json::string_t& cle) {
+  // ordered_map is a vector of pairs: reached by position through the vector.
+  Json::object_t::Container& paires = pile_.back()->get_ref<Json::object_t&>();
+  auto& index = index_.back();
+  std::optional<std::size_t> deja;
+  if (index.empty() && paires.size() < seuilIndex) {
+    for (std::size_t i = 0; i < paires.size(); ++i)
+      if (paires[i].first == cle) deja = i;
+  } else {
+    if (index.empty())
+      for (std::size_t i = 0; i < paires.size(); ++i) index.emplace(paires[i].first, i);
+    if (const auto it = index.find(cle); it != index.end()) deja = it->second;
+  }
+  if (deja) {
+    // As Json::parse does: the first place, the last value.
+    emplacement_ = &paires[*deja].second;
+    return true;
+  }
+  if (paires.size() >= bornes_.clesParObjet) {
+    refus = RefusLecture::tropDeCles;
+    message = "more than " + std::to_string(bornes_.clesParObjet) + " keys in one object";
+    return false;
+  }
+  if (!index.empty()) index.emplace(cle, paires.size());
+  paires.emplace_back(std::move(cle), nullptr);
+  emplacement_ = &paires.back().second;
+  return true;
+}
+
 }  // namespace
+
+Lecture lireEnDetail(std::string_view texte, const Bornes& bornes) {
+  Lecture lu;
+  Constructeur constructeur(lu.valeur, bornes);
+  const bool ok = Json::sax_parse(texte.begin(), texte.end(), &constructeur);
+  if (!ok) {
+    lu.valeur = Json(Json::value_t::discarded);
+    lu.refus = constructeur.refus.value_or(RefusLecture::syntaxe);
+    lu.message = std::move(constructeur.message);
+  }
+  return lu;
+}
+
+Json lire(std::string_view texte, const Bornes& bornes) { return lireEnDetail(texte, bornes).valeur; }
+
+Json lire(const QByteArray& texte, const Bornes& bornes) {
+  return lire(std::string_view(texte.constData(), static_cast<std::size_t>(texte.size())), bornes);
+}
+
+void ajouterCleNouvelle(Json& objet, std::string cle, Json valeur) {
+  // ordered_map is a vector of pairs: appending keeps the order and skips the search.
+  static_cast<Json::object_t::Container&>(objet.get_ref<Json::object_t&>()).emplace_back(std::move(cle), std::move(valeur));
+}
 
 const Json* valeur(const Json& objet, std::string_view cle) {
   if (!objet.is_object()) return nullptr;

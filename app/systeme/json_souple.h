@@ -4,12 +4,16 @@
 // cross as QString; JSON texts are UTF-8.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessamuro {
@@ -21,6 +25,36 @@ using Json = nlohmann::ordered_json;
 }  // namespace tessamuro
 
 namespace tessamuro::json_souple {
+
+// What one reading accepts. Documents the program writes nest a dozen levels
+// at most; the walks over a read value (copy, comparison, writing) recurse
+// once per level, so a deeper document is refused before it is built.
+struct Bornes {
+  int profondeur = 100;  // arrays and objects inside one another
+  std::size_t clesParObjet = std::numeric_limits<std::size_t>::max();
+};
+
+enum class RefusLecture { syntaxe, nombreDemesure, tropProfond, tropDeCles };
+
+struct Lecture {
+  Json valeur;  // discarded when refused
+  std::optional<RefusLecture> refus;
+  std::string message;  // the parser's own words, for logs and developers
+};
+
+// The UTF-8 JSON text read within `bornes`. Objects keep their keys in the
+// text's order, each key once (a repeated key keeps its first place and its
+// last value), and are built in time linear in their keys: ordered_json's
+// own insert searches the keys already there.
+Lecture lireEnDetail(std::string_view texte, const Bornes& bornes = {});
+// The same, the value alone: discarded when refused, as Json::parse gives
+// without exceptions.
+Json lire(std::string_view texte, const Bornes& bornes = {});
+Json lire(const QByteArray& texte, const Bornes& bornes = {});
+
+// Appends `cle` to an object that the caller knows does not hold it yet,
+// without ordered_json's search through the keys already there.
+void ajouterCleNouvelle(Json& objet, std::string cle, Json valeur);
 
 // The value under `cle` when `objet` is an object that holds it, else nullptr.
 const Json* valeur(const Json& objet, std::string_view cle);

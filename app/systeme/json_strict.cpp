@@ -21,7 +21,7 @@ QString nomCle(std::string_view cle) { return QString::fromUtf8(cle.data(), qsiz
 }  // namespace
 
 Json objetRacine(const QByteArray& texte) {
-  Json racine = Json::parse(texte.begin(), texte.end(), nullptr, false);
+  Json racine = json_souple::lire(texte);
   if (racine.is_discarded())
     throw ErreurReference(texteIu("Le fichier n'est pas du JSON valide.", "The file is not valid JSON."));
   if (!racine.is_object())

@@ -9,6 +9,7 @@
 #include "design/flux.h"
 #include "design/menu_application.h"
 #include "design/texte.h"
+#include "systeme/json_souple.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -42,7 +43,7 @@ std::optional<QByteArray> lireRessource(const QString& chemin) {
 }
 
 DocumentationGuide decoderDocumentation(const QByteArray& json) {
-  const auto racine = nlohmann::ordered_json::parse(json.begin(), json.end(), nullptr, false);
+  const Json racine = json_souple::lire(json);
   if (racine.is_discarded() || !racine.is_object()) return {};
   DocumentationGuide documentation;
   for (const auto& [langue, chapitres] : racine.items()) {

@@ -474,5 +474,70 @@ TEST_F(Synchro, UnEchecEnAppliquantNeGardeRienEtLesLignesReviennentAuTourSuivant
   EXPECT_EQ(fait->dernier->toMSecsSinceEpoch(), heure_.maintenant() / 1000);
 }
 
+// A page of the table as the backend would send it, one row per content
+// text, written by hand: contents too deep or too wide to be built in memory.
+QByteArray pageBrute(const QList<std::pair<QString, std::string>>& lignes) {
+  std::string page = "[";
+  for (const auto& [id, contenu] : lignes) {
+    if (page.size() > 1) page += ',';
+    page += R"({"id":")" + id.toStdString() + R"(","origine":"mobile","version":1,"appareil":"telephone-9",)" +
+            R"("contenu":)" + contenu +
+            R"(,"modifie_le":"2026-01-01T08:00:00.000000Z","supprime_le":null,"recu_le":"2026-01-01T08:00:01.000000Z"})";
+  }
+  return QByteArray::fromStdString(page + "]");
+}
+
+std::string imbrique(int niveaux) { return std::string(niveaux, '[') + std::string(niveaux, ']'); }
+
+// Interviews come from other devices: a content nested without end, or an
+// object of more keys than any questionnaire has, is a page the client
+// cannot read (read as no row), never a crash when it is stored; within the
+// bounds, what this questionnaire cannot take is counted and kept aside.
+TEST_F(Synchro, UnePageDEntretiensDemesureeNArreteNiLeProgrammeNiLesLignesSuivantes) {
+  struct Cas {
+    const char* nom;
+    std::string contenu;
+    int recus;
+    int rejets;
+  };
+  std::string largeur = R"({"format":1,"langue":"fr","reponses":{"nom":"Cocody")";
+  for (int i = 0; i < 9000; ++i) largeur += ",\"inconnue" + std::to_string(i) + "\":" + std::to_string(i);
+  std::string tropLarge = largeur;
+  for (int i = 9000; i < 10000; ++i) tropLarge += ",\"inconnue" + std::to_string(i) + "\":" + std::to_string(i);
+  const Cas cas[] = {
+      {"100 000 niveaux sous une réponse",
+       R"({"format":1,"langue":"fr","reponses":{"nom":)" + imbrique(100000) + "}}", 0, 0},
+      {"100 000 niveaux sous une clé inconnue",
+       R"({"format":1,"langue":"fr","reponses":{"nom":"Cocody","ailleurs":)" + imbrique(100000) + "}}", 0, 0},
+      {"un million de niveaux dans une réponse",
+       R"({"format":1,"reponses":{"avis":)" + imbrique(1000000) + "}}", 0, 0},
+      {"10 001 clés", tropLarge + "}}", 0, 0},
+      {"90 niveaux sous une clé inconnue",
+       R"({"format":1,"langue":"fr","reponses":{"nom":"Cocody","ailleurs":)" + imbrique(90) + "}}", 1, 1},
+      {"9 001 clés", largeur + "}}", 1, 9000},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Appareil a = appareil("a", "a@exemple.org", "mdp-a");
+    const QString id = identifiants::nouvelIdentifiant();
+    const QByteArray page = pageBrute({{id, c.contenu}});
+    refus_ = [&](const banc::RequeteRecue& r) -> std::optional<banc::ReponseScriptee> {
+      if (r.methode == "GET" && r.chemin.endsWith("/entretiens")) return banc::ReponseScriptee{.corps = page};
+      return std::nullopt;
+    };
+    EXPECT_EQ(synchroniser(a), (BilanSynchro{.recus = c.recus, .rejets = c.rejets}));
+    avec(a, [&](FichierProjet& f) { EXPECT_EQ(f.repondants().size(), c.recus); });
+    if (c.recus) {
+      EXPECT_EQ(nomDans(a, id), "Cocody");
+      // What could not be taken travels on, whole, when the interview is sent back.
+      const Json reponses = avec(a, [&](FichierProjet& f) { return Carnet(f, a.id).exporter(*f.repondant(id))["reponses"]; });
+      EXPECT_EQ(reponses.size(), std::size_t(c.rejets + 1));
+      EXPECT_EQ(reponses.begin().key(), "nom");
+    }
+    refus_ = nullptr;
+    QFile::remove(a.chemin);
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro::essais

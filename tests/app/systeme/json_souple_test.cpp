@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace tessamuro {
 namespace {
@@ -86,6 +88,100 @@ TEST(JsonSouple, Utf8CommeQt) {
     const QString t = QString::fromUtf16(d, 2);
     ASSERT_EQ(js::utf8(t), t.toStdString()) << static_cast<int>(u);
   }
+}
+
+// --- Bounded reading ---
+
+std::string imbrique(int niveaux, const char* ouvre, const char* ferme, const char* milieu = "1") {
+  std::string t;
+  for (int i = 0; i < niveaux; ++i) t += ouvre;
+  t += milieu;
+  for (int i = 0; i < niveaux; ++i) t += ferme;
+  return t;
+}
+
+TEST(LectureJson, DonneLaMemeValeurQueJsonParse) {
+  const char* textes[] = {
+      R"({"b": 1, "a": [true, false, null, -3, 18446744073709551615, 2.5e-3, "été \u00e9\ud83d\ude00"]})",
+      R"([[], {}, [{}], {"": {"x": [1, {"y": "z"}]}}])",
+      R"("texte seul")",
+      " 42 ",
+      R"({"q1": {"l1": "a", "l2": 3}, "q1@autre": "x", "notes": {"q1": "n"}})",
+  };
+  for (const char* t : textes) {
+    const js::Lecture lu = js::lireEnDetail(t);
+    EXPECT_FALSE(lu.refus) << t;
+    EXPECT_EQ(lu.valeur, Json::parse(t)) << t;
+    EXPECT_EQ(lu.valeur.dump(), Json::parse(t).dump()) << t;  // same key order
+  }
+}
+
+TEST(LectureJson, LesClesGardentLeurOrdreEtUneCleRepeteeSaPremierePlace) {
+  // Below and beyond the size at which an object gets its index.
+  for (const int n : {5, 31, 32, 33, 2000}) {
+    std::string t = "{";
+    for (int i = n; i > 0; --i) t += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    t += "\"k" + std::to_string(n) + "\":\"dernier\",\"k1\":\"fin\"}";
+    const Json lu = js::lire(t);
+    ASSERT_TRUE(lu.is_object()) << n;
+    ASSERT_EQ(lu.size(), std::size_t(n)) << n;
+    EXPECT_EQ(lu.begin().key(), "k" + std::to_string(n));
+    EXPECT_EQ(*lu.begin(), "dernier");
+    const auto& paires = lu.get_ref<const Json::object_t&>();
+    EXPECT_EQ(paires.back().first, "k1");
+    EXPECT_EQ(paires.back().second, "fin");
+    if (n > 3) EXPECT_EQ(lu.at("k3"), 3);
+    EXPECT_EQ(lu.dump(), Json::parse(t).dump()) << n;
+  }
+}
+
+struct CasBorne {
+  const char* nom;
+  std::string texte;
+  js::Bornes bornes;
+  std::optional<js::RefusLecture> refus;
+};
+
+TEST(LectureJson, RefuseAuDelaDesBornesEtCeQuiNEstPasDuJson) {
+  using R = js::RefusLecture;
+  const CasBorne cas[] = {
+      {"100 tableaux", imbrique(100, "[", "]"), {}, std::nullopt},
+      {"101 tableaux", imbrique(101, "[", "]"), {}, R::tropProfond},
+      {"100 objets", imbrique(100, R"({"a":)", "}"), {}, std::nullopt},
+      {"101 objets", imbrique(101, R"({"a":)", "}"), {}, R::tropProfond},
+      {"mêlés", imbrique(60, R"([{"a":)", "}]"), {}, R::tropProfond},
+      {"100 000 niveaux", imbrique(100000, "[", "]"), {}, R::tropProfond},
+      {"un million sous une réponse",
+       R"({"reponses":{"q1":)" + imbrique(1000000, "[", "]") + "}}", {}, R::tropProfond},
+      {"non fermé au-delà", std::string(200000, '['), {}, R::tropProfond},
+      {"borne donnée", imbrique(3, "[", "]"), {.profondeur = 2}, R::tropProfond},
+      {"scalaire sans conteneur", "3", {.profondeur = 0}, std::nullopt},
+      {"trois clés sur trois", R"({"a":1,"b":2,"c":3})", {.clesParObjet = 3}, std::nullopt},
+      {"une répétée ne compte pas", R"({"a":1,"b":2,"c":3,"a":4})", {.clesParObjet = 3}, std::nullopt},
+      {"quatre sur trois", R"({"a":1,"b":2,"c":3,"d":4})", {.clesParObjet = 3}, R::tropDeCles},
+      {"quatre dans un objet intérieur", R"([{"a":1},{"a":1,"b":2,"c":3,"d":4}])", {.clesParObjet = 3},
+       R::tropDeCles},
+      {"syntaxe", R"({"a":1,})", {}, R::syntaxe},
+      {"reste après la valeur", "[1] x", {}, R::syntaxe},
+      {"vide", "", {}, R::syntaxe},
+      {"nombre démesuré", "[1e400]", {}, R::nombreDemesure},
+  };
+  for (const CasBorne& c : cas) {
+    const js::Lecture lu = js::lireEnDetail(c.texte, c.bornes);
+    EXPECT_EQ(lu.refus, c.refus) << c.nom << " " << lu.message;
+    EXPECT_EQ(lu.valeur.is_discarded(), c.refus.has_value()) << c.nom;
+    if (c.refus) EXPECT_FALSE(lu.message.empty()) << c.nom;
+  }
+  EXPECT_TRUE(js::lire(QByteArray(imbrique(101, "[", "]").c_str())).is_discarded());
+  EXPECT_EQ(js::lire(QByteArray("[1]")), Json::array({1}));
+}
+
+TEST(LectureJson, UneCleNouvelleSAjouteAuBout) {
+  Json o = Json::object();
+  o["z"] = 1;
+  js::ajouterCleNouvelle(o, "a", "deux");
+  EXPECT_EQ(o.dump(), R"({"z":1,"a":"deux"})");
+  EXPECT_EQ(o.at("a"), "deux");
 }
 
 }  // namespace
