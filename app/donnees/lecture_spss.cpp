@@ -358,7 +358,8 @@ Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const Curse
       jointes.sources.append(v.sources[i]);
       const auto trouve = largeurs.constFind(v.sources[i].nomCourt.toByteArray());
       if (trouve == largeurs.cend() || *trouve <= 0) continue;
-      const qsizetype segments = std::min<qsizetype>((*trouve + 251) / 252, v.liste.size() - i);
+      // Counted in 64 bits: a declared width near INT_MAX would overflow.
+      const qsizetype segments = std::min<qsizetype>((qsizetype{*trouve} + 251) / 252, v.liste.size() - i);
       jointes.liste.back().largeur = *trouve;
       jointes.sources.back().segments = static_cast<int>(segments);
       i += segments - 1;

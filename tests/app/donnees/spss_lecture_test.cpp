@@ -317,6 +317,21 @@ TEST(LectureSpss, NomsLongsEtTresLonguesChaines) {
   EXPECT_EQ(spss::lireSav(g.octets()).lignes[0], (QList<CelluleSpss>{QString("abc")}));
 }
 
+// The width of a very long string comes from the file: the largest ones
+// still take the segments there are, with no overflow on the way.
+TEST(LectureSpss, UneLargeurDeTresLongueChaineDemesureeNeDebordePas) {
+  for (const char* largeur : {"2147483647", "2147483400", "2147483646"}) {
+    FabriqueSav g;
+    g.texte(8, "LONG").extension(14, 1, QByteArray("LONG=") + largeur);
+    g.donnees = "abc     ";
+    const FichierSpss s = spss::lireSav(g.octets());
+    ASSERT_EQ(s.variables.size(), 1) << largeur;
+    EXPECT_EQ(s.variables[0].largeur, QByteArray(largeur).toInt()) << largeur;
+    ASSERT_EQ(s.lignes.size(), 1) << largeur;
+    EXPECT_EQ(s.lignes[0], (QList<CelluleSpss>{QString("abc")})) << largeur;
+  }
+}
+
 TEST(LectureSpss, Zlib) {
   FabriqueSav f;
   f.compression = 2;
