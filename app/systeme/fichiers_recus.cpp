@@ -16,13 +16,24 @@ FichiersRecus::FichiersRecus(const QStringList& arguments, QObject* parent) : QO
                                                   argument.lastIndexOf(QLatin1Char('\\'))) + 1);
     const qsizetype point = segment.lastIndexOf(QLatin1Char('.'));
     if (point < 0 || segment.mid(point).toLower() != QLatin1String(".tessamuro")) continue;
-    if (!QFileInfo(argument).isFile()) continue;
+    if (!QFileInfo(argument).isFile()) {
+      // The process's arguments are decoded as UTF-8: a name written in
+      // another encoding arrives with U+FFFD for its bytes and no longer names
+      // its file. Said, rather than dropped as a missing file is.
+      if (segment.contains(QChar::ReplacementCharacter)) {
+        nomsIllisibles_ << segment;
+        emit changed();
+      }
+      continue;
+    }
     chemins_ << argument;
     emit changed();
   }
 }
 
 QStringList FichiersRecus::prendre() { return std::exchange(chemins_, {}); }
+
+QStringList FichiersRecus::prendreNomsIllisibles() { return std::exchange(nomsIllisibles_, {}); }
 
 bool FichiersRecus::prendreRefusTropGros() { return std::exchange(refusTropGros_, 0) > 0; }
 

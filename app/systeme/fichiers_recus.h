@@ -25,11 +25,17 @@ class FichiersRecus : public QObject {
   Q_OBJECT
  public:
   // Keeps, in order, the arguments whose extension is ".tessamuro" (in any
-  // case) and that name an existing file; the others are dropped silently.
+  // case) and that name an existing file, and the names of project files
+  // that could not be decoded (see prendreNomsIllisibles); the others are
+  // dropped silently.
   explicit FichiersRecus(const QStringList& arguments, QObject* parent = nullptr);
 
   // The received paths, in order; the held list is emptied.
   QStringList prendre();
+  // The file names (last segment, U+FFFD where bytes were not UTF-8) of
+  // project files named with a name that is not UTF-8 and so cannot be
+  // opened; the held list is emptied.
+  QStringList prendreNomsIllisibles();
   // True when files were refused for their size since the last call; the
   // count goes back to 0. Nothing on this platform refuses a file named on
   // the command line, so it stays false.
@@ -40,6 +46,7 @@ class FichiersRecus : public QObject {
 
  private:
   QStringList chemins_;
+  QStringList nomsIllisibles_;
   int refusTropGros_ = 0;
 };
 

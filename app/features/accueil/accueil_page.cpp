@@ -243,10 +243,19 @@ QCoro::Task<> AccueilPage::recevoirEnAttente() {
   if (etat_->etat() != AccueilEtat::Etat::pret || !entrees_.recus) co_return;
   QPointer<AccueilPage> moi(this);
   const QStringList chemins = entrees_.recus->prendre();
+  const QStringList illisibles = entrees_.recus->prendreNomsIllisibles();
   for (const QString& chemin : chemins) {
     if (!moi) co_return;
     co_await moi->recevoirFichier(chemin);
   }
+  // Last, so that the message of an opened file does not hide it.
+  if (moi && !illisibles.isEmpty())
+    moi->etat_->dire(texteIu("Le fichier « %1 » n'a pas pu être ouvert : son nom n'est pas écrit en UTF-8. "
+                             "Renommez-le, puis ouvrez-le depuis Tessamuro.",
+                             "The file “%1” could not be opened: its name is not written in UTF-8. "
+                             "Rename it, then open it from Tessamuro.")
+                         .arg(illisibles.join(QStringLiteral(", "))),
+                     TmGenreAlerte::erreur);
 }
 
 namespace {

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tessamuro {
 namespace {
 
@@ -46,6 +49,25 @@ TEST(FichiersRecus, NeGardeQueLesFichiersDeProjetExistantsDansLeurOrdre) {
   EXPECT_EQ(recus.prendre(), QStringList({d.filePath("Enquete.TESSAMURO"), d.filePath("b.tessamuro")}));
   EXPECT_TRUE(recus.prendre().isEmpty());
   EXPECT_FALSE(recus.prendreRefusTropGros());
+}
+
+// A name in Latin-1 reaches the program decoded as UTF-8, with U+FFFD for
+// its bytes, as QCoreApplication::arguments gives it: it names no file any
+// more, and is given back to be reported.
+TEST(FichiersRecus, UnNomQuiNEstPasEnUtf8EstRenduPourEtreSignale) {
+  QTemporaryDir d;
+  const QByteArray dossier = QFile::encodeName(d.path());
+  const QByteArray latin1 = dossier + "/Enqu\xE9te.tessamuro";
+  const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  creerFichier(d.filePath(QString::fromUtf8("vrai \uFFFD.tessamuro")));  // U+FFFD really in the name
+  const QStringList arguments{QString::fromLocal8Bit(latin1), QString::fromLocal8Bit(dossier + "/notes\xE9.txt"),
+                              d.filePath("absent.tessamuro"), d.filePath(QString::fromUtf8("vrai \uFFFD.tessamuro"))};
+  FichiersRecus recus(arguments);
+  EXPECT_EQ(recus.prendre(), QStringList{d.filePath(QString::fromUtf8("vrai \uFFFD.tessamuro"))});
+  EXPECT_EQ(recus.prendreNomsIllisibles(), QStringList{QString::fromUtf8("Enqu\uFFFDte.tessamuro")});
+  EXPECT_TRUE(recus.prendreNomsIllisibles().isEmpty());
 }
 
 TEST(FichiersRecus, SansArgumentRienNEstRecu) {

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace tessamuro {
@@ -373,6 +374,37 @@ TEST_F(Accueil, EnAnglais) {
   EXPECT_EQ(message(), "This file brings no new interview to project “Market”.");
   essais::attendre(page_->recevoirFichier(racine_.filePath("ailleurs/absent.tessamuro")));
   EXPECT_EQ(message(), "This file cannot be found. Check that it has not been moved.");
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
+}
+
+// A project file whose name is not UTF-8 (Latin-1 here) comes decoded with
+// U+FFFD and cannot be opened: the screen says so, in both languages, after
+// the files that could be received.
+TEST_F(Accueil, UnFichierDeLaLigneDeCommandeAuNomIllisibleEstSignale) {
+  QDir().mkpath(racine_.filePath("ailleurs"));
+  const QByteArray latin1 = QFile::encodeName(racine_.filePath("ailleurs")) + "/Enqu\xEAte.tessamuro";
+  {
+    std::FILE* f = std::fopen(latin1.constData(), "wb");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+  }
+  const QString recu = dehors("Reçu");
+  struct Langue {
+    QLocale::Language langue;
+    const char* phrase;
+  } langues[] = {{QLocale::French,
+                  "Le fichier « Enqu\uFFFDte.tessamuro » n'a pas pu être ouvert : son nom n'est pas écrit en UTF-8. "
+                  "Renommez-le, puis ouvrez-le depuis Tessamuro."},
+                 {QLocale::English,
+                  "The file “Enqu\uFFFDte.tessamuro” could not be opened: its name is not written in UTF-8. "
+                  "Rename it, then open it from Tessamuro."}};
+  for (const auto& l : langues) {
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(l.langue)));
+    demarrer({QString::fromLocal8Bit(latin1), recu});
+    EXPECT_EQ(message(), QString::fromUtf8(l.phrase));
+    EXPECT_EQ(etat().genreMessage(), TmGenreAlerte::erreur);
+    EXPECT_EQ(noms(etat().projets()), QStringList{"Reçu"});
+  }
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }
 
