@@ -105,11 +105,14 @@ Json CarteLangues::versJson() const {
 }
 
 CarteLangues CarteLangues::depuisJson(const Json& valeur) {
-  CarteLangues carte;
-  if (!valeur.is_object()) return carte;
+  if (!valeur.is_object()) return {};
+  // The keys of an object are distinct UTF-8 texts (the reader refuses any
+  // other): one pass, without definir's search for each language.
+  std::vector<Entree> entrees;
+  entrees.reserve(valeur.size());
   for (auto it = valeur.begin(); it != valeur.end(); ++it)
-    carte.definir(js::depuisUtf8(it.key()), js::enTexte(it.value()));
-  return carte;
+    entrees.emplace_back(js::depuisUtf8(it.key()), js::enTexte(it.value()));
+  return CarteLangues(std::move(entrees));
 }
 
 // --- ErreurQuestionnaire ---
