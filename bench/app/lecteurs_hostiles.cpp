@@ -7,10 +7,12 @@
 // file under 1 MB read or refused within 2 s and 300 MB; a line that misses it
 // ends with "!" (larger files, real ones, are there for comparison). A child
 // is stopped after 120 s or 6 GB of address space.
+// Other readers add their rows from bench/app/hostiles/ (see cas_hostiles.h).
 //   bench_app_lecteurs_hostiles [filter]   runs the cases whose name holds filter
 #include "donnees/import_classeur.h"
 #include "donnees/xlsform.h"
 
+#include "hostiles/cas_hostiles.h"
 #include "processus_enfant.h"
 #include "qt/zip_fabrique.h"
 
@@ -30,6 +32,15 @@
 using namespace tessamuro;
 using essais::EntreeFabriquee;
 using essais::fabriquerZip;
+
+namespace tessamuro::hostiles {
+
+std::vector<CasHostile>& casInscrits() {
+  static std::vector<CasHostile> cas;
+  return cas;
+}
+
+}  // namespace tessamuro::hostiles
 
 namespace {
 
@@ -278,7 +289,7 @@ struct Mesure {
   long picMo = 0;
 };
 
-Mesure mesurer(const Cas& c, const QByteArray& octets) {
+Mesure mesurer(const std::function<std::string(const QByteArray&)>& lecture, const QByteArray& octets) {
   const auto execution = processus_enfant::executer(
       [&] {
         // The peak is measured from here: writing 5 resets it to the present size.
@@ -290,7 +301,7 @@ Mesure mesurer(const Cas& c, const QByteArray& octets) {
         QElapsedTimer t;
         t.start();
         const double avant = processeur();
-        const std::string issue = lire(c.lecteur, octets);
+        const std::string issue = lecture(octets);
         const double s = t.nsecsElapsed() / 1e9;
         const double cpu = processeur() - avant;
         const long pic = (statutKo("VmHWM:") - base) / 1024;
@@ -318,17 +329,24 @@ int main(int argc, char** argv) {
   const std::string filtre = argc > 1 ? argv[1] : "";
   std::printf("| cas | lecteur | fichier | issue | temps | processeur | pic de mémoire |\n|---|---|---|---|---|---|---|\n");
   int manques = 0;
+  std::vector<hostiles::CasHostile> tous;
   for (const Cas& c : lesCas()) {
+    const Lecteur lecteur = c.lecteur;
+    tous.push_back({c.nom, lecteur == Lecteur::donnees ? "classeur" : "XLSForm", c.fichier,
+                    [lecteur](const QByteArray& octets) { return lire(lecteur, octets); }});
+  }
+  for (const hostiles::CasHostile& c : hostiles::casInscrits()) tous.push_back(c);
+  for (const hostiles::CasHostile& c : tous) {
     if (!filtre.empty() && std::string(c.nom).find(filtre) == std::string::npos) continue;
     const QByteArray octets = c.fichier();
     if (octets.isEmpty()) continue;  // corpus absent
-    const Mesure m = mesurer(c, octets);
+    const Mesure m = mesurer(c.lire, octets);
     const bool petit = octets.size() < petitFichier;
     const bool manque = petit && (m.secondes > aimSecondes || m.picMo > aimMo || m.issue.starts_with("ARR") ||
                                   m.issue.starts_with("EXC"));
     manques += manque;
-    std::printf("| %s | %s | %.1f Ko | %s | %.2f s | %.2f s | %ld Mo |%s\n", c.nom,
-                c.lecteur == Lecteur::donnees ? "classeur" : "XLSForm", octets.size() / 1000.0,
+    std::printf("| %s | %s | %.1f Ko | %s | %.2f s | %.2f s | %ld Mo |%s\n", c.nom, c.lecteur,
+                octets.size() / 1000.0,
                 m.issue.c_str(), m.secondes, m.processeur, m.picMo, manque ? " !" : "");
     std::fflush(stdout);
   }
