@@ -78,6 +78,8 @@ QString messageImport(const AppLocalizations& m, RaisonImport raison) {
       const QLocale langue(m.localeName());
       return m.donneesTropGros(langue.toString(importation::cellulesMax), langue.toString(importation::caracteresMax));
     }
+    case RaisonImport::tropDeColonnes:
+      return m.donneesTropDeColonnes(QLocale(m.localeName()).toString(importation::colonnesMax));
   }
   return {};
 }

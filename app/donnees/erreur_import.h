@@ -13,6 +13,9 @@ enum class RaisonImport {
   illisible,      // damaged, or not of the announced format
   vide,           // no data row, or no column
   tropGros,       // a size limit is exceeded
+  // More columns than the import page can show (importation::colonnesMax),
+  // told apart from tropGros because the file may be tiny.
+  tropDeColonnes,
 };
 
 QString nomRaisonImport(RaisonImport raison);

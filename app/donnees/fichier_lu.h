@@ -16,6 +16,21 @@ namespace tessamuro {
 using Cellule = std::optional<QString>;
 using LigneLue = QList<Cellule>;
 
+namespace importation {
+
+// What one reading may build, whatever the format: columns (the import page
+// shows one card each), cells (the workbook reader counts its rows too) and
+// characters of the texts kept. A file within 100 MB can hold far more (a
+// two-line text file of 40 KB has 10,000 columns, a 10 MB one five million
+// rows); these keep the table an import builds within some 300 MB, and its
+// preparation on each change of the import page within a few tenths of a
+// second.
+inline constexpr qsizetype colonnesMax = 2'000;
+inline constexpr qint64 cellulesMax = 2'000'000;
+inline constexpr qint64 caracteresMax = 32'000'000;
+
+}  // namespace importation
+
 struct FichierLu {
   QStringList entetes;  // one per column, may be blank
   QList<LigneLue> lignes;

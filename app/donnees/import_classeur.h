@@ -27,15 +27,14 @@ struct FeuilleLue {
 
 namespace importation {
 
-// What one reading may build: cells (rows, shared strings, styles and sheets
-// count as cells too, and so do the empty cells a distant reference puts
-// before it), and characters of text (each distinct text kept, and the one
-// being read). With the sizes of the bounded ZIP reader, they keep a workbook
-// of any content within some 300 MB of memory. The elements and attributes
-// parsed are bounded too, for time: a workbook of two million cells has
-// about ten million (a cell, its value and two or three attributes).
-inline constexpr qint64 cellulesMax = 2'000'000;
-inline constexpr qint64 caracteresMax = 32'000'000;
+// What one reading may build (cellulesMax and caracteresMax of fichier_lu.h):
+// cells (rows, shared strings, styles and sheets count as cells too, and so
+// do the empty cells a distant reference puts before it), and characters of
+// text (each distinct text kept, and the one being read). With the sizes of
+// the bounded ZIP reader, they keep a workbook of any content within some
+// 300 MB of memory. The elements and attributes parsed are bounded too, for
+// time: a workbook of two million cells has about ten million (a cell, its
+// value and two or three attributes).
 inline constexpr qint64 balisesMax = 32'000'000;
 
 // Every sheet in workbook order, or only the first. Throws ErreurImport

@@ -2,7 +2,10 @@
 // write them: the encoding found from the byte-order mark or from the bytes
 // (UTF-8, else Windows-1252), the separator counted on the first line, cells
 // quoted or not. An unclosed quote runs to the end of the file; only a text
-// that holds U+0000, which no text file does, is refused.
+// that holds U+0000, which no text file does, is refused. What a file may
+// build is bounded by what is built, not by its bytes (the bounds of
+// fichier_lu.h): a tiny file may hold thousands of columns or millions of
+// rows, and each kept cell costs about its text and no more.
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -26,8 +29,12 @@ QChar separateur(QStringView texte, bool tsv = false);
 
 // The rows of a delimited text; the first row gives the headers. Unquoted
 // cells are trimmed, quoted ones kept as they are; an empty cell is none.
-// Throws ErreurImport(vide) when there is no row at all, and
-// ErreurImport(illisible) when the decoded text holds U+0000 (a binary file).
+// What the cleaning would drop is left out as it is read: the rows after the
+// first without any value, and the empty cells that end a row. Throws
+// ErreurImport: vide when there is no row at all, illisible when the decoded
+// text holds U+0000 (a binary file), tropDeColonnes for a value past
+// colonnesMax columns, tropGros past cellulesMax cells or caracteresMax
+// characters of the texts kept.
 FichierLu lireCsv(QByteArrayView octets, bool tsv = false);
 
 // A text without Unicode white space or byte-order mark at either end.

@@ -107,6 +107,16 @@ FichierLu nettoyer(FichierLu lu) {
   for (qsizetype j = 0; j < largeur; ++j)
     if ((j < lu.entetes.size() && !blanc(lu.entetes[j])) || valeur[j]) gardees.append(j);
   if (gardees.isEmpty() || lignes.isEmpty()) throw ErreurImport(RaisonImport::vide);
+  // The text reader stops at the first value past the last column; the other
+  // formats are counted here, before a row is padded.
+  if (gardees.size() > colonnesMax) throw ErreurImport(RaisonImport::tropDeColonnes);
+  // Padding short rows must not build what the reader did not: a header row
+  // of 2,000 columns over a million rows of one value would become two
+  // billion cells. The rows of a statistical file are whole already.
+  qint64 lues = 0;
+  for (const LigneLue& l : lignes) lues += l.size();
+  const qint64 pleines = static_cast<qint64>(lignes.size()) * gardees.size();
+  if (pleines > cellulesMax && pleines > lues) throw ErreurImport(RaisonImport::tropGros);
 
   FichierLu net;
   net.titre = std::move(lu.titre);

@@ -41,8 +41,9 @@ FichierLu lireFichier(const QString& nomFichier, const QByteArray& octets);
 
 // Rows with at least one cell (every row of a statistical file, whose rows are
 // cases: `casComplets`); columns with a header or a value; every row cut or
-// padded to those columns; headers trimmed. Throws ErreurImport(vide) when no
-// row or no column is left.
+// padded to those columns; headers trimmed. Throws ErreurImport: vide when no
+// row or no column is left, tropDeColonnes past colonnesMax columns, tropGros
+// when padding the rows would make more than cellulesMax cells.
 FichierLu nettoyer(FichierLu lu);
 
 // The rows whose every cell is empty.

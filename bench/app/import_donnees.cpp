@@ -1,6 +1,8 @@
 // Importing a data file. First the reading of a CSV as large as the reader
-// takes (104,857,600 bytes, 20 columns: an identifier, codes, numbers with a
-// decimal comma, dates, short texts), cleaned and detected, beside Python's
+// takes (2,000,000 cells: 100,000 rows of 20 columns, an identifier, codes,
+// numbers with a decimal comma, dates, short texts, some 15 MB; a file of
+// 100 MB holds more cells than an import builds), cleaned and detected,
+// beside Python's
 // csv module reading the same file (counter python_s, measured once in a
 // child process; the aim is within twice its time), with the peak resident
 // memory of this process (pic_Mo). Then the preparation the import page runs
@@ -60,16 +62,11 @@ QByteArray entete() {
   return e + '\n';
 }
 
-// As many rows as fit in the reader's limit.
+// As many rows as the bound on cells takes.
 const QByteArray& grandCsv() {
   static const QByteArray octets = [] {
     QByteArray t = entete();
-    t.reserve(importation::tailleFichierMax);
-    for (qint64 i = 0;; ++i) {
-      const QByteArray l = ligne(i);
-      if (t.size() + l.size() > importation::tailleFichierMax) break;
-      t += l;
-    }
+    for (qint64 i = 0; i < importation::cellulesMax / 20; ++i) t += ligne(i);
     return t;
   }();
   return octets;

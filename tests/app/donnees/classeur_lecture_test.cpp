@@ -1,6 +1,7 @@
 // The workbook reader: hand-made packages for each rule, real workbooks from
 // other programs, and hostile archives.
 #include "donnees/import_classeur.h"
+#include "donnees/lecture_fichier.h"
 
 #include "qt/echec_allocation.h"
 #include "qt/zip_fabrique.h"
@@ -213,6 +214,22 @@ QByteArray classeurRepete(const QByteArray& debut, const QByteArray& motif, std:
                                      .suite = fin + "</sheetData></worksheet>"}};
   for (auto& a : autres) e.push_back(std::move(a));
   return fabriquerZip(e);
+}
+
+// Every format, once cleaned: more columns than the import page shows are
+// refused as such, not as too large (a workbook may hold 16,384).
+TEST(LectureClasseur, ColonnesAuDelaDeLaBorne) {
+  using importation::colonnesMax;
+  const QByteArray entete = "<c t=\"inlineStr\"><is><t>c</t></is></c>";
+  const QByteArray donnees = "</row><row><c><v>1</v></c></row>";
+  const FichierLu lu = importation::lireFichier(QStringLiteral("x.xlsx"), classeurRepete("<row>", entete, colonnesMax, donnees));
+  EXPECT_EQ(lu.entetes.size(), colonnesMax);
+  try {
+    importation::lireFichier(QStringLiteral("x.xlsx"), classeurRepete("<row>", entete, colonnesMax + 1, donnees));
+    ADD_FAILURE() << "lu";
+  } catch (const ErreurImport& e) {
+    EXPECT_EQ(e.raison(), RaisonImport::tropDeColonnes);
+  }
 }
 
 // What a small file may build is bounded: cells (rows, shared strings and

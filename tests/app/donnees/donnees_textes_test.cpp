@@ -30,7 +30,7 @@ TEST(TextesDonnees, UnePhraseParErreur) {
   const ErreurFormule vide(RaisonFormule::vide, {}), signe(RaisonFormule::signeInconnu, u("%")),
       inconnue(RaisonFormule::variableInconnue, u("ville")), incomplete(RaisonFormule::incomplete, u("y"));
   const ErreurImport format(RaisonImport::formatInconnu), illisible(RaisonImport::illisible), videImport(RaisonImport::vide),
-      tropGros(RaisonImport::tropGros);
+      tropGros(RaisonImport::tropGros), colonnes(RaisonImport::tropDeColonnes);
   const ErreurProjet projet(RaisonErreurProjet::abime, u("Élément illisible"));
   const std::runtime_error autre("?");
   const struct { const std::exception* erreur; const char* fr; const char* en; } cas[] = {
@@ -61,6 +61,12 @@ TEST(TextesDonnees, UnePhraseParErreur) {
        "This file is too large: Tessamuro imports files of up to 100 MB, none of whose parts exceeds 200 MB once "
        "uncompressed, and of up to 2,000,000 cells holding up to 32,000,000 characters in all. Make it smaller or "
        "split it, then try again."},
+      // A tiny file may hold too many columns: it is not "too large".
+      {&colonnes,
+       "Ce fichier a plus de 2\u202F000 colonnes : Tessamuro en importe 2\u202F000 au plus. Enregistrez à part les "
+       "colonnes utiles, puis réessayez.",
+       "This file has more than 2,000 columns: Tessamuro imports up to 2,000. Save the columns you need in a "
+       "separate file, then try again."},
       {&projet, "Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."},
       {&autre, "Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."},
   };

@@ -161,7 +161,11 @@ TEST(LectureFichier, Guillemets) {
       {"h;i\r1;2", {{t("h"), t("i1"), t("2")}}},  // a lone carriage return is dropped
       {"h\n\"a\"b\"c", {{t("h")}, {t("ab\"c")}}},
       {"\nh;i\n1;2\n", {{rien}, {t("h"), t("i")}, {t("1"), t("2")}}},  // an empty first line is the header line
-      {"h\n\n1;2;3\n", {{t("h")}, {rien}, {t("1"), t("2"), t("3")}}},
+      // Rows without a value and the empty cells that end a row are not kept
+      // (the cleaning would drop the rows and pad the cells back).
+      {"h\n\n1;2;3\n", {{t("h")}, {t("1"), t("2"), t("3")}}},
+      {"h;i;j\n;;\n ; x ;;\n", {{t("h"), t("i"), t("j")}, {rien, t("x")}}},
+      {";;\n1", {{rien, rien, rien}, {t("1")}}},  // the header row stays whole
   };
   for (const auto& c : cas) {
     const FichierLu lu = csv(c.texte);
@@ -198,6 +202,86 @@ TEST(LectureFichier, Nettoyage) {
   EXPECT_TRUE(net.modalites->at(1));
   for (const char* vide : {"a;b\n", "a;b\n;\n ; \n", ";\n;\n"})
     EXPECT_EQ(raisonDe([&] { lireFichier(QStringLiteral("v.csv"), vide); }), RaisonImport::vide) << vide;
+}
+
+// What a text file builds is bounded by what is built, not by its bytes: a
+// tiny file may hold thousands of columns or millions of rows. Columns past
+// the bound are refused as such (even when the rest is blank, a value past
+// the last column), cells and characters past theirs as too large, and so
+// is a table the cleaning would pad past the cells' bound; rows without a
+// value and trailing empty cells cost nothing.
+TEST(LectureFichier, CeQueLeTexteConstruitEstBorne) {
+  const auto repete = [](const QByteArray& debut, const QByteArray& motif, qint64 n, const QByteArray& fin = {}) {
+    return debut + motif.repeated(static_cast<qsizetype>(n)) + fin;
+  };
+  const QByteArray enteteLarge = repete("c", ";c", colonnesMax - 1, "\n");
+  const struct {
+    const char* cas;
+    QByteArray octets;
+    qsizetype colonnes;  // columns read, or -1 for the reason below
+    qsizetype lignes = 0;
+    RaisonImport raison = RaisonImport::tropGros;
+  } cas[] = {
+      {"en-tête de la largeur permise", enteteLarge + "1\n", colonnesMax, 1},
+      {"une colonne de plus", repete("c", ";c", colonnesMax, "\n1\n"), -1, 0, RaisonImport::tropDeColonnes},
+      {"deux lignes de 10 000 colonnes (40 Ko)", repete("a", ";a", 9999, "\n") + repete("1", ";1", 9999), -1, 0,
+       RaisonImport::tropDeColonnes},
+      {"une valeur au-delà de la dernière colonne", repete("a;b\n1", ";", colonnesMax, "x\n"), -1, 0,
+       RaisonImport::tropDeColonnes},
+      {"en-têtes vides au-delà", repete("a;b", ";", 5000, "\n1;2\n"), 2, 1},
+      {"séparateurs vides au bout des lignes", repete("a;b\n", repete("1;2", ";", 5000, "\n"), 1000), 2, 1000},
+      {"20 Mo de lignes vides", repete("a\n", "\n", 20'000'000), -1, 0, RaisonImport::vide},
+      {"20 Mo de lignes vides puis une valeur", repete("a\n", "\r\n ; \n", 4'000'000, "1\n"), 1, 1},
+      {"lignes d'une cellule jusqu'à la borne", repete("a\n", "1\n", cellulesMax), 1, cellulesMax},
+      {"une ligne de plus", repete("a\n", "1\n", cellulesMax + 1), -1},
+      {"100 000 lignes de 20 colonnes", repete(repete("c", ";c", 19, "\n"), repete("1", ";22", 19, "\n"), 100'000),
+       20, 100'000},
+      {"5 000 000 de lignes d'un caractère", repete("a\n", "x\n", 5'000'000), -1},
+      // Padded by the cleaning, a million short rows would be two billion cells.
+      {"en-tête large sur un million de lignes courtes", enteteLarge + repete("", "1\n", cellulesMax / 2 - 1), -1},
+      {"texte sous la borne", repete("a\n\"", "b", caracteresMax - 10, "\""), 1, 1},
+      {"un caractère de trop", repete("a\n\"", "b", caracteresMax + 1, "\""), -1},
+      {"guillemet ouvert jusqu'au bout", repete("a\n\"", "b;\n", caracteresMax / 3 + 1), -1},
+      {"textes distincts au-delà de la borne", repete("a\n", "0123456789abcdef0123456789abcdef-\n", caracteresMax / 32), -1},
+  };
+  for (const auto& c : cas) {
+    if (c.colonnes < 0) {
+      EXPECT_EQ(raisonDe([&] { lireFichier(QStringLiteral("x.csv"), c.octets); }), c.raison) << c.cas;
+      continue;
+    }
+    const FichierLu lu = lireFichier(QStringLiteral("x.csv"), c.octets);
+    EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.cas;
+    EXPECT_EQ(lu.lignes.size(), c.lignes) << c.cas;
+  }
+  // Whatever the reader: more columns than the bound once cleaned.
+  FichierLu large;
+  for (qsizetype j = 0; j <= colonnesMax; ++j) large.entetes.append(QStringLiteral("c"));
+  large.lignes = {{t("1")}};
+  EXPECT_EQ(raisonDe([&] { nettoyer(large); }), RaisonImport::tropDeColonnes);
+  large.entetes.removeLast();
+  EXPECT_EQ(nettoyer(large).entetes.size(), colonnesMax);
+}
+
+// The text is decoded a piece at a time: characters of several bytes, and
+// malformed ones, across the ends of pieces read as the whole text would.
+TEST(LectureFichier, DecodageParMorceaux) {
+  std::mt19937 alea(11);
+  const QByteArray motifs[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "a", ";", "\n", "\"", "\xE2\x82", "\xFF"};
+  for (const bool marque : {false, true}) {
+    QByteArray octets = marque ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    octets += "a;b\n";
+    while (octets.size() < 300'000) {
+      // Without the mark the file must stay UTF-8: no malformed sequence.
+      const auto k = alea() % (marque ? std::size(motifs) : std::size(motifs) - 2);
+      octets += motifs[k];
+    }
+    const QString attendu = marque ? QString::fromUtf8(octets.sliced(3)) : QString::fromUtf8(octets);
+    EXPECT_EQ(decoder(octets), attendu) << marque;
+    const FichierLu lu = lireCsv(octets);
+    const FichierLu entier = lireCsv(QByteArray("\xFF\xFE") +
+                                     QByteArray(reinterpret_cast<const char*>(attendu.utf16()), attendu.size() * 2));
+    EXPECT_EQ(lu.lignes, entier.lignes) << marque;
+  }
 }
 
 QString typeDe(QList<const char*> valeurs) {
