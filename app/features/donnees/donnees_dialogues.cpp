@@ -16,10 +16,12 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 
+#include <QCoroFuture>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QSet>
+#include <QtConcurrent>
 
 #include <stdexcept>
 
@@ -80,6 +82,31 @@ class Recouvrement : public QObject {
   QWidget* page_;
 };
 
+// What the worker hands back: the file read and its columns, or the reason
+// it was refused.
+struct Lecture {
+  std::optional<FichierLu> lu;
+  QList<importation::ColonneDetectee> colonnes;
+  std::optional<RaisonImport> raison;
+};
+
+Lecture lireEtDetecter(const QString& nom, const QByteArray& octets, const QList<Variable>& variables) {
+  Lecture r;
+  try {
+    r.lu = importation::lireFichier(nom, octets);
+    QSet<QString> noms;
+    for (const Variable& v : variables) noms.insert(v.nom);
+    r.colonnes = importation::detecterColonnes(*r.lu, variables, [&noms](const QString& n) { return noms.contains(n); });
+  } catch (const ErreurImport& e) {
+    r.lu.reset();
+    r.raison = e.raison();
+  } catch (const std::bad_alloc&) {
+    r.lu.reset();
+    r.raison = RaisonImport::tropGros;
+  }
+  return r;
+}
+
 }  // namespace
 
 void recouvrir(QWidget* page, QWidget* fenetre) { new Recouvrement(page, fenetre); }
@@ -102,24 +129,20 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
   }
   if (!fichier || !garde || !garde->isVisible()) co_return;
 
-  std::optional<FichierLu> lu;
-  try {
-    lu = importation::lireFichier(fichier->nom, fichier->octets);
-  } catch (const ErreurImport& e) {
-    etat.dire(donnees_textes::messageDonnees(m, e), TmGenreAlerte::erreur);
+  QList<Variable> variables;
+  if (etat.tableau()) variables = etat.tableau()->variables();
+  // Read and detected on a worker: a file of 100 MB takes seconds, which the
+  // window does not wait.
+  Lecture lecture = co_await QtConcurrent::run(&lireEtDetecter, fichier->nom, fichier->octets, std::move(variables));
+  if (!etatGarde || !garde) co_return;
+  if (lecture.raison) {
+    etat.dire(donnees_textes::messageDonnees(m, ErreurImport(*lecture.raison)), TmGenreAlerte::erreur);
     co_return;
   }
-  QList<Variable> variables;
-  QSet<QString> noms;
-  if (etat.tableau()) {
-    variables = etat.tableau()->variables();
-    for (const Variable& v : variables) noms.insert(v.nom);
-  }
-  const auto colonnes =
-      importation::detecterColonnes(*lu, variables, [&noms](const QString& nom) { return noms.contains(nom); });
 
   QWidget* fenetre = garde->window();
-  QPointer<ImportPage> page = new ImportPage(etat, fichier->nom, fichier->octets, std::move(*lu), colonnes, fenetre);
+  QPointer<ImportPage> page =
+      new ImportPage(etat, fichier->nom, fichier->octets, std::move(*lecture.lu), lecture.colonnes, fenetre);
   recouvrir(page, fenetre);
   auto fin = Achevement::nouveau();
   QObject::connect(page, &ImportPage::fermee, fin.get(), [f = fin.get()](bool importe) { f->completer(importe); });

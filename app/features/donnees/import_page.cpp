@@ -17,6 +17,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessamuro {
@@ -284,12 +287,39 @@ ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByte
   la->setContentsMargins(0, 0, 0, 0);
   la->setSpacing(TmEcart::moyen);
   cadre_->ajouter(avertissements_);
-  for (qsizetype j = 0; j < colonnes_.size(); ++j) {
+  ajouterCartes();
+  // The other cards come as the reader nears the end of those made, a few on
+  // each later turn of the event loop; moving the focus past the last one
+  // scrolls to it, which asks for the next.
+  QScrollBar* barre = cadre_->defilement()->verticalScrollBar();
+  connect(barre, &QScrollBar::valueChanged, this, &ImportPage::demanderCartes);
+  connect(barre, &QScrollBar::rangeChanged, this, &ImportPage::demanderCartes);
+  redessiner();
+}
+
+void ImportPage::ajouterCartes() {
+  // A screenful and more at 1920 by 1080: the first cards are made with the
+  // page, and each later batch holds the window for a few tens of milliseconds.
+  constexpr qsizetype parTour = 16;
+  const qsizetype fin = std::min(colonnes_.size(), cartes_.size() + parTour);
+  for (qsizetype j = cartes_.size(); j < fin; ++j) {
     auto* carte = new Carte(*this, j);
     cartes_.append(carte);
     cadre_->ajouter(carte);
   }
-  redessiner();
+}
+
+void ImportPage::demanderCartes() {
+  if (cartesDemandees_ || cartes_.size() >= colonnes_.size()) return;
+  const QScrollArea* zone = cadre_->defilement();
+  const QScrollBar* barre = zone->verticalScrollBar();
+  // Less than a screenful made below what is shown.
+  if (barre->maximum() - barre->value() > zone->viewport()->height()) return;
+  cartesDemandees_ = true;
+  QTimer::singleShot(0, this, [this] {
+    cartesDemandees_ = false;
+    ajouterCartes();
+  });
 }
 
 ImportPrepare ImportPage::preparer() const {

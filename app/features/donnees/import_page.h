@@ -4,6 +4,8 @@
 // operation. Nothing reaches the project before the import button succeeds;
 // the file on disk is never changed. Every change of a choice prepares the
 // import again from the whole file, except a name typed, which only renames.
+// A file may have up to 2,000 columns: the cards are made as they come into
+// sight, a few at a time, never all at once.
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -89,6 +91,9 @@ class ImportPage : public QWidget {
   void changer(qsizetype colonne, const std::function<void(Colonne&)>& changement, bool convertir = true);
   ImportPrepare preparer() const;
   void redessiner();
+  // The next cards in file order; the rest are made as they come into sight.
+  void ajouterCartes();
+  void demanderCartes();
   QWidget* avertissement(const RefusColonne& refus);
   QWidget* barreBas();
 
@@ -103,7 +108,8 @@ class ImportPage : public QWidget {
 
   PageDonnees* cadre_;
   QWidget* avertissements_;
-  QList<Carte*> cartes_;
+  QList<Carte*> cartes_;  // the first ones in file order, the others still to make
+  bool cartesDemandees_ = false;
 };
 
 }  // namespace tessamuro

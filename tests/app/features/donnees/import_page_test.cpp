@@ -11,6 +11,7 @@
 
 #include "design/alerte.h"
 #include "design/bouton.h"
+#include "design/carte.h"
 #include "design/entete.h"
 #include "design/formulaire.h"
 #include "design/selecteur.h"
@@ -26,6 +27,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +119,10 @@ TEST_F(PageImport, SelecteurAnnuleEnPanneOuFichierIllisible) {
       {false, "enquete.doc", "a;b\n1;2\n", "Ce fichier n'est pas reconnu. Choisissez un fichier Excel (.xlsx), CSV, "
                                            "SPSS (.sav), Stata (.dta) ou SAS (.xpt)."},
       {false, "vide.csv", "a;b\n", "Ce fichier ne contient aucune ligne de données."},
+      // 40 KB, yet more columns than the page shows cards.
+      {false, "large.csv", "c" + QByteArray(";c").repeated(10000) + "\n1\n",
+       "Ce fichier a plus de 2\u202F000 colonnes : Tessamuro en importe 2\u202F000 au plus. Enregistrez à part les "
+       "colonnes utiles, puis réessayez."},
   };
   for (const auto& c : cas) {
     etat_->fermerMessage();
@@ -248,6 +257,51 @@ TEST_F(PageImport, CartesEtAvertissements) {
   essais::attendre();
   EXPECT_EQ(p->findChild<QWidget*>(u("refus-3")), nullptr);
   EXPECT_TRUE(p->prepare().refusees.isEmpty());
+}
+
+// A wide file: the page opens with the first cards, and the others come as
+// the reader scrolls down to them, with the choices made before they were
+// shown.
+TEST_F(PageImport, CartesFaitesQuandOnYArrive) {
+  const qsizetype n = 240;
+  QByteArray texte;
+  for (qsizetype j = 1; j <= n; ++j) texte += (j > 1 ? ";c" : "c") + QByteArray::number(j);
+  texte += '\n' + QByteArray("1;").repeated(n) + "\n" + QByteArray("x;").repeated(n) + '\n';
+  auto p = page(texte);
+  const auto faites = [&] { return p->findChildren<TmCarte*>(QRegularExpression(QStringLiteral("^carte-"))).size(); };
+  EXPECT_GT(faites(), 0);
+  EXPECT_LT(faites(), n);
+  EXPECT_EQ(p->colonnes().size(), n);
+  EXPECT_EQ(p->prepare().colonnes.size(), n);
+  // A column switched off before its card is made.
+  p->basculer(n - 1, false);
+  p->show();
+  essais::attendre();
+  const qsizetype vues = faites();
+  EXPECT_LT(vues, n / 4);  // what is in sight and a screenful below
+  QScrollArea* zone = p->cadre()->defilement();
+  zone->setFocus();
+  for (int i = 0; i < 4 * n && !p->findChild<TmCarte*>(QStringLiteral("carte-%1").arg(n)); ++i) {
+    QTest::keyClick(zone, Qt::Key_PageDown);
+    essais::attendre();
+  }
+  ASSERT_EQ(faites(), n);
+  EXPECT_GT(zone->verticalScrollBar()->value(), 0);
+  // In file order, each with its own title; the last one switched off.
+  QVBoxLayout* contenu = p->cadre()->contenu();
+  QStringList ordre;
+  for (int i = 0; i < contenu->count(); ++i)
+    if (auto* c = qobject_cast<TmCarte*>(contenu->itemAt(i)->widget())) ordre << c->objectName();
+  ASSERT_EQ(ordre.size(), n);
+  EXPECT_EQ(ordre.front(), u("carte-1"));
+  EXPECT_EQ(ordre.back(), QStringLiteral("carte-%1").arg(n));
+  QWidget* derniere = p->findChild<QWidget*>(QStringLiteral("carte-%1").arg(n));
+  EXPECT_EQ(derniere->findChild<TmInterrupteur*>()->nomSemantique(),
+            QStringLiteral("Importer la colonne « c%1 »").arg(n));
+  EXPECT_FALSE(derniere->findChild<TmInterrupteur*>()->valeur());
+  EXPECT_EQ(derniere->findChild<TmChampLibre*>(), nullptr);
+  auto* avantDerniere = p->findChild<QWidget*>(QStringLiteral("carte-%1").arg(n - 1));
+  EXPECT_EQ(essais::texteDe(avantDerniere->findChild<TmChampLibre*>(u("nom"))), QStringLiteral("c%1").arg(n - 1));
 }
 
 // A Stata file with a data label and a case that answered nothing: the label
