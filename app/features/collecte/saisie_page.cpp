@@ -4,6 +4,7 @@
 #include "features/collecte/saisie_page.h"
 
 #include "audio/traduction.h"
+#include "design/reconstruction.h"
 #include "design/theme.h"
 #include "donnees/lecture_nombre.h"
 #include "echantillon/plan.h"
@@ -81,8 +82,9 @@ SaisiePage::SaisiePage(const QString& chemin, Appareil& appareil, const QString&
   racine_ = new QVBoxLayout(this);
   racine_->setContentsMargins(0, 0, 0, 0);
   racine_->setSpacing(0);
+  reconstruction_ = new TmReconstruction(this, [this] { reconstruire(); });
   ouvrir();
-  reconstruire();
+  reconstruction_->reconstruire();
 }
 
 SaisiePage::~SaisiePage() {

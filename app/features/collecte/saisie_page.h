@@ -49,6 +49,7 @@ class QVBoxLayout;
 namespace tessamuro {
 
 class ListeQuestions;
+class TmReconstruction;
 class TmSelecteur;
 struct SuiviQuota;
 
@@ -182,6 +183,7 @@ class SaisiePage : public QWidget {
   // --- Views (saisie_vues.cpp) ---
   // Rebuilds the view at the next turn of the event loop.
   void actualiser();
+  // Puts the view of the state in place of the last one.
   void reconstruire();
   QWidget* vueAvant();
   QWidget* vueQuestions();
@@ -265,13 +267,11 @@ class SaisiePage : public QWidget {
   QHash<QString, std::optional<QByteArray>> apercus_;
 
   bool large_ = true;
-  bool reconstructionPrevue_ = false;
   QVBoxLayout* racine_;
   QPointer<QWidget> vue_;
   QPointer<QWidget> ligneControle_;
   ListeQuestions* liste_ = nullptr;
-  QHash<QString, QPointer<QWidget>> gardes_;
-  QSet<QString> reprisCetteFois_;
+  TmReconstruction* reconstruction_;
 };
 
 template <class T>

@@ -1,7 +1,8 @@
 // The entry screen's views: the before-screen, the question view, the end
 // view and the error view, each rebuilt from the state at the next turn of
 // the event loop after a change. Text fields and players are kept across
-// rebuilds under their key, so that typing and listening go on.
+// rebuilds under their key, and the focus, the caret and the scroll stay
+// where they were (TmReconstruction), so that typing and listening go on.
 #include "design/accessibilite.h"
 #include "design/alerte.h"
 #include "design/barres.h"
@@ -10,6 +11,7 @@
 #include "design/composants_collecte.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -58,39 +60,13 @@ QWidget* saisie::texteErreur(const QString& texte) { return new TexteErreur(text
 
 // --- Rebuilding ------------------------------------------------------------------
 
-void SaisiePage::actualiser() {
-  if (reconstructionPrevue_) return;
-  reconstructionPrevue_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (reconstructionPrevue_) reconstruire();
-  });
-}
+void SaisiePage::actualiser() { reconstruction_->prevoir(); }
 
-QWidget* SaisiePage::repris(const QString& cle) {
-  const QPointer<QWidget> w = gardes_.value(cle);
-  if (!w) return nullptr;
-  reprisCetteFois_.insert(cle);
-  return w;
-}
+QWidget* SaisiePage::repris(const QString& cle) { return reconstruction_->reprendre(cle); }
 
-QWidget* SaisiePage::garder(const QString& cle, QWidget* widget) {
-  gardes_.insert(cle, widget);
-  reprisCetteFois_.insert(cle);
-  return widget;
-}
+QWidget* SaisiePage::garder(const QString& cle, QWidget* widget) { return reconstruction_->garder(cle, widget); }
 
 void SaisiePage::reconstruire() {
-  reconstructionPrevue_ = false;
-  // The kept widgets leave the old view before it goes; the focus follows them back.
-  QWidget* focus = QApplication::focusWidget();
-  QPointer<QWidget> focusGarde;
-  for (const QPointer<QWidget>& w : std::as_const(gardes_)) {
-    if (!w) continue;
-    if (focus && (w == focus || w->isAncestorOf(focus))) focusGarde = focus;
-    // Hidden by the change of parent, not explicitly: the new layout shows it again.
-    w->setParent(nullptr);
-  }
-  reprisCetteFois_.clear();
   ligneControle_ = nullptr;
   if (vue_) {
     vue_->hide();
@@ -100,26 +76,17 @@ void SaisiePage::reconstruire() {
     racine_->addWidget(liste_, 1);
     liste_->show();
     vue_ = nullptr;
-  } else {
-    switch (phase_) {
-      case Phase::avant: vue_ = vueAvant(); break;
-      case Phase::questions: vue_ = vueQuestions(); break;
-      case Phase::fin:
-      case Phase::refus: vue_ = vueFin(); break;
-      case Phase::erreur: vue_ = vueErreur(); break;
-    }
-    vue_->setObjectName(QStringLiteral("vue"));
-    racine_->addWidget(vue_, 1);
+    return;
   }
-  for (auto it = gardes_.begin(); it != gardes_.end();) {
-    if (!reprisCetteFois_.contains(it.key()) || !it.value()) {
-      if (it.value()) it.value()->deleteLater();
-      it = gardes_.erase(it);
-    } else {
-      ++it;
-    }
+  switch (phase_) {
+    case Phase::avant: vue_ = vueAvant(); break;
+    case Phase::questions: vue_ = vueQuestions(); break;
+    case Phase::fin:
+    case Phase::refus: vue_ = vueFin(); break;
+    case Phase::erreur: vue_ = vueErreur(); break;
   }
-  if (focusGarde && focusGarde->isVisible()) focusGarde->setFocus();
+  vue_->setObjectName(QStringLiteral("vue"));
+  racine_->addWidget(vue_, 1);
 }
 
 // --- Common pieces ---------------------------------------------------------------
@@ -162,6 +129,8 @@ QWidget* SaisiePage::corps(QWidget* contenu, QWidget* barre) {
   centre->addStretch(1);
   QScrollArea* defilement = disposition::defilement(zone);
   defilement->setObjectName(QStringLiteral("defilement"));
+  // Its offset is kept while the same view of the same question is rebuilt.
+  TmReconstruction::nommer(defilement, QStringLiteral("defilement:%1:%2").arg(int(phase_)).arg(courante_.value_or(QString())));
   if (!barre) return defilement;
   auto* tout = disposition::colonne(0);
   auto* c = disposition::couche(tout);

@@ -1,7 +1,7 @@
 // Helpers of the screens' tests: the interface language for one test, the
 // events of a rebuild let through, a widget found by name among those shown,
 // the texts shown under a widget, a drop-down choice made as the user would,
-// and a field typed into.
+// a field typed into, and keys and clicks given as a person gives them.
 #pragma once
 
 #include "qt/attendre.h"
@@ -12,14 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+
+#include <functional>
 
 namespace tessamuro::essais {
 
@@ -105,5 +110,90 @@ inline QString texteDe(TmChamp* champ) {
   if (auto* z = qobject_cast<QPlainTextEdit*>(e)) return z->toPlainText();
   return {};
 }
+
+// The window shown and active, so that clicks and keys give it the focus.
+inline void montrerActive(QWidget& fenetre) {
+  fenetre.show();
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+}
+
+// Types `texte` one key at a time into whatever holds the keyboard focus at
+// that moment, as the keyboard does: what each key queued (a rebuild, a
+// deleted widget) runs before the next key, and so does `entre` (a clock
+// moved on). A key with nothing focused fails the test.
+inline void frapper(const QString& texte, const std::function<void()>& entre = {}) {
+  for (const QChar c : texte) {
+    QWidget* cible = QApplication::focusWidget();
+    ASSERT_NE(cible, nullptr) << "nothing holds the focus before " << QString(c).toStdString();
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(cible, QString(c));
+    } else {
+      // A letter outside ASCII, as a keyboard layout gives it: its key and its text.
+      const auto touche = Qt::Key(c.toUpper().unicode());
+      QTest::sendKeyEvent(QTest::Press, cible, touche, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, cible, touche, QString(c), Qt::NoModifier);
+    }
+    attendre();
+    if (entre) entre();
+  }
+}
+
+// Where `ou` in `w` (its centre by default) lies in its window.
+inline QPoint dansLaFenetre(QWidget* w, QPoint ou) {
+  return w->mapTo(w->window(), ou.isNull() ? w->rect().center() : ou);
+}
+
+// A click of the left button at `ou` in `w`, as the mouse gives it: to the
+// window, which hands it to the widget shown under that point (the focus
+// follows the press); the press, the events it queued, then the release.
+inline void cliquerSouris(QWidget* w, QPoint ou = {}) {
+  ASSERT_NE(w, nullptr);
+  QWindow* fenetre = w->window()->windowHandle();
+  ASSERT_NE(fenetre, nullptr);
+  const QPoint p = dansLaFenetre(w, ou);
+  QTest::mousePress(fenetre, Qt::LeftButton, {}, p);
+  attendre();
+  QTest::mouseRelease(fenetre, Qt::LeftButton, {}, p);
+  attendre();
+}
+
+// The same click arriving while the event loop has work queued (a timer
+// just fired): it reaches the window after the work queued now and before
+// the work that this work queues, as a real click can.
+inline void cliquerPendantLeTour(QWidget* w, QPoint ou = {}) {
+  ASSERT_NE(w, nullptr);
+  QWindow* fenetre = w->window()->windowHandle();
+  ASSERT_NE(fenetre, nullptr);
+  const QPointF p = dansLaFenetre(w, ou);
+  const QPointF g = fenetre->mapToGlobal(p);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    auto* e = new QMouseEvent(type, p, p, g, Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+    // From the window system, as the press that moves the focus is.
+    QSpontaneKeyEvent::setSpontaneous(e);
+    QCoreApplication::postEvent(fenetre, e);
+  }
+  attendre();
+}
+
+// The caret of the text field holding the focus; -1 for none.
+inline int caret() {
+  QWidget* f = QApplication::focusWidget();
+  if (auto* l = qobject_cast<QLineEdit*>(f)) return l->cursorPosition();
+  if (auto* z = qobject_cast<QPlainTextEdit*>(f)) return z->textCursor().position();
+  return -1;
+}
+
+// The text selected in the field holding the focus.
+inline QString selection() {
+  QWidget* f = QApplication::focusWidget();
+  if (auto* l = qobject_cast<QLineEdit*>(f)) return l->selectedText();
+  if (auto* z = qobject_cast<QPlainTextEdit*>(f)) return z->textCursor().selectedText();
+  return {};
+}
+
+// The vertical scroll offset of an area.
+inline int decalage(const QAbstractScrollArea* zone) { return zone ? zone->verticalScrollBar()->value() : -1; }
 
 }  // namespace tessamuro::essais

@@ -351,5 +351,82 @@ TEST_F(Champs, QuatorzeGenresRelusParLeCarnet) {
   EXPECT_EQ(r.size(), 15);
 }
 
+// Numbers typed key by key, as the interviewer types them, a little apart:
+// each key is stored at once and rebuilds the view, and the field keeps the
+// focus and the caret, so that every digit lands; "Suivant" with letters
+// stays on the question and says so.
+class NombresAuClavier : public SaisieEssai {
+ protected:
+  void SetUp() override {
+    SaisieEssai::SetUp();
+    Section s;
+    for (const char* id : {"n1", "n2", "n3", "n4"})
+      s.questions.push_back(Question{.id = id, .type = "nombre", .texte = {{"fr", "Combien ?"}}});
+    projet(Questionnaire{.sections = {s}});
+    ouvrir();
+    montrerActive(page());
+  }
+  TmChamp* champ() { return w<TmChamp>(QStringLiteral("nombre")); }
+  Json stocke(const char* id) {
+    for (const QuestionPlacee& p : page().posees())
+      if (p.question->id == QString::fromUtf8(id)) return relire(repondantOuvert()).entretien.valeur(*p.question);
+    return Json("absente");
+  }
+  void frapperEnPrenantSonTemps(const QString& texte) {
+    cliquerSouris(champ()->editeur());
+    frapper(texte, [this] { horloge_.avancer(180); });
+  }
+  QString controle() {
+    auto* t = w<TmTexte>(QStringLiteral("texte-erreur"));
+    return t ? t->texte() : QString();
+  }
+};
+
+TEST_F(NombresAuClavier, ChaqueChiffreResteDansLeChamp) {
+  const struct {
+    const char* question;
+    const char* frappe;
+    Json attendu;
+  } cas[] = {{"n1", "45", 45}, {"n2", "12", 12}, {"n3", "-2,5", -2.5}};
+  for (const auto& c : cas) {
+    ASSERT_EQ(questionMontree(), QString::fromUtf8(c.question));
+    TmChamp* avant = champ();
+    frapperEnPrenantSonTemps(QString::fromUtf8(c.frappe));
+    EXPECT_EQ(champ(), avant) << c.frappe;
+    EXPECT_EQ(texteDe(champ()), QString::fromUtf8(c.frappe));
+    EXPECT_EQ(QApplication::focusWidget(), champ()->editeur()) << c.frappe;
+    EXPECT_EQ(caret(), int(strlen(c.frappe)));
+    EXPECT_EQ(stocke(c.question), c.attendu) << c.frappe;
+    cliquerSouris(w(QStringLiteral("suivant")));
+    EXPECT_EQ(stocke(c.question), c.attendu) << c.frappe;
+  }
+  EXPECT_EQ(questionMontree(), QStringLiteral("n4"));
+}
+
+TEST_F(NombresAuClavier, DesLettresRetiennentSurLaQuestion) {
+  for (int i = 0; i < 3; ++i) cliquerSouris(w(QStringLiteral("suivant")));
+  ASSERT_EQ(questionMontree(), QStringLiteral("n4"));
+  frapperEnPrenantSonTemps(QStringLiteral("4a"));
+  EXPECT_EQ(texteDe(champ()), QStringLiteral("4a"));
+  EXPECT_EQ(caret(), 2);
+  EXPECT_TRUE(page().nombreIllisible());
+  EXPECT_EQ(stocke("n4"), nullptr);
+  cliquerSouris(w(QStringLiteral("suivant")));
+  EXPECT_EQ(questionMontree(), QStringLiteral("n4"));
+  EXPECT_EQ(controle(), QStringLiteral("Écrivez un nombre."));
+  EXPECT_EQ(texteDe(champ()), QStringLiteral("4a"));
+  // Corrected with the keyboard: the message goes with the change, and the number is stored.
+  cliquerSouris(champ()->editeur(), champ()->editeur()->rect().bottomRight() - QPoint(2, 2));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  attendre();
+  EXPECT_EQ(controle(), QString());
+  EXPECT_EQ(QApplication::focusWidget(), champ()->editeur());
+  frapper(QStringLiteral("0"));
+  EXPECT_EQ(stocke("n4"), 40);
+  cliquerSouris(w(QStringLiteral("suivant")));
+  EXPECT_EQ(page().phase(), SaisiePage::Phase::fin);
+  EXPECT_EQ(stocke("n4"), 40);
+}
+
 }  // namespace
 }  // namespace tessamuro

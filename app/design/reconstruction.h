@@ -1,0 +1,84 @@
+// Rebuilding a view from its state without taking the user's place.
+//
+// A screen that makes its widgets again after each change of its state
+// (a keystroke stored, a save, a timer) hands each build to one
+// `TmReconstruction`. Around the build it keeps what the person was doing:
+// - the widgets asked for again under their key (`garder`) are the same
+//   widgets: the field being typed in keeps its text, caret, selection and
+//   undo, a player keeps playing; those not asked for again are deleted;
+// - the keyboard focus stays on the same widget, which never sees it leave:
+//   without this, hiding the old widgets hands the focus to the next field,
+//   whose scroll area scrolls to it and which selects its whole text. When
+//   that widget is gone, the widget of the new build under the same key
+//   (its own key, else its object name) takes the focus, with the caret and
+//   the selection of the one it replaces;
+// - the scroll areas around the view, and those inside it under the same
+//   key, keep their offsets once the new build is laid out;
+// - nothing is built while a mouse button is held on the view (a click, a
+//   drag in a text): the build waits for the release, so that nothing moves
+//   or changes under the pointer and no click is lost.
+// Only how the screen updates changes: the build still shows the state.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tessamuro {
+
+class TmReconstruction : public QObject {
+  Q_OBJECT
+
+ public:
+  // `vue` holds what is built and owns this object; `construire` makes the
+  // new content and puts it in the place of the old one.
+  TmReconstruction(QWidget* vue, std::function<void()> construire);
+  ~TmReconstruction() override;
+
+  // Builds again at the next turn of the event loop (once for any number of
+  // calls), or when the mouse button held on the view is released.
+  void prevoir();
+  // Builds again now, or at the release of the mouse button held on the view.
+  void reconstruire();
+  bool prevue() const { return prevue_; }
+
+  // During a build: the widget of the last build kept under `cle`, now kept
+  // for this one too; none when it must be made.
+  QWidget* reprendre(const QString& cle);
+  // During a build: keeps `widget` under `cle` for the next builds.
+  QWidget* garder(const QString& cle, QWidget* widget);
+  // During a build: the widget kept under `cle`, made by `creer` when there is none.
+  QWidget* garder(const QString& cle, const std::function<QWidget*()>& creer);
+  // After the next build the widget kept or named `cle` takes the focus (its
+  // first field when it is a group), shown in its scroll area: the field of
+  // a card just added, rather than the focus falling to whatever followed
+  // the button that the build removed.
+  void focaliserApres(const QString& cle) { aFocaliser_ = cle; }
+
+  // The key by which a widget made anew at each build (a button, a scroll
+  // area, a field that needs no keeping) is found again in the next build.
+  static void nommer(QWidget* widget, const QString& cle);
+  static QString cleDe(const QWidget* widget);
+
+  // True while a mouse button pressed on `vue` (or inside it) is held.
+  static bool gesteSur(const QWidget* vue);
+
+ private:
+  struct Place;
+  void construireMaintenant();
+  void attendreLeGeste();
+
+  QWidget* vue_;
+  std::function<void()> construire_;
+  QHash<QString, QPointer<QWidget>> gardes_;
+  QHash<QString, QPointer<QWidget>> vus_;
+  QString aFocaliser_;
+  bool prevue_ = false;
+  bool enCours_ = false;
+};
+
+}  // namespace tessamuro

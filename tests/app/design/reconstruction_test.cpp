@@ -1,0 +1,227 @@
+// A view rebuilt from its state at every keystroke, as the screens are,
+// used with real keys and clicks: what the person typed, the focused field,
+// the caret, the selection and the scroll offsets stay where they were, and
+// nothing is rebuilt under a held mouse button.
+#include "design/reconstruction.h"
+#include "qt/vues_essais.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessamuro {
+namespace {
+
+using namespace essais;
+
+// The state is two texts. The view shows them in rows of labels around a
+// field kept by key, a field made anew at each build (known by its name), a
+// button and a list scrolling on its own; each edit is stored and rebuilds.
+class Vue : public QWidget {
+ public:
+  Vue() {
+    couche_ = new QVBoxLayout(this);
+    couche_->setContentsMargins(0, 0, 0, 0);
+    r = new TmReconstruction(this, [this] { construire(); });
+    r->reconstruire();
+  }
+
+  QString garde, neuf;
+  int constructions = 0;
+  int clics = 0;
+  TmReconstruction* r;
+
+ private:
+  void construire() {
+    ++constructions;
+    auto* c = new QWidget;
+    auto* l = new QVBoxLayout(c);
+    for (int i = 0; i < 8; ++i) l->addWidget(ligne(i));
+    l->addWidget(r->garder(QStringLiteral("garde"), [this]() -> QWidget* {
+      auto* e = new QLineEdit(garde);
+      e->setObjectName(QStringLiteral("garde"));
+      connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
+        garde = t;
+        r->prevoir();
+      });
+      return e;
+    }));
+    auto* e = new QLineEdit(neuf);
+    e->setObjectName(QStringLiteral("neuf"));
+    connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
+      neuf = t;
+      r->prevoir();
+    });
+    l->addWidget(e);
+    auto* b = new QPushButton(QStringLiteral("Valider"));
+    b->setObjectName(QStringLiteral("valider"));
+    connect(b, &QPushButton::clicked, this, [this] { ++clics; });
+    l->addWidget(b);
+    auto* interieur = new QWidget;
+    auto* li = new QVBoxLayout(interieur);
+    for (int i = 0; i < 20; ++i) li->addWidget(ligne(100 + i));
+    auto* liste = new QScrollArea;
+    liste->setWidgetResizable(true);
+    liste->setWidget(interieur);
+    liste->setFixedHeight(120);
+    liste->setObjectName(QStringLiteral("liste"));
+    TmReconstruction::nommer(liste, QStringLiteral("liste des lignes"));
+    l->addWidget(liste);
+    for (int i = 8; i < 24; ++i) l->addWidget(ligne(i));
+    if (contenu_) {
+      couche_->removeWidget(contenu_);
+      contenu_->hide();
+      contenu_->deleteLater();
+    }
+    contenu_ = c;
+    couche_->addWidget(c);
+  }
+
+  QLabel* ligne(int i) {
+    auto* t = new QLabel(QStringLiteral("Ligne %1 : %2 / %3").arg(i).arg(garde, neuf));
+    t->setFixedHeight(40);
+    return t;
+  }
+
+  QVBoxLayout* couche_;
+  QWidget* contenu_ = nullptr;
+};
+
+class Reconstruction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* l = new QVBoxLayout(&fenetre);
+    l->setContentsMargins(0, 0, 0, 0);
+    defilement = new QScrollArea;
+    defilement->setWidgetResizable(true);
+    vue = new Vue;
+    defilement->setWidget(vue);
+    l->addWidget(defilement);
+    fenetre.resize(400, 300);
+    montrerActive(fenetre);
+    attendre();
+  }
+
+  template <class W = QWidget>
+  W* w(const QString& nom) {
+    return trouver<W>(*vue, nom);
+  }
+  QScrollArea* liste() { return w<QScrollArea>(QStringLiteral("liste")); }
+  // The field scrolled into the middle of the window.
+  void amener(QWidget* champ) {
+    defilement->ensureWidgetVisible(champ, 0, 120);
+    attendre();
+  }
+  // Whether `champ` lies inside the visible part of the window's scroll area.
+  bool enVue(QWidget* champ) {
+    const QRect r(champ->mapTo(defilement->viewport(), QPoint(0, 0)), champ->size());
+    return defilement->viewport()->rect().contains(r);
+  }
+
+  QWidget fenetre;
+  QScrollArea* defilement;
+  Vue* vue;
+};
+
+TEST_F(Reconstruction, LeChampGardeResteSousLesDoigts) {
+  auto* champ = w<QLineEdit>(QStringLiteral("garde"));
+  ASSERT_NE(champ, nullptr);
+  amener(champ);
+  const int haut = decalage(defilement);
+  ASSERT_GT(haut, 0);
+  const int avant = vue->constructions;
+  cliquerSouris(champ);
+  frapper(QStringLiteral("45 ménages"));
+
+  EXPECT_EQ(vue->garde, QStringLiteral("45 ménages"));
+  EXPECT_GE(vue->constructions, avant + 10);
+  EXPECT_EQ(w<QLineEdit>(QStringLiteral("garde")), champ);
+  EXPECT_EQ(QApplication::focusWidget(), champ);
+  EXPECT_EQ(caret(), 10);
+  EXPECT_EQ(decalage(defilement), haut);
+  EXPECT_TRUE(enVue(champ));
+  // The rows were built again from the state.
+  QStringList lignes;
+  for (auto* l : vue->findChildren<QLabel*>())
+    if (l->isVisibleTo(vue)) lignes << l->text();
+  EXPECT_TRUE(lignes.contains(QStringLiteral("Ligne 0 : 45 ménages / "))) << lignes.join('|').toStdString();
+
+  // A selection made with the keys outlives a rebuild, and typing replaces it.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(champ->selectedText(), QStringLiteral("ges"));
+  frapper(QStringLiteral("x"));
+  EXPECT_EQ(vue->garde, QStringLiteral("45 ménax"));
+  EXPECT_EQ(caret(), 8);
+}
+
+TEST_F(Reconstruction, LeSuccesseurDuMemeNomPrendLeFocusLeCurseurEtLaSelection) {
+  auto* premier = w<QLineEdit>(QStringLiteral("neuf"));
+  amener(premier);
+  const int haut = decalage(defilement);
+  cliquerSouris(premier);
+  frapper(QStringLiteral("abc"));
+  EXPECT_EQ(vue->neuf, QStringLiteral("abc"));
+  auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
+  EXPECT_EQ(caret(), 3);
+  EXPECT_EQ(decalage(defilement), haut);
+
+  QTest::keyClick(focus, Qt::Key_Left);
+  QTest::keyClick(focus, Qt::Key_Left, Qt::ShiftModifier);
+  vue->r->prevoir();
+  attendre();
+  focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
+  EXPECT_EQ(focus->selectedText(), QStringLiteral("b"));
+  EXPECT_EQ(caret(), 1);
+  frapper(QStringLiteral("Z"));
+  EXPECT_EQ(vue->neuf, QStringLiteral("aZc"));
+  EXPECT_EQ(caret(), 2);
+}
+
+TEST_F(Reconstruction, LesDefilementsGardentLeurDecalage) {
+  defilement->verticalScrollBar()->setValue(260);
+  liste()->verticalScrollBar()->setValue(200);
+  QScrollArea* ancienne = liste();
+  attendre();
+  vue->r->prevoir();
+  attendre();
+  ASSERT_NE(liste(), ancienne);
+  EXPECT_EQ(decalage(liste()), 200);
+  EXPECT_EQ(decalage(defilement), 260);
+}
+
+TEST_F(Reconstruction, RienNEstReconstruitSousLeBoutonTenu) {
+  auto* bouton = w<QPushButton>(QStringLiteral("valider"));
+  amener(bouton);
+  const int avant = vue->constructions;
+  QTest::mousePress(bouton, Qt::LeftButton);
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(vue->constructions, avant);
+  EXPECT_EQ(w<QPushButton>(QStringLiteral("valider")), bouton);
+  QTest::mouseRelease(bouton, Qt::LeftButton);
+  attendre();
+  EXPECT_EQ(vue->clics, 1);
+  EXPECT_EQ(vue->constructions, avant + 1);
+}
+
+TEST_F(Reconstruction, LeChampDemandeEstFocaliseEtMontre) {
+  defilement->verticalScrollBar()->setValue(0);
+  vue->r->focaliserApres(QStringLiteral("neuf"));
+  vue->r->prevoir();
+  attendre();
+  auto* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
+  EXPECT_TRUE(enVue(focus));
+}
+
+}  // namespace
+}  // namespace tessamuro
