@@ -146,31 +146,19 @@ QWidget* editeur_page::rangee(const QList<QWidget*>& enfants, int ecart) {
   return w;
 }
 
-QWidget* Reemploi::garder(const QString& cle, const std::function<QWidget*()>& creer) {
-  QWidget* w = gardes_.value(cle);
-  if (!w) w = creer();
-  vus_.insert(cle, w);
-  return w;
-}
-
-void Reemploi::commencer() { vus_.clear(); }
-
-QWidget* Reemploi::prendreAFocaliser() {
-  if (aFocaliser_.isEmpty()) return nullptr;
-  QWidget* w = gardes_.value(aFocaliser_);
-  aFocaliser_.clear();
-  return w;
-}
-
-void Reemploi::finir() {
-  // Widgets not asked for again die with the old build.
-  gardes_ = vus_;
-  vus_.clear();
-}
-
 VueEditeur::VueEditeur(EditeurEtat& etat, QWidget* parent) : QWidget(parent), etat_(etat) {
   couche_ = new QVBoxLayout(this);
   couche_->setContentsMargins(0, 0, 0, 0);
+  reemploi_ = new TmReconstruction(this, [this] {
+    QWidget* nouveau = construire();
+    if (contenu_) {
+      couche_->removeWidget(contenu_);
+      contenu_->hide();
+      contenu_->deleteLater();
+    }
+    contenu_ = nouveau;
+    if (contenu_) couche_->addWidget(contenu_);
+  });
   jeton_ = etat_.ecouter([this] { prevoir(); });
   prevoir();
 }
@@ -183,34 +171,9 @@ void VueEditeur::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
-void VueEditeur::prevoir() {
-  if (prevu_) return;
-  prevu_ = true;
-  QMetaObject::invokeMethod(this, [this] { if (prevu_) reconstruire(); }, Qt::QueuedConnection);
-}
+void VueEditeur::prevoir() { reemploi_->prevoir(); }
 
-void VueEditeur::reconstruire() {
-  prevu_ = false;
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && !isAncestorOf(focus)) focus = nullptr;
-  reemploi_.commencer();
-  QWidget* nouveau = construire();
-  reemploi_.finir();
-  if (contenu_) {
-    couche_->removeWidget(contenu_);
-    contenu_->hide();
-    contenu_->deleteLater();
-  }
-  contenu_ = nouveau;
-  if (contenu_) couche_->addWidget(contenu_);
-  // A field asked for takes the caret; else a field kept from the last build keeps it.
-  if (QWidget* champ = reemploi_.prendreAFocaliser(); champ && contenu_ && contenu_->isAncestorOf(champ)) {
-    QWidget* cible = qobject_cast<TmChamp*>(champ) ? champ : champ->findChild<TmChamp*>();
-    if (cible) cible->setFocus(Qt::OtherFocusReason);
-  } else if (focus && contenu_ && contenu_->isAncestorOf(focus)) {
-    focus->setFocus();
-  }
-}
+void VueEditeur::reconstruire() { reemploi_->reconstruire(); }
 
 QWidget* menuSection(EditeurEtat& etat, const Section& section, const QString& intitule) {
   const int n = int(etat.questionnaire.sections.size());
@@ -395,7 +358,7 @@ class ChampRedige : public QWidget {
 
 QString cleChampTraduit(const QString& cle, const QString& langue) { return cle + QLatin1Char('-') + langue; }
 
-QWidget* champTraduit(EditeurEtat& etat, Reemploi& reemploi, const ChampTraduit& c) {
+QWidget* champTraduit(EditeurEtat& etat, TmReconstruction& reemploi, const ChampTraduit& c) {
   const QString cle = cleChampTraduit(c.cle, etat.langue);
   if (!c.rediger) return reemploi.garder(cle, [&etat, c, cle] { return creerChamp(etat, c, cle); });
   auto* bloc = static_cast<ChampRedige*>(

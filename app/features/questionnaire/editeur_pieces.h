@@ -5,6 +5,7 @@
 // editor state while the field being typed in stays the same widget.
 #pragma once
 
+#include "design/reconstruction.h"
 #include "features/ia/bouton_redaction.h"
 #include "features/questionnaire/editeur_etat.h"
 
@@ -51,29 +52,9 @@ QWidget* rangeeRepliable(QWidget* debut, QWidget* fin, int largeurMinDebut = 160
 QWidget* rangee(const QList<QWidget*>& enfants, int ecart = 0);
 }  // namespace editeur_page
 
-// Keeps the widgets that carry typing state (text fields) from one build of
-// a view to the next: a widget asked for under the same key is handed back
-// instead of being created again, so that it keeps its text and caret.
-class Reemploi {
- public:
-  QWidget* garder(const QString& cle, const std::function<QWidget*()>& creer);
-  void commencer();
-  void finir();
-  // The field asked for under `cle` at the next build takes the keyboard
-  // focus (the field of an answer just added), instead of the focus
-  // falling to whatever follows the button that the build removed.
-  void focaliserApres(const QString& cle) { aFocaliser_ = cle; }
-  // The widget to focus after this build, once; null when none was asked or built.
-  QWidget* prendreAFocaliser();
-
- private:
-  QHash<QString, QPointer<QWidget>> gardes_;
-  QHash<QString, QPointer<QWidget>> vus_;
-  QString aFocaliser_;
-};
-
 // A view that rebuilds its content (once, after the current event) whenever
-// the editor state notifies.
+// the editor state notifies; the fields typed in are kept by key, and the
+// focus, the caret and the scroll stay where they were (TmReconstruction).
 class VueEditeur : public QWidget {
   Q_OBJECT
 
@@ -82,8 +63,9 @@ class VueEditeur : public QWidget {
   ~VueEditeur() override;
 
   EditeurEtat& etat() const { return etat_; }
-  Reemploi& reemploi() { return reemploi_; }
-  // Builds again now (the tests call it instead of waiting for the event loop).
+  TmReconstruction& reemploi() { return *reemploi_; }
+  // Builds again now (the tests call it instead of waiting for the event
+  // loop), or at the release of a mouse button held on the view.
   void reconstruire();
   // Inside a side panel the panel's own colour shows through.
   void setSansFond(bool sansFond) { sansFond_ = sansFond; }
@@ -95,11 +77,10 @@ class VueEditeur : public QWidget {
 
  private:
   EditeurEtat& etat_;
-  Reemploi reemploi_;
+  TmReconstruction* reemploi_;
   QVBoxLayout* couche_;
   QWidget* contenu_ = nullptr;
   int jeton_;
-  bool prevu_ = false;
   bool sansFond_ = false;
 };
 
@@ -125,6 +106,6 @@ struct ChampTraduit {
 // The key under which a translated field is kept: its own, and the language.
 QString cleChampTraduit(const QString& cle, const QString& langue);
 // A field editing `textes` in the edited language.
-QWidget* champTraduit(EditeurEtat& etat, Reemploi& reemploi, const ChampTraduit& champ);
+QWidget* champTraduit(EditeurEtat& etat, TmReconstruction& reemploi, const ChampTraduit& champ);
 
 }  // namespace tessamuro

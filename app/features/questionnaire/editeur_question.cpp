@@ -140,9 +140,16 @@ QWidget* boutonVerrou(EditeurEtat& etat, const Section& section, const QString& 
 
 namespace {
 
-// The code field of item `i`, kept across builds under `cle`.
-QWidget* champCode(EditeurEtat& etat, Reemploi& reemploi, const QString& qid, bool lignes, int i, const QString& code,
+// The code field of item `i`, kept across builds under `cle`. A code changed
+// elsewhere (a quality fix) shows at once, so that typing goes on from it;
+// a text that already stands for the code is left as typed.
+QWidget* champCode(EditeurEtat& etat, TmReconstruction& reemploi, const QString& qid, bool lignes, int i, const QString& code,
                    const QString& cle) {
+  QWidget* garde = reemploi.reprendre(cle);
+  if (auto* controleur = garde ? garde->findChild<TmControleurTexte*>() : nullptr;
+      controleur && controleur->texte().trimmed() != code)
+    controleur->setTexte(code);
+  if (garde) return garde;
   return reemploi.garder(cle, [&etat, qid, lignes, i, code, cle]() -> QWidget* {
     auto* controleur = new TmControleurTexte(code);
     auto* champ = new TmChamp(QStringLiteral("Code"), controleur);
@@ -169,7 +176,7 @@ QString cleTexteReponse(const ListeReponses& liste, qsizetype taille, qsizetype 
 }
 
 // One item of the list: its translated label, its code and its remove button.
-QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste,
+QWidget* ligneReponse(EditeurEtat& etat, TmReconstruction& reemploi, const ListeReponses& liste,
                       const std::vector<ReponseProposee>& items, int i) {
   const QString qid = liste.questionId;
   const bool lignes = liste.lignes;
@@ -202,7 +209,7 @@ QWidget* ligneReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses
 
 // Adds an item with the next free code, marked "other" and labelled so when
 // `autre` is set; its text field takes the focus, so that typing goes on in it.
-void ajouterReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste, bool autre) {
+void ajouterReponse(EditeurEtat& etat, TmReconstruction& reemploi, const ListeReponses& liste, bool autre) {
   auto* l = listeDe(etat, liste.questionId, liste.lignes);
   if (!l) return;
   ReponseProposee r;
@@ -218,7 +225,7 @@ void ajouterReponse(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& 
 }
 
 // The add button, and the "other" one for a list that may hold one and has none.
-QWidget* boutonsAjout(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste, bool aUnAutre) {
+QWidget* boutonsAjout(EditeurEtat& etat, TmReconstruction& reemploi, const ListeReponses& liste, bool aUnAutre) {
   QList<QWidget*> boutons;
   auto* plus = new TmBouton(liste.libelleAjout, TmGenreBouton::discret);
   plus->setIcone(QStringLiteral("add"));
@@ -238,7 +245,7 @@ QWidget* boutonsAjout(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses
 
 }  // namespace
 
-QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste) {
+QWidget* listeReponses(EditeurEtat& etat, TmReconstruction& reemploi, const ListeReponses& liste) {
   auto* bloc = colonne(TmEcart::petit);
   bloc->setObjectName(QStringLiteral("liste-") +
                       (liste.lignes ? QStringLiteral("lignes") : QStringLiteral("reponses")));
@@ -253,7 +260,7 @@ QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponse
 
 namespace {
 
-QWidget* borne(EditeurEtat& etat, Reemploi& reemploi, const QString& qid, const QString& libelle, bool maximum) {
+QWidget* borne(EditeurEtat& etat, TmReconstruction& reemploi, const QString& qid, const QString& libelle, bool maximum) {
   const QString cle = qid + QLatin1Char('-') + libelle;
   return reemploi.garder(cle, [&etat, qid, libelle, maximum, cle]() -> QWidget* {
     Question* q = questionParId(etat, qid);
@@ -479,7 +486,7 @@ QWidget* enteteEditeur(QWidget* numero, TmSelecteur* selecteur, const QList<QWid
 
 // The fields of the question's kind: grid rows, proposed answers, the ends of
 // a scale, the bounds of a number.
-void ajouterChampsDuType(QWidget* corps, EditeurEtat& etat, Reemploi& reemploi, const Question& q) {
+void ajouterChampsDuType(QWidget* corps, EditeurEtat& etat, TmReconstruction& reemploi, const Question& q) {
   const QString& qid = q.id;
   const QString& t = q.type;
   if (t == QLatin1String("tableau"))
@@ -510,7 +517,7 @@ void ajouterChampsDuType(QWidget* corps, EditeurEtat& etat, Reemploi& reemploi, 
 }
 
 // The instruction for the interviewer and the note for the respondent.
-void ajouterConsigneEtNote(QWidget* corps, EditeurEtat& etat, Reemploi& reemploi, const QString& qid) {
+void ajouterConsigneEtNote(QWidget* corps, EditeurEtat& etat, TmReconstruction& reemploi, const QString& qid) {
   ajouter(corps, champTraduit(etat, reemploi,
                               champQuestion(etat, qid, &Question::consigne, "-consigne",
                                             texteIu("Consigne pour l'enquêteur", "Instruction for the interviewer"),
@@ -538,7 +545,7 @@ QWidget* bascules(EditeurEtat& etat, const Question& q) {
 
 }  // namespace
 
-QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPlacee& placee, bool surPage,
+QWidget* editeurQuestion(EditeurEtat& etat, TmReconstruction& reemploi, const QuestionPlacee& placee, bool surPage,
                          std::function<void()> apresSuppression) {
   const Question& q = *placee.question;
   const QString qid = q.id;
@@ -662,7 +669,10 @@ QWidget* ContenuSection::boutonsNouvelleQuestion() {
   auto* nouvelle = new TmBouton(texteIu("Ajouter une question", "Add a question"), TmGenreBouton::secondaire);
   nouvelle->setIcone(QStringLiteral("add"));
   nouvelle->setObjectName(QStringLiteral("ajouter-question"));
-  nouvelle->setAction([&e] { e.ajouterQuestion(); });
+  // The new question opens at the end of the section: its text takes the caret, in sight.
+  nouvelle->setAction([this, &e] {
+    if (Question* q = e.ajouterQuestion()) reemploi().focaliserApres(cleChampTraduit(q->id + QStringLiteral("-texte"), e.langue));
+  });
   auto* banque = new TmBouton(texteIu("Depuis la banque", "From the bank"), TmGenreBouton::discret);
   banque->setIcone(QStringLiteral("bookmarks"));
   banque->setObjectName(QStringLiteral("depuis-banque"));
@@ -699,6 +709,8 @@ QWidget* QuestionPage::construire() {
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   defilementTransparent(defilement);
+  // Made again at each build: its offset goes to the next one.
+  TmReconstruction::nommer(defilement, QStringLiteral("defilement-question-") + questionId_);
   auto* corps = colonne(TmEcart::normal, TmEcart::normal);
   auto* langues = new QWidget;
   auto* ll = new QHBoxLayout(langues);

@@ -33,9 +33,9 @@ struct ListeReponses {
   QString libelleAjout;
   bool autreAutorise = false;
 };
-QWidget* listeReponses(EditeurEtat& etat, Reemploi& reemploi, const ListeReponses& liste);
+QWidget* listeReponses(EditeurEtat& etat, TmReconstruction& reemploi, const ListeReponses& liste);
 
-QWidget* editeurQuestion(EditeurEtat& etat, Reemploi& reemploi, const QuestionPlacee& placee, bool surPage,
+QWidget* editeurQuestion(EditeurEtat& etat, TmReconstruction& reemploi, const QuestionPlacee& placee, bool surPage,
                          std::function<void()> apresSuppression);
 
 class ContenuSection : public VueEditeur {

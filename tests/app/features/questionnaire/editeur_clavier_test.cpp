@@ -1,0 +1,216 @@
+// The desktop editor used as a person uses it, in a 1280 by 720 window:
+// clicks given to the window, keys to whatever holds the focus, time moving
+// between them (the save 700 ms after the last change on the test's clock).
+// The views rebuild at every change; the click, the focus, the caret and the
+// scroll offset stay with the person.
+#include "features/questionnaire/editeur_page.h"
+
+#include "design/bouton.h"
+#include "design/champ.h"
+#include "design/zones.h"
+#include "qt/fausse_horloge.h"
+#include "qt/vues_essais.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace tessamuro {
+namespace {
+
+using namespace essais;
+
+Question question(const QString& id, const QString& type, const QString& texte) {
+  Question r{.id = id, .type = type};
+  r.texte.definir("fr", texte);
+  r.preparerPourType();
+  return r;
+}
+
+ReponseProposee reponse(const char* code, const char* libelle = "") {
+  ReponseProposee r{.code = QString::fromUtf8(code)};
+  if (*libelle) r.libelle.definir("fr", QString::fromUtf8(libelle));
+  return r;
+}
+
+// One section: the question to work on, then `autres` text questions as cards.
+Questionnaire section(Question premiere, int autres = 0) {
+  Section s{.id = "s1"};
+  s.titre.definir("fr", "Ménage");
+  s.questions.push_back(std::move(premiere));
+  for (int i = 0; i < autres; ++i)
+    s.questions.push_back(question(QStringLiteral("z%1").arg(i), "texte_court", QStringLiteral("Autre %1").arg(i)));
+  return Questionnaire{.sections = {s}};
+}
+
+class EditeurAuClavier : public ::testing::Test {
+ protected:
+  void ouvrir(Questionnaire questionnaire, const QString& ouverte = QStringLiteral("q")) {
+    bureau_.reset();
+    EditeurEtat::Parametres p;
+    p.questionnaire = std::move(questionnaire);
+    p.banque = BanqueQuestions(dossier_.path());
+    p.enregistrer = [this](const Questionnaire& q) { dernier_ = q.versTexte(); };
+    p.enregistrerGenre = [](const QString&) {};
+    p.enregistrerVerrous = [](const QStringList&) {};
+    etat_ = std::make_unique<EditeurEtat>(std::move(p));
+    etat_->montrerSection(0);
+    if (Question* q = questionParId(*etat_, ouverte)) etat_->ouvrir(*q);
+    bureau_ = std::make_unique<EditeurBureau>(*etat_, EditeurBureau::Parametres{{}, {}, true});
+    bureau_->resize(1280, 720);
+    montrerActive(*bureau_);
+    attendre();
+  }
+
+  TmChamp* champ(const QString& nom) { return trouver<TmChamp>(*bureau_, nom); }
+  QScrollArea* vue() { return trouver<QScrollArea>(*bureau_, QStringLiteral("defilement-vue")); }
+  // A click at the end of the field's text, then the keys a little apart.
+  void taperDans(TmChamp* c, const QString& texte) {
+    ASSERT_NE(c, nullptr);
+    cliquerSouris(c->editeur(), QPoint(c->editeur()->width() - 4, 12));
+    frapper(texte, [this] { horloge_.avancer(120); });
+  }
+  bool enVue(QWidget* w) {
+    const QRect r(w->mapTo(vue()->viewport(), QPoint(0, 0)), w->size());
+    return vue()->viewport()->rect().contains(r);
+  }
+  bool focusDans(TmChamp* c) { return c && QApplication::focusWidget() == c->editeur(); }
+  Questionnaire enregistre() {
+    horloge_.avancer(EditeurEtat::delai);
+    return Questionnaire::depuisTexte(dernier_);
+  }
+  const Question& q(const Questionnaire& questionnaire, const char* id = "q") {
+    for (const auto& s : questionnaire.sections)
+      for (const auto& x : s.questions)
+        if (x.id == QString::fromUtf8(id)) return x;
+    static const Question aucune;
+    return aucune;
+  }
+
+  Langue francais_{QLocale::French};
+  FausseHorloge horloge_;
+  QTemporaryDir dossier_;
+  QString dernier_;
+  std::unique_ptr<EditeurEtat> etat_;
+  std::unique_ptr<EditeurBureau> bureau_;
+};
+
+// Typing in one field, then, as the save runs 700 ms later, a click on the
+// next field: the click goes to that field and so do the next keys.
+TEST_F(EditeurAuClavier, UnClicAuMomentDeLEnregistrementVaAuChampClique) {
+  Question choix = question("q", "choix_unique", "Sexe");
+  choix.reponses = {reponse("1"), reponse("2")};
+  Question nombre = question("q", "nombre", "Âge");
+  const struct {
+    Question question;
+    const char* premier;
+    const char* second;
+    const char* frappe1;
+    const char* frappe2;
+  } cas[] = {{choix, "q-Réponses proposées-2.0-fr", "q-Réponses proposées-2.1-fr", "Homme", "Femme"},
+             {nombre, "q-Valeur minimale", "q-Valeur maximale", "1", "30"}};
+  for (const auto& c : cas) {
+    ouvrir(section(c.question));
+    taperDans(champ(QString::fromUtf8(c.premier)), QString::fromUtf8(c.frappe1));
+    horloge_.avancer(EditeurEtat::delai);
+    ASSERT_FALSE(dernier_.isEmpty());
+    cliquerPendantLeTour(champ(QString::fromUtf8(c.second))->editeur());
+    frapper(QString::fromUtf8(c.frappe2), [this] { horloge_.avancer(120); });
+    EXPECT_EQ(texteDe(champ(QString::fromUtf8(c.premier))), QString::fromUtf8(c.frappe1)) << c.frappe2;
+    EXPECT_EQ(texteDe(champ(QString::fromUtf8(c.second))), QString::fromUtf8(c.frappe2));
+    EXPECT_TRUE(focusDans(champ(QString::fromUtf8(c.second)))) << c.frappe2;
+    const Question stockee = q(enregistre());
+    if (stockee.type == QLatin1String("nombre")) {
+      EXPECT_EQ(stockee.minimum, 1);
+      EXPECT_EQ(stockee.maximum, 30);
+    } else {
+      ASSERT_EQ(stockee.reponses.size(), 2u);
+      EXPECT_EQ(stockee.reponses[0].libelle.texte("fr"), QStringLiteral("Homme"));
+      EXPECT_EQ(stockee.reponses[1].libelle.texte("fr"), QStringLiteral("Femme"));
+    }
+  }
+}
+
+// A character typed in a field near the top of the view leaves the view
+// where it was: the field stays in sight, with the focus and the caret.
+TEST_F(EditeurAuClavier, TaperNeFaitPasDefilerLaVue) {
+  Question choix = question("q", "choix_unique", "Vous êtes");
+  choix.reponses = {reponse("1", "Locataire"), reponse("2", "Propriétaire"), reponse("3", "Logé"), reponse("4", "Autre")};
+  for (const char* nom : {"section-s1-fr", "q-texte-fr", "q-Réponses proposées-4.0-fr", "q-code-r4.0", "q-Réponses proposées-4.3-fr", "q-consigne-fr", "q-note-fr"}) {
+    ouvrir(section(choix, 12));
+    TmChamp* c = champ(QString::fromUtf8(nom));
+    ASSERT_NE(c, nullptr) << nom;
+    // The field a little under the top edge of the view.
+    vue()->verticalScrollBar()->setValue(c->mapTo(vue()->widget(), QPoint(0, 0)).y() - 40);
+    attendre();
+    const int decalageAvant = decalage(vue());
+    ASSERT_GE(decalageAvant, 0) << nom;
+    taperDans(c, QStringLiteral("8"));
+    EXPECT_EQ(decalage(vue()), decalageAvant) << nom;
+    EXPECT_TRUE(enVue(c)) << nom;
+    EXPECT_TRUE(focusDans(c)) << nom;
+    EXPECT_EQ(caret(), int(texteDe(c).size())) << nom;
+    EXPECT_EQ(selection(), QString()) << nom;
+  }
+}
+
+// "Ajouter une question" opens the new question with the caret in its text,
+// in sight; the keys that follow write that text.
+TEST_F(EditeurAuClavier, AjouterUneQuestionDonneLeFocusASonTexte) {
+  ouvrir(section(question("q", "texte_court", "Nom"), 8));
+  auto* bouton = trouver<TmBouton>(*bureau_, QStringLiteral("ajouter-question"));
+  ASSERT_NE(bouton, nullptr);
+  vue()->verticalScrollBar()->setValue(vue()->verticalScrollBar()->maximum());
+  attendre();
+  cliquerSouris(bouton);
+  const QString nouvelle = etat_->questionOuverte.value_or(QString());
+  ASSERT_FALSE(nouvelle.isEmpty());
+  ASSERT_NE(nouvelle, QStringLiteral("q"));
+  TmChamp* texte = champ(nouvelle + QStringLiteral("-texte-fr"));
+  ASSERT_NE(texte, nullptr);
+  EXPECT_TRUE(focusDans(texte));
+  EXPECT_TRUE(enVue(texte));
+  frapper(QStringLiteral("Âge"), [this] { horloge_.avancer(120); });
+  EXPECT_EQ(q(enregistre(), nouvelle.toUtf8().constData()).texte.texte("fr"), QStringLiteral("Âge"));
+}
+
+// A question picked in the outline opens; the focus stays in the outline,
+// not in the section title with its text selected.
+TEST_F(EditeurAuClavier, UnClicDansLePlanNeSelectionnePasLeTitre) {
+  ouvrir(section(question("q", "texte_court", "Nom"), 3));
+  auto* ligne = trouver<TmZoneTactile>(*bureau_, QStringLiteral("plan-question-z1"));
+  ASSERT_NE(ligne, nullptr);
+  cliquerSouris(ligne);
+  EXPECT_EQ(etat_->questionOuverte, QStringLiteral("z1"));
+  EXPECT_FALSE(focusDans(champ(QStringLiteral("section-s1-fr"))));
+  EXPECT_EQ(selection(), QString());
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("plan-question-z1"));
+  // The opened question's editor starts in sight.
+  QWidget* editeur = trouver<QWidget>(*bureau_, QStringLiteral("editeur-z1"));
+  ASSERT_NE(editeur, nullptr);
+  EXPECT_TRUE(vue()->viewport()->rect().contains(editeur->mapTo(vue()->viewport(), QPoint(0, 0))));
+}
+
+// "Corriger" shows the corrected code at once, and typing in that field
+// goes on from the corrected value.
+TEST_F(EditeurAuClavier, CorrigerMontreLaValeurCorrigee) {
+  Question choix = question("q", "choix_unique", "Vous êtes");
+  choix.reponses = {reponse("1", "Locataire"), reponse("1", "Propriétaire")};
+  ouvrir(section(choix));
+  EXPECT_EQ(texteDe(champ(QStringLiteral("q-code-r2.1"))), QStringLiteral("1"));
+  cliquerSouris(trouver<TmBouton>(*bureau_, QStringLiteral("corriger-q-codeEnDouble")));
+  EXPECT_EQ(texteDe(champ(QStringLiteral("q-code-r2.0"))), QStringLiteral("1"));
+  EXPECT_EQ(texteDe(champ(QStringLiteral("q-code-r2.1"))), QStringLiteral("2"));
+  taperDans(champ(QStringLiteral("q-code-r2.1")), QStringLiteral("0"));
+  const Question stockee = q(enregistre());
+  ASSERT_EQ(stockee.reponses.size(), 2u);
+  EXPECT_EQ(stockee.reponses[0].code, QStringLiteral("1"));
+  EXPECT_EQ(stockee.reponses[1].code, QStringLiteral("20"));
+}
+
+}  // namespace
+}  // namespace tessamuro
