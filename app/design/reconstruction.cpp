@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -226,6 +227,8 @@ QString TmReconstruction::cleDe(const QWidget* widget) {
 }
 
 bool TmReconstruction::gesteSur(const QWidget* vue) {
+  // A release that never reached a widget (taken by a drag) holds nothing.
+  if (QGuiApplication::mouseButtons() == Qt::NoButton) return false;
   const QWidget* appuye = Suivi::instance().appuye();
   return appuye && (appuye == vue || vue->isAncestorOf(appuye));
 }

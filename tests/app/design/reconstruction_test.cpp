@@ -201,12 +201,14 @@ TEST_F(Reconstruction, RienNEstReconstruitSousLeBoutonTenu) {
   auto* bouton = w<QPushButton>(QStringLiteral("valider"));
   amener(bouton);
   const int avant = vue->constructions;
-  QTest::mousePress(bouton, Qt::LeftButton);
+  QWindow* f = fenetre.windowHandle();
+  const QPoint ou = dansLaFenetre(bouton, {});
+  QTest::mousePress(f, Qt::LeftButton, {}, ou);
   vue->r->prevoir();
   attendre();
   EXPECT_EQ(vue->constructions, avant);
   EXPECT_EQ(w<QPushButton>(QStringLiteral("valider")), bouton);
-  QTest::mouseRelease(bouton, Qt::LeftButton);
+  QTest::mouseRelease(f, Qt::LeftButton, {}, ou);
   attendre();
   EXPECT_EQ(vue->clics, 1);
   EXPECT_EQ(vue->constructions, avant + 1);

@@ -134,26 +134,35 @@ TEST_F(EditeurAuClavier, UnClicAuMomentDeLEnregistrementVaAuChampClique) {
   }
 }
 
-// A character typed in a field near the top of the view leaves the view
-// where it was: the field stays in sight, with the focus and the caret.
+// A character typed in a field near the top or the bottom of the view
+// leaves the view where it was: the field stays in sight, with the focus and
+// the caret (the focus used to pass to the next field while the old widgets
+// went, and the view scrolled to that field).
 TEST_F(EditeurAuClavier, TaperNeFaitPasDefilerLaVue) {
   Question choix = question("q", "choix_unique", "Vous êtes");
   choix.reponses = {reponse("1", "Locataire"), reponse("2", "Propriétaire"), reponse("3", "Logé"), reponse("4", "Autre")};
-  for (const char* nom : {"section-s1-fr", "q-texte-fr", "q-Réponses proposées-4.0-fr", "q-code-r4.0", "q-Réponses proposées-4.3-fr", "q-consigne-fr", "q-note-fr"}) {
+  const struct {
+    const char* nom;
+    bool enBas;
+  } cas[] = {{"section-s1-fr", false}, {"q-texte-fr", false}, {"q-Réponses proposées-4.0-fr", false},
+             {"q-code-r4.0", false}, {"q-consigne-fr", false}, {"q-note-fr", false},
+             {"q-texte-fr", true}, {"q-Réponses proposées-4.3-fr", true}, {"q-consigne-fr", true}};
+  for (const auto& c : cas) {
     ouvrir(section(choix, 12));
-    TmChamp* c = champ(QString::fromUtf8(nom));
-    ASSERT_NE(c, nullptr) << nom;
-    // The field a little under the top edge of the view.
-    vue()->verticalScrollBar()->setValue(c->mapTo(vue()->widget(), QPoint(0, 0)).y() - 40);
+    TmChamp* champ = this->champ(QString::fromUtf8(c.nom));
+    ASSERT_NE(champ, nullptr) << c.nom;
+    // The field a little under the top edge of the view, or a little above its bottom edge.
+    const int y = champ->mapTo(vue()->widget(), QPoint(0, 0)).y();
+    vue()->verticalScrollBar()->setValue(c.enBas ? y + champ->height() + 8 - vue()->viewport()->height() : y - 40);
     attendre();
     const int decalageAvant = decalage(vue());
-    ASSERT_GE(decalageAvant, 0) << nom;
-    taperDans(c, QStringLiteral("8"));
-    EXPECT_EQ(decalage(vue()), decalageAvant) << nom;
-    EXPECT_TRUE(enVue(c)) << nom;
-    EXPECT_TRUE(focusDans(c)) << nom;
-    EXPECT_EQ(caret(), int(texteDe(c).size())) << nom;
-    EXPECT_EQ(selection(), QString()) << nom;
+    ASSERT_GE(decalageAvant, 0) << c.nom;
+    taperDans(champ, QStringLiteral("8"));
+    EXPECT_EQ(decalage(vue()), decalageAvant) << c.nom << (c.enBas ? " en bas" : " en haut");
+    EXPECT_TRUE(enVue(champ)) << c.nom;
+    EXPECT_TRUE(focusDans(champ)) << c.nom;
+    EXPECT_EQ(caret(), int(texteDe(champ).size())) << c.nom;
+    EXPECT_EQ(selection(), QString()) << c.nom;
   }
 }
 
