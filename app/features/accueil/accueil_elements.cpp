@@ -53,6 +53,9 @@ int GrilleProjets::placer(const QRect& rect, bool appliquer) const {
     int h = 0;
     for (int i = debut; i < fin; ++i) {
       QLayoutItem* item = items_[i];
+      // A card added to a shown grid stays hidden until its queued show and
+      // measures nothing until then: that is not its height.
+      if (item->isEmpty()) continue;
       QHash<int, int>& connues = hauteurs_[item];
       auto it = connues.constFind(l);
       if (it == connues.cend())

@@ -448,6 +448,23 @@ TEST_F(Dispositions, LargeurDesCartes) {
   EXPECT_EQ(carte->width(), 289);
 }
 
+// A long list comes a screenful at a time; each card added later is laid out
+// with its own height once shown, not the nothing it measured while hidden.
+TEST_F(Dispositions, CartesAjouteesPlusTardOntLeurHauteur) {
+  for (int i = 0; i < 60; ++i) depot_->creer(QStringLiteral("Projet %1").arg(i));
+  demarrer({.largeur = 1280});
+  for (int i = 0; i < 5; ++i) tourner();
+  const auto cartes = page_->findChildren<CarteProjet*>();
+  ASSERT_EQ(cartes.size(), 60);
+  const int hauteur = cartes.front()->height();
+  ASSERT_GT(hauteur, 40);
+  int sansHauteur = 0;
+  for (auto* carte : cartes) sansHauteur += carte->height() < hauteur / 2;
+  EXPECT_EQ(sansHauteur, 0);
+  // The last row below the one before it.
+  EXPECT_GT(cartes.back()->y(), cartes[cartes.size() - 4]->y());
+}
+
 TEST_F(Dispositions, LigneDuCompte) {
   demarrer({.serveur = true});
   auto* ligne = page_->findChild<TmLigneCompte*>("ligne-compte");
