@@ -10,6 +10,6 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source=$PWD
 duree=${2:-300}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 8 --target "$1"
+cmake --build --preset fuzz -j 4 --target "$1"
 echantillons=$(sed -n 's/^TESSAMURO_CORPUS:PATH=//p' build/fuzz/CMakeCache.txt)
 cd build/fuzz
