@@ -336,7 +336,14 @@ TmTableau::TmTableau(TmParametresTableau parametres, QWidget* parent)
 }
 
 // The view reads the parameters while it is torn down, so it goes before them.
-TmTableau::~TmTableau() { delete vue_; }
+// Its viewport, deleted after the view's own part, still sends its events
+// through this filter, which asks the view for its viewport: the filters go
+// first.
+TmTableau::~TmTableau() {
+  vue_->viewport()->removeEventFilter(this);
+  vue_->removeEventFilter(this);
+  delete vue_;
+}
 
 void TmTableau::definir(TmParametresTableau parametres) {
   const int horizontal = vue_->horizontalScrollBar()->value();
