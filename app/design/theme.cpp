@@ -425,9 +425,12 @@ QEvent::Type TmTheme::evenementChangement() {
   return type;
 }
 
-void TmTheme::appliquer(QWidget* racine, const TmTheme& theme) {
+void TmTheme::appliquer(QWidget* racine, const TmTheme& donne) {
   initialiser();
-  auto partage = std::make_shared<const TmTheme>(theme);
+  auto partage = std::make_shared<const TmTheme>(donne);
+  // The theme given is often the one the root holds (`de(racine)`), which the
+  // next lines release: only the copy is read from here on.
+  const TmTheme& theme = *partage;
   racine->setProperty(proprieteTheme, QVariant::fromValue(partage));
   // Parentless windows (pop-ups, dialogs without owner) follow the main
   // window; a subtree made apart (a sheet of paper, a page about to be
