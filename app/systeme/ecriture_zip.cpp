@@ -75,7 +75,13 @@ void fermer(zip_t* archive) {
   zip_error_init(&copie);
   zip_error_set(&copie, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
   zip_discard(archive);
-  echec("écriture de l'archive", &copie);
+  // The error's text, made by libzip when asked for, is freed with the copy.
+  try {
+    echec("écriture de l'archive", &copie);
+  } catch (...) {
+    zip_error_fini(&copie);
+    throw;
+  }
 }
 
 // The archive's storage as a device (a file, or a buffer over the array
