@@ -26,6 +26,7 @@
 #include "qt/variantes_rendu.h"
 #include "qt/vues_essais.h"
 #include "serveur/ia.h"
+#include "systeme/achevement.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@
 #include <QFile>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <memory>
+#include <utility>
 
 namespace tessamuro {
 namespace {
@@ -55,7 +57,10 @@ class FausseIa : public ServiceIa {
     contexteRecu = contexte.value_or(QString());
     projetRecu = projetId;
     tacheRecue = tache;
-    if (retenir) co_await qCoro(&signal_, &QObject::objectNameChanged);
+    if (retenir) {
+      const std::shared_ptr<Achevement> porte = porte_;
+      co_await porte->attendre();
+    }
     if (refus) throw ErreurIa(*refus);
     const QString r = reponse;
     co_return ReponseIa{r};
@@ -68,10 +73,10 @@ class FausseIa : public ServiceIa {
   std::optional<RefusIa> refus;
   bool retenir = false;
   // Lets a held answer go.
-  void liberer() { signal_.setObjectName(signal_.objectName() + QLatin1Char('x')); }
+  void liberer() { std::exchange(porte_, Achevement::nouveau())->completer(true); }
 
  private:
-  QObject signal_;
+  std::shared_ptr<Achevement> porte_ = Achevement::nouveau();
 };
 
 // Saves what it is given, or refuses (a cancelled save dialog); may hold
@@ -79,7 +84,10 @@ class FausseIa : public ServiceIa {
 class Enregistreur : public essais::AppareilMuet {
  public:
   QCoro::Task<bool> enregistrer(QByteArray octets, QString nom) override {
-    if (retenir) co_await qCoro(&signal_, &QObject::objectNameChanged);
+    if (retenir) {
+      const std::shared_ptr<Achevement> porte = porte_;
+      co_await porte->attendre();
+    }
     enregistres.append({octets, nom});
     const bool a = accepter;
     co_return a;
@@ -87,10 +95,10 @@ class Enregistreur : public essais::AppareilMuet {
   QList<std::pair<QByteArray, QString>> enregistres;
   bool accepter = true;
   bool retenir = false;
-  void liberer() { signal_.setObjectName(signal_.objectName() + QLatin1Char('x')); }
+  void liberer() { std::exchange(porte_, Achevement::nouveau())->completer(true); }
 
  private:
-  QObject signal_;
+  std::shared_ptr<Achevement> porte_ = Achevement::nouveau();
 };
 
 class EcranRapport : public essais::ProjetAnalyse {
