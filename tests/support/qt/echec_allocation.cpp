@@ -21,8 +21,20 @@ void* operator new(std::size_t taille) {
   throw std::bad_alloc();
 }
 
+// The standard library's own forms would not pair with these under a
+// sanitizer, which brings its own: std::stable_sort's buffer, taken with the
+// nothrow form and given back with the sized one, would cross allocators.
+void* operator new(std::size_t taille, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(taille);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace tessamuro::essais {
 
