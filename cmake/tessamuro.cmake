@@ -2,6 +2,22 @@
 
 include(GoogleTest)
 
+# What the sanitizers are told in every test: leaks are checked, and a report
+# prints its whole stack, with file and line, before it stops the program.
+# The symbolizer is the compiler's own (an older one misreads its line tables).
+file(REAL_PATH "${CMAKE_CXX_COMPILER}" tm_compilateur)
+get_filename_component(tm_outils_compilateur "${tm_compilateur}" DIRECTORY)
+find_program(TM_LLVM_SYMBOLIZER llvm-symbolizer HINTS "${tm_outils_compilateur}" NO_DEFAULT_PATH)
+find_program(TM_LLVM_SYMBOLIZER llvm-symbolizer)
+set(tm_options_sanitizers "")
+if(TM_LLVM_SYMBOLIZER)
+  set(tm_options_sanitizers ":external_symbolizer_path=${TM_LLVM_SYMBOLIZER}")
+endif()
+# Leaks of other projects' libraries are named in the suppression file.
+set(tm_environnement_sanitizers "ASAN_OPTIONS=detect_leaks=1${tm_options_sanitizers}"
+                                "UBSAN_OPTIONS=print_stacktrace=1${tm_options_sanitizers}"
+                                "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+
 # tm_sans_dwarf(<target>): links the program without its debugging information
 # when TESSAMURO_TESTS_SANS_DWARF is on; sanitizer builds keep it, as their
 # reports need the line numbers.
@@ -32,6 +48,6 @@ function(tm_dossier_de_tests dossier)
   gtest_discover_tests(${nom}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${tm_environnement_sanitizers}"
                TIMEOUT 600)
 endfunction()

@@ -7,8 +7,9 @@
 set -euo pipefail
 
 paquets=(
-  # build: clang, as GCC 12 miscompiles coroutines; its sanitizer runtimes
-  build-essential clang-19 libclang-rt-19-dev cmake ninja-build ccache pkg-config git python3
+  # build: clang, as GCC 12 miscompiles coroutines; its sanitizer runtimes and
+  # the symbolizer that names the lines of their reports
+  build-essential clang-19 libclang-rt-19-dev llvm-19 cmake ninja-build ccache pkg-config git python3
   # application
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin qt6-pdf-dev qt6-svg-dev qt6-image-formats-plugins
