@@ -9,6 +9,7 @@
 #include <QStylePainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace tessamuro {
 
@@ -96,6 +97,13 @@ class TmSelecteur::Liste : public QComboBox {
     suivreLignes();
   }
 
+  // A closed field takes the wheel only once the keyboard is in it: a page
+  // scrolled under the pointer goes on scrolling instead of changing a choice.
+  void wheelEvent(QWheelEvent* e) override {
+    if (hasFocus()) QComboBox::wheelEvent(e);
+    else e->ignore();
+  }
+
  public:
   // A change of width or of choice may change the number of lines, and the height asked.
   void suivreLignes() {
@@ -123,6 +131,8 @@ TmSelecteur::TmSelecteur(const QString& libelle, QWidget* parent)
   liste_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   liste_->setIconSize(QSize(20, 20));
   liste_->setCursor(Qt::PointingHandCursor);
+  // Clicks and Tab give the focus, the wheel does not (see wheelEvent).
+  liste_->setFocusPolicy(Qt::StrongFocus);
   colonne->addWidget(etiquette_);
   colonne->addWidget(liste_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -219,10 +229,14 @@ void TmSelecteur::actualiserTheme() {
   const TmTheme& t = theme();
   const auto c = [&t](TmCouleur role) { return t.couleur(role).name(QColor::HexArgb); };
   liste_->setFont(TmTypo::corps.police());
+  // "combobox-popup: 0": the list opens under the field (above it near the
+  // screen's bottom) with up to ten rows, instead of a menu laid over the field
+  // around the current choice, which an edge of the screen cut to a few rows
+  // behind scroll arrows.
   liste_->setStyleSheet(
       QStringLiteral(
           "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-          " padding: 13px 40px 13px 11px; min-height: 20px; }"
+          " padding: 13px 40px 13px 11px; min-height: 20px; combobox-popup: 0; }"
           "QComboBox:focus { border: 2px solid %4; padding: 12px 39px 12px 10px; }"
           "QComboBox::drop-down { border: none; width: 0; }"
           "QComboBox::down-arrow { image: none; width: 0; height: 0; }"

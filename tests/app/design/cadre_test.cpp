@@ -6,7 +6,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QSpontaneKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -104,6 +109,68 @@ TEST_F(Cadre, SelecteurRapporteLaValeurChoisieEtGardeSonChoix) {
   EXPECT_EQ(s->indexAffiche(), 1);
 }
 
+// The wheel over a closed field scrolls the page it stands in; only a field
+// the keyboard is in (reached by Tab or a click) turns its choice.
+TEST_F(Cadre, SelecteurLaMoletteDefileLaPageSansFocus) {
+  auto* zone = new QScrollArea;
+  auto* contenu = new QWidget;
+  auto* colonne = new QVBoxLayout(contenu);
+  auto* s = new TmSelecteur("En colonne");
+  s->setOptions({TmOption::de(1, "Sexe"), TmOption::de(2, "Âge"), TmOption::de(3, "Région")});
+  s->setValeur(1);
+  QVariantList choix;
+  s->setSurChangement([&](const QVariant& v) { choix << v; });
+  colonne->addWidget(s);
+  colonne->addSpacing(1500);
+  zone->setWidget(contenu);
+  zone->setWidgetResizable(true);
+  poser(zone, {400, 300});
+  auto* autre = new QPushButton("ailleurs", &fenetre);
+  autre->show();
+  autre->setFocus();
+  QApplication::processEvents();
+  // Delivered as the system delivers it: only such a wheel goes on to the
+  // page when the field ignores it (sendEvent would mark it as the program's).
+  const auto molette = [&] {
+    const QPoint ici = s->liste()->rect().center();
+    QWheelEvent e(ici, s->liste()->mapToGlobal(ici), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(s->liste(), &e);
+    QApplication::processEvents();
+  };
+  molette();
+  EXPECT_TRUE(choix.isEmpty());
+  EXPECT_EQ(s->indexAffiche(), 0);
+  EXPECT_GT(zone->verticalScrollBar()->value(), 0);  // the page scrolled instead
+  EXPECT_TRUE(autre->hasFocus());                    // and the wheel took no focus
+  zone->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  // The keyboard goes into the field, by Tab.
+  for (int i = 0; i < 4 && !s->liste()->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(s->liste()->hasFocus());
+  molette();
+  EXPECT_EQ(choix, QVariantList{2});
+}
+
+// The list opens as a list of up to ten rows under the field, whatever the
+// current choice, not as a menu cut to a few rows by the window's top.
+TEST_F(Cadre, SelecteurListeOuverteDeDixLignes) {
+  auto* s = new TmSelecteur("Nombre de groupes");
+  QList<TmOption> options;
+  for (int i = 2; i <= 13; ++i) options << TmOption::de(i, QString::number(i));
+  s->setOptions(options);
+  s->setValeur(13);  // the last option: a menu over the field would put the others above it
+  poser(s, {200, 0});
+  QTest::mouseClick(s->liste(), Qt::LeftButton);
+  QAbstractItemView* vue = s->liste()->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(vue->window()));
+  const int ligne = vue->sizeHintForRow(0);
+  EXPECT_GE(ligne, 40);
+  EXPECT_GE(vue->viewport()->height(), 10 * ligne);
+  EXPECT_GE(vue->window()->geometry().top(), s->liste()->mapToGlobal(QPoint(0, 0)).y());  // under the field's top
+  s->liste()->hidePopup();
+}
+
 TEST_F(Cadre, OngletsDefilentEtSuiventLIndex) {
   QStringList libelles;
   for (int i = 1; i <= 12; ++i) libelles << QStringLiteral("Onglet numéro %1").arg(i);
@@ -120,6 +187,42 @@ TEST_F(Cadre, OngletsDefilentEtSuiventLIndex) {
   EXPECT_FALSE(etat(o->onglets()[0]).selected);
   EXPECT_TRUE(etat(o->onglets()[8]).selected);
   EXPECT_GT(o->defilement()->horizontalScrollBar()->value(), 0);
+}
+
+// A strip wider than its place shows an arrow on the side where tabs are cut;
+// the arrow brings the cut tab wholly into sight. Wide enough, no arrow.
+TEST_F(Cadre, OngletsCoupesMontrentUneFleche) {
+  const QStringList libelles{"Tri à plat", "Tableau croisé", "Comparer des moyennes", "Corrélations",
+                             "Fiabilité d'une échelle", "Aller plus loin", "Indicateurs", "Codage qualitatif"};
+  auto* o = poser(new TmOnglets(libelles), {700, 48});
+  QApplication::processEvents();
+  const auto visible = [o](int i) {
+    const QRect r(o->onglets()[i]->mapTo(o->defilement()->viewport(), QPoint(0, 0)), o->onglets()[i]->size());
+    return o->defilement()->viewport()->rect().contains(r);
+  };
+  EXPECT_FALSE(o->flechePrecedente()->isVisible());
+  ASSERT_TRUE(o->flecheSuivante()->isVisible());
+  int coupe = 0;
+  while (visible(coupe)) ++coupe;
+  ASSERT_LT(coupe, libelles.size());
+  QTest::mouseClick(o->flecheSuivante(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(visible(coupe));
+  EXPECT_TRUE(o->flechePrecedente()->isVisible());
+  while (o->flecheSuivante()->isVisible()) {
+    QTest::mouseClick(o->flecheSuivante(), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(visible(int(libelles.size()) - 1));
+  QTest::mouseClick(o->flechePrecedente(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(o->flecheSuivante()->isVisible());
+  o->setGeometry(10, 10, 980, 48);
+  o->defilement()->horizontalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  auto* large = poser(new TmOnglets(libelles.mid(0, 3)), {700, 48});
+  EXPECT_FALSE(large->flechePrecedente()->isVisible());
+  EXPECT_FALSE(large->flecheSuivante()->isVisible());
 }
 
 TEST_F(Cadre, ChoixLangueAnglaisSelectionne) {
