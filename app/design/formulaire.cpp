@@ -4,6 +4,7 @@
 #include "design/icones.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "l10n/texte_iu.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -170,8 +171,9 @@ class TmOnglets::Onglet : public TmBoutonChoix {
 };
 
 TmOnglets::TmOnglets(const QStringList& libelles, QWidget* parent) : TmSuivi<QWidget>(parent), libelles_(libelles) {
-  auto* l = new QVBoxLayout(this);
+  auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
   defilement_ = new QScrollArea(this);
   defilementTransparent(defilement_);
   defilement_->setFrameShape(QFrame::NoFrame);
@@ -180,9 +182,45 @@ TmOnglets::TmOnglets(const QStringList& libelles, QWidget* parent) : TmSuivi<QWi
   defilement_->setWidgetResizable(true);
   defilement_->viewport()->setAutoFillBackground(false);
   defilement_->setFixedHeight(48);
-  l->addWidget(defilement_);
+  // The arrows are for the pointer: the keyboard reaches every tab by Tab,
+  // and the strip scrolls to the focused one.
+  precedents_ = new TmBoutonIcone(QStringLiteral("chevron_left"), texteIu("Onglets précédents", "Previous tabs"), this);
+  suivants_ = new TmBoutonIcone(QStringLiteral("chevron_right"), texteIu("Onglets suivants", "Next tabs"), this);
+  for (TmBoutonIcone* fleche : {precedents_, suivants_}) {
+    fleche->setFocusPolicy(Qt::NoFocus);
+    fleche->setVisible(false);
+  }
+  precedents_->setAction([this] { defiler(-1); });
+  suivants_->setAction([this] { defiler(1); });
+  l->addWidget(precedents_);
+  l->addWidget(defilement_, 1);
+  l->addWidget(suivants_);
+  QScrollBar* barre = defilement_->horizontalScrollBar();
+  connect(barre, &QScrollBar::rangeChanged, this, [this] { suivreDefilement(); });
+  connect(barre, &QScrollBar::valueChanged, this, [this] { suivreDefilement(); });
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   construire();
+}
+
+void TmOnglets::suivreDefilement() {
+  const QScrollBar* barre = defilement_->horizontalScrollBar();
+  precedents_->setVisible(barre->value() > barre->minimum());
+  suivants_->setVisible(barre->value() < barre->maximum());
+}
+
+// One arrow brings the next hidden tab on that side wholly into sight, with
+// the room of the arrow that may show on the other side once it scrolled.
+void TmOnglets::defiler(int sens) {
+  const int gauche = defilement_->horizontalScrollBar()->value();
+  const int droite = gauche + defilement_->viewport()->width();
+  const int place = precedents_->sizeHint().width();
+  if (sens > 0) {
+    for (Onglet* o : onglets_)
+      if (o->geometry().right() >= droite) return defilement_->ensureWidgetVisible(o, place, 0);
+  } else {
+    for (auto i = onglets_.size() - 1; i >= 0; --i)
+      if (onglets_[i]->geometry().left() < gauche) return defilement_->ensureWidgetVisible(onglets_[i], place, 0);
+  }
 }
 
 void TmOnglets::setLibelles(const QStringList& libelles) {

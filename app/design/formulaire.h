@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace tessamuro {
 
+class TmBoutonIcone;
 class TmTexte;
 
 class TmInterrupteur : public TmSuivi<QWidget>, public TmSemantique {
@@ -77,6 +78,10 @@ class TmOnglets : public TmSuivi<QWidget> {
 
   QList<QAbstractButton*> onglets() const;
   QScrollArea* defilement() const { return defilement_; }
+  // The arrows at either end, shown only while tabs are out of sight on
+  // their side: a strip wider than its place says so, and scrolls by them.
+  TmBoutonIcone* flechePrecedente() const { return precedents_; }
+  TmBoutonIcone* flecheSuivante() const { return suivants_; }
 
  signals:
   void choisi(int index);
@@ -84,6 +89,8 @@ class TmOnglets : public TmSuivi<QWidget> {
  private:
   class Onglet;
   void construire();
+  void suivreDefilement();
+  void defiler(int sens);
 
   QStringList libelles_, icones_;
   int index_ = 0;
@@ -91,6 +98,8 @@ class TmOnglets : public TmSuivi<QWidget> {
   QScrollArea* defilement_;
   QWidget* rangee_;
   QList<Onglet*> onglets_;
+  TmBoutonIcone* precedents_;
+  TmBoutonIcone* suivants_;
 };
 
 class TmChoixLangue : public TmSuivi<QWidget>, public TmSemantique {
