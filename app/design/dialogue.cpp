@@ -130,9 +130,12 @@ void TmDialogue::placer() {
   int naturelle = 2 * retrait + titre_->heightForWidth(largeur - 2 * retrait) + ecart + hauteurCorps;
   if (actions_->isVisible() || !flux_->isEmpty())
     naturelle += ecart + flux_->heightForWidth(largeur - 2 * retrait);
-  const int hauteur = qMin(naturelle, zone.height() - 2 * marge);
-  setFixedSize(largeur, qMax(hauteur, 0));
-  move(zone.center() - QPoint(largeur / 2, hauteur / 2));
+  const int hauteur = qMax(qMin(naturelle, zone.height() - 2 * marge), 0);
+  setFixedSize(largeur, hauteur);
+  int haut = zone.center().y() - hauteur / 2;
+  if (bas_) haut = qBound(zone.top() + marge, *bas_ - hauteur, zone.bottom() + 1 - marge - hauteur);
+  move(zone.center().x() - largeur / 2, haut);
+  if (isVisible()) bas_ = haut + hauteur;
 }
 
 void TmDialogue::showEvent(QShowEvent* e) {
@@ -145,6 +148,11 @@ void TmDialogue::showEvent(QShowEvent* e) {
   // when the body is really taller.
   defilement_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilement_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TmDialogue::hideEvent(QHideEvent* e) {
+  bas_.reset();  // opened again, it is centred again
+  TmSuivi::hideEvent(e);
 }
 
 void TmDialogue::paintEvent(QPaintEvent*) {

@@ -3,12 +3,16 @@
 // (640 when wide) and keeps 16 away from the edges of its window; it is as
 // tall as its content up to the window's height, grows with its body (a
 // message that appears under a field), and only past the window's height
-// does the body scroll while the title and the actions stay in place.
+// does the body scroll while the title and the actions stay in place. It
+// opens centred; once open it grows and shrinks at its top, so that the
+// actions stay under the pointer while the body changes.
 #pragma once
 
 #include "design/composant.h"
 
 #include <QDialog>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +52,7 @@ class TmDialogue : public TmSuivi<QDialog> {
 
  protected:
   void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
   void paintEvent(QPaintEvent*) override;
   bool eventFilter(QObject* objet, QEvent* e) override;
   void actualiserTheme() override;
@@ -62,6 +67,8 @@ class TmDialogue : public TmSuivi<QDialog> {
   TmFlux* flux_;
   bool large_ = false;
   bool replacementPrevu_ = false;
+  // The bottom edge while open, in global coordinates; none while closed.
+  std::optional<int> bas_;
 };
 
 }  // namespace tessamuro

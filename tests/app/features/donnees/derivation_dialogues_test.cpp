@@ -13,6 +13,7 @@
 #include "projet_donnees.h"
 #include "qt/attendre.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <cmath>
@@ -318,6 +319,38 @@ TEST_F(Derivation, ClassesApercuEtCreation) {
                                          u("25 à moins de 35"), u("35 à moins de 50")}));
   EXPECT_EQ(sqlite3(u("SELECT contenu FROM element WHERE id = 'recette:%1'").arg(v->id)),
             u("{\"genre\":\"classes\",\"source\":\"%1\",\"bornes\":[25,35,50]}\n").arg(age_));
+}
+
+// The preview grows under the cut points as they are typed, key by key: the
+// dialog grows upwards, so "Créer la variable" stays under the pointer, and
+// the field keeps the focus and the caret.
+TEST_F(Derivation, ClassesLeBoutonCreerNeBougePasPendantLaSaisie) {
+  auto tache = donnees_dialogues::ouvrirClasses(&fenetre_, *etat_, variable(age_));
+  DialogueClasses* d = dialogue<DialogueClasses>();
+  ASSERT_NE(d, nullptr);
+  TmBouton* creer = d->findChild<TmBouton*>(u("creer"));
+  ASSERT_NE(creer, nullptr);
+  const QPoint place = creer->mapToGlobal(QPoint(0, 0));
+  const int hauteur = d->height();
+  auto* editeur = qobject_cast<QLineEdit*>(essais::trouver<TmChamp>(*d, u("bornes"))->editeur());
+  ASSERT_NE(editeur, nullptr);
+  for (const QChar c : u("25 ; 35 ; 50")) {
+    QTest::keyClick(editeur, c.toLatin1());
+    essais::attendre();
+  }
+  EXPECT_GT(d->height(), hauteur);  // the preview is there
+  EXPECT_EQ(creer->mapToGlobal(QPoint(0, 0)), place);
+  EXPECT_TRUE(editeur->hasFocus());
+  EXPECT_EQ(editeur->text(), u("25 ; 35 ; 50"));
+  EXPECT_EQ(editeur->cursorPosition(), 12);
+  // Emptied again, it gives the room back at its top: the button still stays.
+  editeur->selectAll();
+  QTest::keyClick(editeur, Qt::Key_Backspace);
+  essais::attendre();
+  EXPECT_EQ(d->height(), hauteur);
+  EXPECT_EQ(creer->mapToGlobal(QPoint(0, 0)), place);
+  d->reject();
+  essais::attendre(std::move(tache));
 }
 
 TEST_F(Derivation, AnnulerNeCreeRien) {
