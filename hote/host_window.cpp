@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 
 #include <QEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
@@ -27,12 +29,43 @@ QStringList commandLineArguments(const QStringList& argumentsDuProcessus) {
   return arguments;
 }
 
+QRect placementInitial(const QRect& disponible, const QMargins& cadre) {
+  // The frame's corner at (10, 10), the client area 1280 by 720 inside it.
+  const QRect voulue(QPoint(10, 10), QSize(largeurInitiale, hauteurInitiale).grownBy(cadre));
+  if (disponible.isEmpty() || disponible.contains(voulue)) return voulue - cadre;
+  // Inside the area: as large as asked when it fits, the area's size
+  // otherwise; at (10, 10) when it fits there, as near as it can be.
+  const QSize taille = voulue.size().boundedTo(disponible.size());
+  const int x = qBound(disponible.left(), voulue.left(), disponible.right() + 1 - taille.width());
+  const int y = qBound(disponible.top(), voulue.top(), disponible.bottom() + 1 - taille.height());
+  return QRect(QPoint(x, y), taille) - cadre;
+}
+
 HostWindow::HostWindow(std::unique_ptr<QWidget> vue) {
   setWindowTitle(QStringLiteral("tessamuro"));
-  // Logical pixels: Qt scales them to the monitor's DPI.
-  setGeometry(10, 10, largeurInitiale, hauteurInitiale);
+  // Logical pixels: Qt scales them to the monitor's DPI. The frame is not
+  // known before the window manager draws it: placed again once shown.
+  setGeometry(placementInitial(screen()->availableGeometry(), {}));
   setCentralWidget(vue.release());
   updateTheme();
+}
+
+void HostWindow::showEvent(QShowEvent* evenement) {
+  QMainWindow::showEvent(evenement);
+  if (placee_) return;
+  placee_ = true;
+  // Once the window manager has framed the window.
+  QTimer::singleShot(0, this, [this] { placer(); });
+}
+
+void HostWindow::placer() {
+  if (isMaximized() || isFullScreen() || isMinimized()) return;
+  const QRect cadre = frameGeometry();
+  const QRect client = geometry();
+  const QMargins marges(client.left() - cadre.left(), client.top() - cadre.top(), cadre.right() - client.right(),
+                        cadre.bottom() - client.bottom());
+  const QRect place = placementInitial(screen()->availableGeometry(), marges);
+  if (place != client) setGeometry(place);
 }
 
 void HostWindow::amenerDevant() {

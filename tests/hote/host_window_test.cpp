@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,8 +14,45 @@ namespace {
 TEST(HostWindow, FenetreInitiale) {
   tessamuro::hote::HostWindow fenetre(std::make_unique<QWidget>());
   EXPECT_EQ(fenetre.windowTitle(), "tessamuro");
-  EXPECT_EQ(fenetre.size(), QSize(1280, 720));
+  // 1280 by 720 on a screen that holds it (the table below); the test
+  // platform's screen is 800 by 600.
+  EXPECT_EQ(fenetre.size(), QSize(1280, 720).boundedTo(fenetre.screen()->availableGeometry().size()));
   ASSERT_NE(fenetre.centralWidget(), nullptr);
+}
+
+// 1280 by 720 at (10, 10) wherever the screen's available area holds it with
+// the frame; moved, then shrunk, only as far as the area asks.
+TEST(HostWindow, PlacementDansLaZoneDisponible) {
+  const QMargins cadre(1, 30, 1, 1);
+  const struct {
+    QRect disponible;
+    QMargins cadre;
+    QRect attendue;
+  } cas[] = {
+      {{0, 0, 1920, 1040}, cadre, {11, 40, 1280, 720}},       // room to spare: the frame at (10, 10)
+      {{0, 0, 1920, 1080}, {}, {10, 10, 1280, 720}},          // frame not known yet
+      {{0, 0, 1280, 720}, {}, {0, 0, 1280, 720}},             // exactly the screen: moved in, not shrunk
+      {{0, 0, 1280, 720}, cadre, {1, 30, 1278, 689}},         // with a title bar: shrunk to the area
+      {{0, 0, 1280, 680}, {}, {0, 0, 1280, 680}},             // a task bar of 40 below
+      {{0, 32, 1366, 736}, cadre, {11, 62, 1280, 705}},       // a top panel: under it, as high as it leaves
+      {{1920, 0, 1280, 1024}, cadre, {1921, 40, 1278, 720}},  // a second screen, as wide as the window
+  };
+  for (const auto& c : cas) {
+    const QRect r = tessamuro::hote::placementInitial(c.disponible, c.cadre);
+    EXPECT_EQ(r, c.attendue) << c.disponible.x() << "," << c.disponible.y() << " " << c.disponible.width() << "x"
+                             << c.disponible.height();
+    EXPECT_TRUE(c.disponible.contains(r + c.cadre));
+  }
+}
+
+// On the screen it opens on, the window and its frame stay in the available area.
+TEST(HostWindow, FenetreDansSonEcran) {
+  tessamuro::hote::HostWindow fenetre(std::make_unique<QWidget>());
+  fenetre.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+  QTest::qWait(20);
+  const QRect zone = fenetre.screen()->availableGeometry();
+  EXPECT_TRUE(zone.contains(fenetre.frameGeometry())) << zone.width() << "x" << zone.height();
 }
 
 TEST(HostWindow, ArgumentsSansLeProgramme) {
