@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <cmath>
 
@@ -118,7 +119,21 @@ TmElementNavigation::TmElementNavigation(const TmDestination& destination, int i
 
 TmBarreLaterale::TmBarreLaterale(TmMarque* marque, QWidget* parent) : TmSuivi<QWidget>(parent) {
   setFixedWidth(largeur);
-  colonne_ = new QVBoxLayout(this);
+  // A window lower than the bar's rows (large type in low vision) scrolls
+  // the bar instead of growing past the screen.
+  auto* cadre = new QVBoxLayout(this);
+  cadre->setContentsMargins(0, 0, 0, 0);
+  auto* defilement = new QScrollArea(this);
+  defilementTransparent(defilement);
+  defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  defilement->setWidgetResizable(true);
+  defilement->viewport()->setAutoFillBackground(false);
+  cadre->addWidget(defilement);
+  auto* contenu = new QWidget;
+  contenu->setAutoFillBackground(false);
+  defilement->setWidget(contenu);
+  colonne_ = new QVBoxLayout(contenu);
   // 12 on the sides; the right one holds the bar's border too.
   colonne_->setContentsMargins(TmEcart::moyen, TmEcart::normal, 13, TmEcart::normal);
   colonne_->setSpacing(0);

@@ -5,6 +5,7 @@
 // at, and measured: no horizontal scroll bar, nothing outside its parent, no
 // text or button cut.
 #include "app.h"
+#include "design/barre_vocale.h"
 #include "design/bouton.h"
 #include "design/dialogue.h"
 #include "design/theme.h"
@@ -142,7 +143,8 @@ TEST_P(Ecrans, EditeurDeQuestionnaire) {
 // The whole application inside a main window, made the way the program
 // makes it: the settings give the language, low vision and the design.
 }  // namespace
-std::unique_ptr<QMainWindow> application(const QTemporaryDir& racine, QLocale::Language langue, bool malvoyant) {
+std::unique_ptr<QMainWindow> application(const QTemporaryDir& racine, QLocale::Language langue, bool malvoyant,
+                                         bool nouveauDesign = true) {
   const QString support = racine.filePath("support");
   ObjetsDuLancement o;
   o.dossierProjets = racine.filePath("projets");
@@ -150,7 +152,7 @@ std::unique_ptr<QMainWindow> application(const QTemporaryDir& racine, QLocale::L
   o.langue = ReglageLangue::lire(support);
   o.langue->choisir(langue == QLocale::French ? Langue::francais : Langue::anglais);
   o.design = ReglageDesign::lire(support);
-  o.design->choisir(true);
+  o.design->choisir(nouveauDesign);
   o.malvoyant = ReglageMalvoyant::lire(support);
   o.malvoyant->choisir(malvoyant);
   o.apparence = ReglageApparence::lire(support);
@@ -160,6 +162,32 @@ std::unique_ptr<QMainWindow> application(const QTemporaryDir& racine, QLocale::L
 }
 
 namespace {
+// In low vision, with either design, a project opened in a window of 1280 by
+// 720 leaves the window its height: the voice bar at its bottom stays in sight.
+TEST(EcransMalvoyant, UnProjetOuvertGardeLaHauteurDeLaFenetre) {
+  for (const bool nouveauDesign : {false, true}) {
+    QTemporaryDir racine;
+    auto hote = application(racine, QLocale::French, true, nouveauDesign);
+    hote->resize(1280, 720);
+    hote->show();
+    essais::attendre();
+    auto* accueil = hote->findChild<AccueilPage*>();
+    ASSERT_NE(accueil, nullptr);
+    const ResumeProjet projet = DepotProjets(racine.filePath("projets")).creer("Marché de Treichville");
+    accueil->ouvrir(projet);
+    essais::attendreQue([&] { return hote->findChild<ProjetPage*>() != nullptr; });
+    essais::attendre();
+    ASSERT_NE(hote->findChild<ProjetPage*>(), nullptr) << nouveauDesign;
+    EXPECT_EQ(hote->height(), 720) << nouveauDesign;
+    EXPECT_LE(hote->minimumSizeHint().height(), 720) << nouveauDesign;
+    for (auto* barre : hote->findChildren<TmBarreVocale*>())
+      if (barre->isVisible())
+        EXPECT_LE(barre->mapTo(hote.get(), QPoint(0, barre->height())).y(), hote->height()) << nouveauDesign;
+    hote.reset();
+    TmTypo::definirLecture(1.0, false);
+  }
+}
+
 TEST_P(Ecrans, OngletPlus) {
   const auto& [fenetre, langue, malvoyant] = GetParam();
   auto hote = application(racine_, langue, malvoyant);
