@@ -135,9 +135,12 @@ void AccueilEtat::dire(const std::optional<QString>& texte, TmGenreAlerte genre)
   emit changed();
 }
 
+// A message says what just happened where the user was: going elsewhere
+// ends it ("the project is deleted" does not follow to the templates).
 void AccueilEtat::setDestination(int destination) {
   if (destination == destination_) return;
   destination_ = destination;
+  message_.reset();
   emit changed();
 }
 
@@ -150,6 +153,7 @@ void AccueilEtat::setRecherche(const QString& texte) {
 void AccueilEtat::setOnglet(OngletSimple onglet) {
   if (onglet == onglet_) return;
   onglet_ = onglet;
+  message_.reset();
   emit changed();
 }
 

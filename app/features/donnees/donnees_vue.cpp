@@ -212,8 +212,6 @@ void DonneesVue::montrerTravail() {
   const Tableau& t = *etat_->tableau();
   const bool surDonnees = etat_->onglet() != DonneesEtat::ongletDictionnaire;
   onglets_->setIndex(etat_->onglet());
-  remplacer(message_, alerteMessage(*etat_), colonne_, colonne_->indexOf(onglets_) + 1);
-
   outils_->setVisible(surDonnees);
   if (surDonnees) remplirOutils();
 
@@ -235,6 +233,12 @@ void DonneesVue::montrerTravail() {
     h->addWidget(ouvrir);
   }
   remplacer(barreCompacte_, barre, colonne_, colonne_->indexOf(outils_) + 1);
+  // Under the tools, not above them: a message that comes or goes leaves
+  // the bar under the pointer.
+  jeter(message_);
+  message_ = nullptr;
+  const int apres = surDonnees ? colonne_->indexOf(barreCompacte_ ? barreCompacte_ : outils_) : colonne_->indexOf(onglets_);
+  remplacer(message_, alerteMessage(*etat_), colonne_, apres + 1);
 
   QWidget* panneau = nullptr;
   const bool grille = surDonnees && !t.lignes().empty() && !etat_->lignes().isEmpty();

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tessamuro {
 namespace {
 
@@ -197,6 +199,31 @@ TEST(OngletsSimples, SousTitreAvecOuSansPrenom) {
 }
 
 // The assistant tab opens the assistant and leaves the open tab as it was.
+// The home screen's message belongs to the place it was said in: another
+// destination or tab ends it, staying put keeps it.
+TEST_F(AccueilSimpleTest, LeMessageNeSuitPasAilleurs) {
+  AccueilEtat etat(*depot_);
+  const struct {
+    const char* nom;
+    std::function<void()> aller;
+    bool garde;
+  } cas[] = {
+      {"même destination", [&] { etat.setDestination(etat.destination()); }, true},
+      {"autre destination", [&] { etat.setDestination(etat.destination() == 0 ? 1 : 0); }, false},
+      {"même onglet", [&] { etat.setOnglet(etat.onglet()); }, true},
+      {"autre onglet",
+       [&] {
+         etat.setOnglet(etat.onglet() == OngletSimple::plus ? OngletSimple::enquetes : OngletSimple::plus);
+       },
+       false},
+  };
+  for (const auto& c : cas) {
+    etat.dire(QStringLiteral("Le projet « Ventes » est supprimé."));
+    c.aller();
+    EXPECT_EQ(etat.message().has_value(), c.garde) << c.nom;
+  }
+}
+
 TEST_F(AccueilSimpleTest, OngletAssistantOuvreLAssistantSansDevenirOuvert) {
   AccueilEtat etatSeul(*depot_);
   QWidget ecran;

@@ -384,6 +384,25 @@ TEST_F(VueDonnees, PanneauxSansTableauSansVariableSansReponse) {
   EXPECT_EQ(trouver<TmOnglets>(sans, "onglets"), nullptr);
 }
 
+// A message that comes (a variable added) or goes (closed) leaves the tools
+// bar where the pointer is: it shows under the bar, above the grid.
+TEST_F(VueDonnees, LeMessageNeDeplacePasLaBarreDOutils) {
+  auto v = vue();
+  auto* outils = trouver<QWidget>(*v, "outils");
+  ASSERT_NE(outils, nullptr);
+  const QPoint place = outils->mapTo(v.get(), QPoint(0, 0));
+  etat_->dire(QStringLiteral("La variable « age_classes » est ajoutée."), TmGenreAlerte::information);
+  attendre();
+  TmAlerte* a = trouver<TmAlerte>(*v, "message");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(outils->mapTo(v.get(), QPoint(0, 0)), place);
+  EXPECT_GE(a->mapTo(v.get(), QPoint(0, 0)).y(), place.y() + outils->height());
+  QTest::mouseClick(a->boutonFermer(), Qt::LeftButton);
+  attendre();
+  EXPECT_EQ(trouver<TmAlerte>(*v, "message"), nullptr);
+  EXPECT_EQ(outils->mapTo(v.get(), QPoint(0, 0)), place);
+}
+
 TEST_F(VueDonnees, MessageFermable) {
   auto v = vue();
   etat_->dire(QStringLiteral("Une variable est ajoutée."), TmGenreAlerte::information);

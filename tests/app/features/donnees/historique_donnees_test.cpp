@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace tessamuro {
 namespace {
@@ -193,6 +194,22 @@ TEST_F(HistoriqueDonnees, EntreesPuisAnnulation) {
   essais::attendre();
   EXPECT_EQ(message(*p), nullptr);
   EXPECT_FALSE(p->message());
+}
+
+// "Variable added" says nothing true once that addition is undone: the data
+// step's message goes with the undo.
+TEST_F(HistoriqueDonnees, LeMessageDeLAjoutPartAvecSonAnnulation) {
+  const Variable score = calculer(u("age * 2"), u("score"));
+  etat_->dire(u("La variable « score » est ajoutée."));
+  auto p = page();
+  TmBouton* annuler = boutonDe(*p, u("Variable calculée : score"));
+  ASSERT_NE(annuler, nullptr);
+  QTest::mouseClick(annuler, Qt::LeftButton);
+  essais::attendre();
+  EXPECT_EQ(etat_->tableau()->variable(score.id), nullptr);
+  EXPECT_FALSE(etat_->message());
+  ASSERT_NE(message(*p), nullptr);  // the page's own "undone"
+  EXPECT_EQ(message(*p)->texte(), u("L'action est annulée."));
 }
 
 TEST_F(HistoriqueDonnees, AnnulationRefuseeParUneDependance) {
