@@ -1,4 +1,5 @@
 #include "features/analyse/analyse_choix.h"
+#include "features/analyse/analyse_vue.h"
 
 #include "design/bouton.h"
 #include "design/champ.h"
@@ -14,6 +15,9 @@
 #include "l10n/texte_iu.h"
 #include "moteur/analyse_textes.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <array>
@@ -160,7 +164,12 @@ QWidget* ChoixAnalyse::plusieurs(const QString& role, const QList<Variable>& cho
   b->setObjectName(QStringLiteral("choisirVariables"));
   b->setAction([this, role, texteBouton] {
     if (!etat_) return;
-    auto* d = new DialogueVariables(*etat_, role, texteBouton, this);
+    // Each tick rebuilds these pickers: the dialog stands on the screen that
+    // holds them, so that it stays open from one tick to the next.
+    QWidget* hote = this;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+      if (qobject_cast<AnalyseVue*>(w)) hote = w;
+    auto* d = new DialogueVariables(*etat_, role, texteBouton, hote);
     d->setAttribute(Qt::WA_DeleteOnClose);
     dialogue_ = d;
     d->open();
@@ -277,7 +286,9 @@ DialogueVariables::DialogueVariables(AnalyseEtat& etat, const QString& role, con
   termine->setObjectName(QStringLiteral("termine"));
   termine->setAction([this] { accept(); });
   setActions({termine});
-  connect(&etat, &AnalyseEtat::changed, this, &DialogueVariables::remplir);
+  // After the tick's own event: the row ticked is replaced, not deleted
+  // under the click that ticked it.
+  connect(&etat, &AnalyseEtat::changed, this, &DialogueVariables::remplir, Qt::QueuedConnection);
   remplir();
 }
 
@@ -291,8 +302,15 @@ void DialogueVariables::remplir() {
     setContenu(aide);
     return;
   }
+  // The new rows take the place of the old ones where the eye and the
+  // keyboard left them: same scroll offset, focus on the row of the same name.
+  const int defile = defilement()->verticalScrollBar()->value();
+  QString focalisee;
+  if (auto* ancienne = qobject_cast<TmChoix*>(QApplication::focusWidget()); ancienne && isAncestorOf(ancienne))
+    focalisee = ancienne->nom();
   QVBoxLayout* v = nullptr;
   QWidget* contenu = colonne(v, 8);
+  TmChoix* aFocaliser = nullptr;
   for (const Variable& x : candidates) {
     TmChoix::Parametres p;
     p.texte = atelier::nomVariable(x);
@@ -302,9 +320,13 @@ void DialogueVariables::remplir() {
     p.action = [e = etat_, role = role_, id = x.id] {
       if (e) e->basculer(role, id);
     };
-    v->addWidget(new TmChoix(std::move(p)));
+    auto* ligne = new TmChoix(std::move(p));
+    if (!focalisee.isEmpty() && ligne->nom() == focalisee) aFocaliser = ligne;
+    v->addWidget(ligne);
   }
   setContenu(contenu);
+  defilement()->verticalScrollBar()->setValue(defile);
+  if (aFocaliser) aFocaliser->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Variable list --------------------------------------------------------

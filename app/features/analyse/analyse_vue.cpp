@@ -421,18 +421,27 @@ QWidget* AnalyseVue::travail() {
   cv->addWidget(defilement(blocs), 1);
   if (compact_) return colonne;
 
-  auto* ecran = new QWidget;
-  auto* h = new QHBoxLayout(ecran);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(0);
-  // The panel outlives the rebuilds, so its search field keeps its focus.
-  if (!volet_) {
-    volet_ = new TmVolet(new VariablesAnalyse(*etat_), 280, true);
-    volet_->setObjectName(QStringLiteral("variables"));
+  // The panel and the row that holds it outlive the rebuilds: only the
+  // column beside it is made anew. A panel moved into a new row would lose
+  // the focus of its search field at the first letter typed.
+  if (!ecran_) {
+    ecran_ = new QWidget;
+    auto* h = new QHBoxLayout(ecran_);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* volet = new TmVolet(new VariablesAnalyse(*etat_), 280, true);
+    volet->setObjectName(QStringLiteral("variables"));
+    h->addWidget(volet);
   }
-  h->addWidget(volet_);
+  auto* h = static_cast<QHBoxLayout*>(ecran_->layout());
+  if (colonne_) {
+    h->removeWidget(colonne_);
+    colonne_->hide();
+    colonne_->deleteLater();
+  }
+  colonne_ = colonne;
   h->addWidget(colonne, 1);
-  return ecran;
+  return ecran_;
 }
 
 void AnalyseVue::paintEvent(QPaintEvent*) {
@@ -445,11 +454,11 @@ void AnalyseVue::reconstruire() {
   QWidget* ancien = contenu_;
   contenu_ = etatVide();
   if (contenu_ == nullptr) contenu_ = travail();
-  racine_->addWidget(contenu_);
-  if (ancien != nullptr) {
-    ancien->hide();
-    ancien->deleteLater();
-  }
+  if (racine_->indexOf(contenu_) < 0) racine_->addWidget(contenu_);
+  contenu_->show();
+  if (ancien == nullptr || ancien == contenu_) return;
+  ancien->hide();
+  if (ancien != ecran_) ancien->deleteLater();
 }
 
 }  // namespace tessamuro

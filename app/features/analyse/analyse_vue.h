@@ -154,7 +154,10 @@ class AnalyseVue : public QWidget {
   Actions actions_;
   QVBoxLayout* racine_;
   QWidget* contenu_ = nullptr;
-  QPointer<QWidget> volet_;
+  // The working screen's row (the variable panel, then the column), kept
+  // from one rebuild to the next; the column is the part rebuilt.
+  QPointer<QWidget> ecran_;
+  QPointer<QWidget> colonne_;
 };
 
 }  // namespace tessamuro

@@ -9,6 +9,8 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/composants_mobile.h"
+#include "design/champ.h"
+#include "design/composants_collecte.h"
 #include "design/formulaire.h"
 #include "projet_analyse.h"
 #include "qt/variantes_rendu.h"
@@ -16,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 #include <QThread>
 
@@ -339,6 +345,86 @@ TEST_P(RenduAnalyse, CadreEnPng) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduAnalyse, essais::variantesRendu(1280), essais::nomVariante);
+
+// Typed key by key into the search field of the variable panel, as a person
+// types, each letter rebuilding the screen: the field keeps the focus and the
+// caret, so the whole word is kept and the list follows it.
+TEST_F(VueAnalyse, RechercheDeVariableGardeChaqueLettre) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 720);
+  v->show();
+  finir(e);
+  essais::attendre();
+  auto* champ = essais::trouver<TmChamp>(*v, "recherche");
+  ASSERT_NE(champ, nullptr);
+  auto* editeur = qobject_cast<QLineEdit*>(champ->editeur());
+  ASSERT_NE(editeur, nullptr);
+  QTest::mouseClick(editeur, Qt::LeftButton);
+  ASSERT_TRUE(editeur->hasFocus());
+  for (const char c : std::string("rev")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::qWait(150);
+  }
+  EXPECT_EQ(e.recherche(), QStringLiteral("rev"));
+  EXPECT_EQ(QApplication::focusWidget(), editeur);
+  EXPECT_EQ(editeur->text(), QStringLiteral("rev"));
+  EXPECT_EQ(editeur->cursorPosition(), 3);
+  QStringList lignes;
+  for (auto* l : v->findChildren<TmLigneVariable*>())
+    if (l->isVisibleTo(v.get())) lignes << l->nom();
+  EXPECT_EQ(lignes, QStringList{"Revenu"});
+  finir(e);
+}
+
+// The tick dialog stays open while ticks rebuild the screen under it: ticks
+// given one after the other, quickly or not, all count; "Terminé" closes it.
+TEST_F(VueAnalyse, DialogueDesVariablesResteOuvertEntreLesCoches) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::fiabilite);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 720);
+  v->show();
+  finir(e);
+  essais::attendre();
+  auto* bouton = essais::trouver<TmBouton>(*v, "choisirVariables");
+  ASSERT_NE(bouton, nullptr);
+  QTest::mouseClick(bouton, Qt::LeftButton);
+  essais::attendre();
+  QDialog* dialogue = nullptr;
+  for (auto* x : v->window()->findChildren<QDialog*>(QStringLiteral("dialogueVariables")))
+    if (x->isVisible()) dialogue = x;
+  ASSERT_NE(dialogue, nullptr);
+  const auto ligne = [&](const QString& nom) -> TmChoix* {
+    for (auto* x : dialogue->findChildren<TmChoix*>())
+      if (x->isVisible() && x->nom() == nom) return x;
+    return nullptr;
+  };
+  const struct {
+    const char* nom;
+    int attente;  // ms before the next tick
+  } coches[] = {{"Âge", 300}, {"Revenu", 30}, {"Satisfaction", 300}};
+  for (const auto& c : coches) {
+    TmChoix* x = ligne(QString::fromUtf8(c.nom));
+    ASSERT_NE(x, nullptr) << c.nom;
+    QTest::mouseClick(x, Qt::LeftButton);
+    QTest::qWait(c.attente);
+    ASSERT_TRUE(dialogue->isVisible()) << c.nom;
+  }
+  finir(e);
+  EXPECT_EQ(e.items(), (QStringList{age_, revenu_, note_}));
+  for (const char* nom : {"Âge", "Revenu", "Satisfaction"}) EXPECT_TRUE(ligne(QString::fromUtf8(nom))->parametres().choisi);
+  QTest::mouseClick(essais::trouver<TmBouton>(*dialogue, "termine"), Qt::LeftButton);
+  essais::attendre();
+  EXPECT_FALSE(dialogue->isVisible());
+  finir(e);
+}
 
 }  // namespace
 }  // namespace tessamuro
