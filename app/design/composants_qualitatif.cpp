@@ -4,6 +4,8 @@
 #include "design/texte_tabulaire.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -191,7 +193,37 @@ void TmTexteCode::setSurlignages(std::vector<TmSurlignage> surlignages) {
   viewport()->update();
 }
 
+void TmTexteCode::mousePressEvent(QMouseEvent* e) {
+  appui_ = e->button() == Qt::LeftButton;
+  TmTexteLecture::mousePressEvent(e);
+}
+
+void TmTexteCode::mouseReleaseEvent(QMouseEvent* e) {
+  TmTexteLecture::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton) return;
+  appui_ = false;
+  signaler();
+}
+
+void TmTexteCode::keyPressEvent(QKeyEvent* e) {
+  etendu_ = e->modifiers() & Qt::ShiftModifier;
+  TmTexteLecture::keyPressEvent(e);
+}
+
+void TmTexteCode::keyReleaseEvent(QKeyEvent* e) {
+  TmTexteLecture::keyReleaseEvent(e);
+  if (e->key() != Qt::Key_Shift) return;
+  etendu_ = false;
+  signaler();
+}
+
 void TmTexteCode::selectionChangee() {
+  // Dragged, or extended by Shift and the arrows: not made yet.
+  if (appui_ || (etendu_ && textCursor().hasSelection())) return;
+  signaler();
+}
+
+void TmTexteCode::signaler() {
   const QTextCursor c = textCursor();
   const int debut = c.selectionStart(), fin = c.selectionEnd();
   if (std::pair{debut, fin} == derniere_) return;

@@ -69,6 +69,13 @@ class TmTexteCode : public TmTexteLecture {
  protected:
   void paintEvent(QPaintEvent*) override;
   void actualiserTheme() override;
+  // A selection is reported once made: when the mouse button that drags it
+  // is released, or the Shift key that extends it; a screen that reacts to
+  // it then moves nothing under a drag.
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
 
  private:
   void decouper();
@@ -77,6 +84,7 @@ class TmTexteCode : public TmTexteLecture {
   // The theme colours the document was built with.
   QList<QRgb> couleursDuTheme() const;
   void selectionChangee();
+  void signaler();
 
   QString texte_;
   std::vector<TmSurlignage> surlignages_;
@@ -86,6 +94,8 @@ class TmTexteCode : public TmTexteLecture {
   std::vector<Segment> segments_;
   QList<QRgb> couleursConstruites_;
   std::pair<int, int> derniere_{-1, -1};
+  bool appui_ = false;
+  bool etendu_ = false;
 };
 
 class TmNuage : public TmSuivi<QWidget> {

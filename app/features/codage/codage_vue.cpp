@@ -19,9 +19,11 @@
 #include "features/ia/redaction_ia.h"
 #include "l10n/texte_iu.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -69,10 +71,12 @@ TmAlerte* alerteMessage(const MessageCodage& m, CodageEtat* etat) {
   return a;
 }
 
-QWidget* panneau(QWidget* contenu, int largeur) {
+// `nom` names its scrolling, kept from one rebuild to the next.
+QWidget* panneau(QWidget* contenu, int largeur, const QString& nom) {
   auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::surfaceContainerLow, .bordure = TmCouleur::outlineVariant});
   boite->setFixedWidth(largeur);
   auto* zone = disposition::defilementVertical(contenu);
+  zone->setProperty("defilement", nom);
   boite->disposition()->addWidget(zone);
   return boite;
 }
@@ -136,13 +140,28 @@ void CodageVue::reconstruire() {
     return;
   }
   reconstruction_ = true;
+  // What the hand holds goes through the rebuild: the focus in the kept
+  // text or memo (with its caret), and the place of each scrolled column.
+  QPointer<QWidget> focalise = QApplication::focusWidget();
+  if (focalise && !((texte_ && (focalise == texte_ || texte_->isAncestorOf(focalise))) ||
+                    (memo_ && memo_->isAncestorOf(focalise))))
+    focalise = nullptr;
+  QHash<QString, int> defilements;
+  if (contenu_) {
+    QList<QScrollArea*> zones = contenu_->findChildren<QScrollArea*>();
+    if (auto* z = qobject_cast<QScrollArea*>(contenu_)) zones.prepend(z);
+    for (QScrollArea* z : zones)
+      if (z->property("defilement").isValid()) defilements.insert(z->property("defilement").toString(), z->verticalScrollBar()->value());
+  }
   do {
     aRefaire_ = false;
     // Another passage shows: its predecessor's memo is written first.
     if (cleMemo_ != p_.etat->passageMontre()) enregistrerMemo();
     if (aRefaire_) continue;
-    if (texte_) texte_->setParent(nullptr);
-    if (memo_) memo_->setParent(nullptr);
+    // Kept aside in this screen, not made windows of their own: a window
+    // made of the focused text would take the activation from this one.
+    if (texte_) texte_->setParent(this);
+    if (memo_) memo_->setParent(this);
     if (contenu_) disposition::retirer(contenu_);
     contenu_ = nullptr;
     QWidget* page;
@@ -170,12 +189,13 @@ void CodageVue::reconstruire() {
       couche(c)->addWidget(codes());
       couche(c)->addStretch(1);
       page = disposition::defilementVertical(c);
+      page->setProperty("defilement", QStringLiteral("colonne"));
     } else {
       page = new QWidget;
       auto* l = new QHBoxLayout(page);
       l->setContentsMargins(0, 0, 0, 0);
       l->setSpacing(0);
-      l->addWidget(panneau(corpus(), largeurCorpus));
+      l->addWidget(panneau(corpus(), largeurCorpus, QStringLiteral("corpus")));
       auto* milieu = new QWidget;
       auto* ml = new QHBoxLayout(milieu);
       ml->setContentsMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large);
@@ -183,17 +203,41 @@ void CodageVue::reconstruire() {
       lu->setMaximumWidth(largeurLecture);
       ml->addWidget(lu, 1, Qt::AlignTop);
       ml->addStretch(0);
-      l->addWidget(disposition::defilementVertical(milieu), 1);
-      l->addWidget(panneau(codes(), largeurCodes));
+      QScrollArea* defilementLecture = disposition::defilementVertical(milieu);
+      defilementLecture->setProperty("defilement", QStringLiteral("lecture"));
+      l->addWidget(defilementLecture, 1);
+      l->addWidget(panneau(codes(), largeurCodes, QStringLiteral("codes")));
     }
     page->setObjectName(QStringLiteral("page"));
     contenu_ = page;
     layout()->addWidget(page);
     // Widgets kept aside that no longer belong anywhere go.
-    if (texte_ && !texte_->parent()) delete texte_;
-    if (memo_ && !memo_->parent()) delete memo_;
+    if (texte_ && texte_->parent() == this) delete texte_;
+    if (memo_ && memo_->parent() == this) delete memo_;
   } while (aRefaire_);
   reconstruction_ = false;
+  if (defilements.isEmpty() && !focalise) return;
+  // Laid out now, so that the columns can scroll back to their place before
+  // anything is painted.
+  if (isVisible()) {
+    contenu_->show();
+    layout()->activate();
+  }
+  QList<QScrollArea*> zones = contenu_->findChildren<QScrollArea*>();
+  if (auto* z = qobject_cast<QScrollArea*>(contenu_)) zones.prepend(z);
+  for (QScrollArea* z : zones) {
+    const QString nom = z->property("defilement").toString();
+    if (defilements.contains(nom)) z->verticalScrollBar()->setValue(defilements.value(nom));
+  }
+  if (!focalise) return;
+  if (focalise->isVisible()) focalise->setFocus(Qt::OtherFocusReason);
+  else  // shown again by its new layout after this event
+    QMetaObject::invokeMethod(
+        this,
+        [focalise] {
+          if (focalise && focalise->isVisible()) focalise->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget* CodageVue::vide() {
@@ -337,9 +381,15 @@ QWidget* CodageVue::lecture() {
     auto* carte = new TmCarte(corps);
     carte->setObjectName(QStringLiteral("selection"));
     couche(c)->addWidget(carte);
-  } else if (!e.passageMontre()) {
+  } else {
+    // Hidden while a passage shows, the hint keeps its room: a tap on the
+    // text does not move the lines under the pointer.
     auto* aide = new TmTexte(codage_page::texteAide(), TmTypo::legende, TmCouleur::onSurfaceVariant);
     aide->setObjectName(QStringLiteral("aide"));
+    QSizePolicy politique = aide->sizePolicy();
+    politique.setRetainSizeWhenHidden(true);
+    aide->setSizePolicy(politique);
+    aide->setVisible(!e.passageMontre());
     couche(c)->addWidget(aide);
   }
 

@@ -8,6 +8,8 @@
 #include "qt/attendre.h"
 #include "design/alerte.h"
 #include "design/bouton.h"
+#include "design/carte.h"
+#include "design/champ.h"
 #include "design/dialogue.h"
 #include "design/composants_qualitatif.h"
 #include "features/codage/codage_etat.h"
@@ -27,7 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
@@ -339,6 +345,152 @@ TEST_F(EcranCodage, ToucherMontreLePlusCourtEtSonMemo) {
 
 // The coded text is kept through a tap and a coding (the reader keeps his
 // place); the selection the coding used no longer shows, the new passage does.
+// A passage dragged with the mouse, as a person selects it: while the button
+// is down nothing reaches the state and nothing moves under the pointer (no
+// card above the text yet); at the release the selection is the state's and
+// its card shows.
+TEST_F(EcranCodage, LaSelectionAtteintLEtatAuRelachement) {
+  QString texte;
+  for (int i = 1; i <= 12; ++i) texte += QStringLiteral("Ligne %1 de l'entretien, dite lentement.\n").arg(i);
+  ajouter(texte.trimmed(), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  auto v = vue(etat);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  auto* t = essais::trouver<TmTexteCode>(*v, QStringLiteral("texte"));
+  ASSERT_NE(t, nullptr);
+  const auto point = [t](int position) {
+    QTextCursor c(t->document());
+    c.setPosition(position);
+    return t->cursorRect(c).center();
+  };
+  const QPoint place = t->mapTo(v.get(), QPoint(0, 0));
+  const int debut = int(texte.indexOf(QStringLiteral("Ligne 2")));
+  const int fin = int(texte.indexOf(QStringLiteral("Ligne 4")));
+  QTest::mousePress(t->viewport(), Qt::LeftButton, {}, point(debut));
+  essais::attendre();
+  for (int p = debut + 5; p <= fin; p += 10) {
+    QTest::mouseMove(t->viewport(), point(p));
+    QTest::qWait(20);
+    EXPECT_EQ(etat.selection(), std::nullopt) << p;
+    EXPECT_EQ(essais::trouver<TmCarte>(*v, QStringLiteral("selection")), nullptr) << p;
+    EXPECT_EQ(t->mapTo(v.get(), QPoint(0, 0)), place) << p;
+  }
+  QTest::mouseMove(t->viewport(), point(fin));
+  QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, point(fin));
+  essais::attendre();
+  ASSERT_TRUE(etat.selection());
+  EXPECT_EQ(etat.selection()->debut, debut);
+  EXPECT_EQ(etat.selection()->fin, fin - 1);  // the line break before "Ligne 4" is left out
+  EXPECT_NE(essais::trouver<TmCarte>(*v, QStringLiteral("selection")), nullptr);
+  EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), t);
+  EXPECT_EQ(t->textCursor().selectionStart(), debut);
+  EXPECT_EQ(t->textCursor().selectionEnd(), fin);
+
+  // By the keyboard: Shift held while the arrows extend it, reported once
+  // Shift is let go.
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, point(debut));
+  essais::attendre();
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  QTest::keyPress(t, Qt::Key_Shift);
+  for (int i = 0; i < 5; ++i) QTest::keyPress(t, Qt::Key_Right, Qt::ShiftModifier);
+  essais::attendre();
+  EXPECT_EQ(etat.selection(), std::nullopt);
+  QTest::keyRelease(t, Qt::Key_Shift);
+  essais::attendre();
+  ASSERT_TRUE(etat.selection());
+  EXPECT_EQ(*etat.selection(), (SelectionTexte{debut, debut + 5}));
+}
+
+// A tap on a coded passage hides the hint above the text, a tap elsewhere
+// shows it again: the lines stay where they are under the pointer.
+TEST_F(EcranCodage, LAideGardeSaPlaceAuToucher) {
+  ajouter(QStringLiteral("Je crains l'avenir mais j'espère."), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  coder(etat, 0, 9, QStringLiteral("Peur"));
+  etat.montrerPassage(std::nullopt);
+  auto v = vue(etat);
+  v->show();
+  essais::attendre();
+  auto* t = essais::trouver<TmTexteCode>(*v, QStringLiteral("texte"));
+  ASSERT_NE(t, nullptr);
+  const auto point = [t](int position) {
+    QTextCursor c(t->document());
+    c.setPosition(position);
+    return t->cursorRect(c).center();
+  };
+  const QPoint place = t->mapTo(v.get(), QPoint(0, 0));
+  EXPECT_NE(essais::trouver<TmTexte>(*v, QStringLiteral("aide")), nullptr);
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, point(4));
+  essais::attendre();
+  ASSERT_TRUE(etat.passageMontre());
+  EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("aide")), nullptr);
+  EXPECT_EQ(t->mapTo(v.get(), QPoint(0, 0)), place);
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, point(25));
+  essais::attendre();
+  EXPECT_EQ(etat.passageMontre(), std::nullopt);
+  EXPECT_NE(essais::trouver<TmTexte>(*v, QStringLiteral("aide")), nullptr);
+  EXPECT_EQ(t->mapTo(v.get(), QPoint(0, 0)), place);
+}
+
+// The memo typed key by key past the pause that writes it: the write's
+// rebuild leaves the focus in the field with its caret and the codes panel
+// where it was scrolled; the keys that follow go on into the memo, and a
+// space typed then is a space, never a press of another control.
+TEST_F(EcranCodage, LeMemoGardeLeFocusApresSonEcriture) {
+  essais::FausseHorloge horloge;
+  ajouter(QStringLiteral("Un passage. Un autre."), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  for (int i = 0; i < 14; ++i) ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Code %1").arg(i), std::nullopt, false));
+  coder(etat, 0, 11, QStringLiteral("Code 0"));
+  auto v = vue(etat);
+  v->show();
+  essais::attendre();
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  ASSERT_NE(champ, nullptr);
+  // The codes panel is built anew at each change: found again each time.
+  const auto panneauCodes = [&v]() -> QScrollArea* {
+    for (auto* z : v->findChildren<QScrollArea*>())
+      if (z->isVisible() && z->property("defilement") == QStringLiteral("codes")) return z;
+    return nullptr;
+  };
+  ASSERT_NE(panneauCodes(), nullptr);
+  panneauCodes()->ensureWidgetVisible(champ);
+  essais::attendre();
+  const int defile = panneauCodes()->verticalScrollBar()->value();
+  ASSERT_GT(defile, 0);
+  QWidget* editeur = champ->editeur();
+  QTest::mouseClick(editeur, Qt::LeftButton);
+  ASSERT_TRUE(editeur->hasFocus());
+  const auto taper = [&](const QString& texte) {
+    for (const QChar c : texte) {
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      horloge.avancer(150);
+      essais::attendre();
+    }
+  };
+  taper(QStringLiteral("Peur"));
+  horloge.avancer(600);  // the pause: the memo is written and the screen rebuilt
+  essais::attendre();
+  EXPECT_EQ(etat.memos().value(*etat.passageMontre()), QStringLiteral("Peur"));
+  taper(QStringLiteral(" du futur"));
+  horloge.avancer(600);
+  essais::attendre();
+  EXPECT_EQ(etat.memos().value(*etat.passageMontre()), QStringLiteral("Peur du futur"));
+  EXPECT_EQ(essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo")), champ);
+  EXPECT_EQ(QApplication::focusWidget(), editeur);
+  auto* zone = qobject_cast<QPlainTextEdit*>(editeur);
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->textCursor().position(), 13);
+  EXPECT_FALSE(zone->textCursor().hasSelection());
+  ASSERT_NE(panneauCodes(), nullptr);
+  EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defile);
+}
+
 TEST_F(EcranCodage, LeTexteResteAuToucherEtAuCodage) {
   ajouter(QStringLiteral("Je crains l'avenir mais j'espère."), QStringLiteral("E1"));
   CodageEtat etat(chemin_);
