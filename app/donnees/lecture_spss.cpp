@@ -392,7 +392,10 @@ Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const Curse
 // --- Data ----------------------------------------------------------------------
 
 // The data of a ".zsav" file: the zlib blocks listed by the trailer, inflated
-// and joined; the result is bytecode.
+// and joined; the result is bytecode. Each block inflates to no more than the
+// size the trailer declares for it (a small file whose blocks inflate far
+// beyond what they say is stopped there), all of them to no more than the
+// ceiling of one stream.
 QByteArray inflerBlocs(CurseurOctets& c) {
   const auto illisible = [] { echouer(QStringLiteral("compression illisible")); };
   const std::int64_t debut = c.position();
@@ -410,11 +413,12 @@ QByteArray inflerBlocs(CurseurOctets& c) {
   for (std::int32_t b = 0; b < blocs; ++b) {
     q.sauter(8);  // uncompressed offset
     const std::int64_t position = q.i64();
-    q.sauter(4);  // uncompressed size
+    const std::int32_t declaree = q.i32();  // uncompressed size
     const std::int32_t taille = q.i32();
-    if (position < 0 || taille < 0 || position + taille > c.taille()) illisible();
-    donnees += limites_import::inflerBorne(c.octets().sliced(position, taille),
-                                            limites_import::limiteDecompresse - donnees.size());
+    if (position < 0 || taille < 0 || declaree < 0 || position + taille > c.taille()) illisible();
+    donnees += limites_import::inflerBorne(
+        c.octets().sliced(position, taille),
+        std::min<std::int64_t>(declaree, limites_import::limiteDecompresse - donnees.size()));
   }
   return donnees;
 }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -25,6 +26,12 @@ namespace refi_qda {
 namespace {
 
 // --- Reading ---------------------------------------------------------------------
+
+// The most text one source, note or description may bring: what a text file
+// read on its own may hold (104857600 bytes, or as many characters written
+// inside the project document). A small archive that inflates into more is
+// refused as too large while it is decoded, never stored.
+constexpr qint64 texteSourceMax = limites_import::limiteFichierZip;
 
 // The attributes the reader looks at; the others are never kept.
 constexpr std::array<std::string_view, 7> attributsLus{"guid",          "name",          "origin",      "targetGUID",
@@ -41,14 +48,15 @@ struct Noeud {
 
 class Arbre {
  public:
-  explicit Arbre(const QByteArray& utf8) {
-    std::optional<QByteArrayView> piece(utf8);
-    LecteurXml lecteur([&piece]() -> QByteArrayView {
-      if (!piece) return {};
-      const QByteArrayView p = *piece;
-      piece.reset();
-      return p;
-    });
+  explicit Arbre(const QByteArray& utf8) : Arbre([piece = std::optional<QByteArrayView>(utf8)]() mutable {
+    const QByteArrayView p = piece.value_or(QByteArrayView());
+    piece.reset();
+    return p;
+  }) {}
+
+  // The document read piece by piece from `source` (an empty piece at its end).
+  explicit Arbre(const LecteurXml::Source& source) {
+    LecteurXml lecteur(source);
     std::vector<int> ouverts;
     std::vector<int> textuels;  // open elements whose whole text is kept
     QHash<QByteArray, QString> noms;  // one QString per element name
@@ -74,7 +82,12 @@ class Arbre {
           break;
         case LecteurXml::Jeton::texte:
           if (textuels.empty()) break;
-          for (const int t : textuels) noeuds_[t].texte += lecteur.texte();
+          for (const int t : textuels) {
+            // Refused before it grows past the bound, not after.
+            const QString morceau = lecteur.texte();
+            if (noeuds_[t].texte.size() + morceau.size() > texteSourceMax) throw ErreurTailleImport(true);
+            noeuds_[t].texte += morceau;
+          }
           break;
         case LecteurXml::Jeton::finDocument:
           break;
@@ -114,30 +127,45 @@ void compter(ProjetQda& projet, const QString& mot, qint64 n) {
   projet.nonRepris.append({mot, n});
 }
 
-// The text with LF line ends, and the UTF-16 index of every code point of the
-// text as written (one entry more than it has code points).
+// The text with LF line ends, and the UTF-16 index in it of every code point
+// of the text as written. The index of code point k is k, plus one for each
+// code point before it above U+FFFF (two units), minus one for each CR before
+// it that a LF follows (dropped): only those code points are listed, so that
+// a long text costs no table of its own length.
 struct TexteNormalise {
   QString texte;
-  std::vector<qint64> positions;
+  qint64 codePoints = 0;
+  std::vector<qint64> doubles;  // code points written as two units
+  std::vector<qint64> retires;  // CRs of CR LF pairs, which write nothing
+
+  // The index for k in 0..codePoints.
+  qint64 position(qint64 k) const {
+    const auto avant = [k](const std::vector<qint64>& v) {
+      return static_cast<qint64>(std::lower_bound(v.begin(), v.end(), k) - v.begin());
+    };
+    return k + avant(doubles) - avant(retires);
+  }
 };
 
-TexteNormalise normaliser(const QString& brut) {
+TexteNormalise normaliser(QString brut) {
   TexteNormalise n;
-  n.texte.reserve(brut.size());
-  n.positions.reserve(static_cast<std::size_t>(brut.size()) + 1);
-  for (qsizetype i = 0; i < brut.size(); ++i) {
-    n.positions.push_back(n.texte.size());
+  // Written over the text itself: the output is never longer than what is read.
+  qsizetype ecrits = 0;
+  for (qsizetype i = 0; i < brut.size(); ++i, ++n.codePoints) {
     const QChar c = brut[i];
     if (c.isHighSurrogate() && i + 1 < brut.size() && brut[i + 1].isLowSurrogate()) {
-      n.texte += c;
-      n.texte += brut[++i];
+      n.doubles.push_back(n.codePoints);
+      brut[ecrits++] = c;
+      brut[ecrits++] = brut[++i];
     } else if (c == u'\r') {
-      if (i + 1 >= brut.size() || brut[i + 1] != u'\n') n.texte += u'\n';
+      if (i + 1 < brut.size() && brut[i + 1] == u'\n') n.retires.push_back(n.codePoints);
+      else brut[ecrits++] = u'\n';
     } else {
-      n.texte += c;
+      brut[ecrits++] = c;
     }
   }
-  n.positions.push_back(n.texte.size());
+  brut.truncate(ecrits);
+  n.texte = std::move(brut);
   return n;
 }
 
@@ -175,7 +203,7 @@ class Lecture {
     for (const auto& e : archive_.entrees()) {
       if (e.dossier || e.nom.compare(nom, Qt::CaseInsensitive) != 0) continue;
       try {
-        QString texte = texteUtf8(limites_import::contenuBorne(archive_, e));
+        QString texte = texteUtf8(limites_import::contenuBorne(archive_, e, texteSourceMax));
         if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
         return texte;
       } catch (const ErreurArchive&) {
@@ -303,22 +331,23 @@ class Lecture {
       compter(projet_, QStringLiteral("externe"), 1);
       return;
     }
-    const TexteNormalise n = normaliser(*brut);
+    const TexteNormalise n = normaliser(std::move(*brut));
+    brut.reset();
     SourceQda s;
     s.nom = attribut(source, "name").value_or(QString()).trimmed();
     if (s.nom.isEmpty()) s.nom = QStringLiteral("Document %1").arg(projet_.sources.size() + 1);
     s.texte = n.texte;
     s.memo = notesDe(source);
     compterDescription(source);
-    const auto dernier = static_cast<qint64>(n.positions.size()) - 1;
+    const qint64 dernier = n.codePoints;
     for (const int e : source.enfants) {
       const Noeud& sel = arbre_.noeud(e);
       if (sel.nom != u"PlainTextSelection") continue;
       const qint64 debut = position(attribut(sel, "startPosition"));
       const qint64 fin = position(attribut(sel, "endPosition"));
       if (debut < 0 || fin < 0 || debut > dernier || fin > dernier) continue;
-      const qint64 a = n.positions[static_cast<std::size_t>(debut)];
-      const qint64 b = n.positions[static_cast<std::size_t>(fin)];
+      const qint64 a = n.position(debut);
+      const qint64 b = n.position(fin);
       const auto codages = codagesDe(sel);
       if (a >= b || codages.empty()) continue;
       s.selections.append(selection(a, b, codages, memoDe(sel)));
@@ -522,13 +551,21 @@ ProjetQda lireQdpx(const QByteArray& octets) {
         break;
       }
     if (!projet) throw ErreurFormatQda();
-    // Malformed UTF-8 becomes U+FFFD rather than refusing the file; a sound
-    // document, the usual case, is read as it is.
-    QByteArray document = limites_import::contenuBorne(archive, *projet);
-    if (!decodage::estUtf8(document)) document = texteUtf8(document).toUtf8();
-    const Arbre arbre(document);
-    if (arbre.vide() || arbre.racine().nom != u"Project") throw ErreurFormatQda();
-    return Lecture(archive, arbre).lire();
+    // A sound document, the usual case, is read as it inflates, never held
+    // whole; malformed UTF-8 (which the XML reader refuses) becomes U+FFFD
+    // rather than refusing the file, on a second reading held whole.
+    std::optional<Arbre> arbre;
+    try {
+      limites_import::FluxEntree flux(archive, *projet);
+      arbre.emplace(LecteurXml::Source([&flux] { return flux.suivant(); }));
+    } catch (const ErreurXml&) {
+      QByteArray document = limites_import::contenuBorne(archive, *projet);
+      if (decodage::estUtf8(document)) throw;
+      document = texteUtf8(document).toUtf8();
+      arbre.emplace(document);
+    }
+    if (arbre->vide() || arbre->racine().nom != u"Project") throw ErreurFormatQda();
+    return Lecture(archive, *arbre).lire();
   } catch (const ErreurArchive&) {
     throw ErreurFormatQda();
   } catch (const ErreurXml&) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessamuro {
@@ -83,7 +84,8 @@ std::vector<const EntreeZip*> entreesNumerotees(const ArchiveZip& archive, const
 std::string finirCellules(std::string_view t) { return remplacer(t, " | \n", "\n"); }
 
 QString texteDocx(std::string&& xml) {
-  std::string t = sansRetours(xml);
+  // The part itself is let go once its first copy is made.
+  std::string t = sansRetours(std::exchange(xml, std::string()));
   // Word writes each text box twice: as drawn, and again for readers of
   // older formats; the second copy is not read.
   t = sansElement(t, "mc:Fallback");
@@ -95,7 +97,7 @@ QString texteDocx(std::string&& xml) {
 }
 
 QString texteOdf(std::string&& xml) {
-  std::string t = sansRetours(xml);
+  std::string t = sansRetours(std::exchange(xml, std::string()));
   t = remplacer(remplacer(t, "<text:tab/>", "\t"), "<text:line-break/>", "\n");
   std::int64_t blancs = limites_import::limiteDecompresse;
   t = espaces(t, blancs);
@@ -309,13 +311,68 @@ QString texteXlsx(ArchiveZip& archive) {
   return sortie.texte();
 }
 
+// How a part may be cut before its end: after its last paragraph end, or
+// anywhere outside a tag when no field code is left open there (the rules
+// would keep the code's text, which they drop once it is closed).
+struct Coupe {
+  std::string_view finParagraphe;
+  std::string_view champ;     // the opening of a field code, or empty
+  std::string_view finChamp;
+};
+
+// Where the bytes held may be cut; rien when nowhere yet.
+std::size_t ouCouper(const std::string& xml, const Coupe& c) {
+  const std::size_t chevron = xml.rfind('<');
+  const bool dansBalise = chevron != rien && xml.find('>', chevron) == rien;
+  bool champOuvert = false;
+  if (!c.champ.empty())
+    if (const std::size_t debut = xml.rfind(c.champ); debut != rien) {
+      const std::size_t fin = xml.rfind(c.finChamp);
+      champOuvert = fin == rien || fin < debut;
+    }
+  if (!dansBalise && !champOuvert) return xml.size();
+  const std::size_t fin = xml.rfind(c.finParagraphe);
+  return fin == rien ? rien : fin + c.finParagraphe.size();
+}
+
+// The text of a document part through `regle`, decompressing no more of the
+// part than the cut needs. The part is read piece by piece; each time what is
+// held has doubled, its text is made from what is held up to a place where it
+// may be cut, and as soon as that text is longer than the cut the rest of the
+// part is never decoded. Cut there, the rules give the start of the whole
+// part's text (only its last characters may differ): what is left of a run,
+// a tag, a reference or a character is at the very end, a field code is
+// never left open, and a skipped copy left open is skipped to its end in both.
+// The part's checksum is checked only when it is read to its end: the text is
+// for the AI, and what lies beyond the cut is not in it.
+QString textePartieBornee(ArchiveZip& archive, const char* nom, const Coupe& coupe,
+                          QString (*regle)(std::string&&)) {
+  const EntreeZip* entree = archive.trouver(QString::fromLatin1(nom));
+  if (!entree) return regle({});
+  limites_import::FluxEntree flux(archive, *entree);
+  std::string xml;
+  std::size_t essai = std::size_t{1} << 20;
+  for (QByteArrayView morceau = flux.suivant(); !morceau.isEmpty(); morceau = flux.suivant()) {
+    xml.append(morceau.data(), static_cast<std::size_t>(morceau.size()));
+    if (xml.size() < essai) continue;
+    essai = xml.size() * 2;
+    const std::size_t fin = ouCouper(xml, coupe);
+    if (fin == rien) continue;
+    QString texte = regle(utf8Valide(xml.substr(0, fin)));
+    // A few characters past the cut: those the end of the held part may change.
+    if (texte.size() > texteMax + 16) return texte;
+  }
+  return regle(utf8Valide(std::move(xml)));
+}
+
 QString texteDocument(const QString& nom, ArchiveZip& archive) {
   const QString ext = extension(nom);
-  if (ext == QLatin1String("docx")) return texteDocx(partie(archive, "word/document.xml"));
+  if (ext == QLatin1String("docx"))
+    return textePartieBornee(archive, "word/document.xml", {"</w:p>", "<w:instrText", "</w:instrText>"}, &texteDocx);
   if (ext == QLatin1String("xlsx")) return texteXlsx(archive);
   if (ext == QLatin1String("pptx")) return textePptx(archive);
   if (ext == QLatin1String("odt") || ext == QLatin1String("ods") || ext == QLatin1String("odp"))
-    return texteOdf(partie(archive, "content.xml"));
+    return textePartieBornee(archive, "content.xml", {"</text:p>", {}, {}}, &texteOdf);
   return {};
 }
 

@@ -210,7 +210,7 @@ struct FluxEntree::Etat {
   }
 };
 
-FluxEntree::FluxEntree(ArchiveZip& archive, const EntreeZip& entree)
+FluxEntree::FluxEntree(ArchiveZip& archive, const EntreeZip& entree, std::int64_t garde)
     : etat_(std::make_unique<Etat>(*archive.etat_)) {
   ArchiveZip::Etat& a = *archive.etat_;
   zip_stat_t stat;
@@ -218,10 +218,14 @@ FluxEntree::FluxEntree(ArchiveZip& archive, const EntreeZip& entree)
   if (zip_stat_index(a.zip, static_cast<zip_uint64_t>(entree.index), 0, &stat) != 0)
     throw ErreurArchive(RaisonErreurArchive::illisible,
                         "entrée ZIP introuvable : " + std::string(zip_strerror(a.zip)));
-  // The ceiling for this entry: the per-entry one, or what the archive has left.
-  etat_->plafond = std::min(limiteDecompresse, a.budget);
+  // The ceiling for this entry: the per-entry one, what the archive has left
+  // or what the caller keeps, whichever is least; then the size the header
+  // declares, which the data may not pass: a small file that inflates far
+  // beyond what it says is stopped there, not at the ceiling.
+  etat_->plafond = std::min({limiteDecompresse, a.budget, std::max<std::int64_t>(garde, 0)});
   if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<std::uint64_t>(etat_->plafond))
     throw ErreurTailleImport(true);
+  if (stat.valid & ZIP_STAT_SIZE) etat_->plafond = static_cast<std::int64_t>(stat.size);
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
     throw ErreurArchive(RaisonErreurArchive::chiffree, "entrée ZIP protégée par un mot de passe");
 
@@ -266,9 +270,12 @@ QByteArrayView FluxEntree::suivant() {
   }
 }
 
-QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree) {
-  FluxEntree flux(archive, entree);
+QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree, std::int64_t garde) {
+  FluxEntree flux(archive, entree, garde);
   QByteArray contenu;
+  // Room for what the header declares, within the ceiling already checked:
+  // growing by doubling would hold twice the content at its peak.
+  contenu.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(entree.tailleDeclaree, limiteDecompresse)));
   for (QByteArrayView morceau = flux.suivant(); !morceau.isEmpty(); morceau = flux.suivant())
     contenu.append(morceau);
   return contenu;

@@ -4,7 +4,8 @@
 // ceiling on what an import may hold in memory and report a breach with
 // ErreurTailleImport, which each importing screen turns into its own sentence.
 // Rules kept: a ZIP file is at most 100 MiB; one entry or stream expands to at
-// most 200 MiB; all the entries read from one archive together expand to at
+// most 200 MiB, and never beyond the size its header declares nor beyond what
+// its caller keeps (decoding stops as soon as either is passed); all the entries read from one archive together expand to at
 // most 400 MiB (so that many entries just under the ceiling cannot exhaust
 // memory); nothing partial is ever returned; an entry's name becomes a path only
 // through cheminDansDossier, which never leaves the target folder.
@@ -104,7 +105,7 @@ ArchiveZip lireZipBorne(QByteArray octets);
 // only once suivant() has returned the empty end without throwing.
 class FluxEntree {
  public:
-  FluxEntree(ArchiveZip& archive, const EntreeZip& entree);
+  FluxEntree(ArchiveZip& archive, const EntreeZip& entree, std::int64_t garde = limiteDecompresse);
   FluxEntree(FluxEntree&&) noexcept;
   ~FluxEntree();
   // The next piece (valid until the next call), or an empty view at the end.
@@ -116,11 +117,12 @@ class FluxEntree {
 };
 
 // The decompressed bytes of one entry of `archive`; throws ErreurTailleImport
-// (decompressed) when its declared size is above 200 MiB or above what the
-// archive's budget has left (before decompressing anything), or when its data
-// expands beyond either (a header that understates its size); ErreurArchive
-// for encrypted, unknown or damaged data.
-QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree);
+// (decompressed) when its declared size is above 200 MiB, above what the
+// archive's budget has left or above `garde`, the most the caller keeps
+// (before decompressing anything), or as soon as its data expands beyond
+// any of these or beyond its declared size (a header that understates its
+// size); ErreurArchive for encrypted, unknown or damaged data.
+QByteArray contenuBorne(ArchiveZip& archive, const EntreeZip& entree, std::int64_t garde = limiteDecompresse);
 
 // Inflates zlib-compressed bytes (RFC 1950); throws ErreurTailleImport
 // (decompressed) as soon as the output would pass `limite` bytes (exactly

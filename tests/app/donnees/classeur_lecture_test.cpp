@@ -178,7 +178,8 @@ TEST(LectureClasseur, Refus) {
       {"partie trop grande", fabriquerZip({{"xl/workbook.xml", classeurXml()},
                                            {"xl/worksheets/sheet1.xml", {}, 209715201}}),
        RaisonImport::tropGros},
-      {"taille mentie", fabriquerZip({{"xl/workbook.xml", classeurXml(), 0, true, 10}}), RaisonImport::illisible},
+      // A part inflating past the size its header declares is stopped there.
+      {"taille mentie", fabriquerZip({{"xl/workbook.xml", classeurXml(), 0, true, 10}}), RaisonImport::tropGros},
   };
   for (const auto& c : cas) EXPECT_EQ(raisonDe(c.zip, c.premiere), c.raison) << c.cas;
   EXPECT_EQ(raisonDe(QByteArray(104857601, 'P')), RaisonImport::tropGros);

@@ -28,6 +28,8 @@ class FabriqueSav {
   QByteArray titre;
   QByteArray donnees;  // after the dictionary; bytecode when compressed
   int tailleBloc = 1 << 20;  // uncompressed size of each zlib block
+  // The uncompressed size written for every block, instead of its own.
+  std::optional<std::int32_t> tailleDeclareeBloc;
 
   QByteArray i32(std::int32_t x) const { return ordonne(x); }
   QByteArray i64(std::int64_t x) const { return ordonne(x); }
@@ -103,7 +105,8 @@ class FabriqueSav {
       compress2(reinterpret_cast<Bytef*>(comprime.data()), &taille,
                 reinterpret_cast<const Bytef*>(brut.constData()), static_cast<uLong>(brut.size()), 6);
       comprime.truncate(static_cast<qsizetype>(taille));
-      descripteurs += i64(debut + p) + i64(debut + 24 + blocs.size()) + i32(static_cast<std::int32_t>(brut.size())) +
+      descripteurs += i64(debut + p) + i64(debut + 24 + blocs.size()) +
+                      i32(tailleDeclareeBloc.value_or(static_cast<std::int32_t>(brut.size()))) +
                       i32(static_cast<std::int32_t>(comprime.size()));
       blocs += comprime;
       ++nombreBlocs;

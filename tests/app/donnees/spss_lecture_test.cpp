@@ -384,6 +384,22 @@ TEST(LectureSpss, DonneesDecodeesBornees) {
   EXPECT_EQ(importation::lireSpss(b.octets()).lignes.size(), 1000);
 }
 
+// A zlib block inflates no further than the trailer says: 64 MiB of data in
+// a block that declares 4 MiB is refused as too large, far under the ceiling
+// of the whole file; the same data, truly declared, is read.
+TEST(LectureSpss, UnBlocNeGonflePasAuDelaDeSaTailleDeclaree) {
+  FabriqueSav z;
+  z.compression = 2;
+  z.magie = "$FL3";
+  z.variable(0, "X");
+  z.tailleBloc = 64 << 20;
+  z.donnees = QByteArray(64 << 20, '\0') + z.codes({101, 252});
+  EXPECT_EQ(importation::lireSpss(z.octets()).lignes.size(), 1);
+  z.tailleDeclareeBloc = 4 << 20;
+  EXPECT_LT(z.octets().size(), 1 << 20);
+  EXPECT_EQ(raisonImport(z.octets()), RaisonImport::tropGros);
+}
+
 // --- Conversion to the import's table --------------------------------------
 
 TEST(LectureSpss, Dates) {

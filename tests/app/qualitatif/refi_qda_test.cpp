@@ -167,6 +167,30 @@ TEST(RefiQda, TailleEtEncodage) {
   EXPECT_EQ(p.nom, QStringLiteral("\uFFFDt\uFFFD"));
 }
 
+// A small archive whose source inflates into more text than a text file may
+// hold (104857600 bytes) is refused as too large while it is decoded, from an
+// internal file or written inside the project document, whatever the header
+// declares; nothing of it is returned.
+TEST(RefiQda, UneSourceQuiGonfleAuDelaDUnFichierTexteEstRefusee) {
+  const QByteArray source = R"(<Sources><TextSource guid="s" name="S" plainTextPath="internal://s.txt"/></Sources>)";
+  for (const bool mensonge : {false, true}) {
+    const QByteArray fichier = qdpx("project.qde", projet(source),
+                                    {{.nom = "sources/s.txt", .motif = "texte ", .repetitions = 104857602 / 6,
+                                      .tailleDeclaree = mensonge ? std::optional<std::uint32_t>(1000) : std::nullopt,
+                                      .niveau = 9}});
+    EXPECT_LT(fichier.size(), 1000 * 1000);
+    EXPECT_THROW(refi_qda::lireQdpx(fichier), ErreurTailleImport) << mensonge;
+  }
+  const QByteArray dedans = essais::fabriquerZip(
+      {{.nom = "project.qde",
+        .donnees = R"(<Project name="P"><Sources><TextSource guid="s" name="S"><PlainTextContent>)",
+        .motif = "texte ",
+        .repetitions = 104857602 / 6,
+        .suite = "</PlainTextContent></TextSource></Sources></Project>",
+        .niveau = 9}});
+  EXPECT_THROW(refi_qda::lireQdpx(dedans), ErreurTailleImport);
+}
+
 // --- Import ------------------------------------------------------------------------
 
 class ImportQda : public ::testing::Test {

@@ -200,6 +200,58 @@ TEST(Bureautique, TailleImport) {
   }
 }
 
+// Of a Word document holding far more text than the cut, only the start is
+// decompressed: its damaged end is never reached. (Read whole, the part's
+// broken data would refuse the file.)
+TEST(Bureautique, UnLongDocumentNEstDecompresseQueJusquALaCoupe) {
+  QByteArray docx = essais::fabriquerZip({{.nom = "word/document.xml",
+                                           .donnees = "<w:document><w:body>",
+                                           .motif = p("texte"),
+                                           .repetitions = 4000000,
+                                           .suite = "</w:body></w:document>"}});
+  // The end record gives where the directory starts; the data just before it is broken.
+  const auto* fin = reinterpret_cast<const unsigned char*>(docx.constData() + docx.size() - 22);
+  const qsizetype repertoire = qsizetype(fin[16]) | qsizetype(fin[17]) << 8 | qsizetype(fin[18]) << 16 |
+                               qsizetype(fin[19]) << 24;
+  for (qsizetype i = repertoire - 40; i < repertoire - 20; ++i) docx[i] = char(docx[i] ^ 0x5a);
+  const QString t = texteBureautique(QStringLiteral("long.docx"), docx);
+  EXPECT_EQ(t.size(), bureautique::texteMax);
+  EXPECT_TRUE(t.startsWith(QStringLiteral("texte\ntexte\n")));
+  EXPECT_EQ(t.count(QStringLiteral("texte")), bureautique::texteMax / 6);
+
+  // All of it in one run of one paragraph, as long as a part may be.
+  const QByteArray unBloc = essais::fabriquerZip({{.nom = "word/document.xml",
+                                                   .donnees = "<w:document><w:body><w:p><w:r><w:t>",
+                                                   .motif = "a",
+                                                   .repetitions = 199000000,
+                                                   .suite = "</w:t></w:r></w:p></w:body></w:document>"}});
+  EXPECT_EQ(texteBureautique(QStringLiteral("bloc.docx"), unBloc), QString(bureautique::texteMax, QLatin1Char('a')));
+  // A field code left open where the reading could stop keeps it going.
+  const QByteArray champ = essais::fabriquerZip(
+      {{.nom = "word/document.xml",
+        .donnees = "<w:document><w:body>" + p("avant") + "<w:p><w:r><w:instrText>",
+        .motif = "CODE ",
+        .repetitions = 1000000,
+        .suite = "</w:instrText></w:r><w:r><w:t>après</w:t></w:r></w:p></w:body></w:document>"}});
+  EXPECT_EQ(texteBureautique(QStringLiteral("champ.docx"), champ), QStringLiteral("avant\naprès"));
+}
+
+// A skipped copy of a text box that spans the places where the reading may
+// stop is skipped whole, as when the part is read to its end.
+TEST(Bureautique, UneCopieSauteeQuiPasseLaCoupeResteSautee) {
+  EntreeFabriquee partie{.nom = "word/document.xml",
+                         .donnees = "<w:document><w:body>" + p("début") +
+                                    "<mc:AlternateContent><mc:Choice>" + p("boîte") + "</mc:Choice><mc:Fallback>" +
+                                    p("copie").repeated(400000) + "</mc:Fallback></mc:AlternateContent>",
+                         .motif = p("suite"),
+                         .repetitions = 2000000,
+                         .suite = "</w:body></w:document>"};
+  const QString t = texteBureautique(QStringLiteral("boite.docx"), essais::fabriquerZip({partie}));
+  EXPECT_EQ(t.size(), bureautique::texteMax);
+  EXPECT_TRUE(t.startsWith(QStringLiteral("début\nboîte\nsuite\nsuite\n"))) << t.left(40).toStdString();
+  EXPECT_FALSE(t.contains(QStringLiteral("copie")));
+}
+
 // Parts made so that a pattern fails at every place it is tried, or matches
 // one large piece: each is read whole, in one pass.
 TEST(Bureautique, PartiesHostiles) {

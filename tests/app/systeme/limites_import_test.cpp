@@ -111,17 +111,43 @@ TEST(ContenuBorne, UneBombeQuiDeclareCentOctetsEstArreteeEnDecompressant) {
 
 TEST(ContenuBorne, BeaucoupDEntreesSousLePlafondEpuisentLeBudgetDeLArchive) {
   // Each entry is under the per-entry ceiling; together they pass the budget.
-  for (const bool mensonge : {false, true}) {
-    std::vector<EntreeFabriquee> entrees;
-    for (int i = 0; i < 3; ++i)
-      entrees.push_back({.nom = QByteArray::number(i), .zeros = 150 * Mio,
-                         .tailleDeclaree = mensonge ? std::optional<std::uint32_t>(1) : std::nullopt});
-    ArchiveZip archive = lireZipBorne(fabriquerZip(entrees));
-    EXPECT_EQ(contenuBorne(archive, archive.entrees()[0]).size(), 150 * Mio);
-    EXPECT_EQ(contenuBorne(archive, archive.entrees()[1]).size(), 150 * Mio);
-    EXPECT_EQ(tailleRefusee([&] { contenuBorne(archive, archive.entrees()[2]); }), true)
-        << (mensonge ? "sizes understated" : "sizes declared");
-  }
+  std::vector<EntreeFabriquee> entrees;
+  for (int i = 0; i < 3; ++i) entrees.push_back({.nom = QByteArray::number(i), .zeros = 150 * Mio});
+  ArchiveZip archive = lireZipBorne(fabriquerZip(entrees));
+  EXPECT_EQ(contenuBorne(archive, archive.entrees()[0]).size(), 150 * Mio);
+  EXPECT_EQ(contenuBorne(archive, archive.entrees()[1]).size(), 150 * Mio);
+  EXPECT_EQ(tailleRefusee([&] { contenuBorne(archive, archive.entrees()[2]); }), true);
+}
+
+// An entry inflates no further than its header declares: a 64 MiB bomb that
+// says 4 MiB is stopped at 4 MiB, whichever reader takes it; an entry that
+// says less than it holds is refused even far under the ceilings.
+TEST(ContenuBorne, UneEntreeSArreteALaTailleQuElleDeclare) {
+  ArchiveZip archive =
+      lireZipBorne(fabriquerZip({{.nom = "bombe", .zeros = 64 * Mio, .tailleDeclaree = 4 * Mio},
+                                 {.nom = "menteuse", .donnees = "abcdef", .tailleDeclaree = 5},
+                                 {.nom = "juste", .zeros = 4 * Mio}}));
+  std::int64_t lus = 0;
+  EXPECT_EQ(tailleRefusee([&] {
+              FluxEntree flux(archive, archive.entrees()[0]);
+              for (QByteArrayView m = flux.suivant(); !m.isEmpty(); m = flux.suivant()) lus += m.size();
+            }),
+            true);
+  EXPECT_LE(lus, 4 * Mio);
+  EXPECT_EQ(tailleRefusee([&] { contenuBorne(archive, archive.entrees()[0]); }), true);
+  EXPECT_EQ(tailleRefusee([&] { contenuBorne(archive, archive.entrees()[1]); }), true);
+  EXPECT_EQ(contenuBorne(archive, archive.entrees()[2]).size(), 4 * Mio);
+}
+
+// What the caller keeps bounds the entry too: an entry declaring more is
+// refused before anything is decompressed, exactly that much is read.
+TEST(ContenuBorne, CeQueGardeLAppelantBorneLEntree) {
+  ArchiveZip archive = lireZipBorne(fabriquerZip({{.nom = "a", .donnees = "0123456789"}}));
+  EXPECT_EQ(contenuBorne(archive, archive.entrees()[0], 10), "0123456789");
+  const std::int64_t budget = archive.budgetRestant();
+  EXPECT_EQ(tailleRefusee([&] { contenuBorne(archive, archive.entrees()[0], 9); }), true);
+  EXPECT_EQ(tailleRefusee([&] { FluxEntree(archive, archive.entrees()[0], 9); }), true);
+  EXPECT_EQ(archive.budgetRestant(), budget);
 }
 
 TEST(ContenuBorne, DonneesChiffreesOuAbimeesSontRefusees) {
