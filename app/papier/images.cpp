@@ -10,20 +10,45 @@
 #include <QImageWriter>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace tessamuro::images {
 
+
+namespace {
+
+// The photo and scan formats, as Qt's codecs name them from the content.
+bool formatDePhoto(const QByteArray& format) {
+  static const QByteArray formats[] = {"jpeg", "jpg", "png", "tiff", "tif", "heic", "heif"};
+  return std::find(std::begin(formats), std::end(formats), format.toLower()) != std::end(formats);
+}
+
+}  // namespace
 
 std::optional<ImageGris> decoderPhoto(const QByteArray& octets) {
   QBuffer tampon;
   tampon.setData(octets);
   if (!tampon.open(QIODevice::ReadOnly)) return std::nullopt;
   QImageReader lecteur(&tampon);
+  // The format is told by the content, before anything is decoded.
+  if (!formatDePhoto(lecteur.format())) return std::nullopt;
   // A phone photo stored sideways is read upright; turning keeps the longer
   // side, so the size limit is the same before and after.
   lecteur.setAutoTransform(true);
   const QSize taille = lecteur.size();
+  if (!taille.isValid() || qint64{taille.width()} * taille.height() > pixelsMaximal) return std::nullopt;
+  // Qt's own ceiling (128 MB, one for the whole process) would refuse a
+  // 600-dpi A4 scan that PNG and TIFF decode whole before scaling: it is
+  // raised once to the largest picture taken, at four bytes a pixel, which
+  // the pixel count above bounds for these pictures.
+  static const bool plafondQt = [] {
+    const int mo = int(pixelsMaximal * 4 / (1024 * 1024)) + 1;
+    if (QImageReader::allocationLimit() > 0 && QImageReader::allocationLimit() < mo)
+      QImageReader::setAllocationLimit(mo);
+    return true;
+  }();
+  Q_UNUSED(plafondQt);
   if (taille.isValid() && !taille.isEmpty()) {
     const double s = double(coteMaximal) / std::max(taille.width(), taille.height());
     if (s < 1)

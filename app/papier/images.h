@@ -25,9 +25,15 @@ namespace tessamuro::images {
 
 // The longer side of a decoded picture.
 inline constexpr int coteMaximal = 2400;
+// The most pixels a picture may have before it is brought down to the longer
+// side above: an A3 page scanned at 600 dpi (7016 by 9921). The codecs that
+// cannot scale while decoding (PNG, TIFF) hold the whole picture once.
+inline constexpr qint64 pixelsMaximal = qint64{7016} * 9921;
 
-// The grey picture of an encoded picture (JPEG, PNG or any format Qt reads);
-// none when the codec cannot read it.
+// The grey picture of an encoded photo or scan: JPEG, PNG, TIFF or HEIC (when
+// the platform has its codec), and no other format, so that a drawing
+// format (SVG) is never rendered nor lets a file name other files; none when
+// the codec cannot read it, or when it has more than pixelsMaximal pixels.
 std::optional<ImageGris> decoderPhoto(const QByteArray& octets);
 // A PNG file of the grey picture (8-bit grey; it decodes as opaque RGBA with
 // equal channels).

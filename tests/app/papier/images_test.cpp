@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QImageWriter>
 #include <QSemaphore>
@@ -72,6 +74,63 @@ TEST(Images, DecodageRedresseEtLimite) {
     EXPECT_FALSE(r && r->largeur() > 0 && r->hauteur() > 0 && r->pixel(0, 0) != 0) << mauvais.size();
   }
   EXPECT_FALSE(images::decoderPhoto(QByteArray("pas une image")));
+}
+
+QByteArray encoder(const QImage& image, const char* format) {
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  QImageWriter(&tampon, format).write(image);
+  return octets;
+}
+
+// A scan of an A4 page at 600 dpi, as PNG and as TIFF, in grey and in colour:
+// read within 2400 pixels, its marks where they were.
+TEST(Images, UnScanA4A600PointsEstLuReduit) {
+  for (const QImage::Format couleurs : {QImage::Format_Grayscale8, QImage::Format_RGB32}) {
+    QImage scan(4961, 7016, couleurs);
+    scan.fill(Qt::white);
+    for (int y = 0; y < 400; ++y)
+      for (int x = 4561; x < 4961; ++x) scan.setPixel(x, y, qRgb(0, 0, 0));
+    for (const char* format : {"png", "tiff"}) {
+      if (!QImageWriter::supportedImageFormats().contains(format)) continue;
+      const auto lue = images::decoderPhoto(encoder(scan, format));
+      ASSERT_TRUE(lue) << format << " " << couleurs;
+      EXPECT_EQ(lue->hauteur(), 2400) << format;
+      EXPECT_EQ(lue->largeur(), 1697) << format;
+      EXPECT_LT(lue->pixel(1690, 20), 30) << format;
+      EXPECT_GT(lue->pixel(20, 20), 225) << format;
+    }
+  }
+}
+
+// A drawing is no photo: an SVG is refused before it is drawn, so that its
+// size costs nothing and the files it names are never opened; other formats
+// than the photo ones go the same way.
+TEST(Images, SeulsLesFormatsDePhotoSontLus) {
+  QTemporaryDir dossier;
+  const QString secret = dossier.filePath("secret.png");
+  QImage image(50, 50, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  image.save(secret, "png");
+  const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                         "width=\"2000\" height=\"2000\"><rect width=\"2000\" height=\"2000\" fill=\"white\"/>"
+                         "<image width=\"2000\" height=\"2000\" xlink:href=\"file://" +
+                         QFile::encodeName(secret) + "\"/></svg>";
+  EXPECT_FALSE(images::decoderPhoto(svg));
+  for (const char* format : {"bmp", "gif", "webp", "tga"}) {
+    if (!QImageWriter::supportedImageFormats().contains(format)) continue;
+    EXPECT_FALSE(images::decoderPhoto(encoder(image, format))) << format;
+  }
+  EXPECT_TRUE(images::decoderPhoto(encoder(image, "png")));
+  EXPECT_TRUE(images::decoderPhoto(jpeg(image)));
+}
+
+// Beyond an A3 page at 600 dpi, a picture is refused before it is decoded.
+TEST(Images, AuDelaDUnA3A600PointsRefuse) {
+  QImage trop(10000, 7017, QImage::Format_Grayscale8);
+  trop.fill(Qt::white);
+  EXPECT_FALSE(images::decoderPhoto(encoder(trop, "png")));
 }
 
 TEST(Images, PngAllerRetour) {
