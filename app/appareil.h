@@ -65,7 +65,9 @@ class Appareil {
   virtual ~Appareil() = default;
 
   // File pickers. Single pickers give nothing when cancelled, multi-file
-  // pickers an empty list.
+  // pickers an empty list. A picked file over 104857600 bytes is refused
+  // before it is read, with ErreurTailleImport (file): each screen says so in
+  // its own too-large sentence (texteFichierTropGros for those without one).
   virtual QCoro::Task<std::optional<QString>> choisirFichierProjet() = 0;
   virtual QCoro::Task<std::optional<FichierChoisi>> choisirImage() = 0;
   virtual QCoro::Task<std::optional<FichierChoisi>> choisirFichierTexte() = 0;

@@ -4,6 +4,7 @@
 #include "systeme/copies_ouvertes.h"
 #include "systeme/document_pdf.h"
 #include "systeme/dossier_temporaire.h"
+#include "systeme/limites_import.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -162,10 +163,24 @@ namespace {
 
 using namespace appareil_reel;
 
+// Reads a picked file whole; one larger than any import reads is refused
+// before a byte of it is read (ErreurTailleImport, file), so that picking a
+// film or a disk image costs nothing.
 FichierChoisi lireFichier(const QString& chemin) {
   QFile fichier(chemin);
   if (!fichier.open(QIODevice::ReadOnly)) throw ErreurAppareil(RaisonErreurAppareil::lecture, chemin);
-  QByteArray octets = fichier.readAll();
+  if (fichier.size() > limites_import::limiteFichierZip) throw ErreurTailleImport(false);
+  // A file that grows while it is read, or a device that tells no size, is
+  // held to the same ceiling.
+  QByteArray octets;
+  octets.reserve(fichier.size());
+  while (!fichier.atEnd()) {
+    const QByteArray morceau = fichier.read(1 << 20);
+    if (fichier.error() != QFileDevice::NoError) throw ErreurAppareil(RaisonErreurAppareil::lecture, chemin);
+    if (morceau.isEmpty()) break;
+    if (octets.size() + morceau.size() > limites_import::limiteFichierZip) throw ErreurTailleImport(false);
+    octets += morceau;
+  }
   if (fichier.error() != QFileDevice::NoError) throw ErreurAppareil(RaisonErreurAppareil::lecture, chemin);
   return {QFileInfo(chemin).fileName(), std::move(octets)};
 }

@@ -1,6 +1,7 @@
 #include "systeme/erreur_appareil.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 
 #include <QFileInfo>
 
@@ -32,6 +33,13 @@ QString ErreurAppareil::message() const {
     case RaisonErreurAppareil::pdfIllisible: return l.pdfIllisible(page_);
   }
   return {};
+}
+
+QString texteFichierTropGros() {
+  return texteIu("Ce fichier est trop volumineux : Tessamuro importe des fichiers de 100 Mo au plus, dont aucune "
+                 "partie ne dépasse 200 Mo une fois décompressée. Réduisez-le ou découpez-le, puis réessayez.",
+                 "This file is too large: Tessamuro imports files of up to 100 MB, none of whose parts exceeds "
+                 "200 MB once uncompressed. Make it smaller or split it, then try again.");
 }
 
 }  // namespace tessamuro

@@ -31,4 +31,9 @@ class ErreurAppareil : public std::runtime_error {
   int page_;
 };
 
+// The sentence for a picked file larger than the pickers read (104857600
+// bytes), for the screens that have no too-large sentence of their own: the
+// one of the data import.
+QString texteFichierTropGros();
+
 }  // namespace tessamuro

@@ -2,6 +2,7 @@
 // types, saving and copying, opened copies, the web addresses that may be
 // opened, and PDF pages rendered and printed.
 #include "appareil_reel.h"
+#include "systeme/limites_import.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/traductions_qt.h"
@@ -257,6 +258,48 @@ TEST_F(Appareil_, UnFichierChoisiIllisibleEstUneErreurPourLEcran) {
     AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::English)));
     EXPECT_EQ(e.message(), QString::fromUtf8("The file “disparu.csv” could not be read."));
   }
+}
+
+// A picked file larger than any import reads is refused before a byte of it
+// is read, by every picker, single or several: 104857600 bytes are read,
+// one more is too large. The files are sparse: they take no room.
+TEST_F(Appareil_, UnFichierChoisiTropGrosEstRefuseSansEtreLu) {
+  const auto creux = [&](const QString& nom, qint64 taille) {
+    const QString chemin = fichiers_.filePath(nom);
+    QFile f(chemin);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(taille));
+    return chemin;
+  };
+  const QString juste = creux("juste.sav", limites_import::limiteFichierZip);
+  const QString trop = creux("film.mp4", limites_import::limiteFichierZip + 1);
+  bureau_->choix = {juste};
+  EXPECT_EQ(essais::attendre(appareil_->choisirFichierDonnees())->octets.size(), limites_import::limiteFichierZip);
+  const std::pair<const char*, std::function<void()>> pickers[] = {
+      {"choisirFichierDonnees", [&] { essais::attendre(appareil_->choisirFichierDonnees()); }},
+      {"choisirFichierTexte", [&] { essais::attendre(appareil_->choisirFichierTexte()); }},
+      {"choisirFichierQda", [&] { essais::attendre(appareil_->choisirFichierQda()); }},
+      {"choisirImage", [&] { essais::attendre(appareil_->choisirImage()); }},
+      {"filmerVideo", [&] { essais::attendre(appareil_->filmerVideo()); }},
+      {"choisirPiecesIa", [&] { essais::attendre(appareil_->choisirPiecesIa()); }},
+      {"choisirDocumentsRemplis", [&] { essais::attendre(appareil_->choisirDocumentsRemplis()); }},
+  };
+  for (const auto& [nom, choisir] : pickers) {
+    // Several files: the one too large among them refuses the pick.
+    bureau_->choix = {trop};
+    if (QByteArray(nom) == "choisirPiecesIa" || QByteArray(nom) == "choisirDocumentsRemplis")
+      bureau_->choix.prepend(fichier("petit.png"));
+    try {
+      choisir();
+      ADD_FAILURE() << nom << ": read";
+    } catch (const ErreurTailleImport& e) {
+      EXPECT_FALSE(e.decompresse()) << nom;
+    }
+  }
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::English)));
+  EXPECT_EQ(texteFichierTropGros(), "This file is too large: Tessamuro imports files of up to 100 MB, none of whose "
+                                    "parts exceeds 200 MB once uncompressed. Make it smaller or split it, then try "
+                                    "again.");
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }
 
 TEST(ErreurAppareil, UnePhraseDansChaqueLangue) {

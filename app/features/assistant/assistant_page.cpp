@@ -21,6 +21,7 @@
 #include "projet/fichier_projet.h"
 #include "serveur/dossier_ia.h"
 #include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QStackedLayout>
 #include <QTimer>
@@ -489,9 +490,16 @@ QCoro::Task<> AssistantPage::relire() {
 QCoro::Task<> AssistantPage::joindre() {
   if (!entrees_.appareil || occupe()) co_return;
   QPointer<AssistantPage> moi(this);
-  const QList<FichierRecu> choisis = co_await entrees_.appareil->choisirPiecesIa();
-  if (!moi || choisis.isEmpty()) co_return;
+  QList<FichierRecu> choisis;
   std::optional<QString> dernierAvis;
+  try {
+    choisis = co_await entrees_.appareil->choisirPiecesIa();
+  } catch (const ErreurTailleImport&) {
+    dernierAvis = fichiers_ia::tropVolumineux();
+  } catch (const ErreurAppareil& e) {
+    dernierAvis = e.message();
+  }
+  if (!moi || (choisis.isEmpty() && !dernierAvis)) co_return;
   for (const FichierRecu& f : choisis) {
     std::optional<QString> texte;
     try {

@@ -23,6 +23,7 @@
 #include "qualitatif/corpus.h"
 #include "qualitatif/refi_qda.h"
 #include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -321,8 +322,21 @@ QCoro::Task<> ajouterDocument(QWidget* contexte, CodageEtat& etat, ChoixFichier 
   fichier->setAction([dialogue, choisir, titre, texte, champTitre, champTexte]() {
     [](QPointer<TmDialogue> dialogue, ChoixFichier choisir, TmControleurTexte* titre, TmControleurTexte* texte,
        TmChamp* champTitre, TmChamp* champTexte) -> QCoro::Task<> {
-      const std::optional<FichierChoisi> f = co_await choisir();
-      if (!f || !dialogue) co_return;
+      std::optional<FichierChoisi> f;
+      std::optional<QString> refus;
+      try {
+        f = co_await choisir();
+      } catch (const ErreurTailleImport&) {
+        refus = texteTropVolumineux();
+      } catch (const ErreurAppareil& e) {
+        refus = e.message();
+      }
+      if (!dialogue) co_return;
+      if (refus) {
+        champTexte->setErreur(*refus);
+        co_return;
+      }
+      if (!f) co_return;
       std::optional<QString> lu;
       try {
         lu = corpus::lireDocument(f->nom, f->octets);
@@ -698,8 +712,21 @@ void importerQda(CodageEtat& etat, const QByteArray& octets) {
 QCoro::Task<> importerDepuisQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil) {
   Q_UNUSED(contexte);
   QPointer<CodageEtat> garde(&etat);
-  const std::optional<FichierChoisi> f = co_await appareil.choisirFichierQda();
-  if (!f || !garde) co_return;
+  std::optional<FichierChoisi> f;
+  std::optional<QString> refus;
+  try {
+    f = co_await appareil.choisirFichierQda();
+  } catch (const ErreurTailleImport&) {
+    refus = texteTropVolumineux();
+  } catch (const ErreurAppareil& e) {
+    refus = e.message();
+  }
+  if (!garde) co_return;
+  if (refus) {
+    garde->dire(*refus, TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (!f) co_return;
   importerQda(*garde, f->octets);
 }
 

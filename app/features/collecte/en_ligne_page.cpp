@@ -17,6 +17,7 @@
 #include "serveur/partage_supabase.h"
 #include "systeme/achevement.h"
 #include "systeme/erreur_appareil.h"
+#include "systeme/limites_import.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -334,8 +335,22 @@ QCoro::Task<> EnLignePage::choisirLogo(QString choix) {
 QCoro::Task<> EnLignePage::prendreLogo() {
   if (!e_.appareil) co_return;
   QPointer<EnLignePage> moi(this);
-  const std::optional<FichierChoisi> fichier = co_await e_.appareil->choisirImage();
-  if (!moi || !fichier) co_return;
+  std::optional<FichierChoisi> fichier;
+  std::optional<QString> refus;
+  try {
+    fichier = co_await e_.appareil->choisirImage();
+  } catch (const ErreurTailleImport&) {
+    refus = texteFichierTropGros();
+  } catch (const ErreurAppareil& e) {
+    refus = e.message();
+  }
+  if (!moi) co_return;
+  if (refus) {
+    message_ = Message{*refus, TmGenreAlerte::erreur};
+    reconstruire();
+    co_return;
+  }
+  if (!fichier) co_return;
   QImage image;
   try {
     image = TmCodeQr::lireLogo(fichier->octets);

@@ -16,6 +16,8 @@
 #include "projet/audio_projet.h"
 #include "projet/erreur_projet.h"
 #include "systeme/copies_ouvertes.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -262,11 +264,19 @@ QCoro::Task<> PiecesJointesPage::joindreVideo() {
   const std::optional<QString> choisi = co_await choisirEntretien(finis);
   if (!choisi || !moi) co_return;
   std::optional<FichierRecu> video;
+  bool tropGros = false;
   try {
     video = co_await appareil_.filmerVideo();
   } catch (const ErreurAppareil&) {
+  } catch (const ErreurTailleImport&) {
+    tropGros = true;
   }
-  if (!video || !moi) co_return;
+  if (!moi) co_return;
+  if (tropGros) {
+    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (!video) co_return;
   qint64 numero = 0;
   for (const Repondant& r : std::as_const(finis))
     if (r.id == *choisi) numero = r.numero;

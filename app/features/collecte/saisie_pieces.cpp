@@ -16,6 +16,8 @@
 #include "l10n/texte_iu.h"
 #include "projet/audio_projet.h"
 #include "questionnaire/genres.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -181,8 +183,22 @@ void SaisiePage::ouvrirCarteEnregistrement(const std::optional<QString>& questio
 QCoro::Task<> SaisiePage::photo(const Question& question, bool commeReponse) {
   QPointer<SaisiePage> moi(this);
   const QString id = question.id;
-  const std::optional<FichierRecu> fichier = co_await appareil_.prendrePhoto();
-  if (!moi || !fichier || !ouvert_) co_return;
+  std::optional<FichierRecu> fichier;
+  std::optional<QString> refus;
+  try {
+    fichier = co_await appareil_.prendrePhoto();
+  } catch (const ErreurTailleImport&) {
+    refus = texteFichierTropGros();
+  } catch (const ErreurAppareil& e) {
+    refus = e.message();
+  }
+  if (!moi) co_return;
+  if (refus) {
+    message_ = *refus;
+    actualiser();
+    co_return;
+  }
+  if (!fichier || !ouvert_) co_return;
   const Question* q = questionParId(id);
   if (!q) co_return;
   message_.reset();

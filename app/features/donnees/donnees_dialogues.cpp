@@ -15,6 +15,8 @@
 #include "features/donnees/import_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QCoroFuture>
 #include <QDialog>
@@ -115,16 +117,18 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
   QPointer<QWidget> garde = ecran;
   QPointer<DonneesEtat> etatGarde = &etat;
   std::optional<FichierChoisi> fichier;
-  bool enPanne = false;
+  std::optional<RaisonImport> enPanne;
   try {
     fichier = co_await appareil.choisirFichierDonnees();
+  } catch (const ErreurTailleImport&) {
+    enPanne = RaisonImport::tropGros;
   } catch (const std::exception&) {
-    enPanne = true;
+    enPanne = RaisonImport::illisible;
   }
   if (!etatGarde) co_return;
   const AppLocalizations& m = AppLocalizations::of();
   if (enPanne) {
-    etat.dire(donnees_textes::messageDonnees(m, ErreurImport(RaisonImport::illisible)), TmGenreAlerte::erreur);
+    etat.dire(donnees_textes::messageDonnees(m, ErreurImport(*enPanne)), TmGenreAlerte::erreur);
     co_return;
   }
   if (!fichier || !garde || !garde->isVisible()) co_return;

@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -100,8 +101,22 @@ QCoro::Task<> DocumentsIaPage::charger() {
 
 QCoro::Task<> DocumentsIaPage::choisirFichier() {
   QPointer<DocumentsIaPage> moi(this);
-  const QList<FichierRecu> choisis = co_await appareil_->choisirPiecesIa();
-  if (!moi || choisis.isEmpty()) co_return;
+  QList<FichierRecu> choisis;
+  std::optional<QString> refus;
+  try {
+    choisis = co_await appareil_->choisirPiecesIa();
+  } catch (const ErreurTailleImport&) {
+    refus = fichiers_ia::tropVolumineux();
+  } catch (const ErreurAppareil& e) {
+    refus = e.message();
+  }
+  if (!moi) co_return;
+  if (refus) {
+    montrer(*refus, TmGenreAlerte::erreur);
+    reconstruire();
+    co_return;
+  }
+  if (choisis.isEmpty()) co_return;
   const FichierRecu& f = choisis.first();
   std::optional<QString> texte;
   try {

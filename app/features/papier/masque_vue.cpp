@@ -17,6 +17,8 @@
 #include "papier/cases.h"
 #include "papier/images.h"
 #include "projet/fichier_projet.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -188,12 +190,20 @@ QCoro::Task<> PapierPage::numeriserVierge() {
   QPointer<PapierPage> moi(this);
   std::optional<FichierRecu> photo;
   bool illisible = false;
+  bool tropGros = false;
   try {
     photo = co_await appareil_.photographierDocument();
   } catch (const ErreurAppareil&) {
     illisible = true;
+  } catch (const ErreurTailleImport&) {
+    tropGros = true;
   }
-  if (!moi || (!photo && !illisible)) co_return;
+  if (!moi) co_return;
+  if (tropGros) {
+    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (!photo && !illisible) co_return;
   message_.reset();
   montrerOccupation(texteIu("Lecture de la feuille en cours", "Reading the sheet"));
   papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};

@@ -17,6 +17,8 @@
 #include "papier/code_page.h"
 #include "papier/images.h"
 #include "projet/fichier_projet.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QSet>
 
@@ -250,13 +252,20 @@ QCoro::Task<> PapierPage::numeriserFeuille() {
   for (int k = 0; k < p; ++k) {
     std::optional<FichierRecu> photo;
     bool illisible = false;
+    bool tropGros = false;
     try {
       auto demande = appareil_.photographierDocument();
       photo = co_await std::move(demande);
     } catch (const ErreurAppareil&) {
       illisible = true;
+    } catch (const ErreurTailleImport&) {
+      tropGros = true;
     }
     if (!moi) co_return;
+    if (tropGros) {
+      dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+      co_return;
+    }
     if (illisible) {
       dire(papier_page::messageImageIllisible(), TmGenreAlerte::erreur);
       co_return;
@@ -326,13 +335,21 @@ QCoro::Task<> PapierPage::joindreRemplis() {
   QPointer<PapierPage> moi(this);
   QList<FichierRecu> choisis;
   bool illisible = false;
+  bool tropGros = false;
   try {
     auto choix = appareil_.choisirDocumentsRemplis();
     choisis = co_await std::move(choix);
   } catch (const ErreurAppareil&) {
     illisible = true;
+  } catch (const ErreurTailleImport&) {
+    tropGros = true;
   }
-  if (!moi || (choisis.isEmpty() && !illisible)) co_return;
+  if (!moi) co_return;
+  if (tropGros) {
+    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (choisis.isEmpty() && !illisible) co_return;
   message_.reset();
   montrerOccupation(texteIu("Préparation des pages…", "Preparing the pages…"));
   QList<FichierRecu> pages;

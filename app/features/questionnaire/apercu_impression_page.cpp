@@ -16,6 +16,8 @@
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/types.h"
 #include "systeme/copies_ouvertes.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -259,6 +261,7 @@ QCoro::Task<> ApercuPage::choisirLogo() {
   QPointer<ApercuPage> vue(this);
   Appareil* appareil = p_.appareil;
   bool echec = false;
+  bool tropGros = false;
   try {
     const std::optional<FichierChoisi> image = co_await appareil->choisirImage();
     if (!vue || !image) co_return;
@@ -267,11 +270,15 @@ QCoro::Task<> ApercuPage::choisirLogo() {
     const QString identifiant = p_.enregistrerLogo(image->nom, image->octets);
     p_.etat->questionnaire.logo = identifiant;
     p_.etat->modifie();
+  } catch (const ErreurTailleImport&) {
+    tropGros = true;
   } catch (...) {
     echec = true;
   }
   if (!vue) co_return;
-  if (echec)
+  if (tropGros)
+    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+  else if (echec)
     dire(AppLocalizations::of().apercuImageIllisible(), TmGenreAlerte::erreur);
   else
     construire();

@@ -12,6 +12,8 @@
 #include "questionnaire/genres.h"
 #include "questionnaire/illustration.h"
 #include "questionnaire/types.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -219,14 +221,18 @@ QCoro::Task<> BlocIllustration::choisir(EditeurEtat& etat, QPointer<QWidget> con
   // to the window it stood in.
   QPointer<QWidget> fenetre = contexte ? contexte->window() : nullptr;
   bool lue = true;
+  bool tropGros = false;
   try {
     lue = co_await etat.choisirIllustration();
   } catch (const std::logic_error&) {
     throw;
+  } catch (const ErreurTailleImport&) {
+    tropGros = true;
   } catch (...) {
     lue = false;
   }
-  if (!lue && fenetre) editeur_page::direMessage(fenetre, AppLocalizations::of().illustrationIllisible());
+  if (tropGros && fenetre) editeur_page::direMessage(fenetre, texteFichierTropGros());
+  else if (!lue && fenetre) editeur_page::direMessage(fenetre, AppLocalizations::of().illustrationIllisible());
 }
 
 }  // namespace tessamuro

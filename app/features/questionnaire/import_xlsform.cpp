@@ -7,6 +7,8 @@
 #include "design/theme.h"
 #include "donnees/import_classeur.h"
 #include "l10n/app_localizations.h"
+#include "systeme/limites_import.h"
+#include "systeme/erreur_appareil.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -128,16 +130,18 @@ QCoro::Task<std::optional<Questionnaire>> importerXlsform(QWidget* contexte, App
                                                           QString titreParDefaut) {
   QPointer<QWidget> ecran = contexte;
   std::optional<FichierChoisi> fichier;
-  bool choixEnPanne = false;
+  std::optional<RaisonXlsform> choixEnPanne;
   try {
     fichier = co_await appareil.choisirFichierDonnees();
+  } catch (const ErreurTailleImport&) {
+    choixEnPanne = RaisonXlsform::tropGros;
   } catch (const std::runtime_error&) {
     // The file could not be opened or read; programming faults go on up.
-    choixEnPanne = true;
+    choixEnPanne = RaisonXlsform::illisible;
   }
   if (choixEnPanne) {
     if (ecran) {
-      const QString message = messageRefus(AppLocalizations::of(), RaisonXlsform::illisible);
+      const QString message = messageRefus(AppLocalizations::of(), *choixEnPanne);
       co_await refuser(ecran, message);
     }
     co_return std::nullopt;

@@ -18,6 +18,7 @@
 #include "design/texte.h"
 #include "donnees/lecture_fichier.h"
 #include "projet/fichier_projet.h"
+#include "systeme/limites_import.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
 #include "qt/variantes_rendu.h"
@@ -142,6 +143,25 @@ TEST_F(PageImport, SelecteurAnnuleEnPanneOuFichierIllisible) {
   essais::attendre(donnees_dialogues::ouvrirImport(&ecran_, *etat_, appareil));
   EXPECT_TRUE(ecran_.findChildren<ImportPage*>().isEmpty());
   EXPECT_FALSE(etat_->message());
+}
+
+// A picked file larger than imports read: the screen's too-large sentence,
+// and no page.
+TEST_F(PageImport, UnFichierChoisiTropGrosDonneLaPhraseDeTaille) {
+  struct AppareilTropGros : essais::AppareilMuet {
+    QCoro::Task<std::optional<FichierChoisi>> choisirFichierDonnees() override {
+      throw ErreurTailleImport(false);
+      co_return std::nullopt;
+    }
+  } appareil;
+  ecran_.show();
+  essais::attendre(donnees_dialogues::ouvrirImport(&ecran_, *etat_, appareil));
+  ASSERT_TRUE(etat_->message());
+  EXPECT_TRUE(etat_->message()->texte.startsWith(
+      u("Ce fichier est trop volumineux : Tessamuro importe des fichiers de 100 Mo au plus")))
+      << etat_->message()->texte.toStdString();
+  EXPECT_EQ(etat_->message()->genre, TmGenreAlerte::erreur);
+  EXPECT_TRUE(ecran_.findChildren<ImportPage*>().isEmpty());
 }
 
 TEST_F(PageImport, ImportDeBoutEnBoutPuisAnnulation) {
