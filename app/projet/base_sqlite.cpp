@@ -25,6 +25,8 @@ void reglerAttenteVerrou(std::chrono::milliseconds attente) { attenteMs() = int(
 ErreurSqlite::ErreurSqlite(int code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
 
+bool ErreurSqlite::plein() const { return (code_ & 0xff) == SQLITE_FULL; }
+
 qint64 Valeur::entier() const {
   if (estEntier()) return std::get<qint64>(v_);
   if (estReel()) return static_cast<qint64>(std::get<double>(v_));

@@ -32,6 +32,8 @@ class ErreurSqlite : public std::runtime_error {
   ErreurSqlite(int code, const QString& message);
   int code() const { return code_; }
   const QString& message() const { return message_; }
+  // Whether SQLite stopped because the disk is full ("database or disk is full").
+  bool plein() const;
 
  private:
   int code_;

@@ -303,7 +303,7 @@ Passage Corpus::coder(const QString& codeId, qint64 debut, const QString& docume
                                   "VALUES (?, ?, ?, 'caractere', ?, ?, '', ?)"),
                    {id, codeId, documentId, double(debut), double(fin), fichier_projet::maintenant()});
   } catch (const sqlite::ErreurSqlite& e) {
-    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message());
+    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message(), e.plein());
   }
   marquerModifie();
   return *lire(QStringLiteral("c.id = ?"), {id});

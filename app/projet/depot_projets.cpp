@@ -30,11 +30,13 @@ const QString extension = QStringLiteral(".tessamuro");
 std::filesystem::path chemin(const QString& texte) { return std::filesystem::path(texte.toStdU16String()); }
 
 // Copies byte for byte, never over an existing file; the copy is the user's
-// alone whatever the source's mode, and carries the source's remembered
-// password.
+// alone from its first byte whatever the source's mode, and carries the
+// source's remembered password. A copy that fails halfway (a full disk) is
+// removed, and the error says why.
 void copierProjet(const QString& source, const QString& cible) {
-  std::filesystem::copy_file(chemin(source), chemin(cible), std::filesystem::copy_options::none);
-  disque::rendrePrive(cible);
+  if (!disque::copierFichierPrive(source, cible))
+    throw std::filesystem::filesystem_error("copie du projet", chemin(source), chemin(cible),
+                                            std::error_code(errno, std::generic_category()));
   if (const auto mdp = ClesProjets::de(source)) ClesProjets::retenir(cible, *mdp);
 }
 
@@ -51,6 +53,44 @@ void deplacerProjet(const QString& source, const QString& cible) {
 void supprimerFichier(const QString& c) {
   std::error_code ignoree;
   std::filesystem::remove(chemin(c), ignoree);
+}
+
+// The private copies this folder makes under a temporary name, and their
+// journals: a project being protected ("Enquête.tessamuro.<uuid>") and a
+// file being received (".import-<uuid>").
+const QRegularExpression& copieTemporaire() {
+  static const QRegularExpression motif(
+      QStringLiteral("^(?:.+\\.tessamuro\\.|\\.import-)"
+                     "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(-journal)?$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return motif;
+}
+
+// Removes the temporary copies that a killed process left behind (each as
+// large as its project). A copy that this process is writing, or that
+// another process holds locked, is still in use and stays; a journal goes
+// with its copy. This process's own copies are never probed for locks:
+// closing a descriptor of a file that SQLite holds here would drop its locks.
+void retirerRestes(const QStringList& restes) {
+  for (const QString& reste : restes) {
+    const QString copie =
+        reste.endsWith(QLatin1String("-journal")) ? reste.chopped(int(sizeof("-journal")) - 1) : reste;
+    if (disque::estEnCours(copie) || disque::verrouilleAilleurs(copie)) continue;
+    supprimerFichier(reste);
+  }
+}
+
+// Closes and removes a file made by this folder that could not be finished.
+void retirerCreation(std::optional<FichierProjet>& projet, const QString& cible) {
+  if (projet) {
+    try {
+      projet->fermer();
+    } catch (...) {
+    }
+    projet.reset();
+  }
+  supprimerFichier(cible + QStringLiteral("-journal"));
+  supprimerFichier(cible);
 }
 
 template <class F>
@@ -96,12 +136,15 @@ QList<ResumeProjet> DepotProjets::lister() {
   illisibles_.clear();
   QList<ResumeProjet> resumes;
   if (!QFileInfo(dossier_).isDir()) return resumes;
-  QStringList fichiers;
+  QStringList fichiers, restes;
   for (const auto& entree : std::filesystem::directory_iterator(chemin(dossier_))) {
     if (!entree.is_regular_file()) continue;
-    const QString c = QDir(dossier_).filePath(QString::fromStdU16String(entree.path().filename().u16string()));
+    const QString nom = QString::fromStdU16String(entree.path().filename().u16string());
+    const QString c = QDir(dossier_).filePath(nom);
     if (c.endsWith(extension, Qt::CaseSensitive)) fichiers << c;
+    else if (copieTemporaire().match(nom).hasMatch()) restes << c;
   }
+  retirerRestes(restes);
 
   // Opening a file is mostly waiting for the disk and SQLite's checks: the
   // files are opened on a few threads at once, each on a copy of the memory
@@ -147,10 +190,22 @@ QList<ResumeProjet> DepotProjets::lister() {
 
 ResumeProjet DepotProjets::creer(const QString& nom) {
   creerDossier();
-  FichierProjet projet = FichierProjet::creer(cheminLibre(nom), nom);
-  const ResumeProjet resume = projet.resume();
-  projet.fermer();
-  return resume;
+  const QString cible = cheminLibre(nom);
+  std::optional<FichierProjet> projet;
+  try {
+    projet.emplace(FichierProjet::creer(cible, nom));
+    const ResumeProjet resume = projet->resume();
+    projet->fermer();
+    return resume;
+  } catch (const ErreurProjet& e) {
+    if (e.raison() == RaisonErreurProjet::dejaPresent) throw;  // another's file, left alone
+    retirerCreation(projet, cible);
+    throw;
+  } catch (...) {
+    // A file made halfway (its log line refused by a full disk) is no project.
+    retirerCreation(projet, cible);
+    throw;
+  }
 }
 
 std::pair<ResumeProjet, std::optional<Reception>> DepotProjets::importer(const QString& source) {
@@ -160,14 +215,15 @@ std::pair<ResumeProjet, std::optional<Reception>> DepotProjets::importer(const Q
   creerDossier();
   const QString copie =
       QDir(dossier_).filePath(QStringLiteral(".import-") + fichier_projet::nouvelIdentifiant());
-  copierProjet(source, copie);
   const auto nettoyer = [&] {
     supprimerFichier(copie + QStringLiteral("-journal"));
     supprimerFichier(copie);
     ClesProjets::oublier(copie);
     fichier_projet::oublierClesDerivees(copie);
   };
+  const disque::FichierEnCours enCours(copie);
   try {
+    copierProjet(source, copie);
     std::optional<FichierProjet> importe;
     importe.emplace(FichierProjet::ouvrir(copie));
     const ResumeProjet resume = importe->resume();
@@ -249,6 +305,7 @@ bool DepotProjets::ajouterCopie(const QByteArray& octets, const QString& nom) {
   try {
     id = avecProjet(cible, [](FichierProjet& p) { return p.id(); });
   } catch (...) {
+    supprimerFichier(cible + QStringLiteral("-journal"));
     supprimerFichier(cible);
     throw;
   }

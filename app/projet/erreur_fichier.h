@@ -7,6 +7,7 @@
 #include "projet/base_sqlite.h"
 #include "projet/erreur_projet.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace tessamuro {
@@ -21,6 +22,21 @@ bool sansErreurDeFichier(Action&& action) {
   } catch (const ErreurProjet&) {
   } catch (const sqlite::ErreurSqlite&) {
   } catch (const std::filesystem::filesystem_error&) {
+  }
+  return false;
+}
+
+// Whether `erreur` says the disk is full: SQLite's "database or disk is
+// full", the store's refusal of a change for that cause, or a file-system
+// error of no space (or of the user's quota).
+inline bool disquePlein(const std::exception& erreur) {
+  if (const auto* e = dynamic_cast<const sqlite::ErreurSqlite*>(&erreur)) return e->plein();
+  if (const auto* e = dynamic_cast<const ErreurProjet*>(&erreur)) return e->disquePlein();
+  if (const auto* e = dynamic_cast<const std::filesystem::filesystem_error*>(&erreur)) {
+#ifdef EDQUOT
+    if (e->code().value() == EDQUOT) return true;
+#endif
+    return e->code() == std::errc::no_space_on_device;
   }
   return false;
 }

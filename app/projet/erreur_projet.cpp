@@ -24,8 +24,8 @@ QString texteErreurProjet(const AppLocalizations& messages, RaisonErreurProjet r
   return raison == RaisonErreurProjet::occupe ? messages.projetOuvertAilleurs() : sinon;
 }
 
-ErreurProjet::ErreurProjet(RaisonErreurProjet raison, const QString& message)
-    : raison_(raison), message_(message), quoi_(texte().toStdString()) {}
+ErreurProjet::ErreurProjet(RaisonErreurProjet raison, const QString& message, bool disquePlein)
+    : raison_(raison), message_(message), disquePlein_(disquePlein), quoi_(texte().toStdString()) {}
 
 QString ErreurProjet::texte() const {
   return QStringLiteral("ErreurProjet(%1) : %2").arg(nomRaison(raison_), message_);

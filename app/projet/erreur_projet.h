@@ -34,8 +34,11 @@ QString texteErreurProjet(const AppLocalizations& messages, RaisonErreurProjet r
 
 class ErreurProjet : public std::exception {
  public:
-  ErreurProjet(RaisonErreurProjet raison, const QString& message);
+  ErreurProjet(RaisonErreurProjet raison, const QString& message, bool disquePlein = false);
   RaisonErreurProjet raison() const { return raison_; }
+  // Whether the change was refused because the disk is full: screens name
+  // that cause rather than their own sentence.
+  bool disquePlein() const { return disquePlein_; }
   const QString& message() const { return message_; }
   // "ErreurProjet(" reason ") : " message.
   QString texte() const;
@@ -44,6 +47,7 @@ class ErreurProjet : public std::exception {
  private:
   RaisonErreurProjet raison_;
   QString message_;
+  bool disquePlein_;
   std::string quoi_;
 };
 

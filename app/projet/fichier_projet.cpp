@@ -203,7 +203,7 @@ void FichierProjet::transaction(const std::function<void()>& action) {
     marquerModifie();
     garde.valider();
   } catch (const sqlite::ErreurSqlite& e) {
-    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message());
+    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message(), e.plein());
   }
 }
 
@@ -239,7 +239,7 @@ void FichierProjet::revenirAvant(qint64 action) {
     historique::rangerAction(base_, fichier_projet::maintenant());
     n = historique::historiqueRevenir(base_, action);
   } catch (const sqlite::ErreurSqlite& e) {
-    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message());
+    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message(), e.plein());
   }
   inscrireAuJournal(QStringLiteral("historique_retour"), Json{{"actions", n}});
   base_.executer(QStringLiteral("DELETE FROM historique_inverse WHERE action_id IS NULL"));

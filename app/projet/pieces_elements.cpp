@@ -39,7 +39,7 @@ QString PiecesJointes::ajouterPieceJointe(const QByteArray& contenu, const QStri
                    {id, genre, nomFichier, typeMime, ouNul(repondantId), ouNul(variableId), contenu,
                     fichier_projet::maintenant()});
   } catch (const sqlite::ErreurSqlite& e) {
-    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message());
+    throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message(), e.plein());
   }
   marquerModifie();
   return id;

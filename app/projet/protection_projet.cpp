@@ -10,6 +10,7 @@
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
 #include "projet/memoire_projets.h"
+#include "systeme/disque.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -183,6 +184,8 @@ void FichierProjet::reouvrirConnexion() {
 
 void FichierProjet::remplacerParExport(const std::optional<QString>& motDePasse) {
   const QString temporaire = chemin_ + QStringLiteral(".") + fichier_projet::nouvelIdentifiant();
+  // Spared by the folder's sweep of copies left by a process killed here.
+  const disque::FichierEnCours enCours(temporaire);
   const auto nettoyer = [&] {
     QFile::remove(temporaire + QStringLiteral("-journal"));
     QFile::remove(temporaire);

@@ -32,6 +32,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/enregistrements.h"
+#include "projet/erreur_fichier.h"
 #include "projet/memoire_projets.h"
 #include "questionnaire/genres.h"
 #include "reglages.h"
@@ -92,6 +93,41 @@ namespace {
 QString texteCreationImpossible() {
   return texteIu("Le projet n'a pas pu être créé. Vérifiez l'espace libre sur l'appareil, puis réessayez.",
                  "The project could not be created. Check the free space on the device, then try again.");
+}
+
+// The sentence for a project that could not be created: a full disk is named.
+QString texteEchecCreation(const std::exception& e) {
+  if (disquePlein(e))
+    return texteIu("Le disque est plein : le projet n'a pas pu être créé. Libérez de la place sur l'appareil, puis "
+                   "réessayez.",
+                   "The disk is full: the project could not be created. Free some space on the device, then try "
+                   "again.");
+  if (const auto* p = dynamic_cast<const ErreurProjet*>(&e))
+    return texteErreurProjet(AppLocalizations::of(), p->raison(), texteCreationImpossible());
+  return texteCreationImpossible();
+}
+
+// A creation that the project file or the disk refused: the sentence that
+// says so, and whether the disk is full.
+struct EchecCreation {
+  QString texte;
+  bool plein = false;
+};
+
+// Runs `creation`; its failure when the project file or the disk refused it,
+// else none. Other errors pass.
+template <typename F>
+std::optional<EchecCreation> echecDeCreation(F&& creation) {
+  try {
+    creation();
+    return std::nullopt;
+  } catch (const ErreurProjet& e) {
+    return EchecCreation{texteEchecCreation(e), disquePlein(e)};
+  } catch (const sqlite::ErreurSqlite& e) {
+    return EchecCreation{texteEchecCreation(e), disquePlein(e)};
+  } catch (const std::filesystem::filesystem_error& e) {
+    return EchecCreation{texteEchecCreation(e), disquePlein(e)};
+  }
 }
 
 // Opens and closes the file with this password: true when it opens.
@@ -265,6 +301,7 @@ namespace {
 struct Recu {
   std::optional<RaisonErreurProjet> refus;
   bool erreurSysteme = false;
+  bool plein = false;  // the disk is full
   std::optional<std::pair<ResumeProjet, std::optional<Reception>>> importe;
   MemoireProjets memoire;
 };
@@ -279,8 +316,13 @@ Recu faireAilleurs(const std::function<void(Recu&)>& travail, MemoireProjets mem
       travail(r);
     } catch (const ErreurProjet& e) {
       r.refus = e.raison();
-    } catch (const std::filesystem::filesystem_error&) {
+      r.plein = disquePlein(e);
+    } catch (const sqlite::ErreurSqlite& e) {
       r.erreurSysteme = true;
+      r.plein = disquePlein(e);
+    } catch (const std::filesystem::filesystem_error& e) {
+      r.erreurSysteme = true;
+      r.plein = disquePlein(e);
     }
   }
   r.memoire = std::move(memoire);
@@ -332,6 +374,12 @@ QCoro::Task<> AccueilPage::recevoirFichier(QString chemin) {
                       .arg(projet.nom));
     else
       etat_->dire(AppLocalizations::of().accueilEntretiensAjoutes(reception->ajoutes + reception->misAJour, projet.nom));
+  } else if (recu.plein) {
+    etat_->dire(texteIu("Le disque est plein : le projet n'a pas pu être ajouté à votre liste. Libérez de la place "
+                        "sur l'appareil, puis réessayez.",
+                        "The disk is full: the project could not be added to your list. Free some space on the "
+                        "device, then try again."),
+                TmGenreAlerte::erreur);
   } else if (recu.refus) {
     etat_->dire(texteRefusReception(*recu.refus), TmGenreAlerte::erreur);
   } else {
@@ -438,15 +486,13 @@ void AccueilPage::nouveauProjet() {
   QPointer<AccueilPage> moi(this);
   const auto nom = demanderNomProjet({});
   if (!nom || !moi) return;
-  try {
-    const ResumeProjet projet = etat_->depot().creer(*nom);
-    etat_->dire(std::nullopt);
-    ouvrir(projet);
-  } catch (const ErreurProjet& e) {
-    etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), texteCreationImpossible()), TmGenreAlerte::erreur);
-  } catch (const std::filesystem::filesystem_error&) {
-    etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
+  std::optional<ResumeProjet> projet;
+  if (const auto echec = echecDeCreation([&] { projet = etat_->depot().creer(*nom); })) {
+    etat_->dire(echec->texte, TmGenreAlerte::erreur);
+    return;
   }
+  etat_->dire(std::nullopt);
+  ouvrir(*projet);
 }
 
 void AccueilPage::creerQuestionnaire() {
@@ -454,18 +500,16 @@ void AccueilPage::creerQuestionnaire() {
   const auto reponse = demanderNomQuestionnaire({});
   if (!reponse || !moi) return;
   const auto& [titre, seul] = *reponse;
-  try {
-    if (seul) {
-      DepotProjets questionnaires = etat_->questionnaires();
-      ouvrirQuestionnaireSeul(questionnaires.creer(titre).chemin);
-    } else {
-      ouvrir(etat_->depot().creer(titre));
-    }
-  } catch (const ErreurProjet& e) {
-    etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), texteCreationImpossible()), TmGenreAlerte::erreur);
-  } catch (const std::filesystem::filesystem_error&) {
-    etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
+  std::optional<ResumeProjet> cree;
+  if (const auto echec = echecDeCreation([&] {
+        DepotProjets questionnaires = etat_->questionnaires();
+        cree = seul ? questionnaires.creer(titre) : etat_->depot().creer(titre);
+      })) {
+    etat_->dire(echec->texte, TmGenreAlerte::erreur);
+    return;
   }
+  if (seul) ouvrirQuestionnaireSeul(cree->chemin);
+  else ouvrir(*cree);
 }
 
 void AccueilPage::depuisModele(const ModelePret& modele) {
@@ -488,29 +532,38 @@ void AccueilPage::depuisModele(const ModelePret& modele) {
 
 void AccueilPage::creerDepuisModele(const ModelePret& modele, const QString& titre, bool seul) {
   QPointer<AccueilPage> moi(this);
-  try {
+  std::optional<ResumeProjet> cree;
+  const auto echec = echecDeCreation([&] {
     DepotProjets questionnaires = etat_->questionnaires();
-    const ResumeProjet cree = seul ? questionnaires.creer(titre) : etat_->depot().creer(titre);
-    FichierProjet f = FichierProjet::ouvrir(cree.chemin);
+    DepotProjets& depot = seul ? questionnaires : etat_->depot();
+    cree = depot.creer(titre);
     try {
-      f.enregistrerQuestionnaire(modele.construire(titre));
-      if (!seul) f.definirGenreEtude(genres::genreDuModele(modele.id));
-    } catch (...) {
+      FichierProjet f = FichierProjet::ouvrir(cree->chemin);
+      try {
+        f.enregistrerQuestionnaire(modele.construire(titre));
+        if (!seul) f.definirGenreEtude(genres::genreDuModele(modele.id));
+      } catch (...) {
+        f.fermer();
+        throw;
+      }
       f.fermer();
+    } catch (...) {
+      // A project without its questionnaire is not what was asked for.
+      try {
+        depot.supprimer(cree->chemin);
+      } catch (...) {
+      }
       throw;
     }
-    f.fermer();
-    if (!moi) return;
-    etat_->setDestination(0);
-    if (seul) ouvrirQuestionnaireSeul(cree.chemin);
-    else ouvrir(cree);
-  } catch (const ErreurProjet& e) {
-    if (moi)
-      etat_->dire(texteErreurProjet(AppLocalizations::of(), e.raison(), texteCreationImpossible()),
-                  TmGenreAlerte::erreur);
-  } catch (const std::filesystem::filesystem_error&) {
-    if (moi) etat_->dire(texteCreationImpossible(), TmGenreAlerte::erreur);
+  });
+  if (!moi) return;
+  if (echec) {
+    etat_->dire(echec->texte, TmGenreAlerte::erreur);
+    return;
   }
+  etat_->setDestination(0);
+  if (seul) ouvrirQuestionnaireSeul(cree->chemin);
+  else ouvrir(*cree);
 }
 
 // --- Samples ------------------------------------------------------------------------------
@@ -518,9 +571,10 @@ void AccueilPage::creerDepuisModele(const ModelePret& modele, const QString& tit
 int AccueilPage::ajouterEssais() {
   QPointer<AccueilPage> moi(this);
   int n = 0;
+  bool plein = false;
   DepotProjets& depot = etat_->depot();
   for (const auto& e : essais::echantillons()) {
-    try {
+    const auto echec = echecDeCreation([&] {
       if (depot.ajouterCopie(essais::octets(e), e.nom)) ++n;
       // Also mends samples added earlier: their study kind, the old "Essai " prefix.
       for (const ResumeProjet& p : depot.lister()) {
@@ -536,11 +590,11 @@ int AccueilPage::ajouterEssais() {
         }
         f.fermer();
       }
-    } catch (const ErreurProjet&) {
-    } catch (const std::filesystem::filesystem_error&) {
-    }
+    });
+    // A sample that cannot be read is passed over; a full disk is told.
+    plein = plein || (echec && echec->plein);
   }
-  try {
+  const auto echec = echecDeCreation([&] {
     DepotProjets questionnaires = etat_->questionnaires();
     bool present = false;
     for (const auto& q : questionnaires.lister()) present = present || q.nom == essais::nomQuestionnaire();
@@ -557,11 +611,19 @@ int AccueilPage::ajouterEssais() {
       f.fermer();
       ++n;
     }
-  } catch (const ErreurProjet&) {
-  } catch (const std::filesystem::filesystem_error&) {
-  }
+  });
+  plein = plein || (echec && echec->plein);
   if (!moi) return n;
   etat_->chargerMaintenant();
+  if (plein) {
+    // Not "already there": what could not be written is said instead.
+    etat_->dire(texteIu("Le disque est plein : les projets d'exemple n'ont pas tous pu être ajoutés. Libérez de la "
+                        "place sur l'appareil, puis réessayez.",
+                        "The disk is full: not all the sample projects could be added. Free some space on the "
+                        "device, then try again."),
+                TmGenreAlerte::erreur);
+    return n;
+  }
   avis(n == 0   ? texteIu("Les projets d'exemple sont déjà sur cet appareil.",
                           "The sample projects are already on this device.")
        : n == 1 ? texteIu("1 projet d'exemple ajouté.", "1 sample project added.")

@@ -8,12 +8,22 @@
 #include "projet/memoire_projets.h"
 #include "projet/protection_projet.h"
 #include "questionnaire/modele.h"
+#include "projet/erreur_fichier.h"
+#include "systeme/disque.h"
+
+#include "qt/disque_plein.h"
+#include "qt/verrou_externe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessamuro::essais {
 namespace {
@@ -277,6 +287,140 @@ TEST_F(Depot, AccueillirDeplaceLeFichier) {
   EXPECT_EQ(nomDe(r.chemin), QStringLiteral("Questionnaire seul.tessamuro"));
   EXPECT_FALSE(QFileInfo::exists(source));
   EXPECT_EQ(depot_.lister().size(), 1);
+}
+
+
+// A received project is the user's alone from its first byte, whatever the
+// mode of the file it comes from: looked at while it is being copied, from a
+// pipe that the test feeds by halves.
+TEST_F(Depot, UnProjetRecuEstPriveDesLeDebutDeSaCopie) {
+  const QString projet = ailleurs(QStringLiteral("Ouvert à tous"));
+  const QByteArray octets = octetsDe(projet);
+  const QString tube = chemin(QStringLiteral("ailleurs/tube.tessamuro"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(tube).constData(), 0666), 0);
+  const mode_t masque = ::umask(0);
+  std::exception_ptr erreur;
+  std::thread reception([&] {
+    try {
+      depot_.importer(tube);
+    } catch (...) {
+      erreur = std::current_exception();
+    }
+  });
+  // Opened without waiting, so that a copy that never reads fails the test
+  // instead of hanging it.
+  int ecriture = -1;
+  for (int i = 0; i < 500 && ecriture < 0; ++i) {
+    ecriture = ::open(QFile::encodeName(tube).constData(), O_WRONLY | O_NONBLOCK);
+    if (ecriture < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int mode = -1;
+  if (ecriture >= 0) {
+    ::fcntl(ecriture, F_SETFL, 0);
+    const auto ecrire = [&](QByteArrayView morceau) {
+      for (qsizetype fait = 0; fait < morceau.size();) {
+        const ssize_t n = ::write(ecriture, morceau.data() + fait, size_t(morceau.size() - fait));
+        if (n <= 0) return;
+        fait += n;
+      }
+    };
+    ecrire(QByteArrayView(octets).first(octets.size() / 2));
+    // The copy exists once its first half is written.
+    for (int i = 0; i < 500 && mode < 0; ++i) {
+      const QStringList enCopie =
+          QDir(depot_.dossier()).entryList({QStringLiteral(".import-*")}, QDir::Files | QDir::Hidden);
+      struct stat etat {};
+      if (!enCopie.isEmpty() &&
+          ::stat(QFile::encodeName(QDir(depot_.dossier()).filePath(enCopie.first())).constData(), &etat) == 0)
+        mode = int(etat.st_mode & 0777);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ecrire(QByteArrayView(octets).sliced(octets.size() / 2));
+    ::close(ecriture);
+  }
+  reception.join();
+  ::umask(masque);
+  ASSERT_GE(ecriture, 0) << "the pipe was never read";
+  ASSERT_FALSE(erreur) << "the pipe's project is refused";
+  EXPECT_EQ(mode, 0600) << "mode 0" << std::oct << mode;
+  EXPECT_EQ(fichiers(), QStringList{QStringLiteral("Ouvert à tous.tessamuro")});
+}
+
+// On a full disk a received project is refused as such, and the partial
+// copy is gone; creating a project fails the same way and leaves no file,
+// however little room is left.
+TEST_F(Depot, UnDisquePleinNeLaisseAucuneCopieEtSeNomme) {
+  DisquePlein disque;
+  if (!disque.monte()) GTEST_SKIP() << "no right to mount a file system";
+  DepotProjets depot(QDir(disque.chemin()).filePath(QStringLiteral("Projets")));
+  QDir().mkpath(depot.dossier());
+  const QString source = ailleurs(QStringLiteral("Grand"));
+  {
+    FichierProjet f = FichierProjet::ouvrir(source);
+    f.definirInfo(QStringLiteral("remplissage"), QString(1 << 20, QLatin1Char('r')));
+    f.fermer();
+  }
+  disque.remplir(64 * 1024);
+  try {
+    depot.importer(source);
+    ADD_FAILURE() << "received onto a full disk";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(disquePlein(e)) << e.what();
+  }
+  EXPECT_EQ(QDir(depot.dossier()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+  for (const std::int64_t laisser : {0, 4096, 16384, 65536, 262144}) {
+    disque.vider();
+    disque.remplir(laisser);
+    try {
+      const ResumeProjet cree = depot.creer(QStringLiteral("Nouveau"));
+      FichierProjet::ouvrir(cree.chemin).fermer();  // made whole
+      depot.supprimer(cree.chemin);
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(disquePlein(e)) << laisser << " bytes left: " << e.what();
+    }
+    EXPECT_EQ(QDir(depot.dossier()).entryList(QDir::Files | QDir::Hidden), QStringList()) << laisser << " bytes left";
+  }
+}
+
+// The copies a killed process leaves behind (a project being protected, a
+// file being received, and their journals) go at the next listing; the ones
+// still in use here or in another program stay, and so does any other file.
+TEST_F(Depot, LesCopiesLaisseesParUnArretPartentALaListe) {
+  depot_.creer(QStringLiteral("Enquête"));
+  const QString uuid = QStringLiteral("0f8e3c2a-4b6d-4e1f-9a7b-2c5d8e1f3a4b");
+  const QString autre = QStringLiteral("9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d");
+  const QString tenu = QStringLiteral("11111111-2222-4333-8444-555555555555");
+  const QStringList restes = {"Enquête.tessamuro." + uuid, "Enquête.tessamuro." + uuid + "-journal",
+                              ".import-" + autre,          ".import-" + autre + "-journal",
+                              "Disparu.tessamuro." + autre + "-journal"};
+  const QStringList gardes = {"Enquête.tessamuro.bak", "notes.txt", ".import-pas-un-identifiant"};
+  for (const QString& nom : restes + gardes) {
+    QFile f(QDir(depot_.dossier()).filePath(nom));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  const QString enCours = QDir(depot_.dossier()).filePath("Enquête.tessamuro." + tenu.left(35) + "6");
+  QFile(enCours).open(QIODevice::WriteOnly);
+  const disque::FichierEnCours ici(enCours);
+  // Another program writing its copy holds it locked.
+  const QString ailleursEnCours = QDir(depot_.dossier()).filePath(".import-" + tenu);
+  brut(ailleursEnCours).executer(QStringLiteral("CREATE TABLE t (x)"));
+  VerrouExterne verrou(ailleursEnCours, QStringLiteral("BEGIN EXCLUSIVE;"));
+
+  EXPECT_EQ(depot_.lister().size(), 1);
+  QStringList attendus = gardes;
+  attendus << QStringLiteral("Enquête.tessamuro") << QFileInfo(enCours).fileName();
+  if (verrou.tenu()) attendus << QFileInfo(ailleursEnCours).fileName();
+  attendus.sort();
+  QStringList presents = QDir(depot_.dossier()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  presents.sort();
+  EXPECT_EQ(presents, attendus);
+  if (!verrou.tenu()) GTEST_SKIP() << "sqlite3 missing: the copy locked elsewhere was not tried";
+  verrou.lacher();
+  depot_.lister();
+  EXPECT_FALSE(QFileInfo::exists(ailleursEnCours));
 }
 
 }  // namespace

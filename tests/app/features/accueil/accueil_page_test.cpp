@@ -21,6 +21,7 @@
 #include "systeme/fichiers_recus.h"
 
 #include "qt/attendre.h"
+#include "qt/disque_plein.h"
 #include "qt/verrou_externe.h"
 
 #include <QApplication>
@@ -630,6 +631,76 @@ TEST_F(Accueil, CreationImpossible) {
   page_->nouveauProjet();
   EXPECT_EQ(message(), "Le projet n'a pas pu être créé. Vérifiez l'espace libre sur l'appareil, puis réessayez.");
   EXPECT_TRUE(ouvertes_.isEmpty());
+}
+
+// A full disk is told in one sentence that names it, in French and in
+// English, for a new project, the sample projects and a received file, and
+// nothing is left behind; the program goes on.
+TEST_F(Accueil, DisquePleinNommeSansArreterLeProgramme) {
+  essais::DisquePlein disque;
+  if (!disque.monte()) GTEST_SKIP() << "no right to mount a file system";
+  dossier_ = QDir(disque.chemin()).filePath("projets");
+  depot_ = std::make_unique<DepotProjets>(dossier_);
+  QDir().mkpath(dossier_);
+  const QString recu = dehors("Reçu");
+  {
+    FichierProjet f = FichierProjet::ouvrir(recu);
+    f.definirInfo("remplissage", QString(1 << 20, QLatin1Char('r')));
+    f.fermer();
+  }
+  struct Cas {
+    QLocale::Language langue;
+    const char* creation;
+    const char* exemples;
+    const char* reception;
+  };
+  const Cas cas[] = {
+      {QLocale::French,
+       "Le disque est plein : le projet n'a pas pu être créé. Libérez de la place sur l'appareil, puis réessayez.",
+       "Le disque est plein : les projets d'exemple n'ont pas tous pu être ajoutés. Libérez de la place sur "
+       "l'appareil, puis réessayez.",
+       "Le disque est plein : le projet n'a pas pu être ajouté à votre liste. Libérez de la place sur l'appareil, "
+       "puis réessayez."},
+      {QLocale::English, "The disk is full: the project could not be created. Free some space on the device, then try again.",
+       "The disk is full: not all the sample projects could be added. Free some space on the device, then try again.",
+       "The disk is full: the project could not be added to your list. Free some space on the device, then try "
+       "again."},
+  };
+  for (const Cas& c : cas) {
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(c.langue)));
+    demarrer();
+    disque.vider();
+    disque.remplir(8192);
+    page_->demanderNomProjet = [](const QString&) { return QString("Enquête"); };
+    auto* nouveau = page_->findChild<TmBouton*>("nouveau-projet");
+    if (nouveau && nouveau->isVisible()) QTest::mouseClick(nouveau, Qt::LeftButton);
+    else page_->nouveauProjet();
+    tourner();
+    EXPECT_EQ(message(), c.creation);
+    EXPECT_TRUE(ouvertes_.isEmpty());
+
+    ASSERT_NE(page_->findChild<TmBouton*>("ajouter-essais"), nullptr);
+    QTest::mouseClick(page_->findChild<TmBouton*>("ajouter-essais"), Qt::LeftButton);
+    tourner();
+    EXPECT_EQ(message(), c.exemples);
+
+    disque.vider();
+    disque.remplir(64 * 1024);
+    page_->choisirFichierProjet = [&]() -> QCoro::Task<std::optional<QString>> { co_return recu; };
+    page_->findChild<TmBouton*>("ouvrir-fichier")->click();
+    QElapsedTimer montre;
+    montre.start();
+    while (page_->enReception() && montre.elapsed() < 10000) tourner();
+    tourner();
+    EXPECT_EQ(message(), c.reception);
+    // Whatever came in before the disk filled is whole; nothing partial stays.
+    for (const QString& nom : QDir(dossier_).entryList(QDir::Files | QDir::Hidden)) {
+      EXPECT_TRUE(nom.endsWith(".tessamuro") && !nom.startsWith(".")) << nom.toStdString();
+      if (nom.endsWith(".tessamuro")) EXPECT_NO_THROW(FichierProjet::ouvrir(QDir(dossier_).filePath(nom)).fermer());
+    }
+    for (const ResumeProjet& p : depot_->lister()) depot_->supprimer(p.chemin);
+    page_.reset();
+  }
 }
 
 TEST_F(Accueil, ProjetsDExemple) {
