@@ -174,88 +174,109 @@ std::optional<Json> convertir(const Colonne& c, const QString& cellule) {
 
 }  // namespace
 
-ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& choix) {
-  ImportPrepare p;
-  p.titre = lu.titre;
-  QList<Colonne> colonnes;
-  const qsizetype n = std::min(choix.size(), lu.entetes.size());
-  for (qsizetype j = 0; j < n; ++j) {
-    const ChoixColonne& ch = choix[j];
-    if (!ch.importer) continue;
-    Colonne c{j, conversionDe(ch.existante ? ch.existante->type : ch.type), std::nullopt, {}};
-    ColonneImportee importee;
+ColonnePreparee preparerColonne(const FichierLu& lu, qsizetype j, const ChoixColonne& ch) {
+  ColonnePreparee r;
+  if (!ch.importer || j < 0 || j >= lu.entetes.size()) return r;
+  r.importee = true;
+  Colonne c{j, conversionDe(ch.existante ? ch.existante->type : ch.type), std::nullopt, {}};
+  ColonneImportee& importee = r.colonne;
+  if (ch.existante) {
+    importee.variableId = ch.existante->id;
+    importee.type = QStringLiteral("texte");
+  } else {
+    importee.nom = ch.nom;
+    importee.type = ch.type;
+    importee.libelle = ch.libelle;
+  }
+  const auto* duFichier = lu.modalites && j < lu.modalites->size() ? &lu.modalites->at(j) : nullptr;
+  if (c.conversion == Conversion::nombre) {
+    // A number keeps the non-response categories of its file or of the
+    // variable it completes: a cell holding one of their codes is let in.
+    QList<Modalite> nonReponses;
     if (ch.existante) {
-      importee.variableId = ch.existante->id;
-      importee.type = QStringLiteral("texte");
+      for (const Modalite& m : ch.existante->modalites)
+        if (m.nonReponse) nonReponses.append(m);
+    } else if (duFichier && *duFichier) {
+      for (const Modalite& m : **duFichier)
+        if (m.nonReponse) nonReponses.append(m);
+      importee.modalites = nonReponses;
+    }
+    if (!nonReponses.isEmpty()) c.codes.emplace(nonReponses);
+  }
+  if (c.conversion == Conversion::choix || c.conversion == Conversion::liste) {
+    if (ch.existante) {
+      c.codes.emplace(ch.existante->modalites);
+    } else if (duFichier && *duFichier) {
+      c.codes.emplace(**duFichier);
+      importee.modalites = **duFichier;
     } else {
-      importee.nom = ch.nom;
-      importee.type = ch.type;
-      importee.libelle = ch.libelle;
+      c.codes = Codes::depuisCellules(lu, j, importee.modalites);
     }
-    const auto* duFichier = lu.modalites && j < lu.modalites->size() ? &lu.modalites->at(j) : nullptr;
-    if (c.conversion == Conversion::nombre) {
-      // A number keeps the non-response categories of its file or of the
-      // variable it completes: a cell holding one of their codes is let in.
-      QList<Modalite> nonReponses;
-      if (ch.existante) {
-        for (const Modalite& m : ch.existante->modalites)
-          if (m.nonReponse) nonReponses.append(m);
-      } else if (duFichier && *duFichier) {
-        for (const Modalite& m : **duFichier)
-          if (m.nonReponse) nonReponses.append(m);
-        importee.modalites = nonReponses;
-      }
-      if (!nonReponses.isEmpty()) c.codes.emplace(nonReponses);
-    }
-    if (c.conversion == Conversion::choix || c.conversion == Conversion::liste) {
-      if (ch.existante) {
-        c.codes.emplace(ch.existante->modalites);
-      } else if (duFichier && *duFichier) {
-        c.codes.emplace(**duFichier);
-        importee.modalites = **duFichier;
-      } else {
-        c.codes = Codes::depuisCellules(lu, j, importee.modalites);
-      }
-    }
-    colonnes.append(std::move(c));
-    p.colonnes.append(std::move(importee));
   }
 
-  QHash<qsizetype, qsizetype> refus;  // file column to its place in p.refusees
-  p.lignes.reserve(lu.lignes.size());
+  r.valeurs.reserve(lu.lignes.size());
   for (qsizetype i = 0; i < lu.lignes.size(); ++i) {
     const LigneLue& ligne = lu.lignes[i];
-    QList<Json> valeurs;
-    valeurs.reserve(colonnes.size());
-    for (const Colonne& c : colonnes) {
-      const Cellule* cellule = c.index < ligne.size() ? &ligne[c.index] : nullptr;
-      if (!cellule || !*cellule) {
-        valeurs.append(Json());
-        continue;
-      }
-      std::optional<Json> v;
-      if (c.conversion == Conversion::choix || c.conversion == Conversion::date) {
-        auto vue = c.dejaVues.constFind(**cellule);
-        if (vue == c.dejaVues.cend()) vue = c.dejaVues.insert(**cellule, convertir(c, **cellule));
-        v = *vue;
-      } else {
-        v = convertir(c, **cellule);
-      }
-      if (!v) {
-        auto place = refus.constFind(c.index);
-        if (place == refus.cend()) {
-          place = refus.insert(c.index, p.refusees.size());
-          p.refusees.append(RefusColonne{c.index, {}});
-        }
-        p.refusees[*place].valeurs.append({static_cast<int>(i + 2), **cellule});
-        valeurs.append(Json());
-        continue;
-      }
-      valeurs.append(std::move(*v));
+    const Cellule* cellule = j < ligne.size() ? &ligne[j] : nullptr;
+    if (!cellule || !*cellule) {
+      r.valeurs.append(Json());
+      continue;
     }
+    std::optional<Json> v;
+    if (c.conversion == Conversion::choix || c.conversion == Conversion::date) {
+      auto vue = c.dejaVues.constFind(**cellule);
+      if (vue == c.dejaVues.cend()) vue = c.dejaVues.insert(**cellule, convertir(c, **cellule));
+      v = *vue;
+    } else {
+      v = convertir(c, **cellule);
+    }
+    if (!v) {
+      r.refus.append({static_cast<int>(i + 2), **cellule});
+      r.valeurs.append(Json());
+      continue;
+    }
+    r.valeurs.append(std::move(*v));
+  }
+  return r;
+}
+
+QList<qsizetype> ordreDesRefus(const QList<ColonnePreparee>& colonnes) {
+  QList<qsizetype> ordre;
+  for (qsizetype j = 0; j < colonnes.size(); ++j)
+    if (colonnes[j].importee && !colonnes[j].refus.isEmpty()) ordre.append(j);
+  // By the row of the first refusal, then left to right on that row.
+  std::stable_sort(ordre.begin(), ordre.end(), [&colonnes](qsizetype a, qsizetype b) {
+    return colonnes[a].refus.front().ligne < colonnes[b].refus.front().ligne;
+  });
+  return ordre;
+}
+
+ImportPrepare assembler(const FichierLu& lu, const QList<ColonnePreparee>& colonnes) {
+  ImportPrepare p;
+  p.titre = lu.titre;
+  QList<const ColonnePreparee*> importees;
+  for (const ColonnePreparee& c : colonnes) {
+    if (!c.importee) continue;
+    importees.append(&c);
+    p.colonnes.append(c.colonne);
+  }
+  p.lignes.reserve(lu.lignes.size());
+  for (qsizetype i = 0; i < lu.lignes.size(); ++i) {
+    QList<Json> valeurs;
+    valeurs.reserve(importees.size());
+    for (const ColonnePreparee* c : importees) valeurs.append(c->valeurs.value(i));
     p.lignes.append(std::move(valeurs));
   }
+  for (const qsizetype j : ordreDesRefus(colonnes)) p.refusees.append(RefusColonne{j, colonnes[j].refus});
   return p;
+}
+
+ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& choix) {
+  QList<ColonnePreparee> colonnes;
+  const qsizetype n = std::min(choix.size(), lu.entetes.size());
+  colonnes.reserve(n);
+  for (qsizetype j = 0; j < n; ++j) colonnes.append(preparerColonne(lu, j, choix[j]));
+  return assembler(lu, colonnes);
 }
 
 }  // namespace tessamuro::importation

@@ -3,7 +3,8 @@
 // categories of the new categorical variables, and the cells that do not fit
 // (imported as missing, shown to the user first). Pure: it reads its
 // arguments, touches neither the project nor the screen, and never fails on
-// content. The import page runs it again after every change of a choice.
+// content. The import page prepares each column on its own and makes again
+// only the column whose choice changed.
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -29,5 +30,22 @@ struct ChoixColonne {
 // One choice per column, in the file's order (extra choices or columns are
 // ignored).
 ImportPrepare preparerImport(const FichierLu& lu, const QList<ChoixColonne>& choix);
+
+// One column of the file made ready on its own: what the column of a file
+// becomes depends only on its cells and its choice.
+struct ColonnePreparee {
+  bool importee = false;  // false: the column is left out, the rest is empty
+  ColonneImportee colonne;
+  QList<Json> valeurs;         // one per data row
+  QList<ValeurRefusee> refus;  // in row order
+};
+
+ColonnePreparee preparerColonne(const FichierLu& lu, qsizetype colonne, const ChoixColonne& choix);
+// The import of the columns prepared one by one, one per column of the file
+// from the first: the same as preparerImport over their choices.
+ImportPrepare assembler(const FichierLu& lu, const QList<ColonnePreparee>& colonnes);
+// The columns that refused cells, in the order their first refusal is met
+// reading rows top to bottom and each row left to right.
+QList<qsizetype> ordreDesRefus(const QList<ColonnePreparee>& colonnes);
 
 }  // namespace tessamuro::importation

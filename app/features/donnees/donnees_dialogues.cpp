@@ -84,11 +84,12 @@ class Recouvrement : public QObject {
   QWidget* page_;
 };
 
-// What the worker hands back: the file read and its columns, or the reason
-// it was refused.
+// What the worker hands back: the file read, its columns and the import
+// they propose, or the reason it was refused.
 struct Lecture {
   std::optional<FichierLu> lu;
   QList<importation::ColonneDetectee> colonnes;
+  QList<importation::ColonnePreparee> preparees;
   std::optional<RaisonImport> raison;
 };
 
@@ -99,11 +100,13 @@ Lecture lireEtDetecter(const QString& nom, const QByteArray& octets, const QList
     QSet<QString> noms;
     for (const Variable& v : variables) noms.insert(v.nom);
     r.colonnes = importation::detecterColonnes(*r.lu, variables, [&noms](const QString& n) { return noms.contains(n); });
+    r.preparees = ImportPage::preparer(*r.lu, r.colonnes);
   } catch (const ErreurImport& e) {
     r.lu.reset();
     r.raison = e.raison();
   } catch (const std::bad_alloc&) {
     r.lu.reset();
+    r.preparees.clear();
     r.raison = RaisonImport::tropGros;
   }
   return r;
@@ -135,8 +138,8 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
 
   QList<Variable> variables;
   if (etat.tableau()) variables = etat.tableau()->variables();
-  // Read and detected on a worker: a file of 100 MB takes seconds, which the
-  // window does not wait.
+  // Read, detected and prepared on a worker: a file of 100 MB takes seconds,
+  // which the window does not wait.
   Lecture lecture = co_await QtConcurrent::run(&lireEtDetecter, fichier->nom, fichier->octets, std::move(variables));
   if (!etatGarde || !garde) co_return;
   if (lecture.raison) {
@@ -146,7 +149,8 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
 
   QWidget* fenetre = garde->window();
   QPointer<ImportPage> page =
-      new ImportPage(etat, fichier->nom, fichier->octets, std::move(*lecture.lu), lecture.colonnes, fenetre);
+      new ImportPage(etat, fichier->nom, fichier->octets, std::move(*lecture.lu), lecture.colonnes,
+                     std::move(lecture.preparees), fenetre);
   recouvrir(page, fenetre);
   auto fin = Achevement::nouveau();
   QObject::connect(page, &ImportPage::fermee, fin.get(), [f = fin.get()](bool importe) { f->completer(importe); });

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessamuro {
 
 namespace import_page {
@@ -256,12 +258,29 @@ const QStringList& ImportPage::types() {
   return t;
 }
 
+importation::ChoixColonne ImportPage::choix(const Colonne& c) {
+  return {c.importer, c.nom.trimmed(), c.type, c.detectee.libelle, c.detectee.existante};
+}
+
+QList<importation::ColonnePreparee> ImportPage::preparer(const FichierLu& lu,
+                                                         const QList<importation::ColonneDetectee>& colonnes) {
+  QList<importation::ColonnePreparee> preparees;
+  preparees.reserve(colonnes.size());
+  for (qsizetype j = 0; j < colonnes.size(); ++j) {
+    const auto& d = colonnes[j];
+    preparees.append(importation::preparerColonne(lu, j, choix({d, true, d.nom, d.type})));
+  }
+  return preparees;
+}
+
 ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByteArray& octets, FichierLu lu,
-                       const QList<importation::ColonneDetectee>& colonnes, QWidget* parent)
+                       const QList<importation::ColonneDetectee>& colonnes,
+                       std::optional<QList<importation::ColonnePreparee>> preparees, QWidget* parent)
     : QWidget(parent), etat_(etat), nomFichier_(nomFichier), octets_(octets), lu_(std::move(lu)) {
   setObjectName(QStringLiteral("page-import"));
   for (const auto& d : colonnes) colonnes_.append({d, true, d.nom, d.type});
-  prepare_ = preparer();
+  if (preparees && preparees->size() == colonnes_.size()) preparees_ = std::move(*preparees);
+  else preparees_ = preparer(lu_, colonnes);
 
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
@@ -322,28 +341,20 @@ void ImportPage::demanderCartes() {
   });
 }
 
-ImportPrepare ImportPage::preparer() const {
-  QList<importation::ChoixColonne> choix;
-  choix.reserve(colonnes_.size());
-  for (const Colonne& c : colonnes_)
-    choix.append({c.importer, c.nom.trimmed(), c.type, c.detectee.libelle, c.detectee.existante});
-  return importation::preparerImport(lu_, choix);
+const ImportPrepare& ImportPage::prepare() const {
+  if (!prepare_) prepare_ = importation::assembler(lu_, preparees_);
+  return *prepare_;
 }
 
 void ImportPage::changer(qsizetype colonne, const std::function<void(Colonne&)>& changement, bool convertir) {
   if (colonne < 0 || colonne >= colonnes_.size()) return;
   changement(colonnes_[colonne]);
   erreur_.reset();
-  if (convertir) {
-    prepare_ = preparer();
-  } else {
-    // Only the name changed: the converted cells stand, the column is renamed.
-    qsizetype place = 0;
-    for (qsizetype j = 0; j < colonne; ++j)
-      if (colonnes_[j].importer) ++place;
-    if (colonnes_[colonne].importer && place < prepare_.colonnes.size())
-      prepare_.colonnes[place].nom = colonnes_[colonne].nom.trimmed();
-  }
+  prepare_.reset();
+  // What a column becomes depends on its own cells and choice only.
+  importation::ColonnePreparee& preparee = preparees_[colonne];
+  if (convertir) preparee = importation::preparerColonne(lu_, colonne, choix(colonnes_[colonne]));
+  else if (preparee.importee && !preparee.colonne.variableId) preparee.colonne.nom = colonnes_[colonne].nom.trimmed();
   redessiner();
 }
 
@@ -374,19 +385,19 @@ void ImportPage::redessiner() {
     }
     delete item;
   }
-  for (const RefusColonne& r : prepare_.refusees)
-    if (!r.valeurs.isEmpty()) la->addWidget(avertissement(r));
+  for (const qsizetype j : importation::ordreDesRefus(preparees_))
+    la->addWidget(avertissement(j, preparees_[j].refus));
   avertissements_->setVisible(la->count() > 0);
   for (Carte* c : cartes_) c->actualiser();
   cadre_->setBarreBas(barreBas());
 }
 
-QWidget* ImportPage::avertissement(const RefusColonne& refus) {
-  const Colonne& c = colonnes_[refus.colonne];
+QWidget* ImportPage::avertissement(qsizetype colonne, const QList<ValeurRefusee>& refus) {
+  const Colonne& c = colonnes_[colonne];
   const QString type = c.detectee.existante ? c.detectee.existante->type : c.type;
-  const QString titre = import_page::titreColonne(c.detectee.entete, refus.colonne);
+  const QString titre = import_page::titreColonne(c.detectee.entete, colonne);
   auto* bloc = new QWidget;
-  bloc->setObjectName(QStringLiteral("refus-%1").arg(refus.colonne + 1));
+  bloc->setObjectName(QStringLiteral("refus-%1").arg(colonne + 1));
   auto* l = new QVBoxLayout(bloc);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(TmEcart::serre);
@@ -394,12 +405,11 @@ QWidget* ImportPage::avertissement(const RefusColonne& refus) {
                                       "They will be imported as missing values."),
                               TmGenreAlerte::avertissement);
   alerte->setObjectName(QStringLiteral("alerte"));
-  alerte->setTitre(import_page::phraseRefus(type, titre, refus.valeurs.size()));
+  alerte->setTitre(import_page::phraseRefus(type, titre, refus.size()));
   l->addWidget(alerte);
-  if (!lignesVues_.contains(refus.colonne)) {
+  if (!lignesVues_.contains(colonne)) {
     auto* voir = new TmBouton(texteIu("Voir les lignes", "See the rows"), TmGenreBouton::discret);
     voir->setObjectName(QStringLiteral("voir-lignes"));
-    const qsizetype colonne = refus.colonne;
     voir->setAction([this, colonne] { voirLignes(colonne); });
     alerte->setActions({voir});
     return bloc;
@@ -411,15 +421,15 @@ QWidget* ImportPage::avertissement(const RefusColonne& refus) {
   ll->setSpacing(TmEcart::serre);
   l->addWidget(lignes);
   constexpr qsizetype montrees = 5;
-  for (qsizetype i = 0; i < std::min(montrees, refus.valeurs.size()); ++i) {
-    const ValeurRefusee& v = refus.valeurs[i];
+  for (qsizetype i = 0; i < std::min(montrees, refus.size()); ++i) {
+    const ValeurRefusee& v = refus[i];
     auto* ligne = new TmTexte(texteIu("Ligne ", "Row ") + QString::number(v.ligne) + texteIu(" : ", ": ") + v.valeur,
                               TmTypo::corps, TmCouleur::onSurface);
     ligne->setObjectName(QStringLiteral("ligne-refusee"));
     ligne->setLignesMax(1);
     ll->addWidget(ligne);
   }
-  if (const qsizetype reste = refus.valeurs.size() - montrees; reste > 0) {
+  if (const qsizetype reste = refus.size() - montrees; reste > 0) {
     auto* autres = new TmTexte(texteIu("et ", "and ") +
                                    texteCompteIu(reste, "1 autre ligne", " autres lignes", "1 more row", " more rows"),
                                TmTypo::corps, TmCouleur::onSurfaceVariant);
@@ -430,7 +440,8 @@ QWidget* ImportPage::avertissement(const RefusColonne& refus) {
 }
 
 QWidget* ImportPage::barreBas() {
-  auto* bouton = new TmBouton(import_page::texteBouton(prepare_.lignes.size()), TmGenreBouton::principal);
+  // The import holds one row per data row of the file.
+  auto* bouton = new TmBouton(import_page::texteBouton(lu_.lignes.size()), TmGenreBouton::principal);
   bouton->setObjectName(QStringLiteral("importer"));
   bouton->setIcone(QStringLiteral("upload_file"));
   bouton->setAction([this] { importer(); });
@@ -443,7 +454,7 @@ QWidget* ImportPage::barreBas() {
 }
 
 void ImportPage::importer() {
-  if (prepare_.colonnes.isEmpty()) {
+  if (std::ranges::none_of(preparees_, &importation::ColonnePreparee::importee)) {
     erreur_ = texteIu("Gardez au moins une colonne.", "Keep at least one column.");
     redessiner();
     return;
@@ -457,7 +468,7 @@ void ImportPage::importer() {
         if (noms.contains(nom)) throw ErreurDonnees(RaisonDonnees::nomPris, nom);
         noms.insert(nom);
       }
-      d.importer(octets_, nomFichier_, prepare_);
+      d.importer(octets_, nomFichier_, prepare());
     });
   } catch (const ErreurDonnees& e) {
     erreur_ = donnees_textes::messageDonnees(AppLocalizations::of(), e);
@@ -468,7 +479,7 @@ void ImportPage::importer() {
     redessiner();
     return;
   }
-  etat_.dire(import_page::texteImporte(prepare_.lignes.size(), nomFichier_));
+  etat_.dire(import_page::texteImporte(lu_.lignes.size(), nomFichier_));
   emit fermee(true);
 }
 

@@ -2,8 +2,9 @@
 // and kind and a few example values, warnings for the values that would be
 // refused, and the import itself, written through the data state as one data
 // operation. Nothing reaches the project before the import button succeeds;
-// the file on disk is never changed. Every change of a choice prepares the
-// import again from the whole file, except a name typed, which only renames.
+// the file on disk is never changed. Each column is prepared on its own: a
+// change of a choice prepares again only its column, a name typed only
+// renames it, and the whole import is put together when it is written.
 // A file may have up to 2,000 columns: the cards are made as they come into
 // sight, a few at a time, never all at once.
 #pragma once
@@ -63,11 +64,20 @@ class ImportPage : public QWidget {
   // The kinds a new variable may take here, in the choice's order.
   static const QStringList& types();
 
+  // Every column prepared with its detected name and kind, as the page
+  // starts: the flow runs it on a worker, with the reading.
+  static QList<importation::ColonnePreparee> preparer(const FichierLu& lu,
+                                                      const QList<importation::ColonneDetectee>& colonnes);
+
+  // `preparees` from preparer() over the same file and columns, or none to
+  // prepare them here.
   ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByteArray& octets, FichierLu lu,
-             const QList<importation::ColonneDetectee>& colonnes, QWidget* parent = nullptr);
+             const QList<importation::ColonneDetectee>& colonnes,
+             std::optional<QList<importation::ColonnePreparee>> preparees = std::nullopt, QWidget* parent = nullptr);
 
   const QList<Colonne>& colonnes() const { return colonnes_; }
-  const ImportPrepare& prepare() const { return prepare_; }
+  // The import as it would be written now.
+  const ImportPrepare& prepare() const;
   const QSet<qsizetype>& lignesVues() const { return lignesVues_; }
   const std::optional<QString>& erreur() const { return erreur_; }
   PageDonnees* cadre() const { return cadre_; }
@@ -89,12 +99,12 @@ class ImportPage : public QWidget {
   // Applies a change to one column, clears the error, prepares again and
   // redraws; `convertir` false when only the name changed.
   void changer(qsizetype colonne, const std::function<void(Colonne&)>& changement, bool convertir = true);
-  ImportPrepare preparer() const;
+  static importation::ChoixColonne choix(const Colonne& c);
   void redessiner();
   // The next cards in file order; the rest are made as they come into sight.
   void ajouterCartes();
   void demanderCartes();
-  QWidget* avertissement(const RefusColonne& refus);
+  QWidget* avertissement(qsizetype colonne, const QList<ValeurRefusee>& refus);
   QWidget* barreBas();
 
   DonneesEtat& etat_;
@@ -102,7 +112,8 @@ class ImportPage : public QWidget {
   QByteArray octets_;
   FichierLu lu_;
   QList<Colonne> colonnes_;
-  ImportPrepare prepare_;
+  QList<importation::ColonnePreparee> preparees_;  // one per column of colonnes_
+  mutable std::optional<ImportPrepare> prepare_;    // put together when asked, until the next change
   QSet<qsizetype> lignesVues_;
   std::optional<QString> erreur_;
 

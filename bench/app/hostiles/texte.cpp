@@ -50,7 +50,8 @@ std::string lireTexte(const QByteArray& octets) {
   }
 }
 
-// The import page over the file as the flow opens it, then the reader going
+// The import page over the file as the flow opens it (read, detected and
+// prepared on its worker), then the reader going
 // down to the last card a screen at a time (for a minute at most), then a
 // column's kind changed: the cards made, and the longest the window's thread
 // is held at once (building the page, one turn of the event loop, one
@@ -67,16 +68,18 @@ std::string ouvrirPage(const QByteArray& octets) {
   DonneesEtat etat(chemin);
   FichierLu lu;
   QList<importation::ColonneDetectee> colonnes;
+  QList<importation::ColonnePreparee> preparees;
   try {
     lu = importation::lireFichier(QStringLiteral("hostile.csv"), octets);
     colonnes = importation::detecterColonnes(lu, {}, {});
+    preparees = ImportPage::preparer(lu, colonnes);
   } catch (const ErreurImport& e) {
     return raison(e);
   }
   const qsizetype n = colonnes.size();
   QElapsedTimer montre;
   montre.start();
-  ImportPage page(etat, QStringLiteral("hostile.csv"), octets, std::move(lu), colonnes);
+  ImportPage page(etat, QStringLiteral("hostile.csv"), octets, std::move(lu), colonnes, std::move(preparees));
   page.resize(1920, 1080);
   page.show();
   double pireTour = montre.nsecsElapsed() / 1e6;

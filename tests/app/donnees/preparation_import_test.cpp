@@ -1,12 +1,14 @@
 // The import made ready: each kind's conversion and refusals, the categories
 // of new variables (one per answer whatever its case or spaces) and the
-// lookup of a completed variable's, columns switched off, and the order of
-// the refusals.
+// lookup of a completed variable's, columns switched off, the order of the
+// refusals, and columns prepared one by one then put together.
 #include "donnees/preparation_import.h"
 
 #include "aides_lecture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessamuro {
 namespace {
@@ -164,6 +166,55 @@ TEST(PreparationImport, ColonnesEtOrdreDesRefus) {
   EXPECT_TRUE(vide.colonnes.isEmpty());
   EXPECT_EQ(vide.lignes.size(), 3);
   EXPECT_TRUE(vide.refusees.isEmpty());
+}
+
+bool memes(const ImportPrepare& a, const ImportPrepare& b) {
+  if (a.colonnes.size() != b.colonnes.size()) return false;
+  for (qsizetype j = 0; j < a.colonnes.size(); ++j)
+    if (a.colonnes[j].nom != b.colonnes[j].nom || a.colonnes[j].type != b.colonnes[j].type ||
+        a.colonnes[j].variableId != b.colonnes[j].variableId || a.colonnes[j].modalites != b.colonnes[j].modalites)
+      return false;
+  return a.lignes == b.lignes && a.refusees == b.refusees && a.titre == b.titre;
+}
+
+// The page prepares each column on its own and, after a change, only that
+// one again: put together, it is the import of the whole file, refusals in
+// the order they are met.
+TEST(PreparationImport, ColonnesPrepareesUneAUne) {
+  FichierLu lu;
+  lu.titre = u("Enquête");
+  lu.entetes = {"a", "b", "c", "d"};
+  lu.lignes = {{t("1"), t("x"), t("k"), t("2024-01-01")},
+               {t("z"), t("y"), t("2"), t("hier")},
+               {t("w"), rien, t("4"), t("demain")},
+               {t("5")}};
+  QList<ChoixColonne> choix = {
+      {true, u("a"), u("nombre"), u("A"), std::nullopt},
+      {true, u("b"), u("choix_unique"), u("B"), std::nullopt},
+      {true, u("c"), u("nombre"), u("C"), std::nullopt},
+      {true, u("d"), u("date"), u("D"), std::nullopt},
+  };
+  QList<importation::ColonnePreparee> colonnes;
+  for (qsizetype j = 0; j < choix.size(); ++j) colonnes.append(importation::preparerColonne(lu, j, choix[j]));
+  EXPECT_TRUE(memes(importation::assembler(lu, colonnes), preparerImport(lu, choix)));
+  EXPECT_EQ(importation::ordreDesRefus(colonnes), (QList<qsizetype>{2, 0, 3}));
+
+  // One change at a time, each column prepared again alone.
+  const auto changer = [&](qsizetype j, const std::function<void(ChoixColonne&)>& f) {
+    f(choix[j]);
+    colonnes[j] = importation::preparerColonne(lu, j, choix[j]);
+    const ImportPrepare entier = preparerImport(lu, choix);
+    EXPECT_TRUE(memes(importation::assembler(lu, colonnes), entier)) << "colonne " << j;
+    QList<qsizetype> ordre;
+    for (const RefusColonne& r : entier.refusees) ordre.append(r.colonne);
+    EXPECT_EQ(importation::ordreDesRefus(colonnes), ordre);
+  };
+  changer(2, [](ChoixColonne& c) { c.type = u("texte"); });
+  changer(1, [](ChoixColonne& c) { c.type = u("nombre"); });
+  changer(0, [](ChoixColonne& c) { c.importer = false; });
+  changer(3, [](ChoixColonne& c) { c.type = u("choix_unique"); });
+  changer(0, [](ChoixColonne& c) { c.importer = true; });
+  EXPECT_EQ(importation::ordreDesRefus(colonnes), (QList<qsizetype>{1, 0}));
 }
 
 }  // namespace
