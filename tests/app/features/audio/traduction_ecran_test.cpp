@@ -378,13 +378,14 @@ TEST(EcranWhisper, SansBibliothequeSansModeleEtRienDonne) {
     return page;
   };
 
+  // Both devices outlive the page, which stops their playback as it goes.
   AppareilWhisper sans(dossier.filePath(QStringLiteral("libabsente.so")), modeles, empreinte);
+  AppareilWhisper whisper(QStringLiteral(TM_TRANSCRIPTION_REELLE), modeles, empreinte);
   auto page = ouvrir(sans);
   EXPECT_EQ(trouver<TmBouton>(*page, QStringLiteral("telecharger")), nullptr);
   EXPECT_EQ(trouver<TmAlerte>(*page, QStringLiteral("modele")), nullptr);
   page.reset();
 
-  AppareilWhisper whisper(QStringLiteral(TM_TRANSCRIPTION_REELLE), modeles, empreinte);
   page = ouvrir(whisper);
   EXPECT_NE(trouver<TmBouton>(*page, QStringLiteral("telecharger")), nullptr);
   page.reset();
