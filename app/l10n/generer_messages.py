@@ -5,6 +5,8 @@ Every file given on the command line is one table: a JSON object whose keys are
 message names (C++ identifiers) and whose values are
 
     {"parametres": {"n": "entier", "nom": "texte"},   # in call order; optional
+                                                       # ("nom": a text that names a
+                                                       # place, a person or a file)
      "fr": "...", "en": "...",
      "description": "..."}                             # optional, copied as a comment
 
@@ -12,7 +14,11 @@ Keys starting with "@" are comments and are skipped. A message text is literal
 text with placeholders:
 
     {nom}                                   the parameter, inserted unchanged
-                                            (an "entier" in decimal digits, no grouping)
+                                            (an "entier" in decimal digits, no grouping);
+                                            in French, a "de " written just before a
+                                            "nom" parameter becomes "d'" when the
+                                            name starts with a vowel or a mute h
+                                            ("Import de {fichier}": "Import d'enquete.csv")
     {n, plural, =0{...} one{...} other{...}}
                                             chosen by the count n: an exact case
                                             "=K" when n is K, else the language's
@@ -36,7 +42,7 @@ import re
 import sys
 
 LANGUES = [("fr", "Fr"), ("en", "En")]
-TYPES = {"entier": "qint64", "texte": "const QString&"}
+TYPES = {"entier": "qint64", "texte": "const QString&", "nom": "const QString&"}
 # Members of the hand-written part of the class; a message may not take these names.
 RESERVES = {"of", "localeName", "francais", "texte", "installer", "supporte",
             "categoriePluriel", "AppLocalizations", "AppLocalizationsFr",
@@ -230,7 +236,7 @@ def lire_message(nom, entree):
         if not IDENTIFIANT.match(p) or p in CPP_RESERVES:
             raise ErreurTable(f"parameter {p!r} is not a usable C++ name")
         if genre not in TYPES:
-            raise ErreurTable(f"parameter {p} has type {genre!r}; use entier or texte")
+            raise ErreurTable(f"parameter {p} has type {genre!r}; use entier, texte or nom")
     textes = {}
     for langue, _ in LANGUES:
         texte = entree.get(langue)
@@ -273,14 +279,29 @@ def signature(parametres):
     return ", ".join(f"{TYPES[genre]} {nom}" for nom, genre in parametres.items())
 
 
-def corps(pieces, parametres, retrait):
+DE_FINAL = re.compile(r"(?:^|(?<=[\s(]))de \Z")
+
+
+def corps(pieces, parametres, retrait, francais=False):
     lignes = []
-    for p in pieces:
-        if p[0] == "lit":
+    for i, p in enumerate(pieces):
+        suivant = pieces[i + 1] if i + 1 < len(pieces) else None
+        texte_suit = suivant is not None and suivant[0] == "param" and parametres[suivant[1]] == "nom"
+        if p[0] == "lit" and francais and texte_suit and DE_FINAL.search(p[1]):
+            # The "de " goes with the name that follows, which decides its elision.
+            avant = p[1][:-3]
+            if avant:
+                lignes.append(f"{retrait}t += {litteral_cpp(avant)};")
+        elif p[0] == "lit":
             lignes.append(f"{retrait}t += {litteral_cpp(p[1])};")
         elif p[0] == "param":
+            precedent = pieces[i - 1] if i > 0 else None
+            elide = (francais and parametres[p[1]] == "nom" and precedent is not None
+                     and precedent[0] == "lit" and DE_FINAL.search(precedent[1]))
             if parametres[p[1]] == "entier":
                 lignes.append(f"{retrait}t += QString::number({p[1]});")
+            elif elide:
+                lignes.append(f"{retrait}t += elision::de({p[1]});")
             else:
                 lignes.append(f"{retrait}t += {p[1]};")
         else:
@@ -292,18 +313,18 @@ def corps(pieces, parametres, retrait):
             for selecteur, contenu in exacts:
                 mot = "if" if premiere else "} else if"
                 lignes.append(f"{retrait}{mot} ({nom} == {selecteur[1:]}) {{")
-                lignes += corps(contenu, parametres, retrait + "  ")
+                lignes += corps(contenu, parametres, retrait + "  ", francais)
                 premiere = False
             if un:
                 mot = "if" if premiere else "} else if"
                 lignes.append(f"{retrait}{mot} (categoriePluriel({nom}) == Pluriel::un) {{")
-                lignes += corps(un[0], parametres, retrait + "  ")
+                lignes += corps(un[0], parametres, retrait + "  ", francais)
                 premiere = False
             if premiere:
-                lignes += corps(autre, parametres, retrait)
+                lignes += corps(autre, parametres, retrait, francais)
             else:
                 lignes.append(f"{retrait}}} else {{")
-                lignes += corps(autre, parametres, retrait + "  ")
+                lignes += corps(autre, parametres, retrait + "  ", francais)
                 lignes.append(f"{retrait}}}")
     return lignes
 
@@ -324,6 +345,7 @@ def generer(messages, modele):
     entete = entete.replace("@MESSAGES_SURCHARGES@", "\n".join(declarations))
     definitions.append("// Generated by app/l10n/generer_messages.py from the message tables; do not edit.")
     definitions.append('#include "l10n/app_localizations.h"')
+    definitions.append('#include "l10n/elision.h"')
     definitions.append("")
     definitions.append("namespace tessamuro {")
     for langue, classe in LANGUES:
@@ -331,7 +353,7 @@ def generer(messages, modele):
             definitions.append("")
             definitions.append(f"QString AppLocalizations{classe}::{nom}({signature(parametres)}) const {{")
             definitions.append("  QString t;")
-            definitions += corps(textes[langue], parametres, "  ")
+            definitions += corps(textes[langue], parametres, "  ", langue == "fr")
             definitions.append("  return t;")
             definitions.append("}")
     definitions.append("")

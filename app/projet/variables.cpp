@@ -1,5 +1,6 @@
 #include "projet/variables.h"
 
+#include "l10n/elision.h"
 #include "projet/fichier_projet.h"
 #include "projet/format.h"
 #include "projet/valeur_reponse.h"
@@ -101,7 +102,7 @@ Variable Variables::ajouterVariable(const QString& nom, const QString& type,
   if (nomDeVariablePris(n)) refuser(QStringLiteral("Une variable porte déjà le nom %1.").arg(n));
   QSet<QString> codes;
   for (const Modalite& m : modalites) {
-    if (codes.contains(m.code)) refuser(QStringLiteral("Deux modalités de %1 ont le même code.").arg(n));
+    if (codes.contains(m.code)) refuser(QStringLiteral("Deux modalités %1 ont le même code.").arg(elision::de(n)));
     codes.insert(m.code);
   }
   const QString id = fichier_projet::nouvelIdentifiant();

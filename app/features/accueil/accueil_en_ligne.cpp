@@ -17,6 +17,7 @@
 #include "features/partage/invitation_page.h"
 #include "features/partage/partage_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
 #include "serveur/collecte_en_ligne_supabase.h"
@@ -130,11 +131,11 @@ QCoro::Task<> AccueilPage::obtenir(ProjetEnLigne projet, bool discret) {
                              "interviews.")
                          .arg(cree->nom));
   } else if (!discret) {
-    moi->etat_->dire(texteIu("Le questionnaire de %1 n'est pas encore sur le serveur. Demandez au propriétaire de "
+    moi->etat_->dire(texteIu("Le questionnaire %1 n'est pas encore sur le serveur. Demandez au propriétaire de "
                              "synchroniser le projet, puis réessayez.",
                              "The questionnaire of %1 is not on the server yet. Ask the owner to synchronise the "
                              "project, then try again.")
-                         .arg(projet.nom),
+                         .arg(AppLocalizations::of().francais() ? elision::de(projet.nom) : projet.nom),
                      TmGenreAlerte::avertissement);
   }
 }

@@ -10,6 +10,8 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/carte/vue_carte.h"
+#include "l10n/app_localizations.h"
+#include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 
 #include <QFontMetricsF>
@@ -162,7 +164,8 @@ QString situation(const Localites* localites, double latitude, double longitude)
   const QString texte = autour.isEmpty() ? lieu.nom : lieu.nom + QStringLiteral(" (") + autour + QLatin1Char(')');
   if (distance < 0.5) return texteIu("À ", "At ") + texte;
   const QString km = localeIu().toString(distance, 'f', 1);
-  return texteIu("À ", "") + km + texteIu(" km de ", " km from ") + texte;
+  if (AppLocalizations::of().francais()) return QStringLiteral("À ") + km + QStringLiteral(" km ") + elision::de(texte);
+  return km + QStringLiteral(" km from ") + texte;
 }
 
 QString coordonnees(double latitude, double longitude) {

@@ -10,6 +10,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
+#include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 #include "serveur/collecte_en_ligne_supabase.h"
 #include "serveur/compte.h"
@@ -216,7 +217,9 @@ QCoro::Task<> CarteLiensPersonnels::renouveler(LienPersonnel lien) {
 void CarteLiensPersonnels::copier(const LienPersonnel& lien) {
   QGuiApplication::clipboard()->setText(LienEnLigne::adressePersonnelle(lien.jeton));
   const QString nom = libelleAffiche(lien);
-  message_ = Message{texteIu("Lien de ", "") + nom + texteIu(" copié.", "'s link copied."), TmGenreAlerte::information};
+  message_ = Message{AppLocalizations::of().francais() ? QStringLiteral("Lien ") + elision::de(nom) + QStringLiteral(" copié.")
+                                                       : nom + QStringLiteral("'s link copied."),
+                     TmGenreAlerte::information};
   reconstruire();
 }
 
@@ -357,7 +360,9 @@ QWidget* CarteLiensPersonnels::ligne(const LienPersonnel& lien) {
   etatLien->setObjectName(QStringLiteral("etat-") + lien.jeton);
   h->addWidget(etatLien, 0, Qt::AlignVCenter);
   auto* copie = new TmBoutonIcone(QStringLiteral("content_copy"),
-                                  texteIu("Copier le lien de ", "Copy ") + nom + texteIu("", "'s link"));
+                                  AppLocalizations::of().francais()
+                                      ? QStringLiteral("Copier le lien ") + elision::de(nom)
+                                      : QStringLiteral("Copy ") + nom + QStringLiteral("'s link"));
   copie->setObjectName(QStringLiteral("copier-") + lien.jeton);
   copie->setAction([this, lien] { copier(lien); });
   h->addWidget(copie, 0, Qt::AlignVCenter);

@@ -11,6 +11,7 @@
 #include "donnees/donnees_textes.h"
 #include "features/carte/carte_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 
 #include <QFontMetricsF>
@@ -74,8 +75,9 @@ QString lieu(const Repere& repere, const Localites* localites) {
   if (!proche)
     return texteIu("Loin de toute localité connue de Côte d'Ivoire", "Far from any known place in Côte d'Ivoire");
   if (proche->second < 0.5) return proche->first.nom;
-  return texteIu("à ", "") + localeIu().toString(proche->second, 'f', 1) + texteIu(" km de ", " km from ") +
-         proche->first.nom;
+  const QString km = localeIu().toString(proche->second, 'f', 1);
+  if (AppLocalizations::of().francais()) return QStringLiteral("à ") + km + QStringLiteral(" km ") + elision::de(proche->first.nom);
+  return km + QStringLiteral(" km from ") + proche->first.nom;
 }
 
 QString nomDeLigne(const LigneSuiviEnqueteur& ligne) {

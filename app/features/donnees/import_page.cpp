@@ -13,6 +13,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/page_donnees.h"
 #include "l10n/app_localizations.h"
+#include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 
 #include <QGridLayout>
@@ -81,9 +82,11 @@ QString texteBouton(qsizetype lignes) {
 }
 
 QString texteImporte(qsizetype lignes, const QString& nomFichier) {
-  return texteCompteIu(lignes, "1 ligne importée de ", " lignes importées de ", "1 row imported from ",
-                       " rows imported from ") +
-         nomFichier + QLatin1Char('.');
+  const QString compte = texteCompteIu(lignes, "1 ligne importée", " lignes importées", "1 row imported from",
+                                       " rows imported from");
+  // The "de" goes with the file's name, which decides its elision.
+  return compte + QLatin1Char(' ') + (AppLocalizations::of().francais() ? elision::de(nomFichier) : nomFichier) +
+         QLatin1Char('.');
 }
 
 }  // namespace import_page

@@ -16,6 +16,7 @@
 #include "features/compte/entree_page.h"
 #include "features/partage/inviter_partage.h"
 #include "l10n/app_localizations.h"
+#include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 #include "serveur/compte_supabase.h"
 
@@ -99,7 +100,10 @@ void remplacer(QPointer<QWidget>& ancien) {
 
 QString nomAffiche(const Membre& m) { return m.nom.isEmpty() ? m.email : m.nom; }
 
-QString changerRoleDe(const QString& nom) { return texteIu("Changer le rôle de %1", "Change the role of %1").arg(nom); }
+QString changerRoleDe(const QString& nom) {
+  return AppLocalizations::of().francais() ? QStringLiteral("Changer le rôle ") + elision::de(nom)
+                                           : QStringLiteral("Change the role of ") + nom;
+}
 QString retirerDuProjet(const QString& nom) { return texteIu("Retirer %1 du projet", "Remove %1 from the project").arg(nom); }
 
 // "14 mars" / "March 14": the month in full and the day, in the current language.
@@ -368,7 +372,8 @@ QList<QWidget*> PartagePage::lignes() {
     const bool refusee = i.etat == EtatInvitation::refusee;
     auto* retirer = new TmBoutonIcone(
         QStringLiteral("cancel"),
-        texteIu("Retirer l'invitation de %1", "Withdraw the invitation of %1").arg(i.email));
+        AppLocalizations::of().francais() ? QStringLiteral("Retirer l'invitation ") + elision::de(i.email)
+                                          : QStringLiteral("Withdraw the invitation of ") + i.email);
     retirer->setObjectName(QStringLiteral("retirer-invitation-") + i.id);
     if (!occupe) retirer->setAction([this, i] { etat_->retirerInvitation(i); });
     auto* ligne = new TmLigneMembre({

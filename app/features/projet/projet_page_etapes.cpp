@@ -271,10 +271,15 @@ void ProjetPage::ouvrirCarte() {
   if (!entrees_.appareil) return;
   const std::optional<QList<Repondant>> repondants = lireRepondants();
   if (!repondants) return;
+  // Drafts, paper sheets still to check among them, are not interviews yet:
+  // the map neither shows nor counts them.
+  QList<Repondant> entretiens;
+  for (const Repondant& r : *repondants)
+    if (!r.brouillon()) entretiens << r;
   EntreesCartePage e;
   e.sousTitre = resume_ ? resume_->nom : QString();
-  e.points = carte_page::pointsDe(*repondants);
-  e.sansPosition = qint64(repondants->size()) - qint64(e.points.size());
+  e.points = carte_page::pointsDe(entretiens);
+  e.sansPosition = qint64(entretiens.size()) - qint64(e.points.size());
   e.ouvrirFiche = [this](const QString& id) { ouvrirFiches(id); };
   e.ouvrirPage = [this](const QString& adresse) { entrees_.appareil->ouvrirSite(adresse); };
   auto* page = new CartePage(std::move(e));

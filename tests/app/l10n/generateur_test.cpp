@@ -101,3 +101,28 @@ INSTANTIATE_TEST_SUITE_P(Table, TablesFautives, ::testing::ValuesIn(refus),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
+
+// In French, a "de " just before a name parameter is left to the name's
+// first letter ("d'Abidjan"); before a count or another text (a number
+// written out), or at the end of another word ("monde "), it is written as it
+// is, and English is never touched.
+TEST(GenerateurDeMessages, DeDevantUnNomSElide) {
+  const Resultat r = generer({
+      {"a.json", R"({"lieu": {"parametres": {"nom": "nom", "n": "entier", "borne": "texte"},
+                    "fr": "À {n} km de {nom}, le monde {nom}, de {n}, de {borne}",
+                    "en": "{n} km from {nom}, de {nom}, {n}, {borne}"}})"},
+  });
+  ASSERT_EQ(r.code, 0) << r.erreurs.toStdString();
+  const qsizetype fr = r.source.indexOf("AppLocalizationsFr::lieu");
+  const qsizetype en = r.source.indexOf("AppLocalizationsEn::lieu");
+  ASSERT_GE(fr, 0);
+  ASSERT_GE(en, 0);
+  const QString francais = r.source.mid(fr, r.source.indexOf("return t;", fr) - fr);
+  const QString anglais = r.source.mid(en, r.source.indexOf("return t;", en) - en);
+  EXPECT_TRUE(francais.contains("t += QStringLiteral(\" km \");\n  t += elision::de(nom);")) << francais.toStdString();
+  EXPECT_TRUE(francais.contains("QStringLiteral(\", le monde \");\n  t += nom;")) << francais.toStdString();
+  EXPECT_TRUE(francais.contains("QStringLiteral(\", de \");\n  t += QString::number(n);")) << francais.toStdString();
+  EXPECT_TRUE(francais.contains("QStringLiteral(\", de \");\n  t += borne;")) << francais.toStdString();
+  EXPECT_FALSE(anglais.contains("elision")) << anglais.toStdString();
+  EXPECT_TRUE(r.source.contains("#include \"l10n/elision.h\""));
+}

@@ -148,7 +148,7 @@ TEST_F(AccueilEnLigne, Obtenir) {
   EXPECT_EQ(alerte->texte(), QStringLiteral("Projet partagé avec vous (enquêteur). Il n'est pas encore sur cet appareil."));
 
   cliquer("a-obtenir-" + ecoles, "obtenir");
-  EXPECT_EQ(message(), QStringLiteral("Le questionnaire de Écoles n'est pas encore sur le serveur. Demandez au "
+  EXPECT_EQ(message(), QStringLiteral("Le questionnaire d'Écoles n'est pas encore sur le serveur. Demandez au "
                                       "propriétaire de synchroniser le projet, puis réessayez."));
   EXPECT_EQ(page_->etat().genreMessage(), TmGenreAlerte::avertissement);
   EXPECT_TRUE(depot_->lister().isEmpty());

@@ -77,6 +77,9 @@ TEST(SituationCarte, DistancesEtLangues) {
     EXPECT_EQ(cp::situation(&g, auNord(5.9, 2.46), -4.8), QStringLiteral("À 2,5 km de Tiassalé (Agnéby-Tiassa, Lagunes)"));
     EXPECT_EQ(cp::situation(nullptr, 5.9, -4.8), QStringLiteral("Loin de toute localité connue de Côte d'Ivoire"));
     EXPECT_EQ(cp::situation(&g, 48.85, 2.35), QStringLiteral("Loin de toute localité connue de Côte d'Ivoire"));
+    // "de" elides before a place that starts with a vowel.
+    const Localites anyama({lieu("Anyama", 5.49, -4.05, GenreLocalite::village, "Abidjan")});
+    EXPECT_EQ(cp::situation(&anyama, auNord(5.49, 2.46), -4.05), QStringLiteral("À 2,5 km d'Anyama (Abidjan)"));
   }
   Langue en(QLocale::English);
   EXPECT_EQ(cp::situation(&g, auNord(5.9, 0.4), -4.8), QStringLiteral("At Tiassalé (Agnéby-Tiassa, Lagunes)"));

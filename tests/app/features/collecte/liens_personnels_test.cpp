@@ -249,7 +249,7 @@ TEST_F(Personnels, LaListeEtSonCompte) {
   // Copying gives the full address; the message names the person.
   trouver<TmBoutonIcone>(*c, "copier-j-awa")->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), LienEnLigne::adressePersonnelle("j-awa"));
-  EXPECT_EQ(message(*c), QStringLiteral("Lien de Awa copié."));
+  EXPECT_EQ(message(*c), QStringLiteral("Lien d'Awa copié."));
   essais::Langue anglais(QLocale::English);
   c->copier(c->liens()->at(0));
   EXPECT_EQ(message(*c), QStringLiteral("Awa's link copied."));

@@ -56,6 +56,10 @@ TEST(SuiviEnqueteursTextes, LieuDUnRepere) {
     EXPECT_EQ(sep::lieu(r, &g), QStringLiteral("Tiassalé"));
     r.latitude = auNord(2.46);
     EXPECT_EQ(sep::lieu(r, &g), QStringLiteral("à 2,5 km de Tiassalé"));
+    Localite issia = l;
+    issia.nom = QStringLiteral("Issia");
+    const Localites gi({issia});
+    EXPECT_EQ(sep::lieu(r, &gi), QStringLiteral("à 2,5 km d'Issia"));
     EXPECT_EQ(sep::lieu(r, nullptr), QStringLiteral("Loin de toute localité connue de Côte d'Ivoire"));
     r.longitude.reset();
     EXPECT_EQ(sep::lieu(r, &g), QStringLiteral("sans position"));

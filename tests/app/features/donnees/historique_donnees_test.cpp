@@ -30,8 +30,8 @@ TEST(PhraseHistorique, ParActionEtGenreDansLesDeuxLangues) {
     Json detail;
     const char *fr, *en;
   } cas[] = {
-      {"import", {{"fichier", "enquete.csv"}, {"lignes", 1}}, "Import de enquete.csv : 1 ligne", "Import of enquete.csv: 1 row"},
-      {"import", {{"fichier", "enquete.csv"}, {"lignes", 120}}, "Import de enquete.csv : 120 lignes",
+      {"import", {{"fichier", "enquete.csv"}, {"lignes", 1}}, "Import d'enquete.csv : 1 ligne", "Import of enquete.csv: 1 row"},
+      {"import", {{"fichier", "enquete.csv"}, {"lignes", 120}}, "Import d'enquete.csv : 120 lignes",
        "Import of enquete.csv: 120 rows"},
       // French puts 0 with 1; English does not.
       {"import", {{"fichier", "vide.xlsx"}, {"lignes", 0}}, "Import de vide.xlsx : 0 ligne", "Import of vide.xlsx: 0 rows"},
@@ -160,7 +160,7 @@ TEST_F(HistoriqueDonnees, EntreesPuisAnnulation) {
 
   auto p = page();
   EXPECT_EQ(phrases(*p), (QStringList{u("Fiche corrigée : score"), u("Type changé : ville"), u("Variable calculée : score"),
-                                      u("Import de enquete.csv : 1 ligne")}));
+                                      u("Import d'enquete.csv : 1 ligne")}));
   EXPECT_NE(essais::trouver<QWidget>(*p, u("aide")), nullptr);
   const QList<EntreeHistorique>& entrees = *p->entrees();
   const QStringList dates = [&] {

@@ -184,7 +184,7 @@ TEST_F(PageImport, ImportDeBoutEnBoutPuisAnnulation) {
   essais::attendre();
   EXPECT_TRUE(ecran_.findChildren<ImportPage*>().isEmpty());
   ASSERT_TRUE(etat_->message());
-  EXPECT_EQ(etat_->message()->texte, u("120 lignes importées de enquete.csv."));
+  EXPECT_EQ(etat_->message()->texte, u("120 lignes importées d'enquete.csv."));
   EXPECT_EQ(etat_->message()->genre, TmGenreAlerte::information);
   EXPECT_EQ(reponses(), 121);
   // Sexe completed the project's variable: its cells as its codes.
@@ -434,7 +434,7 @@ TEST(TextesImport, Phrases) {
     EXPECT_EQ(import_page::phraseRefus(u(c.type), u("Âge"), c.n), u(c.en));
   }
   EXPECT_EQ(import_page::texteBouton(1), u("Importer 1 ligne"));
-  EXPECT_EQ(import_page::texteImporte(1, u("a.csv")), u("1 ligne importée de a.csv."));
+  EXPECT_EQ(import_page::texteImporte(1, u("a.csv")), u("1 ligne importée d'a.csv."));
   EXPECT_EQ(import_page::titreColonne(u("  "), 3), u("Colonne 4, sans en-tête"));
   EXPECT_EQ(AppLocalizations::of().importResume(120, 8), u("120 lignes · 8 colonnes"));
   EXPECT_EQ(AppLocalizations::of().importResume(1, 1), u("1 ligne · 1 colonne"));

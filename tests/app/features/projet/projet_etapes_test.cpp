@@ -624,12 +624,16 @@ TEST_F(Etapes, RendusEnPng) {
 }
 
 // The map of the collection step: the interviews with a position as pins,
-// the others counted; a record opened from a pin shows over the map, and
+// the others counted; a draft and a paper sheet still to check are neither,
+// even with a position; a record opened from a pin shows over the map, and
 // closing it comes back to the map.
 TEST_F(Etapes, LaCarteOuvreUneFicheEtYRevient) {
   {
     FichierProjet f = FichierProjet::ouvrir(chemin_);
     f.base().executer(QStringLiteral("UPDATE repondant SET latitude = 5.36, longitude = -4.01 WHERE numero <= 2"));
+    const Repondant brouillon = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));
+    f.modifierRepondant(brouillon.id, QStringLiteral("latitude = ?, longitude = ?"), {7.69, -5.03});
+    f.ajouterRepondant(QStringLiteral("poste-1"), QStringLiteral("papier"));
     // The collection tools stand in the dashboard once a version is published.
     f.publierQuestionnaire();
     f.fermer();

@@ -310,7 +310,7 @@ TEST_F(Editeur, ToutesLesSectionsPlieesEtDepliees) {
   for (auto* t : trouver<QWidget>(*vue, "deplier-s3")->findChildren<TmTexte*>()) textes << t->texte();
   EXPECT_EQ(textes, (QStringList{"C. Section sans titre", "aucune question"}));
   auto* pli = trouver<TmZoneTactile>(*vue, "deplier-s1");
-  EXPECT_EQ(pli->nomSemantique(), "Montrer les questions de A. Identité");
+  EXPECT_EQ(pli->nomSemantique(), "Montrer les questions d'A. Identité");
   QAccessible::State etat;
   pli->etatSemantique(etat);
   EXPECT_TRUE(etat.expandable && etat.collapsed && !etat.expanded);
@@ -318,7 +318,7 @@ TEST_F(Editeur, ToutesLesSectionsPlieesEtDepliees) {
   pli->click();
   attendre();
   pli = trouver<TmZoneTactile>(*vue, "deplier-s1");
-  EXPECT_EQ(pli->nomSemantique(), "Cacher les questions de A. Identité");
+  EXPECT_EQ(pli->nomSemantique(), "Cacher les questions d'A. Identité");
   EXPECT_NE(trouver<QWidget>(*vue, "carte-a"), nullptr);
   EXPECT_NE(trouver<QWidget>(*vue, "ajouter-ici-s1"), nullptr);
   auto* tout = trouver<TmBouton>(*vue, "tout-deplier");

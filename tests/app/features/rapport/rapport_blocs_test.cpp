@@ -203,7 +203,7 @@ TEST(TextesRapport, JournalDesDonnees) {
     const char* fr;
     const char* en;
   } cas[] = {
-      {"import", R"({"fichier":"enquete.csv","lignes":120})", true, "Import de enquete.csv : 120 lignes", "Import of enquete.csv: 120 rows"},
+      {"import", R"({"fichier":"enquete.csv","lignes":120})", true, "Import d'enquete.csv : 120 lignes", "Import of enquete.csv: 120 rows"},
       {"mesure_choisie", R"({"variable":"v1"})", true, "Type changé : Âge en années", "Type changed: Âge en années"},
       {"mesure_choisie", R"({"variable":"v2"})", true, "Type changé : v2", "Type changed: v2"},
       {"mesure_choisie", R"({"variable":"v1"})", false, "Type changé : v1", "Type changed: v1"},
