@@ -2,7 +2,11 @@
 // files with made-up interviews, each with an identifier of its own that
 // never changes, so that adding them twice adds nothing the second time.
 // They are built here from the ready-made templates with a seeded draw,
-// the same bytes' content at every call, rather than shipped as files.
+// the same bytes' content at every call, rather than shipped as files, and
+// each holds what its name announces: the GPS sample interviews spread over
+// the regions of the gazetteer, the fieldwork sample paper sheets, a
+// recording with its transcript and coded documents; every sample answers
+// its open questions.
 #pragma once
 
 #include <QByteArray>

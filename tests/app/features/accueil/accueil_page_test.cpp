@@ -716,7 +716,9 @@ TEST_F(Accueil, ProjetsDExemple) {
   listes.sort();
   attendus.sort();
   EXPECT_EQ(listes, attendus);
-  for (const auto& p : etat().projets()) EXPECT_EQ(p.nombreRepondants, 24) << p.nom.toStdString();
+  // The fieldwork sample also holds its two checked paper sheets.
+  for (const auto& p : etat().projets())
+    EXPECT_EQ(p.nombreRepondants, p.nom.startsWith("Exemple 3") ? 26 : 24) << p.nom.toStdString();
   EXPECT_EQ(noms(etat().questionnaires().lister()), QStringList{essais::nomQuestionnaire()});
 
   // An old sample: its "Essai " name and its missing study kind are mended.
