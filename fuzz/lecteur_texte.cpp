@@ -4,6 +4,10 @@
 // exception (memory that runs out included), and a table stays within the
 // bounds of every reading: at most colonnesMax columns, one cell per column
 // in every row, no row without a value, at most cellulesMax cells.
+// The reader decodes 64 KiB of bytes at a time and carries a quote, a
+// character or a line end across the cut; inputs are shorter than a piece, so
+// a third reading puts the input behind a first line long enough for the cut
+// to fall inside it, where its first two bytes choose.
 #include "donnees/erreur_import.h"
 #include "donnees/lecture_fichier.h"
 
@@ -43,5 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const QByteArray octets(reinterpret_cast<const char*>(donnees), static_cast<qsizetype>(taille));
   lire(QStringLiteral("x.csv"), octets);
   lire(QStringLiteral("x.tsv"), octets);
+  if (taille > 1) {
+    constexpr qsizetype piece = qsizetype{1} << 16;
+    const qsizetype dedans = (donnees[0] | (donnees[1] << 8)) % static_cast<qsizetype>(taille);
+    QByteArray decale(piece - dedans - 1, 'a');
+    decale.append('\n').append(octets);
+    lire(QStringLiteral("x.csv"), decale);
+  }
   return 0;
 }
