@@ -1,8 +1,6 @@
 // Tick boxes on a straightened page (2 pixels per point): the empty boxes of
 // a blank page, found as hollow square outlines after a local threshold, in
-// reading order; and the ink inside a box, measured on its central half and
-// at nine shifted positions so that a straightening error of up to 1.5
-// pixels does not hide a tick.
+// reading order; and the ink inside a box, relative to the paper around it.
 #pragma once
 
 #include "papier/image_gris.h"
@@ -27,8 +25,21 @@ std::vector<Cadre> ordreDeLecture(const std::vector<Cadre>& cadres);
 // Share of pixels below 128 in the central half of the box (0 outside the
 // image; a box half outside counts the part inside).
 double tauxEncre(const ImageGris& image, const Cadre& cadre);
-// The largest tauxEncre over the box shifted by -0.75, 0 and +0.75 points
-// each way.
+// What a box on a filled page shows, measured where its printed outline
+// actually lies (searched up to 3 points around the template's place, so that
+// a sheet that is not flat or a straightening error does not move the
+// outline into the box), and relative to the paper around it: a pixel is ink
+// when it is darker than the local paper by at least 30 % of the contrast
+// between that paper and the box's own printed outline. So a pencil mark
+// counts under a dim light as it does on a bright scan, and a dim page is no
+// sea of ink.
+struct LectureCase {
+  double encre = 0;  // share of ink in the central half of the box
+  double plein = 0;  // share of ink over the disc inside the outline (round or square box)
+};
+LectureCase lireCase(const ImageGris& image, const Cadre& cadre);
+// lireCase(...).encre: the ink measure stored for each box of a blank page and
+// read on each filled page.
 double encreCase(const ImageGris& image, const Cadre& cadre);
 
 // The box-size rule of detecterCases, in pixels: sides of 8 to 11.5 points,

@@ -79,6 +79,11 @@ struct Composante {
   int nombre = 0;
   std::int64_t sommeX = 0;
   std::int64_t sommeY = 0;
+  // Sums of x², y² and xy: the spread of the pixels, the same for a square
+  // at any angle.
+  std::int64_t sommeXX = 0;
+  std::int64_t sommeYY = 0;
+  std::int64_t sommeXY = 0;
 
   int largeur() const { return maxX - minX + 1; }
   int hauteur() const { return maxY - minY + 1; }

@@ -74,20 +74,38 @@ QByteArray encoderPng(const ImageGris& image) {
 }
 
 ImageGris demiTour(const ImageGris& image) {
-  QByteArray pixels = image.pixels();
-  std::reverse(pixels.begin(), pixels.end());
-  return ImageGris(image.largeur(), image.hauteur(), std::move(pixels));
+  // The grid's marks lie at 42 and largeur - 42: the turn is about their
+  // centre, (x, y) to (largeur - x, hauteur - y). Reversing the pixels alone
+  // would map x to largeur - 1 - x and leave the page one pixel off its marks.
+  const int l = image.largeur(), h = image.hauteur();
+  ImageGris tournee(l, h);
+  std::uint8_t* d = tournee.donneesModifiables();
+  const std::uint8_t* p = image.donnees();
+  for (int y = 1; y < h; ++y) {
+    const std::uint8_t* source = p + size_t(h - y) * size_t(l);
+    std::uint8_t* ligne = d + size_t(y) * size_t(l);
+    for (int x = 1; x < l; ++x) ligne[x] = source[l - x];
+  }
+  return tournee;
 }
 
-std::optional<PageTraitee> traiterDroite(const ImageGris& image) {
+std::optional<PageTraitee> traiterDroite(const ImageGris& image, std::optional<CodePage>* code) {
   std::optional<PageTraitee> page = vision::traiterPhoto(image);
+  if (code) code->reset();
   if (!page) return page;
   // The marks cannot tell an upside-down sheet: its code, printed top right,
   // then lies bottom left.
   const ImageGris& droite = page->image;
-  if (const auto lu = code_page::lireCodePlace(droite);
-      lu && lu->centre.x() < droite.largeur() / 2.0 && lu->centre.y() >= droite.hauteur() / 2.0)
-    page->image = demiTour(droite);
+  const auto lu = code_page::lireCodePlace(droite);
+  if (!lu) return page;
+  const double l = droite.largeur(), h = droite.hauteur();
+  const bool enHaut = lu->centre.x() >= l / 2 && lu->centre.y() < h / 4;
+  const bool enBas = lu->centre.x() < l / 2 && lu->centre.y() >= 3 * h / 4;
+  if (enBas) page->image = demiTour(droite);
+  // A code elsewhere on the grid belongs to a page that was not straightened
+  // onto its own marks (another page in the picture, a stray square taken
+  // for a mark): it names nothing of this page.
+  if (code && (enHaut || enBas)) *code = lu->code;
   return page;
 }
 

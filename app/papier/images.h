@@ -45,8 +45,10 @@ QCoro::Task<std::optional<ImageGris>> decoderHorsInterface(QByteArray octets);
 // lies in the bottom-left quarter (the sheet was upside down) is turned half
 // a turn, so that every caller gets an upright page.
 QCoro::Task<std::optional<PageTraitee>> traiterHorsInterface(ImageGris image);
-// The straightening of the worker above, on the calling thread.
-std::optional<PageTraitee> traiterDroite(const ImageGris& image);
+// The straightening of the worker above, on the calling thread. With
+// `code`, the page code read at its printed place on the straightened page
+// (top right once upright), none when it is not there.
+std::optional<PageTraitee> traiterDroite(const ImageGris& image, std::optional<CodePage>* code = nullptr);
 // The boxes of a blank page, searched on a worker (vision::detecterCases).
 QCoro::Task<std::vector<Cadre>> detecterHorsInterface(ImageGris page);
 // The page code, read on a worker (code_page::lireCodePage).
@@ -70,7 +72,9 @@ QCoro::Task<T> horsInterface(F travail) {
   co_return std::move(*resultat.first);
 }
 
-// The picture turned half a turn.
+// A straightened page turned half a turn about the centre of its marks:
+// (x, y) becomes (largeur - x, hauteur - y); the first row and column, which
+// come from beyond the page, are white.
 ImageGris demiTour(const ImageGris& image);
 
 }  // namespace tessamuro::images

@@ -167,10 +167,11 @@ std::optional<Proposition> Proposition::lire(const Json& valeur) {
 
 namespace masque {
 
-EtatCase etatCase(double encreLue, double encreVierge) {
+EtatCase etatCase(double encreLue, double encreVierge, double plein) {
   // The tolerance keeps a difference such as 0.32 - 0.10 on its threshold
   // despite binary rounding.
   const double e = std::max(0.0, encreLue - encreVierge) + 1e-9;
+  if (plein >= seuilPlein) return EtatCase::douteuse;
   if (e >= seuilCochee) return EtatCase::cochee;
   if (e >= seuilDouteuse) return EtatCase::douteuse;
   return EtatCase::vide;
@@ -242,7 +243,8 @@ std::vector<Proposition> lirePage(const PageMasque& pageMasque, const ImageGris&
       cochees.push_back(0);
       it = propositions.end() - 1;
     }
-    const EtatCase etat = etatCase(vision::encreCase(page, c.cadre), c.encre);
+    const vision::LectureCase lu = vision::lireCase(page, c.cadre);
+    const EtatCase etat = etatCase(lu.encre, c.encre, lu.plein);
     if (etat == EtatCase::cochee) {
       it->valeurs.append(*c.code);
       ++cochees[std::size_t(it - propositions.begin())];

@@ -120,12 +120,16 @@ namespace masque {
 // Ink added over the blank page from which a box counts ticked, and doubtful.
 inline constexpr double seuilCochee = 0.22;
 inline constexpr double seuilDouteuse = 0.08;
+// Inside of a box inked from edge to edge, fuller than any tick: filled in,
+// scribbled over or a tick crossed out, for a person to tell.
+inline constexpr double seuilPlein = 0.9;
 
 inline const QString cibleConsentement = QStringLiteral("@consentement");
 
 // The state of a box whose ink reads `encreLue` on the filled page and
-// `encreVierge` on the blank one.
-EtatCase etatCase(double encreLue, double encreVierge);
+// `encreVierge` on the blank one; `plein`, the share of its whole inside
+// inked, makes a box filled in or scribbled over doubtful.
+EtatCase etatCase(double encreLue, double encreVierge, double plein = 0);
 
 // The project's template, or an empty one (version 0) when it has none.
 // Throws ErreurProjet (abime) for a damaged template.

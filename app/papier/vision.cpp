@@ -21,6 +21,17 @@ std::array<std::int64_t, 256> histogramme(const ImageGris& image) {
   return h;
 }
 
+// A point of a copy reduced by ImageGris::reduite(cote) in the pixels of
+// the full picture: each reduced pixel averages a block of f × f source
+// pixels (f the reduction factor), so its centre lies at (i + 0.5) f - 0.5.
+// Scaling by the ratio of the widths instead would drift by up to a pixel
+// across the page, the widths being rounded down.
+QPointF versPleineTaille(const QPointF& p, const ImageGris& image, int cote) {
+  const double f = double(std::max(image.largeur(), image.hauteur())) / cote;
+  if (f <= 1) return p;
+  return QPointF((p.x() + 0.5) * f - 0.5, (p.y() + 0.5) * f - 0.5);
+}
+
 }  // namespace
 
 int seuilOtsu(const ImageGris& image) {
@@ -92,6 +103,9 @@ std::vector<Composante> composantes(const ImageGris& image, int seuil, bool somb
       ++c.nombre;
       c.sommeX += x;
       c.sommeY += y;
+      c.sommeXX += std::int64_t(x) * x;
+      c.sommeYY += std::int64_t(y) * y;
+      c.sommeXY += std::int64_t(x) * y;
       const auto pousser = [&](size_t v) {
         if (!vu[v] && cherche(v)) {
           vu[v] = 1;
@@ -132,7 +146,35 @@ bool coinsPlausibles(const Coins& p, int largeur, int hauteur) {
   if (positifs != 4 && negatifs != 4) return false;
   const double m = 0.25 * std::min(largeur, hauteur);
   const auto distance = [](const QPointF& a, const QPointF& b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); };
-  return distance(p[0], p[1]) > m && distance(p[0], p[3]) > m;
+  if (distance(p[0], p[1]) <= m || distance(p[0], p[3]) <= m) return false;
+  // A printed page seen by a camera: a rectangle of the page's proportions
+  // under a moderate perspective. Any other quadrilateral (a square taken for
+  // a mark, two pages side by side, the picture's own frame) would warp the
+  // page into nonsense.
+  const double haut = distance(p[0], p[1]), droite = distance(p[1], p[2]);
+  const double bas = distance(p[2], p[3]), gauche = distance(p[3], p[0]);
+  if (std::min(haut, bas) < proportions::cotesOpposes * std::max(haut, bas) ||
+      std::min(gauche, droite) < proportions::cotesOpposes * std::max(gauche, droite))
+    return false;
+  // Corners turning the other way (a mirrored list) swap width and height.
+  const double rapport = positifs == 4 ? (haut + bas) / (gauche + droite) : (gauche + droite) / (haut + bas);
+  if (rapport < proportions::rapportMinimal || rapport > proportions::rapportMaximal) return false;
+  for (int i = 0; i < 4; ++i) {
+    const QPointF& avant = p[size_t((i + 3) % 4)];
+    const QPointF& sommet = p[size_t(i)];
+    const QPointF& apres = p[size_t((i + 1) % 4)];
+    const QPointF u = avant - sommet, v = apres - sommet;
+    const double cosinus = (u.x() * v.x() + u.y() * v.y()) / (std::hypot(u.x(), u.y()) * std::hypot(v.x(), v.y()));
+    if (std::abs(cosinus) > proportions::cosinusMaximal) return false;
+  }
+  // Under a moderate perspective each corner lies near where the other three
+  // put it as a parallelogram; a stray square taken for one corner does not.
+  const double diagonale = 0.5 * (distance(p[0], p[2]) + distance(p[1], p[3]));
+  for (int i = 0; i < 4; ++i) {
+    const QPointF prevu = p[size_t((i + 3) % 4)] + p[size_t((i + 1) % 4)] - p[size_t((i + 2) % 4)];
+    if (distance(p[size_t(i)], prevu) > proportions::ecartParallelogramme * diagonale) return false;
+  }
+  return true;
 }
 
 std::optional<Coins> trouverReperes(const ImageGris& image) {
@@ -141,9 +183,22 @@ std::optional<Coins> trouverReperes(const ImageGris& image) {
   const double m = std::max(image.largeur(), image.hauteur());
   std::vector<QPointF> candidats;
   for (const Composante& c : composantes(image, t)) {
-    const double l = c.largeur(), h = c.hauteur();
-    if (c.nombre / (l * h) > 0.75 && l / h > 0.7 && l / h < 1.43 && l >= std::max(6.0, 0.004 * m) && l <= 0.05 * m)
-      candidats.emplace_back(c.centreX(), c.centreY());
+    // A filled square at any angle: its pixels spread alike in every
+    // direction, and as much as a square of its area (variance side² / 12
+    // along each axis); its side within the size of a mark.
+    const double n = c.nombre;
+    const double cote = std::sqrt(n);
+    if (cote < std::max(6.0, 0.004 * m) || c.largeur() > 0.05 * m || c.hauteur() > 0.05 * m) continue;
+    const double mx = double(c.sommeX) / n, my = double(c.sommeY) / n;
+    const double vxx = double(c.sommeXX) / n - mx * mx, vyy = double(c.sommeYY) / n - my * my;
+    const double vxy = double(c.sommeXY) / n - mx * my;
+    const double demiTrace = 0.5 * (vxx + vyy);
+    const double ecart = std::sqrt(0.25 * (vxx - vyy) * (vxx - vyy) + vxy * vxy);
+    const double grand = demiTrace + ecart, petit = demiTrace - ecart;
+    if (petit <= 0 || grand / petit > 1.4) continue;
+    const double plein = n / (12 * std::sqrt(grand * petit));
+    if (plein < 0.8 || plein > 1.2) continue;
+    candidats.emplace_back(mx, my);
   }
   if (candidats.size() < 4) return std::nullopt;
   const Coins coins = ordonner(candidats);
@@ -156,7 +211,6 @@ std::optional<Coins> trouverReperes(const ImageGris& image) {
 
 std::optional<Coins> trouverFeuille(const ImageGris& image) {
   const ImageGris petite = image.reduite(400);
-  const double r = double(image.largeur()) / petite.largeur();
   const int t = seuilOtsu(petite);
   const std::vector<Composante> claires = composantes(petite, t, false);
   if (claires.empty()) return std::nullopt;
@@ -183,7 +237,13 @@ std::optional<Coins> trouverFeuille(const ImageGris& image) {
       if (x - y < c[3].x() - c[3].y()) c[3] = p;
     }
   if (!coins) return std::nullopt;
-  for (QPointF& p : *coins) p = QPointF(p.x() * r, p.y() * r);
+  // A corner on the picture's edge is no corner of a sheet lying in the
+  // frame: the sheet runs out of the picture, or the bright region is the
+  // picture itself (a light desk).
+  for (const QPointF& p : *coins)
+    if (p.x() <= 0 || p.y() <= 0 || p.x() >= petite.largeur() - 1 || p.y() >= petite.hauteur() - 1)
+      return std::nullopt;
+  for (QPointF& p : *coins) p = versPleineTaille(p, image, 400);
   if (!coinsPlausibles(*coins, image.largeur(), image.hauteur())) return std::nullopt;
   return coins;
 }
@@ -256,12 +316,11 @@ bool jugeeFloue(double valeur) { return valeur < 60; }
 std::optional<PageTraitee> traiterPhoto(const ImageGris& image) {
   if (image.largeur() == 0 || image.hauteur() == 0) return std::nullopt;
   const ImageGris travail = image.reduite(1600);
-  const double r = double(image.largeur()) / travail.largeur();
   std::optional<Coins> coins = trouverReperes(travail);
   const bool avecReperes = coins.has_value();
   if (!coins) coins = trouverFeuille(travail);
   if (!coins) return std::nullopt;
-  for (QPointF& p : *coins) p = QPointF(p.x() * r, p.y() * r);
+  for (QPointF& p : *coins) p = versPleineTaille(p, image, 1600);
   PageTraitee resultat{.image = redresser(image, *coins, avecReperes), .avecReperes = avecReperes};
   resultat.floue = jugeeFloue(nettete(resultat.image.reduite(600)));
   return resultat;

@@ -29,18 +29,34 @@ bool contrastee(const ImageGris& image);
 // `seuil`, in raster order of their first pixel.
 std::vector<Composante> composantes(const ImageGris& image, int seuil, bool sombres = true);
 
-// The four corner marks: filled squares of a plausible size, the centroids of
-// the extreme ones; none when fewer than four or when they do not make a
-// plausible page.
+// The four corner marks: filled squares of a plausible size at any angle
+// (their pixels spread alike in every direction, as much as a square of
+// their area), the centroids of the extreme ones; none when fewer than four
+// or when they do not make a plausible page.
 std::optional<Coins> trouverReperes(const ImageGris& image);
 // The corners of the largest bright region, searched at 400 pixels: the
-// fallback when the marks are not found.
+// fallback when the marks are not found; none when a corner lies on the
+// picture's edge.
 std::optional<Coins> trouverFeuille(const ImageGris& image);
 // Of a list of candidates, the top-left (smallest x + y), top-right (largest
 // x - y), bottom-right (largest x + y) and bottom-left (smallest x - y).
 Coins ordonner(const std::vector<QPointF>& points);
+// The tolerances of a page seen by a camera: the shorter of two opposite
+// sides at least 0.7 of the longer; width over height (sums of opposite
+// sides) from 0.55 to 0.88, about the page's 0.69 between its marks and 0.71
+// between its edges; every angle within 20° of a right angle; each corner
+// within a tenth of the diagonal of where the three others put it as a
+// parallelogram.
+namespace proportions {
+inline constexpr double cotesOpposes = 0.7;
+inline constexpr double rapportMinimal = 0.55;
+inline constexpr double rapportMaximal = 0.88;
+inline constexpr double cosinusMaximal = 0.342;
+inline constexpr double ecartParallelogramme = 0.1;
+}  // namespace proportions
 // A convex quadrilateral turning one way whose top and left edges are longer
-// than a quarter of the picture's shorter side.
+// than a quarter of the picture's shorter side, and which has the page's
+// proportions and near right angles (within `proportions`).
 bool coinsPlausibles(const Coins& coins, int largeur, int hauteur);
 // The homography mapping the four destination points onto the four source
 // points (h[8] = 1). Throws std::invalid_argument("points alignés :

@@ -138,7 +138,7 @@ TEST_F(BoutEnBout, FeuillesEnregistreesEtValidees) {
     for (const char* fichier : feuille.fichiers) pages.push_back(lue(fichier));
     const LecturePapier l = papier::enregistrerFeuille(f(), "poste-1", feuille.exemplaire, pages);
     EXPECT_EQ(l.aConfirmer(), 0);
-    EXPECT_EQ(l.sansReperes, feuille.exemplaire == 1);  // page 2 of copy 1 is turned 11°
+    EXPECT_FALSE(l.sansReperes);  // page 2 of copy 1, turned 11°, too
     EXPECT_EQ(l.pages.size(), 2);
     // What the verification screen hands back: the values read, a scale's
     // point as a number.

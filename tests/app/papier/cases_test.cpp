@@ -1,6 +1,6 @@
 // Tick boxes and ink on small drawn pages: the size, ratio, fill and inside
-// rules of a box, reading order, the local threshold under a shadow, and the
-// ink rate with its shifted positions.
+// rules of a box, reading order, the local threshold under a shadow, the
+// ink rate, and the ink of a box read where its outline lies.
 #include "qt/exemple_papier.h"
 #include "papier/cases.h"
 
@@ -118,13 +118,25 @@ TEST(Cases, EncreEtDecalages) {
   remplir(moitie, 0, 0, 2, 20, 0);
   EXPECT_DOUBLE_EQ(vision::tauxEncre(moitie, Cadre{-4, 0, 8, 8}), 0.5);
 
-  // A stroke one pixel beside the central part: missed in place, caught shifted.
-  ImageGris boite = blanche(60, 60);
-  contour(boite, 20, 20, 20, 20);
-  EXPECT_DOUBLE_EQ(vision::encreCase(boite, Cadre{10, 10, 10, 10}), 0);
-  remplir(boite, 24, 20, 1, 20, 0);  // central part: columns 25 to 34
-  EXPECT_DOUBLE_EQ(vision::tauxEncre(boite, Cadre{10, 10, 10, 10}), 0);
-  EXPECT_NEAR(vision::encreCase(boite, Cadre{10, 10, 10, 10}), 0.1, 1e-9);
+  // The ink of a box is read where its outline lies: an empty outline is no
+  // ink; one printed 5 pixels off its place (a sheet that is not flat) is
+  // found there, its outline still no ink and a stroke in its middle read.
+  ImageGris boite = blanche(80, 80);
+  contour(boite, 30, 30, 20, 20);
+  EXPECT_DOUBLE_EQ(vision::encreCase(boite, Cadre{15, 15, 10, 10}), 0);
+  ImageGris decalee = blanche(80, 80);
+  contour(decalee, 35, 34, 20, 20);
+  EXPECT_DOUBLE_EQ(vision::encreCase(decalee, Cadre{15, 15, 10, 10}), 0);
+  EXPECT_GT(vision::tauxEncre(decalee, Cadre{15, 15, 10, 10}), 0);  // in place, the outline falls inside
+  remplir(decalee, 43, 34, 4, 20, 0);  // a stroke down the middle: central columns 40 to 49
+  EXPECT_NEAR(vision::encreCase(decalee, Cadre{15, 15, 10, 10}), 0.4, 1e-9);
+  // Ink is relative to the paper and the printed outline around the box: the
+  // same box under half the light reads the same.
+  ImageGris sombre = decalee;
+  for (int i = 0; i < sombre.pixels().size(); ++i)
+    sombre.donneesModifiables()[i] = std::uint8_t(sombre.pixels()[i] == char(0) ? 0 : 122);
+  EXPECT_NEAR(vision::encreCase(sombre, Cadre{15, 15, 10, 10}), 0.4, 1e-9);
+  EXPECT_NEAR(vision::lireCase(sombre, Cadre{15, 15, 10, 10}).plein, vision::lireCase(decalee, Cadre{15, 15, 10, 10}).plein, 1e-9);
 }
 
 }  // namespace

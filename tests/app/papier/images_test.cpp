@@ -171,6 +171,47 @@ TEST(Images, PageALEnversRemiseALEndroit) {
   EXPECT_FALSE(essais::attendre(images::traiterHorsInterface(ImageGris(50, 50))));
 }
 
+TEST(Images, DemiTourAutourDuCentreDesReperes) {
+  // The marks sit 42 pixels inside each corner of the grid (42 and 1149
+  // across, 42 and 1642 down): half a turn must bring each onto the other,
+  // and every pixel (x, y) onto (1191 - x, 1684 - y).
+  ImageGris page(1191, 1684);
+  const std::pair<int, int> points[] = {{42, 42}, {1149, 42}, {1149, 1642}, {42, 1642}, {300, 500}, {1190, 1683}};
+  for (const auto& [x, y] : points) page.donneesModifiables()[size_t(y) * 1191 + size_t(x)] = 0;
+  const ImageGris tournee = images::demiTour(page);
+  ASSERT_EQ(tournee.largeur(), 1191);
+  ASSERT_EQ(tournee.hauteur(), 1684);
+  for (const auto& [x, y] : points) EXPECT_EQ(tournee.pixel(1191 - x, 1684 - y), 0) << x << ", " << y;
+  EXPECT_EQ(tournee.pixel(1148, 1641), 255);
+  // Row 0 and column 0 come from beyond the grid: paper.
+  EXPECT_EQ(tournee.pixel(0, 0), 255);
+  int encre = 0;
+  for (const char v : tournee.pixels()) encre += std::uint8_t(v) == 0;
+  EXPECT_EQ(encre, 6);
+}
+
+TEST(Images, PageALEnversAuPixelPres) {
+  // A blank page upside down comes out as the upright one: within the half
+  // pixel by which the printed marks themselves differ (the page is 1190.56
+  // pixels wide), where a page one pixel off differs by more than 3 levels a
+  // pixel on average.
+  const sortie_pdf::QuestionnaireImprime doc = essais::questionnaireImprime(2);
+  const ImageGris blanche = essais::gris(doc.image(0, 144));
+  const auto endroit = images::traiterDroite(blanche);
+  ImageGris retournee(blanche.largeur(), blanche.hauteur());
+  for (int y = 0; y < blanche.hauteur(); ++y)
+    for (int x = 0; x < blanche.largeur(); ++x)
+      retournee.donneesModifiables()[size_t(y) * size_t(blanche.largeur()) + size_t(x)] =
+          blanche.pixel(blanche.largeur() - 1 - x, blanche.hauteur() - 1 - y);
+  const auto envers = images::traiterDroite(retournee);
+  ASSERT_TRUE(endroit && envers);
+  ASSERT_TRUE(endroit->avecReperes && envers->avecReperes);
+  double ecart = 0;
+  for (int i = 0; i < endroit->image.pixels().size(); ++i)
+    ecart += std::abs(int(std::uint8_t(endroit->image.pixels()[i])) - int(std::uint8_t(envers->image.pixels()[i])));
+  EXPECT_LT(ecart / double(endroit->image.pixels().size()), 1.5);
+}
+
 TEST(Images, ErreurDuTravailleurChezLAppelant) {
   try {
     essais::attendre(images::horsInterface<int>([]() -> int {

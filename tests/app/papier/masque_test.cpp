@@ -140,13 +140,16 @@ TEST(Masque, EtatDUneCase) {
   for (const Cas& c : cas) EXPECT_EQ(masque::etatCase(c.lue, c.vierge), c.etat) << c.lue << " / " << c.vierge;
 }
 
-// A white straightened page; `noircir` fills a box's rectangle in black.
+// A white straightened page; `noircir` draws a plus sign, 4 pixels thick,
+// across a box: 0.64 of its central half in ink, far from filling it.
 ImageGris pageBlanche() { return ImageGris(grille::largeur, grille::hauteur); }
 
 void noircir(ImageGris& page, const Cadre& c) {
-  for (int y = int(c.y * 2); y < int((c.y + c.h) * 2); ++y)
-    for (int x = int(c.x * 2); x < int((c.x + c.l) * 2); ++x)
-      page.donneesModifiables()[size_t(y) * size_t(page.largeur()) + size_t(x)] = 0;
+  const int x0 = int(c.x * 2), y0 = int(c.y * 2), l = int(c.l * 2), h = int(c.h * 2);
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + l; ++x)
+      if (std::abs(2 * (x - x0) + 1 - l) <= 4 || std::abs(2 * (y - y0) + 1 - h) <= 4)
+        page.donneesModifiables()[size_t(y) * size_t(page.largeur()) + size_t(x)] = 0;
 }
 
 ZoneCase caseEn(double x, double y, std::optional<QString> cible, std::optional<QString> code, double encre = 0) {
@@ -161,7 +164,7 @@ TEST(Masque, LectureDUnePage) {
           caseEn(100, 200, "u", "1"), caseEn(130, 200, "u", "2"),                              // single choice
           caseEn(100, 300, std::nullopt, std::nullopt),                                        // unlinked
           caseEn(130, 300, "x", std::nullopt),                                                 // half linked
-          caseEn(100, 400, "d", "1", 0.85), caseEn(130, 400, "d", "2"),                        // doubtful
+          caseEn(100, 400, "d", "1", 0.5), caseEn(130, 400, "d", "2"),                         // doubtful
           caseEn(100, 500, "s", "1", 0.6), caseEn(130, 500, "s", "2"),                         // dark blank page
           caseEn(100, 600, "m", "4"),  // a later box of the first target keeps its place
       },

@@ -36,7 +36,7 @@ TEST(Photos, RedresseesLuesEtCasesRetrouvees) {
       {"photo_ex1_p1_perspective_bruit.jpg", 1, 1, true, false, false},
       {"photo_ex2_p2_bruit.jpg", 2, 2, true, false, false},
       {"photo_ex2_p1_coche_envers.jpg", 2, 1, true, false, true},
-      {"photo_ex1_p2_rot11.jpg", 1, 2, false, false, false},
+      {"photo_ex1_p2_rot11.jpg", 1, 2, true, false, false},
       {"photo_ex1_p1_deformee.jpg", 1, 1, true, false, false},
       // Too blurred for its code, but straightened and flagged.
       {"photo_ex1_p2_tres_floue.jpg", 1, 2, true, true, false, false},

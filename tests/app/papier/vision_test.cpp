@@ -150,9 +150,11 @@ TEST(Vision, OrdreEtPlausibilite) {
       {"nœud papillon", {QPointF(0, 0), QPointF(100, 0), QPointF(0, 140), QPointF(100, 140)}, false},
       {"concave", {QPointF(0, 0), QPointF(100, 0), QPointF(20, 20), QPointF(0, 140)}, false},
       {"alignés", {QPointF(0, 0), QPointF(50, 0), QPointF(100, 0), QPointF(150, 0)}, false},
-      {"bord haut trop court", {QPointF(0, 0), QPointF(25, 0), QPointF(100, 140), QPointF(0, 140)}, false},
-      {"bord haut juste assez", {QPointF(0, 0), QPointF(25.01, 0), QPointF(100, 140), QPointF(0, 140)}, true},
-      {"bord gauche trop court", {QPointF(0, 0), QPointF(100, 0), QPointF(100, 140), QPointF(0, 25)}, false},
+      // A page too small in the picture: its top edge not longer than a
+      // quarter of the shorter side (25), or its left edge.
+      {"bord haut trop court", {QPointF(0, 0), QPointF(25, 0), QPointF(25, 36), QPointF(0, 36)}, false},
+      {"bord haut juste assez", {QPointF(0, 0), QPointF(25.01, 0), QPointF(25.01, 36), QPointF(0, 36)}, true},
+      {"bord gauche trop court", {QPointF(0, 0), QPointF(17, 0), QPointF(17, 25), QPointF(0, 25)}, false},
   };
   for (const Cas& k : cas) EXPECT_EQ(vision::coinsPlausibles(k.coins, 100, 140), k.plausible) << k.nom;
 }

@@ -198,6 +198,21 @@ inline QImage pageRemplie(const sortie_pdf::QuestionnaireImprime& doc, int index
   return image;
 }
 
+// Page 2 of the example questionnaire as printed, its corner marks covered,
+// on a dark table: straightened from its edges.
+inline QByteArray pageSansReperes() {
+  QImage page = QImage::fromData(pagesImprimees(exemple::complet())[1]).convertToFormat(QImage::Format_RGB32);
+  QImage image(page.width() + 200, page.height() + 200, QImage::Format_RGB32);
+  image.fill(QColor(58, 58, 58));
+  QPainter p(&image);
+  p.drawImage(100, 100, page);
+  const int m = grille::reperePixels, l = page.width(), h = page.height();
+  for (const QPoint c : {QPoint(m, m), QPoint(l - m, m), QPoint(l - m, h - m), QPoint(m, h - m)})
+    p.fillRect(QRect(QPoint(100, 100) + c - QPoint(14, 14), QSize(28, 28)), Qt::white);
+  p.end();
+  return encoder(image);
+}
+
 // A page with its four corner marks and nothing else: straightened from its
 // marks, it carries no page code.
 inline QImage pageSansCode() {

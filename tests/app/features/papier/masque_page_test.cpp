@@ -196,7 +196,7 @@ TEST_F(MasquePage, MasqueVideEtPremierePageRelieeDUnCoup) {
 
   // Page 2, photographed without its corner marks: the label and the
   // message about the black corners in place of the linking one.
-  numeriser(lireFichier(reference("photo_ex1_p2_rot11.jpg")));
+  numeriser(pageSansReperes());
   ASSERT_EQ(page.masque().pages.size(), 2u);
   EXPECT_FALSE(page.masque().pages[1].reperes);
   EXPECT_NE(w("page-2")->findChild<TmEtiquette*>("sans-reperes"), nullptr);
@@ -407,7 +407,7 @@ TEST_F(MasquePage, PageRetireeVersionEtImagesRefusees) {
   FichierProjet::avec(projet.chemin(), [](FichierProjet& f) { EXPECT_TRUE(f.toutesLesPiecesJointes().isEmpty()); });
 
   numeriser(blanchePage1());
-  numeriser(lireFichier(reference("photo_ex1_p2_rot11.jpg")));
+  numeriser(pageSansReperes());
   const QString image1 = page.masque().pages[0].image;
   // Published again: the version warning until a page is added.
   FichierProjet::avec(projet.chemin(), [](FichierProjet& f) {
@@ -465,7 +465,7 @@ TEST_F(MasquePage, AlerteDErreurGardee) {
   page.basculerTrace(0);
   page.choisirOnglet(PapierPage::Onglet::masque);
   EXPECT_FALSE(page.pageTracee());
-  numeriser(lireFichier(reference("photo_ex1_p2_rot11.jpg")));
+  numeriser(pageSansReperes());
   EXPECT_EQ(page.masque().pages.size(), 2u);
   EXPECT_NE(w("erreur"), nullptr);
   {
