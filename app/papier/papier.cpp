@@ -148,6 +148,16 @@ std::optional<LecturePapier> lecture(FichierProjet& projet, const QString& repon
   return element ? LecturePapier::lire(*element) : std::nullopt;
 }
 
+std::optional<QString> repondantDeLaPhoto(FichierProjet& projet, const QByteArray& octets) {
+  // Sizes first: only a source of the same length is read back.
+  QHash<QString, qint64> tailles;
+  for (const PieceJointeListee& p : projet.toutesLesPiecesJointes()) tailles.insert(p.piece.id, p.piece.taille);
+  for (const LecturePapier& l : lectures(projet))
+    for (const QString& id : l.originaux)
+      if (tailles.value(id, -1) == octets.size() && projet.pieceJointe(id) == octets) return l.repondant;
+  return std::nullopt;
+}
+
 QString _idLecture(const QString& repondant) { return QStringLiteral("lecture_") + repondant; }
 
 QSet<QString> ciblesMultiples(const Questionnaire& questionnaire) {

@@ -69,6 +69,9 @@ LecturePapier enregistrerFeuille(FichierProjet& projet, const QString& appareil,
 QList<LecturePapier> lectures(FichierProjet& projet);
 std::optional<LecturePapier> lecture(FichierProjet& projet, const QString& repondant);
 QString _idLecture(const QString& repondant);
+// The respondent of a live reading one of whose source pictures has exactly
+// these bytes: the same photo attached again would make a second interview.
+std::optional<QString> repondantDeLaPhoto(FichierProjet& projet, const QByteArray& octets);
 // Ids of the placed multiple-choice questions.
 QSet<QString> ciblesMultiples(const Questionnaire& questionnaire);
 // Writes the verified answers (target → values, in the screen's order; empty

@@ -75,13 +75,45 @@ QString ligneDejaLu(int exemplaire) {
   return texteIu("Exemplaire n° %1 déjà lu : ignoré.", "Copy no. %1 already read: ignored.").arg(exemplaire);
 }
 
-QString ligneVersion(int exemplaire, int versionImprimee, int versionMasque) {
-  return texteIu("Exemplaire n° %1 imprimé pour la version %2 ; le masque est celui de la version %3 : vérifiez "
-                 "ses réponses.",
-                 "Copy no. %1 was printed for version %2; the template is for version %3: check its answers.")
-      .arg(exemplaire)
-      .arg(versionImprimee)
-      .arg(versionMasque);
+std::optional<QString> refusPage(const std::optional<CodePage>& code, const QString& projet, int version, int page,
+                                 std::optional<qint64> exemplaire) {
+  if (!code)
+    return texteIu("pas de code QR de ce questionnaire lisible sur la page : reprenez la photo, la page entière dans "
+                   "le cadre, nette et bien éclairée.",
+                   "no readable QR code of this questionnaire on the page: take the photo again, the whole page in "
+                   "the frame, sharp and well lit.");
+  if (code->projet != projet)
+    return texteIu("c'est une page d'un autre questionnaire.", "it is a page from another questionnaire.");
+  if (code->version != version)
+    return texteIu("elle a été imprimée pour la version %1 du questionnaire ; le masque est celui de la version %2.",
+                   "it was printed for version %1 of the questionnaire; the template is for version %2.")
+        .arg(code->version)
+        .arg(version);
+  if (code->page != page)
+    return texteIu("c'est la page %1 du questionnaire, pas la page %2 : mettez les pages dans l'ordre.",
+                   "it is page %1 of the questionnaire, not page %2: put the pages in order.")
+        .arg(code->page)
+        .arg(page);
+  if (exemplaire && code->exemplaire != exemplaire)
+    return texteIu("elle appartient à l'exemplaire n° %1.", "it belongs to copy no. %1.")
+        .arg(code->exemplaire.value_or(0));
+  return std::nullopt;
+}
+
+QString refusDejaJointe(qint64 numero) {
+  return texteIu("cette photo est déjà jointe au questionnaire n° %1.",
+                 "this photo is already attached to questionnaire no. %1.")
+      .arg(numero);
+}
+
+QString messageFeuilleRefusee(int page, const QString& raison) {
+  return texteIu("Page %1 : %2 La feuille n'a pas été gardée.", "Page %1: %2 The sheet was not kept.")
+      .arg(page)
+      .arg(raison);
+}
+
+QString ligneRefus(const QString& nomFichier, const QString& raison) {
+  return texteIu("%1 : %2", "%1: %2").arg(nomFichier, raison);
 }
 
 QString ligneManquantes(int exemplaire, const std::vector<int>& pages) {
@@ -114,9 +146,10 @@ namespace {
 
 // A filled page read against its template page: its PNG for the project
 // and what its boxes say.
-papier_page::PageLue lirePage(const PageTraitee& page, const PageMasque& modele, const QSet<QString>& multiples) {
+papier_page::PageLue lirePage(const PageTraitee& page, std::optional<CodePage> code, const PageMasque& modele,
+                              const QSet<QString>& multiples) {
   return {images::encoderPng(page.image), masque::lirePage(modele, page.image, multiples), page.floue,
-          page.avecReperes};
+          page.avecReperes, std::move(code)};
 }
 
 // A picture of a filled page decoded, straightened and read, on one worker;
@@ -127,32 +160,36 @@ QCoro::Task<std::optional<papier_page::PageLue>> lireHorsInterface(QByteArray oc
       [octets = std::move(octets), modele = std::move(modele), multiples = std::move(multiples)] {
         std::optional<papier_page::PageLue> lue;
         const std::optional<ImageGris> image = octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
-        const std::optional<PageTraitee> page = image ? images::traiterDroite(*image) : std::nullopt;
-        if (page) lue = lirePage(*page, modele, multiples);
+        std::optional<CodePage> code;
+        const std::optional<PageTraitee> page = image ? images::traiterDroite(*image, &code) : std::nullopt;
+        if (page) lue = lirePage(*page, std::move(code), modele, multiples);
         return lue;
       });
 }
 
-QCoro::Task<papier_page::PageLue> lireHorsInterface(PageTraitee page, PageMasque modele, QSet<QString> multiples) {
+QCoro::Task<papier_page::PageLue> lireHorsInterface(PageTraitee page, CodePage code, PageMasque modele,
+                                                    QSet<QString> multiples) {
   return images::horsInterface<papier_page::PageLue>(
-      [page = std::move(page), modele = std::move(modele), multiples = std::move(multiples)] {
-        return lirePage(page, modele, multiples);
+      [page = std::move(page), code = std::move(code), modele = std::move(modele), multiples = std::move(multiples)] {
+        return lirePage(page, code, modele, multiples);
       });
 }
 
-// An attached page straightened and its code read, on one worker: on the
-// straightened page, else on the picture as decoded.
+// An attached page straightened and its code read, on one worker: at its
+// place on the straightened page (`surPage`), else anywhere on the picture as
+// decoded, which sorts the picture but does not vouch for the page.
 struct PageCodee {
   std::optional<PageTraitee> page;
   std::optional<CodePage> code;
+  bool surPage = false;
 };
 QCoro::Task<PageCodee> coderHorsInterface(QByteArray octets) {
   return images::horsInterface<PageCodee>([octets = std::move(octets)] {
     PageCodee c;
     const std::optional<ImageGris> image = octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
     if (!image) return c;
-    c.page = images::traiterDroite(*image);
-    if (c.page) c.code = code_page::lireCodePage(c.page->image);
+    c.page = images::traiterDroite(*image, &c.code);
+    c.surPage = c.code.has_value();
     if (!c.code) c.code = code_page::lireCodePage(*image);
     return c;
   });
@@ -298,6 +335,7 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
   const QSet<QString> multiples = multiplesDe(questionnaire_);
   papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};
   std::vector<PageRemplie> pages;
+  std::vector<std::optional<CodePage>> codes;
   for (int k = 0; k < fichiers.size(); ++k) {
     const FichierRecu fichier = fichiers[k];
     std::optional<papier_page::PageLue> lue = std::move(lues[std::size_t(k)]);
@@ -310,17 +348,42 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
     }
     if (!lue) {
       message_ = std::make_pair(papier_page::messageFeuilleIntrouvable(), TmGenreAlerte::erreur);
+      if (!seule)
+        refus_ << papier_page::ligneRefus(fichier.nom, texteIu("la page n'a pas été trouvée sur la photo.",
+                                                               "the page was not found on the picture."));
       co_return false;
     }
+    codes.push_back(lue->code);
     pages.push_back(pageRemplie(fichier, std::move(*lue)));
   }
   occupation_.reset();
   std::optional<LecturePapier> enregistree;
   qint64 numero = 0;
+  // The first page refused and why: nothing is stored then.
+  std::optional<std::pair<int, QString>> refus;
   const bool ecrit = avecFichier([&](FichierProjet& f) {
+    const QString projet = f.info(QStringLiteral("id")).value_or(QString());
+    for (std::size_t k = 0; k < pages.size() && !refus; ++k)
+      if (auto raison = papier_page::refusPage(codes[k], projet, modele.version, int(k) + 1, exemplaire))
+        refus = std::make_pair(int(k), std::move(*raison));
+    for (std::size_t k = 0; k < pages.size() && !refus; ++k)
+      if (const auto deja = papier::repondantDeLaPhoto(f, pages[k].octets)) {
+        const auto r = f.repondant(*deja);
+        refus = std::make_pair(int(k), papier_page::refusDejaJointe(r ? r->numero : 0));
+      }
+    if (refus) return;
     enregistree = papier::enregistrerFeuille(f, identifiantAppareil_, exemplaire, pages);
     if (const auto r = f.repondant(enregistree->repondant)) numero = r->numero;
   });
+  if (ecrit && refus) {
+    if (seule)
+      message_ = std::make_pair(papier_page::messageFeuilleRefusee(refus->first + 1, refus->second),
+                                TmGenreAlerte::erreur);
+    else
+      refus_ << papier_page::ligneRefus(fichiers[refus->first].nom, refus->second);
+    reconstruire();
+    co_return false;
+  }
   if (ecrit && seule)
     message_ = std::make_pair(papier_page::messageNumerise(numero, enregistree->aConfirmer()),
                               enregistree->floue ? TmGenreAlerte::avertissement : TmGenreAlerte::information);
@@ -386,6 +449,7 @@ QCoro::Task<> PapierPage::joindreRemplis() {
   const bool trie = co_await std::move(tri);
   if (trie || !moi) co_return;
   const int n = int(pages.size());
+  refus_.clear();
   if (n % p != 0) dire(papier_page::messagePagesIncompletes(n, p), TmGenreAlerte::avertissement);
   int lus = 0;
   for (int debut = 0; debut + p <= n; debut += p) {
@@ -394,7 +458,14 @@ QCoro::Task<> PapierPage::joindreRemplis() {
     if (!moi) co_return;
     if (lue) ++lus;
   }
-  dire(papier_page::messageLus(lus));
+  if (refus_.isEmpty()) {
+    dire(papier_page::messageLus(lus));
+  } else {
+    QStringList texte{papier_page::messageLus(lus)};
+    texte << refus_;
+    refus_.clear();
+    dire(texte.join(QLatin1Char('\n')), TmGenreAlerte::avertissement);
+  }
 }
 
 QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombrePages) {
@@ -424,11 +495,12 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
       if (!moi) co_return true;
       const std::optional<CodePage>& c = codee.code;
       codes[std::size_t(k)] = c;
-      if (codee.page && c && c->exemplaire && c->projet == projet && c->page <= nombrePages &&
+      if (codee.page && codee.surPage && c && c->exemplaire && c->projet == projet && c->page <= nombrePages &&
           c->page <= int(modele.pages.size()) && !dejaLus.contains(*c->exemplaire) &&
           !prises.contains({*c->exemplaire, c->page})) {
         prises.insert({*c->exemplaire, c->page});
-        auto lecture = lireHorsInterface(std::move(*codee.page), modele.pages[std::size_t(c->page - 1)], multiples);
+        auto lecture =
+            lireHorsInterface(std::move(*codee.page), *c, modele.pages[std::size_t(c->page - 1)], multiples);
         lues[std::size_t(k)] = co_await std::move(lecture);
       }
     } catch (const std::bad_alloc&) {
@@ -448,6 +520,7 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
   }
   const ClassementPages classement = code_page::classerPages(codes, nombrePages, projet);
   QStringList lignes;
+  refus_.clear();
   int lus = 0;
   const std::vector<std::pair<int, std::vector<int>>> complets = classement.complets(nombrePages);
   for (std::size_t i = 0; i < complets.size(); ++i) {
@@ -466,15 +539,11 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
     auto lecture = lireFeuilleLue(pagesDe(pages, complets[i].second), std::move(luesDeLaCopie), exemplaire, false);
     const bool lue = co_await std::move(lecture);
     if (!moi) co_return true;
-    if (!lue) continue;
-    ++lus;
-    // A copy printed for another version may have its boxes elsewhere than
-    // the template says: its answers want a closer look.
-    for (int index : complets[i].second)
-      if (const int v = codes[std::size_t(index)]->version; v != masque_.version) {
-        lignes << papier_page::ligneVersion(exemplaire, v, masque_.version);
-        break;
-      }
+    if (lue) ++lus;
+    // A copy refused (printed for another version, its code not where the
+    // straightened page has it, a photo already attached) says why.
+    lignes << refus_;
+    refus_.clear();
   }
   for (const auto& [exemplaire, manquantes] : classement.incomplets(nombrePages))
     lignes << papier_page::ligneManquantes(exemplaire, manquantes);

@@ -21,6 +21,7 @@
 #include "appareil.h"
 #include "design/genres.h"
 #include "features/collecte/page_fichier.h"
+#include "papier/code_page.h"
 #include "papier/masque.h"
 #include "papier/papier.h"
 #include "questionnaire/modele.h"
@@ -91,11 +92,22 @@ QString messageLus(int lus);
 // The lines of the sorting by page code.
 QString ligneTriee(int lus);
 QString ligneDejaLu(int exemplaire);
-QString ligneVersion(int exemplaire, int versionImprimee, int versionMasque);
 QString ligneManquantes(int exemplaire, const std::vector<int>& pages);
 QString ligneSansCode(int pages);
 QString ligneAutres(int pages);
 QString ligneDoublons(int pages);
+// Why a picture is not stored as page `page` of a sheet (of copy
+// `exemplaire` when given): its page code, read where it is printed on the
+// straightened page, must name this project, the template's version and that
+// page. None when it does.
+std::optional<QString> refusPage(const std::optional<CodePage>& code, const QString& projet, int version, int page,
+                                 std::optional<qint64> exemplaire);
+// The reason of a picture already attached to questionnaire no. `numero`.
+QString refusDejaJointe(qint64 numero);
+// What a sheet scanned alone says when page `page` is refused.
+QString messageFeuilleRefusee(int page, const QString& raison);
+// The line of a refused picture in a batch's report.
+QString ligneRefus(const QString& nomFichier, const QString& raison);
 // "1 to confirm", "3 to confirm", or "All read" for none.
 QString etatLecture(int aConfirmer);
 // "Questionnaire no. 12", "Copy no. 3".
@@ -111,6 +123,8 @@ struct PageLue {
   std::vector<Proposition> propositions;
   bool floue = false;
   bool avecReperes = true;
+  // The page code read at its printed place on the straightened page.
+  std::optional<CodePage> code;
 };
 
 // Runs `effacer` at every end of a task whose screen still exists.
@@ -180,6 +194,9 @@ class PapierPage : public PageFichier {
   // Opens the sheet in the verification screen, in place of this one's
   // content; the project is read again once the sheet was confirmed.
   void verifier(const LecturePapier& lecture);
+  // Opens the unverified sheet of that respondent on the to-check tab; false
+  // when it has none.
+  bool verifierRepondant(const QString& repondant);
   // The verification screen open over this one, if any.
   QWidget* verificationOuverte() const { return verification_; }
 
@@ -229,6 +246,8 @@ class PapierPage : public PageFichier {
   // A page just scanned, already decoded on its worker, for its first view.
   QHash<QString, QImage> apercus_;
   QPointer<QWidget> verification_;
+  // The refusals of the sheets read in a batch, one line each, for its report.
+  QStringList refus_;
   // The progress row's text, changed in place while a task runs.
   QPointer<TmTexte> texteOccupation_;
 

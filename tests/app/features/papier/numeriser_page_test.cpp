@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTimer>
 
 namespace tessamuro {
@@ -169,8 +170,33 @@ TEST_F(Numerisation, TextesDeLOnglet) {
             "7 pages received, for questionnaires of 3 pages: the last, incomplete pages are not read.");
   EXPECT_EQ(papier_page::ligneManquantes(3, {2, 4}), "Copy no. 3: page(s) 2, 4 missing. Scan them, then attach all its "
                                                      "pages again.");
-  EXPECT_EQ(papier_page::ligneVersion(2, 5, 4),
-            "Copy no. 2 was printed for version 5; the template is for version 4: check its answers.");
+  // Why a picture is not stored as page 2 of a sheet of project "p", version 4.
+  const struct {
+    std::optional<CodePage> code;
+    std::optional<qint64> exemplaire;
+    QString raison;
+  } refus[] = {
+      {std::nullopt, std::nullopt,
+       "no readable QR code of this questionnaire on the page: take the photo again, the whole page in the frame, "
+       "sharp and well lit."},
+      {CodePage{"autre", 4, 2, std::nullopt}, std::nullopt, "it is a page from another questionnaire."},
+      {CodePage{"p", 5, 2, 1}, 1, "it was printed for version 5 of the questionnaire; the template is for version 4."},
+      {CodePage{"p", 4, 1, std::nullopt}, std::nullopt, "it is page 1 of the questionnaire, not page 2: put the pages in order."},
+      {CodePage{"p", 4, 2, 3}, 2, "it belongs to copy no. 3."},
+  };
+  for (const auto& r : refus) EXPECT_EQ(papier_page::refusPage(r.code, "p", 4, 2, r.exemplaire), r.raison);
+  EXPECT_FALSE(papier_page::refusPage(CodePage{"p", 4, 2, std::nullopt}, "p", 4, 2, std::nullopt));
+  EXPECT_FALSE(papier_page::refusPage(CodePage{"p", 4, 2, 3}, "p", 4, 2, std::nullopt));
+  EXPECT_EQ(papier_page::messageFeuilleRefusee(2, papier_page::refusDejaJointe(5)),
+            "Page 2: this photo is already attached to questionnaire no. 5. The sheet was not kept.");
+  EXPECT_EQ(papier_page::ligneRefus("b.png", "it is a page from another questionnaire."),
+            "b.png: it is a page from another questionnaire.");
+  Langue francais(QLocale::French);
+  EXPECT_EQ(papier_page::messageFeuilleRefusee(1, *papier_page::refusPage(CodePage{"p", 5, 1, 1}, "p", 4, 1, 1)),
+            "Page 1 : elle a été imprimée pour la version 5 du questionnaire ; le masque est celui de la version 4. "
+            "La feuille n'a pas été gardée.");
+  EXPECT_EQ(papier_page::ligneRefus("b.png", papier_page::refusDejaJointe(5)),
+            "b.png : cette photo est déjà jointe au questionnaire n° 5.");
 }
 
 TEST_F(Numerisation, LOngletSelonLeMasque) {
@@ -203,8 +229,14 @@ TEST_F(Numerisation, LOngletSelonLeMasque) {
   EXPECT_EQ(onglets->onglets()[2]->text(), "À vérifier (0)");
   EXPECT_EQ(onglets->index(), 1);
 
-  // A sheet is one photograph here.
-  appareil_.ajouter(encoder(pageSansCode()));
+  // A sheet is one photograph here: page 1 as printed for this project.
+  QString id;
+  int version = 0;
+  une.avec([&](FichierProjet& f) {
+    id = f.info(QStringLiteral("id")).value_or(QString());
+    version = f.versionPubliee();
+  });
+  appareil_.ajouter(encoder(pageRemplie(impression(0, version, id), 0)));
   essais::attendre(page.numeriserFeuille());
   attendre();
   EXPECT_EQ(appareil_.demandes, 1);
@@ -277,7 +309,7 @@ TEST_F(Numerisation, FeuilleLueEtEnregistree) {
   const LecturePapier l = page.lectures().first();
   EXPECT_FALSE(l.exemplaire);
   EXPECT_FALSE(l.floue);
-  EXPECT_TRUE(l.sansReperes);  // page 2 was straightened from its edges
+  EXPECT_FALSE(l.sansReperes);  // both straightened on their marks, page 2 turned 11°
   const int k = l.aConfirmer();
   EXPECT_EQ(message(), papier_page::messageNumerise(1, k));
   EXPECT_TRUE(message().startsWith("Questionnaire n° 1 numérisé. "));
@@ -306,17 +338,103 @@ TEST_F(Numerisation, FeuilleLueEtEnregistree) {
   EXPECT_EQ(w<TmOnglets>("onglets")->onglets()[2]->text(), "À vérifier (1)");
 }
 
-TEST_F(Numerisation, FeuilleFloueDitSonMessageEnAvertissement) {
+// A page too blurred for its page code to be read is not stored: the
+// sheet is refused with the reason, to be photographed again.
+TEST_F(Numerisation, FeuilleTropFloueRefusee) {
   ProjetPapier projet(ProjetPapier::Copie{*modele_});
   PapierPage& page = ouvrir(projet);
   appareil_.ajouter(photo("photo_ex1_p1_coche_rot-8.jpg"));
   appareil_.ajouter(photo("photo_ex1_p2_tres_floue.jpg"));
   essais::attendre(page.numeriserFeuille());
   attendre();
-  ASSERT_EQ(page.lectures().size(), 1);
-  EXPECT_TRUE(page.lectures().first().floue);
-  EXPECT_EQ(message(), papier_page::messageNumerise(1, page.lectures().first().aConfirmer()));
-  EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
+  EXPECT_EQ(message(), "Page 2 : pas de code QR de ce questionnaire lisible sur la page : reprenez la photo, la page "
+                       "entière dans le cadre, nette et bien éclairée. La feuille n'a pas été gardée.");
+  EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+  EXPECT_TRUE(page.lectures().isEmpty());
+  EXPECT_EQ(repondants(projet), 0);
+}
+
+// A page is stored only when its code, read where it is printed on the
+// straightened page, names this project, the template's version and that
+// page; anything else is refused with its reason and nothing is written.
+TEST_F(Numerisation, PagesEtrangeresRefusees) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime bon = impression(0);
+  // Two pages side by side in one picture.
+  QImage deux(2 * grille::largeur + 80, grille::hauteur + 80, QImage::Format_RGB32);
+  deux.fill(QColor(58, 58, 58));
+  {
+    QPainter p(&deux);
+    p.drawImage(40, 40, pageRemplie(bon, 0, {0}));
+    p.drawImage(grille::largeur + 40, 40, pageRemplie(bon, 1));
+  }
+  const QString raisonSansCode =
+      "pas de code QR de ce questionnaire lisible sur la page : reprenez la photo, la page entière dans le cadre, "
+      "nette et bien éclairée.";
+  const struct {
+    const char* nom;
+    QImage premiere;
+    QImage seconde;
+    QString message;
+  } cas[] = {
+      {"une page sans code", pageSansCode(), pageRemplie(bon, 1),
+       "Page 1 : " + raisonSansCode + " La feuille n'a pas été gardée."},
+      {"un autre questionnaire", pageRemplie(impression(0, 4, "un-autre-projet"), 0, {0}), pageRemplie(bon, 1),
+       "Page 1 : c'est une page d'un autre questionnaire. La feuille n'a pas été gardée."},
+      {"une autre version", pageRemplie(bon, 0, {0}), pageRemplie(impression(0, 5), 1),
+       "Page 2 : elle a été imprimée pour la version 5 du questionnaire ; le masque est celui de la version 4. La "
+       "feuille n'a pas été gardée."},
+      {"dans le désordre", pageRemplie(bon, 1), pageRemplie(bon, 0, {0}),
+       "Page 1 : c'est la page 2 du questionnaire, pas la page 1 : mettez les pages dans l'ordre. La feuille n'a pas "
+       "été gardée."},
+      {"deux pages en une photo", deux, pageRemplie(bon, 1),
+       "La feuille n'a pas été trouvée. Posez-la à plat sur un fond sombre, toute entière dans le cadre, puis "
+       "reprenez la photo."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appareil_.ajouter(encoder(c.premiere), "p1.png");
+    appareil_.ajouter(encoder(c.seconde), "p2.png");
+    essais::attendre(page.numeriserFeuille());
+    attendre();
+    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+    EXPECT_EQ(w<TmAlerte>("message")->texte(), c.message);
+    EXPECT_EQ(repondants(projet), 0);
+    projet.avec([](FichierProjet& f) { EXPECT_EQ(f.toutesLesPiecesJointes().size(), 2); });  // the template's pages
+  }
+}
+
+// The same photos attached again would make a second interview of one sheet:
+// refused, with the number of the questionnaire that holds them.
+TEST_F(Numerisation, PhotoDejaJointeRefusee) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime doc = impression(0);
+  const QByteArray recto = encoder(pageRemplie(doc, 0, {0}));
+  const QByteArray verso = encoder(pageRemplie(doc, 1));
+  appareil_.ajouter(recto, "recto.png");
+  appareil_.ajouter(verso, "verso.png");
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  ASSERT_EQ(repondants(projet), 1);
+  EXPECT_TRUE(message().startsWith("Questionnaire n° 1 numérisé."));
+  appareil_.ajouter(recto, "encore.png");
+  appareil_.ajouter(verso, "encore2.png");
+  essais::attendre(page.numeriserFeuille());
+  attendre();
+  EXPECT_EQ(message(), "Page 1 : cette photo est déjà jointe au questionnaire n° 1. La feuille n'a pas été gardée.");
+  EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+  EXPECT_EQ(repondants(projet), 1);
+  // Attached as files, the same: the reason in the report, nothing stored.
+  appareil_.joindre(recto, "recto.png");
+  appareil_.joindre(verso, "verso.png");
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(), "Aucun questionnaire n'a pu être lu.\n"
+                       "recto.png : cette photo est déjà jointe au questionnaire n° 1.");
+  EXPECT_EQ(repondants(projet), 1);
 }
 
 // The project cannot be written when the sheet is stored: the lasting
@@ -365,8 +483,9 @@ TEST_F(Numerisation, FichierIllisibleJoint) {
   EXPECT_EQ(repondants(projet), 0);
 }
 
-// Seven pages without codes for a three-page template: the warning, two
-// sheets of pages 1-3 and 4-6, page 7 left, then the count.
+// Seven pages without codes for a three-page template: the warning, page 7
+// left; the sheets of pages 1-3 and 4-6 are refused, since no page names this
+// questionnaire, each with its reason, and nothing is stored.
 TEST_F(Numerisation, SeptPagesSansCodePourTroisPages) {
   ProjetPapier projet;
   poserMasque(projet, 3);
@@ -380,16 +499,19 @@ TEST_F(Numerisation, SeptPagesSansCodePourTroisPages) {
   EXPECT_EQ(releve.messages,
             (QStringList{"7 pages reçues, pour des questionnaires de 3 pages : les dernières pages, incomplètes, ne "
                          "sont pas lues.",
-                         "2 questionnaires lus, à vérifier."}));
-  EXPECT_EQ(genre(), TmGenreAlerte::information);
+                         "Aucun questionnaire n'a pu être lu.\n"
+                         "page1.png : pas de code QR de ce questionnaire lisible sur la page : reprenez la photo, la "
+                         "page entière dans le cadre, nette et bien éclairée.\n"
+                         "page4.png : pas de code QR de ce questionnaire lisible sur la page : reprenez la photo, la "
+                         "page entière dans le cadre, nette et bien éclairée."}));
+  EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
   EXPECT_TRUE(releve.occupations.contains("Lecture des codes QR : page 7 sur 7…"));
-  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"page1.png", "page2.png", "page3.png"},
-                                                   {"page4.png", "page5.png", "page6.png"}}));
-  for (const LecturePapier& l : page.lectures()) EXPECT_FALSE(l.exemplaire);
+  EXPECT_EQ(repondants(projet), 0);
+  projet.avec([](FichierProjet& f) { EXPECT_TRUE(f.toutesLesPiecesJointes().isEmpty()); });
 }
 
-// Pages whose codes carry no copy number are read in the order given, as
-// if they had no code: page 2 before page 1 makes a sheet of them both.
+// Pages whose codes carry no copy number are read in the order given: page
+// 2 before page 1 is refused for it, the next two pages make a sheet.
 TEST_F(Numerisation, CodesSansExemplaireLusDansLOrdre) {
   ProjetPapier projet(ProjetPapier::Copie{*modele_});
   PapierPage& page = ouvrir(projet);
@@ -401,20 +523,22 @@ TEST_F(Numerisation, CodesSansExemplaireLusDansLOrdre) {
   appareil_.joindre(encoder(pageRemplie(doc, 1)), "d.png");
   essais::attendre(page.joindreRemplis());
   attendre();
-  EXPECT_EQ(message(), "2 questionnaires lus, à vérifier.");
-  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"b.png", "a.png"}, {"c.png", "d.png"}}));
+  EXPECT_EQ(message(), "1 questionnaire lu, à vérifier.\n"
+                       "b.png : c'est la page 2 du questionnaire, pas la page 1 : mettez les pages dans l'ordre.");
+  EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
+  EXPECT_EQ(originaux(projet), (QList<QStringList>{{"c.png", "d.png"}}));
 }
 
-// Three numbered copies shuffled, one page twice, copy 3 without its page
-// 2, a page of another project, a page whose code is covered, copy 1
-// already read and copy 2 printed for another version.
+// Numbered copies shuffled, one page twice, copy 3 without its page 2, a
+// page of another project, a page whose code is covered, copy 1 already read
+// and copy 5 printed for another version, which is refused.
 TEST_F(Numerisation, TriParCodes) {
   ProjetPapier projet(ProjetPapier::Copie{*modele_});
   projet.avec([](FichierProjet& f) { papier::enregistrerFeuille(f, "ailleurs", 1, {}); });
   PapierPage& page = ouvrir(projet);
   ASSERT_EQ(page.masque().version, 4);
   const sortie_pdf::QuestionnaireImprime v4 = impression(4);
-  const sortie_pdf::QuestionnaireImprime v5 = impression(2, 5);
+  const sortie_pdf::QuestionnaireImprime v5 = impression(5, 5);
   const sortie_pdf::QuestionnaireImprime autre = impression(1, 4, QStringLiteral("un-autre-projet"));
   // Pages of copy c are 2(c-1) and 2(c-1)+1.
   const struct {
@@ -424,11 +548,13 @@ TEST_F(Numerisation, TriParCodes) {
     std::vector<int> cochees;
     bool sansCode = false;
   } lot[] = {
-      {v5, 3, "ex2-p2.png", {}},
+      {v4, 3, "ex2-p2.png", {}},
+      {v5, 9, "ex5-p2.png", {}},
       {v4, 0, "ex1-p1.png", {0}},
       {v4, 4, "ex3-p1.png", {0}},
       {autre, 0, "autre.png", {0}},
-      {v5, 2, "ex2-p1.png", {0, 3, 6, 7}},
+      {v4, 2, "ex2-p1.png", {0, 3, 6, 7}},
+      {v5, 8, "ex5-p1.png", {0}},
       {v4, 1, "ex1-p2.png", {}},
       {v4, 6, "ex4-p1-couvert.png", {1}, true},
       {v4, 0, "ex1-p1-bis.png", {1}},
@@ -441,14 +567,15 @@ TEST_F(Numerisation, TriParCodes) {
   EXPECT_EQ(message(),
             "1 questionnaire(s) rangé(s) par leur code QR et lu(s).\n"
             "Exemplaire n° 1 déjà lu : ignoré.\n"
-            "Exemplaire n° 2 imprimé pour la version 5 ; le masque est celui de la version 4 : vérifiez ses réponses.\n"
+            "ex5-p1.png : elle a été imprimée pour la version 5 du questionnaire ; le masque est celui de la version "
+            "4.\n"
             "Exemplaire n° 3 : page(s) 2 manquante(s). Scannez-les, puis joignez de nouveau toutes ses pages.\n"
             "1 page(s) sans code QR lisible : rescannez-les plus nettement, à plat et bien éclairées.\n"
             "1 page(s) d'un autre questionnaire, ignorée(s).\n"
             "1 page(s) en double, ignorée(s).");
   EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
   EXPECT_EQ(releve.occupations.mid(0, 2),
-            (QStringList{"Lecture des codes QR : page 1 sur 8…", "Lecture des codes QR : page 2 sur 8…"}));
+            (QStringList{"Lecture des codes QR : page 1 sur 10…", "Lecture des codes QR : page 2 sur 10…"}));
   // Copy 2 stored with its number, its pages in page order.
   ASSERT_EQ(page.lectures().size(), 2);
   const LecturePapier& lue = page.lectures()[1];
@@ -465,13 +592,14 @@ TEST_F(Numerisation, TriParCodes) {
     EXPECT_EQ(json_souple::entier(e.detail, "exemplaire", 0), 2);
   });
 
-  // The same batch again: copy 2 is now read too, and says so.
+  // The same batch again: copy 2 is now read too, and says so; copy 5 is
+  // refused again.
   essais::attendre(page.joindreRemplis());
   attendre();
   EXPECT_TRUE(message().startsWith("0 questionnaire(s) rangé(s) par leur code QR et lu(s).\n"
                                    "Exemplaire n° 1 déjà lu : ignoré.\n"
                                    "Exemplaire n° 2 déjà lu : ignoré.\n"
-                                   "Exemplaire n° 3 : page(s) 2 manquante(s)."))
+                                   "ex5-p1.png : elle a été imprimée pour la version 5"))
       << message().toStdString();
   EXPECT_EQ(page.lectures().size(), 2);
 }
