@@ -392,16 +392,22 @@ QWidget* CollecteVue::brouillon(const Repondant& r) {
   const QString numero = QString::number(r.numero);
   auto* lignes = disposition::colonne(TmEcart::minime);
   QVBoxLayout* l = disposition::couche(lignes);
-  l->addWidget(texte(titreEntretien(r) + texteIu(", interrompu", ", interrupted"), TmTypo::corpsFort,
-                     TmCouleur::onSurface, QStringLiteral("titre")));
+  // A paper sheet was not interrupted: it was read and waits to be checked.
+  const bool papier = r.origine == QLatin1String("papier");
+  l->addWidget(texte(titreEntretien(r) + (papier ? texteIu(", à vérifier", ", to check")
+                                                 : texteIu(", interrompu", ", interrupted")),
+                     TmTypo::corpsFort, TmCouleur::onSurface, QStringLiteral("titre")));
   if (r.debut.isValid())
-    l->addWidget(texte(texteIu("Commencé le ", "Started on ") + jourHeureIu(r.debut), TmTypo::legende,
-                       TmCouleur::onSurfaceVariant, QStringLiteral("debut")));
-  auto* reprendre = bouton(texteIu("Reprendre", "Resume"), TmGenreBouton::secondaire, QStringLiteral("play_arrow"),
-                           QStringLiteral("reprendre"), p_.onReprendre ? std::function<void()>([this, r] {
-                             p_.onReprendre(r);
-                           })
-                                                                       : std::function<void()>());
+    l->addWidget(texte((papier ? texteIu("Lu le ", "Read on ") : texteIu("Commencé le ", "Started on ")) +
+                           jourHeureIu(r.debut),
+                       TmTypo::legende, TmCouleur::onSurfaceVariant, QStringLiteral("debut")));
+  const auto& action = papier ? p_.onVerifier : p_.onReprendre;
+  auto* reprendre = papier ? bouton(texteIu("Vérifier", "Check"), TmGenreBouton::secondaire,
+                                    QStringLiteral("fact_check"), QStringLiteral("verifier"),
+                                    action ? std::function<void()>([action, r] { action(r); }) : std::function<void()>())
+                           : bouton(texteIu("Reprendre", "Resume"), TmGenreBouton::secondaire,
+                                    QStringLiteral("play_arrow"), QStringLiteral("reprendre"),
+                                    action ? std::function<void()>([action, r] { action(r); }) : std::function<void()>());
   auto* abandonner = new TmBoutonIcone(QStringLiteral("delete"), texteIu("Abandonner", "Discard") +
                                                                      QStringLiteral(" : ") + titreEntretien(r));
   abandonner->setObjectName(QStringLiteral("abandonner"));

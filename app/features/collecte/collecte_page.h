@@ -56,6 +56,9 @@ class CollecteVue : public QWidget {
     bool telephone = false;  // the compact layout
     std::function<void()> onCommencer;
     std::function<void(const Repondant&)> onReprendre;
+    // A sheet read from paper, waiting to be checked: opened in the
+    // verification screen with what was read, never as an empty form.
+    std::function<void(const Repondant&)> onVerifier;
     std::function<void(const Repondant&)> onAbandonner;
     std::function<void()> onEnvoyer;
     std::function<void()> onPublier;

@@ -122,6 +122,16 @@ void PapierPage::verifier(const LecturePapier& lecture) {
   page->show();
 }
 
+bool PapierPage::verifierRepondant(const QString& repondant) {
+  for (const LecturePapier& l : std::as_const(lectures_))
+    if (l.repondant == repondant && !l.verifiee) {
+      choisirOnglet(Onglet::verifier);
+      verifier(l);
+      return true;
+    }
+  return false;
+}
+
 void PapierPage::fermerVerification(bool confirmee) {
   if (!verification_) return;
   disposition::retirer(verification_);

@@ -195,7 +195,8 @@ class ProjetPage : public QWidget {
   // the default one, none when the file cannot be read. Read at first use.
   const std::optional<PlanEchantillon>& planResume();
   // The paper screen; when it closes, the collection and the data are read again.
-  void ouvrirPapier();
+  // The paper screen; with a respondent, open on the check of its sheet.
+  void ouvrirPapier(const std::optional<QString>& repondant = std::nullopt);
   // The project's recordings, their transcription and translation.
   void ouvrirAudios();
   QCoro::Task<> importer();

@@ -64,6 +64,7 @@ QWidget* ProjetPage::vueCollecte(bool compact, bool simple) {
     p.onEnvoyer = [this] { envoyerFichier(); };
   }
   p.onAbandonner = [this](const Repondant& r) { abandonner(r); };
+  if (entrees_.papier) p.onVerifier = [this](const Repondant& r) { ouvrirPapier(r.id); };
   // A role without the questionnaire step neither edits nor publishes it.
   if (etapesPermises().contains(ep::questionnaire)) {
     p.onPublier = [this] { publier(); };

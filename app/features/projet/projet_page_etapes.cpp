@@ -325,7 +325,7 @@ void ProjetPage::ouvrirPiecesJointes() {
   montrer(page);
 }
 
-void ProjetPage::ouvrirPapier() {
+void ProjetPage::ouvrirPapier(const std::optional<QString>& repondant) {
   if (!entrees_.papier) return;
   if (editeur_) editeur_->enregistrerMaintenant();
   QPointer<ProjetPage> moi(this);
@@ -336,7 +336,9 @@ void ProjetPage::ouvrirPapier() {
     moi->montrerEtape(ep::collecte);
     if (moi->donnees_) moi->donnees_->relire();
   });
-  if (page) montrer(page);
+  if (!page) return;
+  montrer(page);
+  if (auto* papier = qobject_cast<PapierPage*>(page); papier && repondant) papier->verifierRepondant(*repondant);
 }
 
 void ProjetPage::ouvrirAudios() {

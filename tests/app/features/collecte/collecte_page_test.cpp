@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QTemporaryDir>
 
 namespace tessamuro {
@@ -332,6 +334,33 @@ TEST_F(Collecte, EntretiensAReprendre) {
             (QStringList{"Interview 9, interrupted", "Started on Mar 3 14:05"}));
   EXPECT_EQ(trouver<QWidget>(*v, QStringLiteral("brouillon-9"))->findChild<TmBoutonIcone*>()->nom(),
             "Discard : Interview 9");
+}
+
+// A sheet read from paper waits to be checked: it says so and opens the
+// check of what was read, never the empty form of an interrupted interview.
+TEST_F(Collecte, FeuillePapierAVerifier) {
+  EtatCollecte e = avecReponses(2);
+  Repondant papier = brouillon(4, QDateTime(QDate(2026, 3, 3), QTime(13, 5), Qt::UTC));
+  papier.origine = QStringLiteral("papier");
+  e.suivi.brouillons = {papier, brouillon(7)};
+  CollecteVue::Parametres p = parametres(e);
+  p.onVerifier = [this](const Repondant& r) { appels_ << QStringLiteral("verifier ") + r.id; };
+  auto v = vue(std::move(p));
+  QWidget* quatre = trouver<QWidget>(*v, QStringLiteral("brouillon-4"));
+  ASSERT_NE(quatre, nullptr);
+  EXPECT_EQ(textesVisibles(*quatre), (QStringList{"Entretien 4, à vérifier", "Lu le 3 mars 14:05"}));
+  EXPECT_EQ(boutons(*quatre), QStringList{"verifier"});
+  auto* verifier = quatre->findChild<TmBouton*>(QStringLiteral("verifier"));
+  ASSERT_NE(verifier, nullptr);
+  EXPECT_EQ(verifier->text(), "Vérifier");
+  QTest::mouseClick(verifier, Qt::LeftButton, {}, verifier->rect().center());
+  QTest::mouseClick(trouver<QWidget>(*v, QStringLiteral("brouillon-7"))->findChild<TmBouton*>(QStringLiteral("reprendre")),
+                    Qt::LeftButton);
+  EXPECT_EQ(appels_, (QStringList{"verifier brouillon-4", "reprendre brouillon-7"}));
+  Langue en(QLocale::English);
+  auto anglais = vue(parametres(e));
+  EXPECT_EQ(textesVisibles(*trouver<QWidget>(*anglais, QStringLiteral("brouillon-4"))),
+            (QStringList{"Interview 4, to check", "Read on Mar 3 14:05"}));
 }
 
 // The tools card: every action in its fixed order for the owner; for an

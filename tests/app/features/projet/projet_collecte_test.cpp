@@ -15,6 +15,7 @@
 #include "features/collecte/collecte_page.h"
 #include "features/collecte/qualite_page.h"
 #include "features/collecte/saisie_page.h"
+#include "features/papier/verification_page.h"
 #include "features/questionnaire/editeur_etat.h"
 #include "projet/fichier_projet.h"
 #include "qt/appareil_muet.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tessamuro {
 namespace {
@@ -109,6 +111,42 @@ TEST_F(Collecte, ReprendreUnBrouillon) {
     EXPECT_FALSE(page->messageCollecte());
     EXPECT_EQ(page->collecte()->suivi.brouillons.size(), 2);
   }
+}
+
+// A sheet read from paper waits to be checked: its card opens the check of
+// what was read on the paper screen, not an empty form to fill again.
+TEST_F(Collecte, FeuillePapierOuverteAVerifier) {
+  QString lue;
+  FichierProjet::avec(chemin_, [&](FichierProjet& f) {
+    PageRemplie p{.png = "png"};
+    p.propositions.push_back(Proposition{QStringLiteral("q1"), {QStringLiteral("1")}, true, false});
+    lue = papier::enregistrerFeuille(f, QStringLiteral("poste"), std::nullopt, {p}).repondant;
+  });
+  EntreesProjetPage e{chemin_, false, false, {}};
+  e.appareil = &appareil_;
+  e.identifiantAppareil = QStringLiteral("poste-essai");
+  e.papier = PapierPage::fabrique(appareil_, QStringLiteral("poste-essai"));
+  auto page = std::make_unique<ProjetPage>(std::move(e), [] {});
+  page->resize(1280, 720);
+  page->show();
+  attendre();
+  page->montrerEtape(1);
+  attendre();
+  EXPECT_EQ(dans(*page, QStringLiteral("brouillon-6"), "reprendre"), nullptr);
+  auto* verifier = dans<TmBouton>(*page, QStringLiteral("brouillon-6"), "verifier");
+  ASSERT_NE(verifier, nullptr);
+  QTest::mouseClick(verifier, Qt::LeftButton, {}, verifier->rect().center());
+  attendre();
+  EXPECT_EQ(qobject_cast<SaisiePage*>(page->pageOuverte()), nullptr);
+  auto* papier = qobject_cast<PapierPage*>(page->pageOuverte());
+  ASSERT_NE(papier, nullptr);
+  EXPECT_EQ(papier->onglet(), PapierPage::Onglet::verifier);
+  auto* verification = qobject_cast<VerificationPage*>(papier->verificationOuverte());
+  ASSERT_NE(verification, nullptr);
+  essais::attendreQue([&] { return verification->charge(); });
+  ASSERT_TRUE(verification->lecture());
+  EXPECT_EQ(verification->lecture()->repondant, lue);
+  EXPECT_EQ(verification->valeurs(QStringLiteral("q1")), QStringList{"1"});
 }
 
 // Discarding asks with the draft's number; no keeps it, yes marks it deleted
