@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessamuro {
@@ -34,14 +35,19 @@ DocumentPdf::~DocumentPdf() {
 
 namespace document_pdf {
 
-QList<QByteArray> pagesEnPng(const QByteArray& pdf, const QString& dossierTemporaire, int pointsParPouce) {
+QList<QByteArray> pagesEnPng(const QByteArray& pdf, const QString& dossierTemporaire, int pointsParPouce,
+                             int coteMaximal) {
   DocumentPdf document(pdf, dossierTemporaire);
   if (!document.valide()) throw ErreurAppareil(RaisonErreurAppareil::pdfIllisible, QString());
   QList<QByteArray> pages;
   for (int i = 0; i < document.document().pageCount(); ++i) {
     const QSizeF points = document.document().pagePointSize(i);
-    const QSize taille(static_cast<int>(std::lround(points.width() * pointsParPouce / 72.0)),
-                       static_cast<int>(std::lround(points.height() * pointsParPouce / 72.0)));
+    // A photo embedded at its own size makes a page of thousands of points:
+    // no more pixels than the picture reader keeps.
+    const double pixels = std::max(points.width(), points.height()) * pointsParPouce / 72.0;
+    const double echelle = pixels > coteMaximal ? coteMaximal / pixels : 1.0;
+    const QSize taille(static_cast<int>(std::lround(points.width() * pointsParPouce / 72.0 * echelle)),
+                       static_cast<int>(std::lround(points.height() * pointsParPouce / 72.0 * echelle)));
     if (taille.isEmpty()) throw ErreurAppareil(RaisonErreurAppareil::pdfIllisible, QString(), i + 1);
     QImage image = document.document().render(i, taille);
     if (image.isNull()) throw ErreurAppareil(RaisonErreurAppareil::pdfIllisible, QString(), i + 1);

@@ -32,10 +32,12 @@ class DocumentPdf {
 namespace document_pdf {
 
 // Every page rendered at `pointsParPouce` (its size in points × dpi / 72,
-// rounded) on white and encoded as PNG, in page order. Throws ErreurAppareil
+// rounded), scaled down to at most `coteMaximal` pixels on its longer side,
+// on white and encoded as PNG, in page order. Throws ErreurAppareil
 // (pdfIllisible) when the document cannot be read or a page not rendered;
 // nothing partial is returned.
-QList<QByteArray> pagesEnPng(const QByteArray& pdf, const QString& dossierTemporaire, int pointsParPouce = 150);
+QList<QByteArray> pagesEnPng(const QByteArray& pdf, const QString& dossierTemporaire, int pointsParPouce = 150,
+                             int coteMaximal = 2400);
 
 }  // namespace document_pdf
 

@@ -549,6 +549,28 @@ TEST_F(Appareil_, LesPagesDUnPdfA4SontDesImagesA150Ppp) {
   EXPECT_TRUE(QDir(appareil_->dossierTemporaire()).isEmpty());
 }
 
+TEST_F(Appareil_, UnePhotoEnPdfRendueA2400PixelsAuPlus) {
+  // A phone photo put in a PDF at its own size: a page of 3000 × 4000 points
+  // would be 6250 × 8333 pixels at 150 dpi; it comes out at 1800 × 2400.
+  QTemporaryDir d;
+  const QString chemin = d.filePath("photo.pdf");
+  {
+    QPdfWriter ecrivain(chemin);
+    ecrivain.setPageSize(QPageSize(QSizeF(3000, 4000), QPageSize::Point));
+    ecrivain.setPageMargins(QMarginsF(0, 0, 0, 0));
+    ecrivain.setResolution(72);
+    QPainter peintre(&ecrivain);
+    peintre.fillRect(QRect(0, 0, 1500, 2000), Qt::black);
+  }
+  const QList<QByteArray> pages = essais::attendre(appareil_->pagesDuPdf(lire(chemin)));
+  ASSERT_EQ(pages.size(), 1);
+  const QImage image = QImage::fromData(pages[0], "PNG");
+  EXPECT_EQ(image.size(), QSize(1800, 2400));
+  // The whole page, scaled: its dark top-left quarter stays a quarter.
+  EXPECT_LT(qGray(image.pixel(880, 1180)), 40);
+  EXPECT_GT(qGray(image.pixel(920, 1220)), 215);
+}
+
 TEST_F(Appareil_, UnPdfIllisibleNeDonneAucunePage) {
   try {
     essais::attendre(appareil_->pagesDuPdf("ceci n'est pas un PDF"));
