@@ -80,7 +80,12 @@ EtatCollecte etatComplet() {
   b.id = QStringLiteral("b2");
   b.numero = 53;
   b.debut = {};
-  s.brouillons = {a, b};
+  // A sheet read from paper, waiting to be checked.
+  Repondant c = a;
+  c.id = QStringLiteral("b3");
+  c.numero = 57;
+  c.origine = QStringLiteral("papier");
+  s.brouillons = {a, b, c};
   e.planEchantillon.technique = Technique::quotas;
   e.lignesQuota = {SuiviQuota{"1", QStringLiteral("Femmes de 18 à 34 ans"), 60, 60},
                    SuiviQuota{"2", QStringLiteral("Hommes de 18 à 34 ans"), 60, 21},
@@ -110,7 +115,7 @@ class RenduCollecte : public ::testing::TestWithParam<Variante> {
     p.simple = simple;
     auto rien = [] {};
     p.onCommencer = p.onEnvoyer = p.onPublier = p.onQuestionnaire = p.onFermerMessage = rien;
-    p.onReprendre = p.onAbandonner = [](const Repondant&) {};
+    p.onReprendre = p.onAbandonner = p.onVerifier = [](const Repondant&) {};
     if (!simple)
       p.onEchantillon = p.onQualite = p.onPapier = p.onAudios = p.onPiecesJointes = p.onFiches = p.onCarte =
           p.onSuiviEnqueteurs = rien;

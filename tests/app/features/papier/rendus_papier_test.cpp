@@ -152,6 +152,12 @@ TEST_P(RendusPapier, NumeriserEtAVerifier) {
     essais::attendre(page->joindreRemplis());
     essais::attendre();
     rendre(*page, "numeriser-tri", code);
+    // A sheet refused: its first page belongs to another questionnaire.
+    appareil_.ajouter(essais::encoder(essais::pageRemplie(essais::impression(0, 4, "un-autre-projet"), 0)));
+    appareil_.ajouter(essais::encoder(essais::pageRemplie(essais::impression(0), 1)));
+    essais::attendre(page->numeriserFeuille());
+    essais::attendre();
+    rendre(*page, "numeriser-refus", code);
     auto aVerifier = ouvrir(*lectures_, 720);
     aVerifier->choisirOnglet(PapierPage::Onglet::verifier);
     essais::attendre();
