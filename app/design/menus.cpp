@@ -427,9 +427,18 @@ TmMenu::TmMenu(const QString& nom, const QList<TmEntreeMenu>& entrees, QWidget* 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void TmMenu::setEntrees(const QList<TmEntreeMenu>& entrees) { entrees_ = entrees; }
+TmMenu::TmMenu(const QString& nom, std::function<QList<TmEntreeMenu>()> entrees, QWidget* parent)
+    : TmMenu(nom, QList<TmEntreeMenu>{}, parent) {
+  faireEntrees_ = std::move(entrees);
+}
+
+void TmMenu::setEntrees(const QList<TmEntreeMenu>& entrees) {
+  entrees_ = entrees;
+  faireEntrees_ = nullptr;
+}
 
 void TmMenu::basculer() {
+  if (faireEntrees_ && !menu_) entrees_ = faireEntrees_();
   if (compact()) {
     tmOuvrirOptions(this, {TmGroupeOptions{{}, entrees_}}, nom_);
     return;

@@ -169,6 +169,9 @@ class TmMenu : public TmSuivi<QWidget> {
 
  public:
   TmMenu(const QString& nom, const QList<TmEntreeMenu>& entrees, QWidget* parent = nullptr);
+  // The entries made by `entrees` each time the menu opens: a list of many
+  // cards then makes no menu that nobody opens.
+  TmMenu(const QString& nom, std::function<QList<TmEntreeMenu>()> entrees, QWidget* parent = nullptr);
 
   void setEntrees(const QList<TmEntreeMenu>& entrees);
   TmBoutonIcone* bouton() const { return bouton_; }
@@ -180,6 +183,7 @@ class TmMenu : public TmSuivi<QWidget> {
 
   QString nom_;
   QList<TmEntreeMenu> entrees_;
+  std::function<QList<TmEntreeMenu>()> faireEntrees_;
   TmBoutonIcone* bouton_;
   QPointer<TmMenuDeroulant> menu_;
 };

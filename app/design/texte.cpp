@@ -43,12 +43,14 @@ TmTexte::TmTexte(const QString& texte, TmTypo typo, TmCouleur couleur, QWidget* 
 void TmTexte::setTexte(const QString& texte) {
   if (texte_ == texte) return;
   texte_ = texte;
+  oublierLignes();
   updateGeometry();
   update();
 }
 
 void TmTexte::setTypo(TmTypo typo) {
   typo_ = typo;
+  oublierLignes();
   updateGeometry();
   update();
 }
@@ -60,6 +62,7 @@ void TmTexte::setCouleur(TmCouleur couleur) {
 
 void TmTexte::setLignesMax(int lignes) {
   lignesMax_ = qMax(0, lignes);
+  oublierLignes();
   QSizePolicy politique = sizePolicy();
   politique.setHeightForWidth(lignesMax_ != 1);
   setSizePolicy(politique);
@@ -73,6 +76,7 @@ void TmTexte::setAlignement(Qt::Alignment alignement) {
 
 void TmTexte::setAjuster(bool ajuster) {
   ajuster_ = ajuster;
+  oublierLignes();
   updateGeometry();
   update();
 }
@@ -127,14 +131,29 @@ QList<TmTexte::Ligne> TmTexte::disposer(qreal largeur, const QFont& police) cons
   return lignes;
 }
 
+const QList<TmTexte::Ligne>& TmTexte::lignes(qreal largeur, const QFont& police) const {
+  for (const Disposition& d : dispositions_)
+    if (d.largeur == largeur && d.police == police) return d.lignes;
+  Disposition& d = dispositions_[plusAncienne_];
+  plusAncienne_ = 1 - plusAncienne_;
+  d.lignes = disposer(largeur, police);
+  d.largeur = largeur;
+  d.police = police;
+  return d.lignes;
+}
+
+void TmTexte::oublierLignes() {
+  for (Disposition& d : dispositions_) d = Disposition{};
+}
+
 QStringList TmTexte::lignesAffichees() const {
   QStringList textes;
-  for (const Ligne& l : disposer(width(), policeAffichee())) textes.append(l.texte);
+  for (const Ligne& l : lignes(width(), policeAffichee())) textes.append(l.texte);
   return textes;
 }
 
 int TmTexte::heightForWidth(int largeur) const {
-  return static_cast<int>(disposer(largeur, typo_.police()).size()) * typo_.interligne();
+  return static_cast<int>(lignes(largeur, typo_.police()).size()) * typo_.interligne();
 }
 
 QSize TmTexte::sizeHint() const {
@@ -162,15 +181,15 @@ void TmTexte::paintEvent(QPaintEvent*) {
   p.setFont(police);
   p.setPen(couleur(couleur_));
   const QFontMetricsF fm(police);
-  const QList<Ligne> lignes = disposer(width(), police);
+  const QList<Ligne> disposees = lignes(width(), police);
   const int interligne = typo_.interligne();
-  const qreal hauteur = qreal(lignes.size()) * interligne;
+  const qreal hauteur = qreal(disposees.size()) * interligne;
   qreal y = 0;
   if (alignement_ & Qt::AlignVCenter) y = (height() - hauteur) / 2;
   else if (alignement_ & Qt::AlignBottom) y = height() - hauteur;
   // The glyphs sit centred in the scale's line height.
   const qreal base = (interligne - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-  for (const Ligne& l : lignes) {
+  for (const Ligne& l : disposees) {
     qreal x = 0;
     if (alignement_ & Qt::AlignHCenter) x = (width() - l.largeur) / 2;
     else if (alignement_ & Qt::AlignRight) x = width() - l.largeur;

@@ -61,6 +61,18 @@ class TmTexte : public TmSuivi<QWidget>, public TmSemantique {
     qreal largeur = 0;
   };
   QList<Ligne> disposer(qreal largeur, const QFont& police) const;
+  // The lines of the last two layouts, by width and font: a text is asked its
+  // height at a width or two, then painted at one, and shaping is what a
+  // text costs. Forgotten when the text, its style or its limit changes.
+  const QList<Ligne>& lignes(qreal largeur, const QFont& police) const;
+  void oublierLignes();
+  struct Disposition {
+    qreal largeur = -1;
+    QFont police;
+    QList<Ligne> lignes;
+  };
+  mutable Disposition dispositions_[2];
+  mutable int plusAncienne_ = 0;
 
   QString texte_;
   TmTypo typo_;

@@ -517,7 +517,9 @@ void AccueilPage::ajouterCartes(QWidget* grille, QList<ResumeProjet> projets, qs
   const qsizetype fin = std::min(projets.size(), debut + parTour);
   for (qsizetype i = debut; i < fin; ++i) {
     const ResumeProjet& p = projets[i];
-    auto* carte = new CarteProjet(p, compact_, [moi, p] { if (moi) moi->ouvrir(p); }, actions_->menu(p));
+    // The menu is made when opened: a long list makes none that nobody opens.
+    auto menu = [moi, p] { return moi ? moi->actions_->menu(p) : QList<TmEntreeMenu>{}; };
+    auto* carte = new CarteProjet(p, compact_, [moi, p] { if (moi) moi->ouvrir(p); }, menu);
     // Found by the same key whether one looks for the card or its surface.
     carte->carte()->setObjectName(carte->objectName());
     l->addWidget(carte);

@@ -90,7 +90,7 @@ namespace {
 using namespace carte_projet;
 
 // The light, the name, the pin and lock marks, the menu.
-QHBoxLayout* enteteCarte(const ResumeProjet& projet, const QList<TmEntreeMenu>& menu) {
+QHBoxLayout* enteteCarte(const ResumeProjet& projet, std::function<QList<TmEntreeMenu>()> menu) {
   auto* entete = new QHBoxLayout;
   entete->setSpacing(TmEcart::petit);
   const Voyant v = voyant(projet);
@@ -113,7 +113,7 @@ QHBoxLayout* enteteCarte(const ResumeProjet& projet, const QList<TmEntreeMenu>& 
     verrou->setToolTip(texteIu("Retirer le code", "Remove the code"));
     entete->addWidget(verrou, 0, Qt::AlignVCenter);
   }
-  auto* options = new TmMenu(texteIu("Options du projet", "Project options"), menu);
+  auto* options = new TmMenu(texteIu("Options du projet", "Project options"), std::move(menu));
   options->setObjectName(QStringLiteral("menu-projet"));
   entete->addWidget(options, 0, Qt::AlignVCenter);
   return entete;
@@ -183,13 +183,17 @@ QHBoxLayout* piedCarte(const ResumeProjet& projet, bool compact) {
 
 CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function<void()> ouvrir,
                          const QList<TmEntreeMenu>& menu, QWidget* parent)
+    : CarteProjet(projet, compact, std::move(ouvrir), [menu] { return menu; }, parent) {}
+
+CarteProjet::CarteProjet(const ResumeProjet& projet, bool compact, std::function<void()> ouvrir,
+                         std::function<QList<TmEntreeMenu>()> menu, QWidget* parent)
     : QWidget(parent), projet_(projet) {
   setObjectName(QStringLiteral("carte-") + projet.chemin);
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(TmEcart::moyen);
-  colonne->addLayout(enteteCarte(projet, menu));
+  colonne->addLayout(enteteCarte(projet, std::move(menu)));
   colonne->addLayout(etapeCarte(projet));
   colonne->addLayout(chiffresCarte(projet));
   ajouterEtiquettes(colonne, projet);

@@ -61,6 +61,9 @@ class CarteProjet : public QWidget {
  public:
   CarteProjet(const ResumeProjet& projet, bool compact, std::function<void()> ouvrir,
               const QList<TmEntreeMenu>& menu, QWidget* parent = nullptr);
+  // The menu's entries made when it opens.
+  CarteProjet(const ResumeProjet& projet, bool compact, std::function<void()> ouvrir,
+              std::function<QList<TmEntreeMenu>()> menu, QWidget* parent = nullptr);
 
   const ResumeProjet& projet() const { return projet_; }
   TmCarte* carte() const { return carte_; }

@@ -9,6 +9,8 @@
 #include "design/champ.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "design/menus.h"
+#include "features/accueil/carte_projet.h"
 #include "features/accueil/code_ouverture.h"
 #include "features/accueil/dialogue_nouveau_projet.h"
 #include "features/accueil/essais.h"
@@ -433,6 +435,38 @@ TEST_F(Accueil, FichiersRecusRefuses) {
       {RaisonErreurProjet::occupe, "Ce projet est ouvert dans un autre programme. Fermez-le, puis réessayez."},
   };
   for (const auto& c : cas) EXPECT_TRUE(texteRefusReception(c.raison).startsWith(c.debut)) << c.debut;
+}
+
+// A card's menu is made when it opens: a click on its button shows every
+// action of that project, and the one chosen acts on it.
+TEST_F(Accueil, MenuDUneCarteOuvertAuClic) {
+  depot_->creer("Cantine");
+  depot_->creer("Marché");
+  demarrer();
+  QApplication::setActiveWindow(page_.get());
+  CarteProjet* carte = nullptr;
+  for (auto* c : page_->findChildren<CarteProjet*>())
+    if (c->projet().nom == "Marché") carte = c;
+  ASSERT_NE(carte, nullptr);
+  auto* menu = carte->findChild<TmMenu*>("menu-projet");
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseClick(menu->bouton(), Qt::LeftButton);
+  tourner();
+  ASSERT_NE(menu->menuOuvert(), nullptr);
+  QStringList entrees;
+  for (auto* e : menu->menuOuvert()->elements()) entrees << e->text();
+  EXPECT_EQ(entrees, (QStringList{"Épingler en haut", "Renommer", "Dupliquer", "Verrouiller par un code",
+                                  "Protéger contre la suppression", "Marquer comme terminé",
+                                  "Historique des modifications", "Supprimer définitivement"}));
+  QTest::mouseClick(menu->menuOuvert()->elements().first(), Qt::LeftButton);
+  QElapsedTimer montre;
+  montre.start();
+  while (!etat().message() && montre.elapsed() < 5000) tourner();
+  tourner();
+  EXPECT_EQ(message(), "« Marché » est épinglé en haut de la liste.");
+  ASSERT_FALSE(etat().projets().isEmpty());
+  EXPECT_EQ(etat().projets()[0].nom, "Marché");
+  EXPECT_TRUE(etat().projets()[0].epingle);
 }
 
 TEST_F(Accueil, FichierRecuProtegeDemandeSonMotDePasse) {

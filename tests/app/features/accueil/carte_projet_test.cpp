@@ -162,7 +162,7 @@ TEST(CarteProjet, ContenuEtOuverture) {
   EXPECT_EQ(ouvert, 1);
 
   // A plain project: no marks, no tags, no bar.
-  CarteProjet simple(projet({}, false, 3, 0, 0), true, [] {}, {});
+  CarteProjet simple(projet({}, false, 3, 0, 0), true, [] {}, QList<TmEntreeMenu>{});
   EXPECT_EQ(simple.findChild<QWidget*>("epingle"), nullptr);
   EXPECT_EQ(simple.findChild<QWidget*>("verrou"), nullptr);
   EXPECT_EQ(simple.findChild<QWidget*>("role-projet"), nullptr);
