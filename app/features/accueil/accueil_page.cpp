@@ -183,7 +183,7 @@ void AccueilPage::installerDialogues() {
   demanderNomQuestionnaire = [this](const QString& nom) {
     return DialogueNouveauProjet::demanderQuestionnaire(this, nom);
   };
-  demanderMotDePasse = [this](EssaiMotDePasse essai, const QString& nom) {
+  demanderMotDePasse = [this](EssaiMotDePasseAilleurs essai, const QString& nom) {
     return protection_dialogues::demanderMotDePasse(this, std::move(essai), nom);
   };
   demanderCode = [this](const QString& chemin, const QString& nom, std::function<bool(const QString&)> verifier,
@@ -336,6 +336,19 @@ QCoro::Task<Recu> ailleurs(std::function<void(Recu&)> travail) {
   co_return recu;
 }
 
+// A password tried on a worker: its key derivation, and the first check of a
+// large file, never hold the window. A refusal comes back as it was thrown.
+QCoro::Task<bool> essayerAilleurs(std::function<void()> essai) {
+  std::function<void(Recu&)> travail = [essai = std::move(essai)](Recu&) { essai(); };
+  const Recu r = co_await ailleurs(std::move(travail));
+  if (r.refus) throw ErreurProjet(*r.refus, QString());
+  co_return !r.erreurSysteme;
+}
+
+EssaiMotDePasseAilleurs essaiOuverture(const QString& chemin) {
+  return [chemin](QString m) { return essayerAilleurs([chemin, m] { essayer(chemin, m); }); };
+}
+
 }  // namespace
 
 QCoro::Task<> AccueilPage::recevoirFichier(QString chemin) {
@@ -354,8 +367,7 @@ QCoro::Task<> AccueilPage::recevoirFichier(QString chemin) {
   const Recu sonde = co_await ailleurs(std::move(sonder));
   if (!moi) co_return;
   if (sonde.refus == RaisonErreurProjet::protege) {
-    const auto motDePasse = demanderMotDePasse([chemin](const QString& m) { return essayer(chemin, m); },
-                                               QFileInfo(chemin).completeBaseName());
+    const auto motDePasse = demanderMotDePasse(essaiOuverture(chemin), QFileInfo(chemin).completeBaseName());
     if (!motDePasse || !moi) co_return;
   }
   // Any other refusal is met again, and reported, by the import.
@@ -414,8 +426,7 @@ void AccueilPage::ouvrir(const ResumeProjet& projet) {
   if (!codeDonne(projet) || !moi) return;
   if (projet.chiffre) {
     const QString chemin = projet.chemin;
-    const auto motDePasse =
-        demanderMotDePasse([chemin](const QString& m) { return essayer(chemin, m); }, projet.nom);
+    const auto motDePasse = demanderMotDePasse(essaiOuverture(chemin), projet.nom);
     if (!motDePasse || !moi) return;
   }
   ouvrirPage({projet.chemin, false, simple(), {}});
@@ -474,8 +485,11 @@ void AccueilPage::ouvrirQuestionnaireSeul(const QString& chemin) {
 
 void AccueilPage::deverrouiller(const QString& chemin) {
   QPointer<AccueilPage> moi(this);
+  const QString dossier = etat_->depot().dossier();
   const auto motDePasse = demanderMotDePasse(
-      [moi, chemin](const QString& m) { return moi && (moi->etat_->depot().deverrouiller(chemin, m), true); },
+      [dossier, chemin](QString m) {
+        return essayerAilleurs([dossier, chemin, m] { DepotProjets(dossier).deverrouiller(chemin, m); });
+      },
       QFileInfo(chemin).completeBaseName());
   if (motDePasse && moi) etat_->charger();
 }

@@ -197,7 +197,7 @@ class AccueilPage : public QWidget {
   // --- Dialogs and pages, replaceable in tests --------------------------------------
   std::function<std::optional<QString>(const QString& nom)> demanderNomProjet;
   std::function<std::optional<std::pair<QString, bool>>(const QString& nom)> demanderNomQuestionnaire;
-  std::function<std::optional<QString>(EssaiMotDePasse essai, const QString& nom)> demanderMotDePasse;
+  std::function<std::optional<QString>(EssaiMotDePasseAilleurs essai, const QString& nom)> demanderMotDePasse;
   std::function<bool(const QString& chemin, const QString& nom, std::function<bool(const QString&)> verifier,
                      std::optional<QString> proprietaire)>
       demanderCode;

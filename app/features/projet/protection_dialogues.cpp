@@ -9,6 +9,7 @@
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,11 +31,19 @@ TmChamp* champSecret(const QString& libelle, TmControleurTexte* controleur) {
   return c;
 }
 
+// A try that answers at once, as one that answers later. Its arguments are
+// the coroutine's own: nothing it uses belongs to the dialog.
+QCoro::Task<bool> essaiImmediat(EssaiMotDePasse essai, QString motDePasse) { co_return essai(motDePasse); }
+
 }  // namespace
 
 // --- The prompt ------------------------------------------------------------------
 
 DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWidget* parent)
+    : DemandeDialogue(
+          nom, [essai = std::move(essai)](QString m) { return essaiImmediat(essai, std::move(m)); }, parent) {}
+
+DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasseAilleurs essai, QWidget* parent)
     : TmDialogue(texteIu("Projet protégé", "Protected project"), nullptr, parent),
       essai_(std::move(essai)),
       texte_(new TmControleurTexte({}, this)) {
@@ -53,30 +62,38 @@ DemandeDialogue::DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWid
   auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
   annuler->setObjectName(QStringLiteral("annuler"));
   annuler->setAction([this] { reject(); });
-  auto* ouvrir = new TmBouton(texteIu("Déverrouiller", "Unlock"), TmGenreBouton::principal);
-  ouvrir->setObjectName(QStringLiteral("deverrouiller"));
-  ouvrir->setAction([this] { valider(); });
-  setActions({annuler, ouvrir});
+  deverrouiller_ = new TmBouton(texteIu("Déverrouiller", "Unlock"), TmGenreBouton::principal);
+  deverrouiller_->setObjectName(QStringLiteral("deverrouiller"));
+  deverrouiller_->setAction([this] { valider(); });
+  setActions({annuler, deverrouiller_});
 }
 
-void DemandeDialogue::valider() {
+QCoro::Task<> DemandeDialogue::valider() {
+  if (enCours_) co_return;
   // Taken as typed: spaces may belong to the password.
   const QString motDePasse = texte_->texte();
   if (motDePasse.isEmpty()) {
     champ_->setErreur(texteIu("Saisissez le mot de passe.", "Enter the password."));
-    return;
+    co_return;
   }
+  QPointer<DemandeDialogue> moi(this);
+  enCours_ = true;
+  deverrouiller_->setEnabled(false);
   bool ouvre = false;
   std::optional<RaisonErreurProjet> refus;
   try {
-    ouvre = essai_(motDePasse);
+    ouvre = co_await essai_(motDePasse);
   } catch (const ErreurProjet& e) {
     refus = e.raison();
   } catch (const std::filesystem::filesystem_error&) {
   }
+  // Cancelled meanwhile: the answer has no one to go to.
+  if (!moi) co_return;
+  enCours_ = false;
+  deverrouiller_->setEnabled(true);
   if (!ouvre) {
     champ_->setErreur(refus ? texteErreurProjet(AppLocalizations::of(), *refus, motDePasseFaux()) : motDePasseFaux());
-    return;
+    co_return;
   }
   accepte_ = motDePasse;
   accept();
@@ -276,6 +293,12 @@ void ProtectionDialogue::agir(const QString& message, const std::function<void(F
 namespace protection_dialogues {
 
 std::optional<QString> demanderMotDePasse(QWidget* parent, EssaiMotDePasse essai, const QString& nom) {
+  DemandeDialogue dialogue(nom, std::move(essai), parent);
+  if (dialogue.exec() != QDialog::Accepted) return std::nullopt;
+  return dialogue.motDePasse();
+}
+
+std::optional<QString> demanderMotDePasse(QWidget* parent, EssaiMotDePasseAilleurs essai, const QString& nom) {
   DemandeDialogue dialogue(nom, std::move(essai), parent);
   if (dialogue.exec() != QDialog::Accepted) return std::nullopt;
   return dialogue.motDePasse();

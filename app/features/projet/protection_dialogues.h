@@ -7,6 +7,8 @@
 
 #include "design/dialogue.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -23,23 +25,32 @@ class TmTexte;
 // Answers whether a password opens the project; false, ErreurProjet and
 // file-system errors all count as a wrong password.
 using EssaiMotDePasse = std::function<bool(const QString& motDePasse)>;
+// The same answer found off the window's thread (a key derivation takes a
+// fifth of a second, a first check of a large file seconds): the prompt
+// waits for it with its unlock button inactive, the window going on.
+using EssaiMotDePasseAilleurs = std::function<QCoro::Task<bool>(QString motDePasse)>;
 
 class DemandeDialogue : public TmDialogue {
   Q_OBJECT
 
  public:
   DemandeDialogue(const QString& nom, EssaiMotDePasse essai, QWidget* parent);
+  DemandeDialogue(const QString& nom, EssaiMotDePasseAilleurs essai, QWidget* parent);
 
   // The accepted password (as typed), once the dialog is accepted.
   const QString& motDePasse() const { return accepte_; }
   TmChamp* champ() const { return champ_; }
-  void valider();
+  // While a password is being tried, another validation waits for nothing.
+  QCoro::Task<> valider();
+  bool essaiEnCours() const { return enCours_; }
 
  private:
-  EssaiMotDePasse essai_;
+  EssaiMotDePasseAilleurs essai_;
   TmControleurTexte* texte_;
   TmChamp* champ_;
+  TmBouton* deverrouiller_;
   QString accepte_;
+  bool enCours_ = false;
 };
 
 class ProtectionDialogue : public TmDialogue {
@@ -85,6 +96,7 @@ namespace protection_dialogues {
 
 // Shows the prompt; the password the try function accepted, or none when cancelled.
 std::optional<QString> demanderMotDePasse(QWidget* parent, EssaiMotDePasse essai, const QString& nom);
+std::optional<QString> demanderMotDePasse(QWidget* parent, EssaiMotDePasseAilleurs essai, const QString& nom);
 // Shows the protection dialog; true when at least one change succeeded.
 bool ouvrirProtection(QWidget* parent, const QString& chemin);
 

@@ -81,6 +81,15 @@ void proteger(const QString& chemin, const QString& motDePasse) {
   fichier_projet::oublierClesDerivees(chemin);
 }
 
+// A try's answer, a refusal counting as a wrong password.
+QCoro::Task<bool> reponse(QCoro::Task<bool> essai) {
+  try {
+    co_return co_await std::move(essai);
+  } catch (const ErreurProjet&) {
+    co_return false;
+  }
+}
+
 class Accueil : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,13 +108,13 @@ class Accueil : public ::testing::Test {
       fermer_ = std::move(fermer);
       return new QWidget;
     };
-    page_->demanderMotDePasse = [this](EssaiMotDePasse essai, const QString& nom) -> std::optional<QString> {
+    page_->demanderMotDePasse = [this](EssaiMotDePasseAilleurs essai, const QString& nom) -> std::optional<QString> {
       demandesMotDePasse_ << nom;
       for (const QString& m : motsDePasse_) {
-        try {
-          if (essai(m)) return m;
-        } catch (const ErreurProjet&) {
-        }
+        auto essaye = essai(m);
+        // Answered before the window's thread had a turn: tried on it.
+        if (essaye.isReady()) ++essaisSurLaFenetre_;
+        if (QCoro::waitFor(reponse(std::move(essaye)))) return m;
       }
       return std::nullopt;
     };
@@ -143,6 +152,7 @@ class Accueil : public ::testing::Test {
   ServiceIa* ia_ = nullptr;
   std::function<void()> fermer_;
   QStringList motsDePasse_;
+  int essaisSurLaFenetre_ = 0;
   QStringList demandesMotDePasse_;
 };
 
@@ -483,6 +493,10 @@ TEST_F(Accueil, FichierRecuProtegeDemandeSonMotDePasse) {
   ASSERT_EQ(noms(etat().projets()), QStringList{"Confidentiel"});
   EXPECT_TRUE(etat().projets()[0].chiffre);
   EXPECT_EQ(message(), "Le projet « Confidentiel » a été ajouté à votre liste.");
+  // Both passwords were tried off the window's thread; the import that
+  // follows asks for nothing more.
+  EXPECT_EQ(essaisSurLaFenetre_, 0);
+  EXPECT_EQ(demandesMotDePasse_.size(), 2);
 }
 
 TEST_F(Accueil, OuvrirAvecCodeEtMotDePasse) {
@@ -525,7 +539,9 @@ TEST_F(Accueil, OuvrirAvecCodeEtMotDePasse) {
   page_->ouvrir(projet);
   ASSERT_EQ(ouvertes_.size(), 1);
   EXPECT_EQ(ouvertes_[0].chemin, projet.chemin);
+  // Tried on a worker, remembered by the window's thread.
   EXPECT_EQ(ClesProjets::de(projet.chemin), "mot de passe long");
+  EXPECT_EQ(essaisSurLaFenetre_, 0);
 
   // A wrong password at the prompt makes the run forget it: the next opening
   // reports a password, not a damaged file.

@@ -10,9 +10,13 @@
 
 #include "design/texte.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QApplication>
 #include <QLineEdit>
+#include <QPromise>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +175,78 @@ TEST_F(Protection, FermerSansChangementEtFichierIntrouvable) {
   // Typing clears the failure.
   taper(d.champNouveau(), "123456789");
   EXPECT_EQ(d.echec(), "");
+}
+
+QCoro::Task<bool> reponseDe(QFuture<bool> futur) { co_return co_await futur; }
+
+std::shared_ptr<QPromise<bool>> promesse() {
+  auto p = std::make_shared<QPromise<bool>>();
+  p->start();
+  return p;
+}
+
+void repondre(QPromise<bool>& p, bool ouvre) {
+  p.addResult(ouvre);
+  p.finish();
+  tourner();
+}
+
+// A password tried elsewhere: the prompt waits with its button inactive and
+// takes no second try meanwhile; the answer then comes as from a try on the
+// spot, and a prompt cancelled before it leaves nothing waiting on it.
+TEST(DemandeMotDePasse, EssaiAilleurs) {
+  Francais fr;
+  QStringList essais;
+  auto attendu = promesse();
+  DemandeDialogue d(
+      "Enquête ménages",
+      [&](QString m) {
+        essais << m;
+        return reponseDe(attendu->future());
+      },
+      nullptr);
+  d.show();
+  auto* editeur = qobject_cast<QLineEdit*>(d.champ()->editeur());
+  auto* bouton = d.findChild<TmBouton*>("deverrouiller");
+  ASSERT_NE(editeur, nullptr);
+  ASSERT_NE(bouton, nullptr);
+  QTest::keyClicks(editeur, "faux");
+  QTest::keyClick(editeur, Qt::Key_Return);
+  tourner();
+  EXPECT_TRUE(d.essaiEnCours());
+  EXPECT_FALSE(bouton->isEnabled());
+  QTest::keyClick(editeur, Qt::Key_Return);
+  QTest::mouseClick(bouton, Qt::LeftButton);
+  tourner();
+  EXPECT_EQ(essais, QStringList{"faux"});
+  repondre(*attendu, false);
+  EXPECT_FALSE(d.essaiEnCours());
+  EXPECT_TRUE(bouton->isEnabled());
+  EXPECT_EQ(d.champ()->erreur(), "Ce mot de passe n'ouvre pas ce projet.");
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+
+  attendu = promesse();
+  editeur->selectAll();
+  QTest::keyClicks(editeur, "bon");
+  QTest::mouseClick(bouton, Qt::LeftButton);
+  tourner();
+  EXPECT_EQ(essais, (QStringList{"faux", "bon"}));
+  repondre(*attendu, true);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.motDePasse(), "bon");
+
+  auto tardif = promesse();
+  {
+    DemandeDialogue annule("P", [tardif](QString) { return reponseDe(tardif->future()); }, nullptr);
+    annule.show();
+    QTest::keyClicks(qobject_cast<QLineEdit*>(annule.champ()->editeur()), "x");
+    QTest::mouseClick(annule.findChild<TmBouton*>("deverrouiller"), Qt::LeftButton);
+    tourner();
+    ASSERT_TRUE(annule.essaiEnCours());
+    QTest::mouseClick(annule.findChild<TmBouton*>("annuler"), Qt::LeftButton);
+    EXPECT_EQ(annule.result(), QDialog::Rejected);
+  }
+  repondre(*tardif, true);
 }
 
 TEST(DemandeMotDePasse, EnAnglais) {
