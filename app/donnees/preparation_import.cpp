@@ -62,6 +62,7 @@ class Codes {
     }
     Codes c({});
     for (const LigneLue& l : lu.lignes) {
+      if (colonne >= l.size()) continue;
       const Cellule& v = l.at(colonne);
       if (!v) continue;
       const QString libelle = rogner(*v);
@@ -93,6 +94,8 @@ class Codes {
     QHash<QString, qsizetype> parCode;
     std::vector<Nombre> nombres;
     for (const LigneLue& l : lu.lignes) {
+      // A row ends at its last value: the cells past it are empty.
+      if (colonne >= l.size()) continue;
       const Cellule& v = l.at(colonne);
       if (!v || blanc(*v) || parTexte.contains(*v)) continue;
       const auto n = lireNombreExact(*v);
