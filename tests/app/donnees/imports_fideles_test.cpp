@@ -218,7 +218,7 @@ TEST_F(ImportsFideles, SpssManquantesNombresMomentsEtTitre) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   const QByteArray sav = fichierPspp(dossier, "UTF-8", QString::fromUtf8(R"(
-DATA LIST LIST /id (F3.0) satisf (F3.0) revenu (F8.0) pi (F20.15) part (F20.15) moment (DATETIME20).
+DATA LIST LIST /id (F3.0) satisf (F3.0) revenu (F8.0) pi (F20.15) fraction (F20.15) moment (DATETIME20).
 BEGIN DATA
 1 7 1200 3141.592653589793 2.5 "05-MAR-2024 08:05:30"
 2 98 -1 0.30000000000000004 3141.592653589793 "05-MAR-2024 00:00:07"
@@ -231,7 +231,7 @@ VARIABLE LABELS satisf 'Satisfaction (0 à 10)'.
 VALUE LABELS satisf 0 'Pas du tout' 10 'Tout à fait' 98 'Ne sait pas' 99 'Refus'
  /revenu 99 'Refus'
  /pi 3141.592653589793 'Pi mille'
- /part 2.5 'Deux et demi' 3141.592653589793 'Pi mille' 0.30000000000000004 'Trois dixièmes'.
+ /fraction 2.5 'Deux et demi' 3141.592653589793 'Pi mille' 0.30000000000000004 'Trois dixièmes'.
 MISSING VALUES satisf (97, 98, 99) revenu (LO THRU -1, 99).
 FILE LABEL 'Enquête de validation 2024'.
 )"));
@@ -252,10 +252,10 @@ FILE LABEL 'Enquête de validation 2024'.
   EXPECT_EQ(n, (Nombres{7.0, std::nullopt, std::nullopt, std::nullopt, 10.0, std::nullopt}));
   // Numbers in their shortest round-trip digits, cells and codes alike.
   EXPECT_EQ(valeurs(t, "pi"), "3141.592653589793|0.30000000000000004|NA|2.5|1e-7|NA");
-  EXPECT_EQ(colonne("part").type, "choix_unique");
-  EXPECT_EQ(modalites(variable(t, "part")),
+  EXPECT_EQ(colonne("fraction").type, "choix_unique");
+  EXPECT_EQ(modalites(variable(t, "fraction")),
             "0.30000000000000004=Trois dixièmes|2.5=Deux et demi|3141.592653589793=Pi mille");
-  EXPECT_EQ(valeurs(t, "part"), "2.5|3141.592653589793|NA|2.5|0.30000000000000004|NA");
+  EXPECT_EQ(valeurs(t, "fraction"), "2.5|3141.592653589793|NA|2.5|0.30000000000000004|NA");
   EXPECT_EQ(colonne("moment").type, "texte");
   EXPECT_EQ(valeurs(t, "moment"),
             "2024-03-05 08:05:30|2024-03-05 00:00:07|NA|1960-01-01 00:00:00|2024-12-31 23:59:59|NA");
