@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
-#include <optional>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,7 +37,100 @@ std::size_t processeurs() {
   return n;
 }
 
+// One executer's runs handed to an Equipe's threads.
+struct Travail {
+  const std::function<void(std::size_t)>* run = nullptr;
+  std::size_t runs = 0;
+  std::atomic<std::size_t> suivante{0};
+  std::atomic<std::size_t> faites{0};
+  // Threads of the Equipe that took this work and may still read it.
+  std::atomic<std::size_t> presents{0};
+
+  // Takes runs until none is left.
+  void prendre() {
+    for (std::size_t r = suivante++; r < runs; r = suivante++) {
+      (*run)(r);
+      if (++faites == runs) faites.notify_all();
+    }
+  }
+};
+
+thread_local Equipe* equipe_du_fil = nullptr;
+
 }  // namespace
+
+struct Equipe::Etat {
+  std::mutex verrou;
+  std::condition_variable reveil;
+  Travail* travail = nullptr;  // guarded by verrou
+  std::uint64_t numero = 0;    // of the last work handed out; guarded by verrou
+  bool fin = false;            // guarded by verrou
+  std::vector<std::jthread> fils;
+  bool occupee = false;  // by the thread of the Equipe's owner, so that work nested in a run starts its own
+
+  void attendre_travail() {
+    limite_du_fil = 1;
+    std::uint64_t vu = 0;
+    for (;;) {
+      Travail* t = nullptr;
+      {
+        std::unique_lock verrouille(verrou);
+        reveil.wait(verrouille, [&] { return fin || (travail != nullptr && numero != vu); });
+        if (fin) return;
+        vu = numero;
+        t = travail;
+        ++t->presents;
+      }
+      t->prendre();
+      if (--t->presents == 0) t->presents.notify_all();
+    }
+  }
+
+  // At least `voulus` threads, as far as they can start.
+  void completer(std::size_t voulus) {
+    try {
+      while (fils.size() < voulus) {
+        fils.reserve(voulus);
+        fils.emplace_back([this] { attendre_travail(); });
+      }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  void executer(Travail& t) {
+    occupee = true;
+    completer(t.runs - 1);
+    {
+      const std::lock_guard verrouille(verrou);
+      travail = &t;
+      ++numero;
+    }
+    reveil.notify_all();
+    t.prendre();
+    for (std::size_t f = t.faites.load(); f < t.runs; f = t.faites.load()) t.faites.wait(f);
+    // Threads waking from now on find nothing; those that took the work
+    // leave it at once, every run being done.
+    {
+      const std::lock_guard verrouille(verrou);
+      travail = nullptr;
+    }
+    for (std::size_t p = t.presents.load(); p != 0; p = t.presents.load()) t.presents.wait(p);
+    occupee = false;
+  }
+};
+
+Equipe::Equipe() : etat_(std::make_unique<Etat>()), avant_(equipe_du_fil) { equipe_du_fil = this; }
+
+Equipe::~Equipe() {
+  equipe_du_fil = avant_;
+  {
+    const std::lock_guard verrouille(etat_->verrou);
+    etat_->fin = true;
+  }
+  etat_->reveil.notify_all();
+  etat_->fils.clear();  // joined
+}
 
 std::size_t fils_pour(std::size_t travail, std::size_t taches) {
   const std::size_t plafond = limite_du_fil != 0 ? limite_du_fil : std::min(fils_max, processeurs());
@@ -52,6 +147,19 @@ void executer(std::size_t runs, const std::function<void(std::size_t)>& faire) {
       erreurs[r] = std::current_exception();
     }
   };
+  if (runs > 1 && equipe_du_fil != nullptr && !equipe_du_fil->etat_->occupee) {
+    const std::function<void(std::size_t)> faire_un = run;
+    Travail travail;
+    travail.run = &faire_un;
+    travail.runs = runs;
+    {
+      const Limite seul(1);
+      equipe_du_fil->etat_->executer(travail);
+    }
+    for (const auto& e : erreurs)
+      if (e) std::rethrow_exception(e);
+    return;
+  }
   std::size_t lances = 1;
   {
     std::vector<std::jthread> autres;

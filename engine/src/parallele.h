@@ -1,12 +1,13 @@
 // Work of one call shared among threads. Every sum keeps the order it has on
 // one thread: work is cut only between independent results (columns, pairs
 // of columns, lists), never inside a sum, so that a reply does not depend on
-// the number of threads. Threads live for one call; nothing is kept between
-// calls.
+// the number of threads, nor on which thread does which piece. Threads live
+// for one call; nothing is kept between calls.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace zezo::parallele {
 
@@ -21,9 +22,11 @@ inline constexpr std::size_t travail_par_fil = std::size_t{1} << 18;
 // more than the processors or than taches independent pieces.
 std::size_t fils_pour(std::size_t travail, std::size_t taches);
 
-// Runs faire(r) for r = 0 … runs − 1, run 0 on this thread and each of the
-// others on a thread of its own; when a thread cannot start, this thread
-// does the runs left. Returns when all are done. An exception thrown by a
+// Runs faire(r) for r = 0 … runs − 1: with an Equipe in place, on this
+// thread and up to runs − 1 of its threads, each taking the next run as it
+// finishes one; else run 0 on this thread and each of the others on a
+// thread of its own. When a thread cannot start, the others do its runs.
+// Returns when all are done. An exception thrown by a
 // run on another thread is taken to this one (the first, by run order).
 void executer(std::size_t runs, const std::function<void(std::size_t)>& faire);
 
@@ -43,6 +46,27 @@ void ensemble(std::size_t fils,
 // task as it finishes one, for a total work of `travail`: for tasks of
 // unequal size.
 void pour_chaque(std::size_t taches, std::size_t travail, const std::function<void(std::size_t)>& faire);
+
+// While it lives, the runs this thread shares go to threads started at its
+// first need and kept until it ends, instead of threads started and joined
+// for each piece of work: one request has dozens of pieces, and a piece
+// waits for the last of its threads to start, which on a busy machine can
+// cost more than the piece. A thread still waking when a piece is done takes
+// nothing from it, so the piece need not wait for it. One per call.
+class Equipe {
+ public:
+  Equipe();
+  ~Equipe();
+  Equipe(const Equipe&) = delete;
+  Equipe& operator=(const Equipe&) = delete;
+
+  struct Etat;
+
+ private:
+  friend void executer(std::size_t runs, const std::function<void(std::size_t)>& faire);
+  std::unique_ptr<Etat> etat_;
+  Equipe* avant_;
+};
 
 // While it lives, calls on this thread use at most `fils` threads (the
 // tests compare 1, 2, 3 and 8); 0 restores the default.

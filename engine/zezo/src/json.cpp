@@ -48,7 +48,7 @@ Json Json::entiers(std::span<const std::uint64_t> valeurs) {
   return Json(std::move(liste));
 }
 
-Json Json::liste_ecrite(std::size_t n, const std::function<Json(std::size_t)>& element) {
+Json Json::liste_ecrite(std::size_t n, const std::function<void(std::size_t, std::string&)>& ecrire_element) {
   // Some sixty bytes of text an element.
   const std::size_t fils = parallele::fils_pour(n * 64, n);
   std::vector<std::string> runs(fils);
@@ -57,7 +57,7 @@ Json Json::liste_ecrite(std::size_t n, const std::function<Json(std::size_t)>& e
     std::string& texte = runs[r];
     for (std::size_t i = debut; i < fin; ++i) {
       if (i > debut) texte += ',';
-      ecrire(element(i), texte);
+      ecrire_element(i, texte);
     }
   });
   std::size_t taille = 2;
@@ -157,6 +157,8 @@ void ecrire_reel(double x, std::string& sortie) {
   sortie += 'e';
   ecrire_entier(exposant, sortie);
 }
+
+void ecrire_naturel(std::uint64_t n, std::string& sortie) { ecrire_entier(n, sortie); }
 
 void ecrire_texte(std::string_view texte, std::string& sortie) {
   static constexpr char hex[] = "0123456789abcdef";

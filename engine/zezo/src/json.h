@@ -65,9 +65,10 @@ class Json {
   static Json objet(std::initializer_list<std::pair<std::string_view, Json>> membres);
   static Json reels(std::span<const double> valeurs);
   static Json entiers(std::span<const std::uint64_t> valeurs);
-  // The list of element(0) … element(n − 1), written at once, in runs side
-  // by side when it is long: the text the list of those values would give.
-  static Json liste_ecrite(std::size_t n, const std::function<Json(std::size_t)>& element);
+  // The list of n elements written at once, in runs side by side when it is
+  // long: ecrire_element(i, texte) appends the text of element i, as ecrire
+  // would write it.
+  static Json liste_ecrite(std::size_t n, const std::function<void(std::size_t, std::string&)>& ecrire_element);
 
   // Adds or replaces a member of an object (a null value becomes an object first).
   Json& inserer(std::string_view cle, Json valeur);
@@ -106,6 +107,7 @@ std::string ecrire(const Json& valeur);
 // Number and string forms of the reply text, for the few writers that need
 // them alone (the envelope, the tests).
 void ecrire_reel(double x, std::string& sortie);
+void ecrire_naturel(std::uint64_t n, std::string& sortie);
 void ecrire_texte(std::string_view texte, std::string& sortie);
 
 }  // namespace zezo

@@ -5,6 +5,7 @@
 #include "analyses.h"
 #include "json.h"
 #include "lecture.h"
+#include "parallele.h"
 #include "tessamuro_zezo.h"
 
 #include <cstdlib>
@@ -28,6 +29,7 @@ std::string echec(std::string_view code, std::string_view message) {
 }  // namespace
 
 std::string repondre(std::string_view requete) {
+  const parallele::Equipe equipe;
   Document document;
   if (!document.lire(requete)) return echec("requete_invalide", "la demande n'est pas lisible");
   const Reponse reponse = analyses::executer(document.racine());

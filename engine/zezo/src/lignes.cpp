@@ -131,7 +131,17 @@ Json individu_json(std::size_t rang, std::pair<double, double> coordonnees) {
 
 Json individus_json(std::span<const std::size_t> lignes, std::span<const std::pair<double, double>> coordonnees) {
   const std::size_t n = std::min(lignes.size(), coordonnees.size());
-  return Json::liste_ecrite(n, [&](std::size_t k) { return individu_json(lignes[k], coordonnees[k]); });
+  // The text of individu_json written straight: a hundred thousand small
+  // objects would cost more to build than to write.
+  return Json::liste_ecrite(n, [&](std::size_t k, std::string& texte) {
+    texte += R"({"coordonnees":[)";
+    ecrire_reel(coordonnees[k].first, texte);
+    texte += ',';
+    ecrire_reel(coordonnees[k].second, texte);
+    texte += R"(],"rang":)";
+    ecrire_naturel(lignes[k], texte);
+    texte += '}';
+  });
 }
 
 Json modalite_json(std::uint64_t code, std::span<const double> coordonnees, std::size_t k) {

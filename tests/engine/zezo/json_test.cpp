@@ -126,11 +126,12 @@ TEST(Json, ListeEcriteCommeLaListe) {
                         {"coordonnees", zezo::bornes(static_cast<double>(i) / 3.0,
                                                      i % 5 == 0 ? std::nan("") : -static_cast<double>(i))}});
   };
+  const auto ecrire_element = [&](std::size_t i, std::string& texte) { zezo::ecrire(element(i), texte); };
   for (const std::size_t n : {0u, 1u, 2u, 7u, 100'000u}) {
     Json::Liste liste;
     for (std::size_t i = 0; i < n; ++i) liste.push_back(element(i));
-    const Json dans_un_objet = Json::objet({{"a", Json::liste_ecrite(n, element)}, {"b", 1}});
-    EXPECT_EQ(zezo::ecrire(Json::liste_ecrite(n, element)), zezo::ecrire(Json(std::move(liste)))) << n;
+    const Json dans_un_objet = Json::objet({{"a", Json::liste_ecrite(n, ecrire_element)}, {"b", 1}});
+    EXPECT_EQ(zezo::ecrire(Json::liste_ecrite(n, ecrire_element)), zezo::ecrire(Json(std::move(liste)))) << n;
     EXPECT_TRUE(zezo::ecrire(dans_un_objet).ends_with("],\"b\":1}")) << n;
   }
 }

@@ -32,6 +32,42 @@ TEST(Enregistrements, IndividusJusquALaPlusCourte) {
             R"([{"coordonnees":[1.5,-2.0],"rang":0},{"coordonnees":[0.0,null],"rang":3}])");
 }
 
+// The individuals' text, written straight, is the text of their records
+// at the edges of the doubles and of the ranks.
+TEST(Enregistrements, IndividusEcritsCommeLeursEnregistrements) {
+  const double bords[] = {0.0,
+                          -0.0,
+                          std::numeric_limits<double>::denorm_min(),
+                          -std::numeric_limits<double>::denorm_min(),
+                          2.2250738585072009e-308,
+                          std::numeric_limits<double>::min(),
+                          std::numeric_limits<double>::max(),
+                          -std::numeric_limits<double>::max(),
+                          1e-5,
+                          9.999999999999999e-6,
+                          1e16,
+                          9999999999999998.0,
+                          9007199254740993.0,
+                          18446744073709551616.0,
+                          0.1,
+                          -1.0 / 3.0,
+                          1e300,
+                          NAN,
+                          inf,
+                          -inf};
+  std::vector<std::size_t> lignes;
+  std::vector<std::pair<double, double>> coordonnees;
+  Json::Liste attendus;
+  const std::size_t rangs[] = {0, 9, 10, 4294967296, std::numeric_limits<std::size_t>::max()};
+  for (std::size_t i = 0; i < std::size(bords); ++i)
+    for (std::size_t j = 0; j < std::size(bords); ++j) {
+      lignes.push_back(rangs[(i + j) % std::size(rangs)]);
+      coordonnees.emplace_back(bords[i], bords[j]);
+      attendus.push_back(avancees::individu_json(lignes.back(), coordonnees.back()));
+    }
+  EXPECT_EQ(ecrire(avancees::individus_json(lignes, coordonnees)), ecrire(Json(std::move(attendus))));
+}
+
 TEST(Enregistrements, Modalites) {
   const double coordonnees[] = {0.5, -0.25, 1.0};
   EXPECT_EQ(ecrire(avancees::modalite_json(2, coordonnees, 2)), R"({"coordonnees":[0.5,-0.25],"modalite":2})");
