@@ -167,6 +167,31 @@ const char* premier_structurel_cote_a_cote(const char* p, const char* fin) {
   return fin;
 }
 
+// The places of [ ] { } " in [debut, fin), in order, searched side by side.
+std::vector<const char*> structurels_cote_a_cote(const char* debut, const char* fin) {
+  const auto octets = static_cast<std::size_t>(fin - debut);
+  const std::size_t morceaux = std::max<std::size_t>(1, std::min(octets / 4096, parallele::fils_pour(octets, octets) * 4));
+  std::vector<std::vector<const char*>> trouves(morceaux);
+  parallele::pour_chaque(morceaux, octets, [&](std::size_t m) {
+    const char* a = debut + octets * m / morceaux;
+    const char* const b = debut + octets * (m + 1) / morceaux;
+    for (a = premier_structurel(a, b); a != b; a = premier_structurel(a + 1, b)) trouves[m].push_back(a);
+  });
+  std::vector<const char*> tous;
+  for (const auto& t : trouves) tous.insert(tous.end(), t.begin(), t.end());
+  return tous;
+}
+
+// Whether [p, fin) holds only white space, around one comma when `virgule`.
+bool separation(const char* p, const char* fin, bool virgule) {
+  p = sauter_blancs(p, fin);
+  if (virgule) {
+    if (p == fin || *p != ',') return false;
+    p = sauter_blancs(p + 1, fin);
+  }
+  return p == fin;
+}
+
 // The elements of a run of a list of scalars, from the first character of
 // one to `fin` (a separating comma, or the closing bracket): the same
 // grammar as the element by element walk of the checking pass. Gives the
@@ -298,6 +323,7 @@ class Analyseur {
   // in runs side by side, each run from an element to a separating comma;
   // its end is the first bracket, brace or quote after it.
   bool liste(int profondeur) {
+    if (listes_de_scalaires(profondeur)) return true;
     const char* debut = sauter_blancs(p_ + 1, fin_);
     const char* fin = premier_structurel_cote_a_cote(debut, fin_);
     if (fin != fin_ && *fin == ']' && fin != debut && profondeur <= profondeur_max &&
@@ -317,6 +343,105 @@ class Analyseur {
       }
       return valeur(profondeur);
     });
+  }
+
+  // A list of data columns (the variables of an analysis: lists of
+  // scalars only), checked at once: the places of its brackets searched side
+  // by side, then every column's elements in runs side by side, the runs of
+  // all the columns in one piece of work, then the separators. The nodes are
+  // those the element by element walk makes. False, with nothing changed,
+  // when the list is short or of another form, or when anything in it is
+  // wrong: the walk then checks it and tells.
+  bool listes_de_scalaires(int profondeur) {
+    const char* const ouvrante = p_;
+    const char* premier = sauter_blancs(p_ + 1, fin_);
+    if (premier == fin_ || *premier != '[' || profondeur + 1 > profondeur_max) return false;
+    // The columns: pairs of brackets with nothing structural inside, up to
+    // the closing bracket of the whole list. The first part is searched here,
+    // stopping at that bracket, so that a short list costs its own length;
+    // then windows that grow are searched side by side, so that no more is
+    // searched past the list than it holds.
+    std::vector<std::pair<const char*, const char*>> colonnes;
+    const char* fermante = nullptr;
+    const char* ouverte = nullptr;  // the opening bracket of the column being read
+    bool forme = true;
+    const auto suivre = [&](const char* c) {
+      if (ouverte != nullptr) {
+        forme = *c == ']';
+        colonnes.emplace_back(ouverte, c);
+        ouverte = nullptr;
+      } else if (*c == '[') {
+        ouverte = c;
+      } else if (*c == ']') {
+        fermante = c;
+      } else {
+        forme = false;
+      }
+      return forme && fermante == nullptr;
+    };
+    const char* p = premier;
+    const char* bout = p + std::min<std::size_t>(static_cast<std::size_t>(fin_ - p), parallele::travail_par_fil);
+    for (const char* c = premier_structurel(p, bout); c != bout && suivre(c);) c = premier_structurel(c + 1, bout);
+    p = bout;
+    std::size_t fenetre = parallele::travail_par_fil * 4;
+    while (forme && fermante == nullptr && p != fin_) {
+      bout = p + std::min<std::size_t>(static_cast<std::size_t>(fin_ - p), fenetre);
+      for (const char* c : structurels_cote_a_cote(p, bout))
+        if (!suivre(c)) break;
+      p = bout;
+      fenetre *= 4;
+    }
+    if (!forme || fermante == nullptr || static_cast<std::size_t>(fermante - premier) < parallele::travail_par_fil)
+      return false;
+    if (!separation(ouvrante + 1, colonnes.front().first, false) ||
+        !separation(colonnes.back().second + 1, fermante, false))
+      return false;
+    for (std::size_t c = 1; c < colonnes.size(); ++c)
+      if (!separation(colonnes[c - 1].second + 1, colonnes[c].first, true)) return false;
+
+    // Each column cut into runs at commas, all the runs checked side by side.
+    std::size_t octets = 0;
+    for (const auto& [a, b] : colonnes) octets += static_cast<std::size_t>(b - a);
+    const std::size_t fils = parallele::fils_pour(octets, octets);
+    const std::size_t longueur_run = std::max<std::size_t>(octets / (fils * 8), 4096);
+    struct Run {
+      std::size_t colonne;
+      const char* debut;
+      const char* fin;
+    };
+    std::vector<Run> runs;
+    for (std::size_t c = 0; c < colonnes.size(); ++c) {
+      const char* a = sauter_blancs(colonnes[c].first + 1, colonnes[c].second);
+      const char* const b = colonnes[c].second;
+      if (a == b) continue;  // an empty column
+      while (static_cast<std::size_t>(b - a) > longueur_run) {
+        const auto* virgule = static_cast<const char*>(std::memchr(a + longueur_run, ',', static_cast<std::size_t>(b - a - longueur_run)));
+        if (virgule == nullptr) break;
+        runs.push_back({c, a, virgule});
+        a = virgule + 1;
+      }
+      runs.push_back({c, a, b});
+    }
+    std::vector<std::optional<std::uint32_t>> comptes(runs.size());
+    parallele::pour_chaque(runs.size(), octets, [&](std::size_t r) { comptes[r] = scalaires(runs[r].debut, runs[r].fin); });
+    std::vector<std::uint64_t> elements(colonnes.size(), 0);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (!comptes[r]) return false;
+      elements[runs[r].colonne] += *comptes[r];
+    }
+    for (const auto e : elements)
+      if (e > std::numeric_limits<std::uint32_t>::max()) return false;
+
+    const std::size_t noeud = ouvrir(profondeur);
+    for (std::size_t c = 0; c < colonnes.size(); ++c) {
+      const auto debut = static_cast<std::uint32_t>(colonnes[c].first - debut_);
+      const auto fin = static_cast<std::uint32_t>(colonnes[c].second + 1 - debut_);
+      noeuds_.push_back(Noeud{debut, fin, static_cast<std::uint32_t>(elements[c]),
+                              static_cast<std::uint32_t>(noeuds_.size() + 1)});
+    }
+    p_ = fermante;
+    fermer(noeud, static_cast<std::uint32_t>(colonnes.size()));
+    return true;
   }
 
   // The runs of a list of scalars from debut (its first element) to fin

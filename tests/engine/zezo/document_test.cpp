@@ -127,6 +127,81 @@ TEST(Document, LongueColonneCommeCourte) {
   EXPECT_TRUE(lisible("[" + colonne + "1,[2],{\"a\":\"b\"}]"));
 }
 
+// A list of long data columns (the variables of an analysis) is checked at
+// once: each defect, in a column or between two, gives the verdict it gives
+// in a short list; a sound one has the lists, sizes and members it has when
+// checked element by element.
+TEST(Document, ListeDeLonguesColonnesCommeCourte) {
+  std::string colonne;
+  for (int i = 0; i < 60'000; ++i) colonne += (i % 7 == 0 ? "null," : (i % 5 == 0 ? "-12.5e-3," : "123.25,"));
+  colonne += "1";
+  struct Cas {
+    std::string longue;  // the defect among long columns
+    std::string courte;  // the same among short ones
+  };
+  const std::string c = colonne;
+  const Cas cas[] = {
+      {"[[" + c + "],[" + c + "]]", "[[1],[2]]"},
+      {"[ [" + c + "] ,\n\t[ " + c + " ] ]", "[ [1] ,\n\t[ 2 ] ]"},
+      {"[[" + c + "],[],[ ],[" + c + "]]", "[[1],[],[ ],[2]]"},
+      {"[[" + c + "],,[" + c + "]]", "[[1],,[2]]"},
+      {"[[" + c + "] [" + c + "]]", "[[1] [2]]"},
+      {"[[" + c + "],[" + c + "],]", "[[1],[2],]"},
+      {"[,[" + c + "],[" + c + "]]", "[,[1],[2]]"},
+      {"[[" + c + "],1,[" + c + "]]", "[[1],1,[2]]"},
+      {"[[" + c + "],[" + c + "]1]", "[[1],[2]1]"},
+      {"[[" + c + "],[" + c + "]", "[[1],[2]"},
+      {"[[" + c + "],[" + c + "]]]", "[[1],[2]]]"},
+      {"[[" + c + "],[" + c + ",]]", "[[1],[2,]]"},
+      {"[[" + c + "],[" + c + " 2]]", "[[1],[2 2]]"},
+      {"[[" + c + "],[" + c + ",tru]]", "[[1],[2,tru]]"},
+      {"[[" + c + "],[" + c + ",01]]", "[[1],[2,01]]"},
+      {"[[" + c + "],[" + c + ",1e400]]", "[[1],[2,1e400]]"},
+      {"[[" + c + "],[" + c + ",\x01]]", "[[1],[2,\x01]]"},
+      {"[[" + c + "],[" + c + ",[3]]]", "[[1],[2,[3]]]"},
+      {"[[" + c + "],[" + c + ",{}]]", "[[1],[2,{}]]"},
+      {"[[" + c + "],[" + c + ",\"a\"]]", "[[1],[2,\"a\"]]"},
+      {"[[" + c + "],{},[" + c + "]]", "[[1],{},[2]]"},
+      {"[[" + c + "],\"a\",[" + c + "]]", "[[1],\"a\",[2]]"},
+      {"[[" + c + "],[[" + c + "]]]", "[[1],[[2]]]"},
+      {"[[" + c + "],[" + c + "]}", "[[1],[2]}"},
+  };
+  for (const auto& k : cas)
+    for (const char* autour : {"%", "{\"v\":%,\"b\":2}", "{\"v\":% }"}) {
+      const std::string modele = autour;
+      const auto place = modele.find('%');
+      const auto dans = [&](const std::string& t) { return modele.substr(0, place) + t + modele.substr(place + 1); };
+      EXPECT_EQ(lisible(dans(k.longue)), lisible(dans(k.courte))) << dans(k.courte);
+    }
+
+  Document document;
+  ASSERT_TRUE(document.lire("{\"v\":[[" + c + "],[],[" + c + ",7],[" + c + "]],\"b\":[2,{\"c\":3}]}"));
+  const auto colonnes = document.racine().membre("v").elements();
+  ASSERT_TRUE(colonnes);
+  ASSERT_EQ(colonnes->size(), 4u);
+  const std::size_t tailles[] = {60'001, 0, 60'002, 60'001};
+  std::size_t k = 0;
+  for (Parcours p(*colonnes); !p.fini(); ++k) {
+    const auto elements = p.valeur().elements();
+    ASSERT_TRUE(elements) << k;
+    EXPECT_EQ(elements->size(), tailles[k]) << k;
+    if (k != 2) continue;
+    Parcours q(*elements);
+    double derniere = 0.0;
+    while (!q.fini()) {
+      if (q.sorte() == Sorte::nul) q.passer();
+      else derniere = q.reel();
+    }
+    EXPECT_EQ(derniere, 7.0);
+  }
+  EXPECT_EQ(k, 4u);
+  const auto b = document.racine().membre("b").elements();
+  ASSERT_TRUE(b);
+  Parcours p(*b);
+  EXPECT_EQ(p.valeur().reel(), 2.0);
+  EXPECT_EQ(p.valeur().membre("c").reel(), 3.0);
+}
+
 TEST(Document, Utf8InvalideRemplaceDansLesTextes) {
   Document document;
   ASSERT_TRUE(document.lire("{\"a\":\"x\xFFy\xC3\",\"b\":\"\xE2\x82\xAC\"}"));
