@@ -231,10 +231,12 @@ Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
   if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
 
-  // Each panel gets its columns scaled: the panels are made on the threads
-  // that will update them, so that their pages are first touched there.
+  // The reflections go step by step, each panel's thread waiting for the
+  // others: as many panels as there are idle processors at most. Each panel
+  // gets its columns scaled: the panels are made on the threads that will
+  // update them, so that their pages are first touched there.
   Panneaux panneaux{n, p, {}};
-  const std::size_t nombre = parallele::fils_pour(n * p * p, p);
+  const std::size_t nombre = std::min(parallele::fils_pour(n * p * p, p), parallele::processeurs_libres());
   if (nombre == 1) {
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < p; ++j) a(i, j) = a(i, j) / echelles[j];

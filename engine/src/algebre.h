@@ -38,11 +38,15 @@ namespace zezo::algebre {
 
 // For each column a of a block of n rows of p entries (row-major), the sum
 // over the rows, in row order, of terme(x, a) for its entries x: the columns
-// are shared among threads, and each column's sum is the plain loop's.
+// are shared among threads by groups of eight (a cache line of each row:
+// a thread given fewer would still read every line of the block), and each
+// column's sum is the plain loop's.
 template <typename Terme>
 std::vector<double> sommes_des_colonnes(const double* cases, std::size_t n, std::size_t p, Terme terme) {
   std::vector<double> sommes(p, 0.0);
-  parallele::repartir(p, n * p, [&](std::size_t debut, std::size_t fin) {
+  constexpr std::size_t groupe = 8;
+  parallele::repartir((p + groupe - 1) / groupe, n * p, [&](std::size_t premier, std::size_t dernier) {
+    const std::size_t debut = premier * groupe, fin = std::min(p, dernier * groupe);
     std::vector<double> locales(fin - debut, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
       const double* ligne = cases + i * p;

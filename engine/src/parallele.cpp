@@ -11,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include <cstdio>
+
 #if defined(__linux__)
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 namespace zezo::parallele {
@@ -130,6 +133,26 @@ Equipe::~Equipe() {
   }
   etat_->reveil.notify_all();
   etat_->fils.clear();  // joined
+}
+
+std::size_t processeurs_libres() {
+  if (limite_du_fil != 0) return limite_du_fil;
+#if defined(__linux__)
+  // The fourth field of /proc/loadavg: the threads running or ready to run
+  // at this instant, over all those there are; this thread is one of them.
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    double m1 = 0, m5 = 0, m15 = 0;
+    unsigned long prets = 0;
+    const int lus = std::fscanf(f, "%lf %lf %lf %lu/", &m1, &m5, &m15, &prets);
+    std::fclose(f);
+    const long en_ligne = sysconf(_SC_NPROCESSORS_ONLN);
+    if (lus == 4 && prets >= 1 && en_ligne > 0) {
+      const auto machine = static_cast<std::size_t>(en_ligne);
+      return prets - 1 >= machine ? 1 : std::min(processeurs(), machine - (prets - 1));
+    }
+  }
+#endif
+  return processeurs();
 }
 
 std::size_t fils_pour(std::size_t travail, std::size_t taches) {

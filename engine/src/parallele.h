@@ -39,8 +39,15 @@ void repartir(std::size_t taches, std::size_t travail, const std::function<void(
 // `fils` threads asked for could start (1 when none); attendre() returns
 // when every run has called it as often: for work in steps, each step
 // reading what all runs wrote in the one before. The runs must not throw.
+// Each step waits for the slowest run, and a run whose thread shares a busy
+// processor holds every step: ask for no more than processeurs_libres().
 void ensemble(std::size_t fils,
               const std::function<void(std::size_t, std::size_t, const std::function<void()>&)>& faire);
+
+// The processors running no other thread at this instant (this thread's
+// own counted as idle), at least 1; all of them where the system does not
+// say; the figure of a Limite in place, whatever the machine does.
+std::size_t processeurs_libres();
 
 // Runs faire(i) for every i of [0, taches), each thread taking the next
 // task as it finishes one, for a total work of `travail`: for tasks of

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -76,6 +77,23 @@ TEST(Equipe, EquipesSuccessives) {
   }
   parallele::executer(5, [&](std::size_t) { ++faits; });
   EXPECT_EQ(faits.load(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The idle processors bound the panels of step-locked work; a Limite fixes
+// them, so that the tests comparing thread counts reach every count
+// whatever the machine runs beside them.
+TEST(Equipe, ProcesseursLibres) {
+  const std::size_t libres = zezo::parallele::processeurs_libres();
+  EXPECT_GE(libres, 1u);
+  EXPECT_LE(libres, std::max(1u, std::thread::hardware_concurrency()));
+  for (const std::size_t fils : {1u, 3u, 8u}) {
+    const zezo::parallele::Limite limite(fils);
+    EXPECT_EQ(zezo::parallele::processeurs_libres(), fils);
+  }
 }
 
 }  // namespace
