@@ -1,4 +1,5 @@
 #include "moteur/atelier.h"
+#include "projet/noms_variables.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,9 +11,7 @@ namespace tessamuro {
 
 namespace atelier {
 
-QString nomVariable(const Variable& variable) {
-  return variable.libelle.trimmed().isEmpty() ? variable.nom : variable.libelle;
-}
+QString nomVariable(const Variable& variable) { return NomsDeVariables::affiche(variable); }
 
 bool _qualitative(const QString& mesure) {
   return mesure == QLatin1String("nominale") || mesure == QLatin1String("binaire") ||

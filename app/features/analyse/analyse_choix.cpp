@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "moteur/analyse_textes.h"
+#include "projet/noms_variables.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -144,8 +145,10 @@ QWidget* ChoixAnalyse::selecteur(const QString& role, const QString& libelle) {
   s->setLargeurVoulue(largeurControle);
   const Tableau& t = *etat_->etatDonnees().tableau();
   QList<TmOption> options;
-  for (const Variable& x : etat_->candidates(role))
-    options.append(TmOption::de(x.id, atelier::nomVariable(x), donnees_textes::iconeMesure(t.mesure(x))));
+  const QList<Variable> candidates = etat_->candidates(role);
+  const NomsDeVariables noms(candidates);
+  for (const Variable& x : candidates)
+    options.append(TmOption::de(x.id, noms.de(x), donnees_textes::iconeMesure(t.mesure(x))));
   s->setOptions(options);
   const Variable* choisie = etat_->variable(role);
   s->setValeur(choisie ? QVariant(choisie->id) : QVariant());
@@ -175,8 +178,10 @@ QWidget* ChoixAnalyse::plusieurs(const QString& role, const QList<Variable>& cho
     d->open();
   });
   flux->addWidget(b);
+  // A chip reads as the row ticked in the dialog.
+  const NomsDeVariables noms(etat_->candidates(role));
   for (const Variable& x : choisies) {
-    const QString nom = atelier::nomVariable(x);
+    const QString nom = noms.de(x);
     auto* puce = new TmFiltre(nom, texteIu("Retirer ", "Remove ") + nom, [e = etat_, role, id = x.id] {
       if (e) e->basculer(role, id);
     });
@@ -311,9 +316,10 @@ void DialogueVariables::remplir() {
   QVBoxLayout* v = nullptr;
   QWidget* contenu = colonne(v, 8);
   TmChoix* aFocaliser = nullptr;
+  const NomsDeVariables noms(candidates);
   for (const Variable& x : candidates) {
     TmChoix::Parametres p;
-    p.texte = atelier::nomVariable(x);
+    p.texte = noms.de(x);
     p.choisi = etat_->utilisee(x);
     p.multiple = true;
     p.compact = true;
@@ -378,13 +384,15 @@ void VariablesAnalyse::remplir() {
   v->setSpacing(0);
   const Tableau& t = *etat_->etatDonnees().tableau();
   const AppLocalizations& m = AppLocalizations::of();
-  for (const Variable& x : trouvees(t.variables(), etat_->recherche())) {
+  const QList<Variable> montrees = trouvees(t.variables(), etat_->recherche());
+  const NomsDeVariables noms(montrees);
+  for (const Variable& x : montrees) {
     const QString mesure = t.mesure(x);
     std::function<void()> action;
     if (etat_->roleLibre(x)) action = [e = etat_, x] {
       if (e) e->toucher(x);
     };
-    v->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), atelier::nomVariable(x),
+    v->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), noms.de(x),
                                      donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action)));
   }
   delete layout()->replaceWidget(liste_, nouvelle);

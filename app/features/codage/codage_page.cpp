@@ -24,6 +24,7 @@
 #include "qualitatif/refi_qda.h"
 #include "systeme/limites_import.h"
 #include "systeme/erreur_appareil.h"
+#include "projet/noms_variables.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -400,8 +401,8 @@ QCoro::Task<> importerReponsesOuvertes(QWidget* contexte, CodageEtat& etat, QLis
   s->setObjectName(QStringLiteral("question"));
   s->setLibelleAuDessus(true);
   QList<TmOption> options;
-  for (const Variable& v : questions)
-    options.append(TmOption::de(v.id, v.libelle.trimmed().isEmpty() ? v.nom : v.libelle));
+  const NomsDeVariables noms(questions);
+  for (const Variable& v : questions) options.append(TmOption::de(v.id, noms.de(v)));
   s->setOptions(options);
   s->setValeur(*choisie);
   s->setSurChangement([choisie](const QVariant& v) { *choisie = v.toString(); });
@@ -643,8 +644,8 @@ QCoro::Task<> croiserAvecLeProfil(QWidget* contexte, CodageEtat& etat, const Tab
     s->setObjectName(QStringLiteral("variable"));
     s->setLibelleAuDessus(true);
     QList<TmOption> options;
-    for (const Variable& v : variables)
-      options.append(TmOption::de(v.id, v.libelle.trimmed().isEmpty() ? v.nom : v.libelle));
+    const NomsDeVariables noms(variables);
+    for (const Variable& v : variables) options.append(TmOption::de(v.id, noms.de(v)));
     s->setOptions(options);
     s->setValeur(variables.first().id);
     couche(corps)->addWidget(s);

@@ -15,6 +15,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/fiche_variable.h"
 #include "l10n/texte_iu.h"
+#include "projet/noms_variables.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -90,7 +91,7 @@ struct DonneesVue::Comptes {
   bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
 };
 
-QString DonneesVue::nomAffiche(const Variable& v) { return v.libelle.trimmed().isEmpty() ? v.nom : v.libelle; }
+QString DonneesVue::nomAffiche(const Variable& v) { return NomsDeVariables::affiche(v); }
 
 QString DonneesVue::texteCompte(qsizetype montrees, qsizetype total) {
   const QString n = QString::number(montrees), sur = QString::number(total);
@@ -310,15 +311,18 @@ void DonneesVue::remplirGrille() {
   p.colonnes.reserve(std::size_t(variables.size()) + 2);
   p.colonnes.push_back({texteIu("N°", "No."), true, 72, {}});
   p.colonnes.push_back({texteIu("Origine", "Source"), false, 160, {}});
+  // A tapped header chooses its variable: two columns alike are told apart.
+  const NomsDeVariables noms(variables);
   for (qsizetype k = 0; k < variables.size(); ++k) {
     const Variable& v = variables.at(k);
+    const QString titre = noms.de(v);
     const bool numerique = t.mesure(v) == QLatin1String("numerique");
     const qreal largeur = v.type == QLatin1String("texte") ? 240 : numerique ? 120 : 160;
-    QString nom = texteIu("Colonne ", "Column ") + nomAffiche(v) +
+    QString nom = texteIu("Colonne ", "Column ") + titre +
                   texteIu(". Touchez-la de nouveau pour trier.", ". Tap it again to sort.");
     if (choisi == v.id && etat_->tri() == TmTri::croissant) nom += texteIu(" tri croissant", " sorted ascending");
     if (choisi == v.id && etat_->tri() == TmTri::decroissant) nom += texteIu(" tri décroissant", " sorted descending");
-    p.colonnes.push_back({nomAffiche(v), numerique, largeur, nom});
+    p.colonnes.push_back({titre, numerique, largeur, nom});
     if (choisi == v.id) p.colonneTriee = int(k) + 2;
   }
   p.tri = etat_->tri();

@@ -14,6 +14,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
 #include "l10n/texte_iu.h"
+#include "projet/noms_variables.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -82,9 +83,12 @@ void DialogueFiltre::construire() {
   selecteur->setLibelleAuDessus(true);
   selecteur->setAide(texteChoisirVariable());
   QList<TmOption> options;
-  if (etat_)
-    for (const Variable* v : filtrables(*etat_))
-      options.append(TmOption::de(v->id, DonneesVue::nomAffiche(*v), donnees_textes::iconeMesure(t->mesure(*v))));
+  if (etat_) {
+    const QList<const Variable*> listees = filtrables(*etat_);
+    const NomsDeVariables noms(listees);
+    for (const Variable* v : listees)
+      options.append(TmOption::de(v->id, noms.de(*v), donnees_textes::iconeMesure(t->mesure(*v))));
+  }
   selecteur->setOptions(options);
   selecteur->setValeur(variable_ ? QVariant(*variable_) : QVariant());
   selecteur->setSurChangement([this](const QVariant& v) { choisirVariable(v.toString()); });

@@ -13,6 +13,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
 #include "l10n/texte_iu.h"
+#include "projet/noms_variables.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -77,7 +78,8 @@ void DialogueNouvelle::construire() {
       variable->setLibelleAuDessus(true);
       variable->setAide(texteIu("Choisissez une variable", "Choose a variable"));
       QList<TmOption> options;
-      for (const Variable& v : std::as_const(numeriques_)) options.append(TmOption::de(v.id, DonneesVue::nomAffiche(v)));
+      const NomsDeVariables noms(numeriques_);
+      for (const Variable& v : std::as_const(numeriques_)) options.append(TmOption::de(v.id, noms.de(v)));
       variable->setOptions(options);
       variable->setValeur(choisie_ ? QVariant(*choisie_) : QVariant());
       variable->setSurChangement([this](const QVariant& v) { choisirVariable(v.toString()); });

@@ -17,6 +17,7 @@
 #include "l10n/texte_iu.h"
 #include "moteur/analyse_textes.h"
 #include "moteur/atelier.h"
+#include "projet/noms_variables.h"
 
 #include <cmath>
 #include <vector>
@@ -60,7 +61,8 @@ const Variable* choisie(const QList<const Variable*>& choix, const QString& id) 
 QWidget* selecteurVariable(const QString& libelle, const QString& aucune, const QList<const Variable*>& choix,
                            const Variable* variable, const QString& nom, std::function<void(const QString&)> choisir) {
   QList<TmOption> options{TmOption::de(QString(), aucune)};
-  for (const Variable* v : choix) options << TmOption::de(v->id, atelier::nomVariable(*v));
+  const NomsDeVariables noms(choix);
+  for (const Variable* v : choix) options << TmOption::de(v->id, noms.de(*v));
   return indicateurs_commun::selecteur(libelle, options, QVariant(variable ? variable->id : QString()), nom,
                                        [choisir = std::move(choisir)](const QVariant& v) { choisir(v.toString()); });
 }

@@ -16,6 +16,7 @@
 #include "l10n/texte_iu.h"
 #include "moteur/analyse_textes.h"
 #include "moteur/requete.h"
+#include "projet/noms_variables.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -95,7 +96,8 @@ QWidget* IndicateursPage::_matrice(const Atelier& atelier) {
   auto* tab = disposition::colonne(16);
   auto* v = static_cast<QVBoxLayout*>(tab->layout());
   QList<TmOption> options;
-  for (const Variable& x : convenables) options << TmOption::de(x.id, atelier::nomVariable(x));
+  const NomsDeVariables noms(convenables);
+  for (const Variable& x : convenables) options << TmOption::de(x.id, noms.de(x));
 
   QList<Variable> importances, satisfactions;
   for (qsizetype i = 0; i < criteres_.size(); ++i) {

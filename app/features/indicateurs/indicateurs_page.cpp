@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "moteur/analyse_textes.h"
+#include "projet/noms_variables.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -325,14 +326,18 @@ QWidget* IndicateursPage::_simple(const Atelier& atelier) {
   auto* controles = disposition::colonne(12);
   auto* cv = static_cast<QVBoxLayout*>(controles->layout());
   QList<TmOption> options;
-  for (const Variable& x : c.convenables) options << TmOption::de(x.id, atelier::nomVariable(x));
+  const NomsDeVariables nomsEtudiees(c.convenables);
+  for (const Variable& x : c.convenables) options << TmOption::de(x.id, nomsEtudiees.de(x));
   auto* etudiee = selecteur(prevalence ? texteIu("Variable étudiée", "Variable studied")
                                        : texteIu("Question notée", "Rated question"),
                             options, c.etudiee ? QVariant(c.etudiee->id) : QVariant(), QStringLiteral("etudiee"),
                             [this](const QVariant& x) { choisirEtudiee(x.toString()); });
   QList<TmOption> details{TmOption::de(QString(), texteIu("Aucun détail", "No breakdown"))};
+  QList<const Variable*> parDetail;
   for (const Variable& x : c.candidats)
-    if (!c.etudiee || x.id != c.etudiee->id) details << TmOption::de(x.id, atelier::nomVariable(x));
+    if (!c.etudiee || x.id != c.etudiee->id) parDetail << &x;
+  const NomsDeVariables nomsDetails(parDetail);
+  for (const Variable* x : parDetail) details << TmOption::de(x->id, nomsDetails.de(*x));
   auto* detail = selecteur(texteIu("Détailler par", "Break down by"), details,
                            QVariant(c.detail ? c.detail->id : QString()), QStringLiteral("detail"),
                            [this](const QVariant& x) { choisirDetail(x.toString()); });

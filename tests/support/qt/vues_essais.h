@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -84,6 +86,27 @@ inline QStringList valeurs(TmSelecteur* s) {
   QStringList r;
   for (int i = 0; i < s->liste()->count(); ++i) r << s->liste()->itemText(i);
   return r;
+}
+
+// Picks the option shown with that text as the mouse does: a click on the
+// field opens its list, a click on the option's row chooses it. The text
+// must be shown once: two rows alike leave the user no way to tell them apart.
+inline void choisirAuClic(TmSelecteur* s, const QString& texte) {
+  ASSERT_NE(s, nullptr);
+  QComboBox* c = s->liste();
+  ASSERT_EQ(valeurs(s).count(texte), 1) << texte.toStdString() << " in " << valeurs(s).join(" | ").toStdString();
+  QTest::mouseClick(c, Qt::LeftButton);
+  QAbstractItemView* vue = c->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(vue->window()));
+  const QModelIndex index = vue->model()->index(c->findText(texte, Qt::MatchExactly), c->modelColumn(), c->rootModelIndex());
+  vue->scrollTo(index);
+  // A release that follows the opening press too soon is taken for the end
+  // of that press: a person's second click comes later.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  const QPoint ou = vue->visualRect(index).center();
+  QTest::mouseMove(vue->viewport(), ou);
+  QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, ou);
+  attendre();
 }
 
 // Replaces the field's text as typing over a selection would; an empty
