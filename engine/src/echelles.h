@@ -31,6 +31,7 @@ inline constexpr std::string_view texte_constante = "la variable est constante";
 struct FiabiliteEchelle {
   std::vector<std::optional<double>> alpha_sans_item;  // absent where it cannot be computed
   std::vector<double> correlation_item_total;        // NaN where it cannot be computed
+  std::vector<Resultat<double>> variances;            // of each item (divisor n − 1), or why it has none
   std::uint64_t personnes = 0;
   std::uint64_t items = 0;
   double alpha = 0.0;

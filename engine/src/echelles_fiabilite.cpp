@@ -67,6 +67,7 @@ Resultat<FiabiliteEchelle> fiabilite_de(const std::vector<std::vector<double>>& 
   f.alpha = *alpha;
   f.alpha_sans_item.resize(k);
   f.correlation_item_total.resize(k);
+  f.variances = variances;
   parallele::pour_chaque(k, k * k * n, [&](std::size_t j) {
     // The rest of the scale: the alpha without item j and the item-total
     // correlation share its totals.

@@ -1,5 +1,7 @@
 #include "analyses_correlations.h"
 
+#include <cmath>
+
 #include "avancees_variables.h"
 #include "correlations.h"
 #include "descriptif.h"
@@ -94,9 +96,11 @@ Reponse fiabilite(Requete requete) {
   if (!f) return std::unexpected(ErreurZezo(f.error()));
 
   std::vector<Json> moyennes_items(items.size()), ecarts_items(items.size());
+  // Each item's standard deviation is the root of the variance the alphas took.
   parallele::pour_chaque(items.size(), items.size() * items.front().size(), [&](std::size_t j) {
     moyennes_items[j] = ou_nul(descriptif::moyenne(items[j]));
-    ecarts_items[j] = ou_nul(descriptif::ecart_type(items[j]));
+    const auto& variance = f->variances[j];
+    ecarts_items[j] = variance ? Json(std::sqrt(*variance)) : Json();
   });
   Json moyennes(std::move(moyennes_items)), ecarts_types(std::move(ecarts_items)), sans_item = Json::liste();
   for (const auto& a : f->alpha_sans_item) sans_item.ajouter(a ? Json(*a) : Json());

@@ -34,19 +34,19 @@ std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* con
   // Runs of rows side by side, each listing its own in order, then joined.
   const std::size_t fils = parallele::fils_pour(n * colonnes.size(), n);
   std::vector<std::vector<std::size_t>> runs(fils);
+  // Within a run the columns are walked one after the other, each in order,
+  // marking the rows it lacks: no jump from column to column at each row.
   parallele::executer(fils, [&](std::size_t r) {
-    auto& lignes = runs[r];
-    for (std::size_t i = n * r / fils; i < n * (r + 1) / fils; ++i) {
-      bool complete = true;
-      for (const auto* colonne : colonnes) {
-        const auto& valeur = (*colonne)[i];
-        if (!valeur || !std::isfinite(*valeur)) {
-          complete = false;
-          break;
-        }
-      }
-      if (complete) lignes.push_back(i);
+    const std::size_t debut = n * r / fils, fin = n * (r + 1) / fils;
+    std::vector<char> completes(fin - debut, 1);
+    for (const auto* colonne : colonnes) {
+      const std::optional<double>* valeurs = colonne->data() + debut;
+      for (std::size_t i = 0; i < completes.size(); ++i)
+        completes[i] &= static_cast<char>(valeurs[i].has_value() && std::isfinite(*valeurs[i]));
     }
+    auto& lignes = runs[r];
+    for (std::size_t i = 0; i < completes.size(); ++i)
+      if (completes[i]) lignes.push_back(debut + i);
   });
   if (fils == 1) return std::move(runs.front());
   std::vector<std::size_t> lignes;
