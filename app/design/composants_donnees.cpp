@@ -606,8 +606,10 @@ void TmLigneVariable::paintEvent(QPaintEvent*) {
   const int largeur = int(droite - gauche);
   p.setFont(typoNom.police());
   p.setPen(nom);
+  // Cut in the middle: labels of one question's rows, or of a variable and
+  // its recoding with its name in brackets, differ by their ends.
   p.drawText(QRectF(gauche, y, largeur, typoNom.interligne()), Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetrics(typoNom.police()).elidedText(nom_, Qt::ElideRight, largeur));
+             QFontMetrics(typoNom.police()).elidedText(nom_, Qt::ElideMiddle, largeur));
   y += typoNom.interligne();
   p.setFont(typoDetail.police());
   p.setPen(couleur(couleurDetail()));

@@ -2,6 +2,7 @@
 // asked for lazily, the sorted header, cell colours in the chosen row, taps,
 // and what screen readers meet.
 #include "design/composants_donnees.h"
+#include "qt/peinture_enregistree.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,33 @@ TEST(LigneVariable, ChoisieActiveOuGrisee) {
   auto* b = QAccessible::queryAccessibleInterface(&choisie);
   EXPECT_EQ(b->role(), QAccessible::Button);
   EXPECT_TRUE(b->state().selected);
+}
+
+// A name too long for its row keeps its start and its end, where two rows
+// of one list differ: the recoded variable's name in brackets, a grid
+// question's row.
+TEST(LigneVariable, NomTropLongCoupeAuMilieu) {
+  TmTheme::initialiser();
+  const struct { const char* nom; const char* fin; } cas[] = {
+      {"Quel est votre niveau d'instruction ? (q3)", "(q3)"},
+      {"Quel est votre niveau d'instruction ? (v_q3_r)", "(v_q3_r)"},
+      {"Êtes-vous d'accord avec les affirmations suivantes ? : On peut s'en protéger", "protéger"},
+  };
+  QStringList peints;
+  for (const auto& c : cas) {
+    TmLigneVariable ligne("label_rounded", QString::fromUtf8(c.nom), "Nominale", false, [] {});
+    ligne.resize(200, 56);
+    essais::EnregistrementPeinture e(200, 56);
+    ligne.render(&e);
+    // After the level's icon, the name, then the detail.
+    ASSERT_EQ(e.peinture.textes.size(), 3) << c.nom;
+    const QString peint = e.peinture.textes.at(1);
+    EXPECT_TRUE(peint.startsWith(QStringLiteral("Quel")) || peint.startsWith(QStringLiteral("Êtes"))) << peint.toStdString();
+    EXPECT_TRUE(peint.endsWith(QString::fromUtf8(c.fin))) << peint.toStdString();
+    EXPECT_TRUE(peint.contains(QChar(0x2026))) << peint.toStdString();
+    peints << peint;
+  }
+  EXPECT_NE(peints[0], peints[1]);
 }
 
 }  // namespace
