@@ -26,11 +26,13 @@ Json ou_nul(const Resultat<double>& valeur) { return valeur ? Json(*valeur) : Js
 }  // namespace
 
 ResultatZezo<ListesCompletes> listes_completes(Requete requete, std::string_view nom) {
-  auto variables = avancees::variables_numeriques(requete, nom);
+  // Reals with NaN for a missing value: half the memory of optional reals,
+  // and the same rows kept.
+  auto variables = avancees::variables_reelles(requete, nom);
   if (!variables) return std::unexpected(variables.error());
   ListesCompletes resultat;
   if (variables->empty()) return resultat;
-  const auto lignes = avancees::lignes_completes(std::span<const avancees::VariableNumerique>(*variables));
+  const auto lignes = avancees::lignes_completes(std::span<const std::vector<double>>(*variables));
   resultat.listes = avancees::colonnes_aux_lignes(*variables, lignes);
   resultat.manquants = variables->front().size() - lignes.size();
   return resultat;

@@ -28,7 +28,13 @@ ResultatZezo<std::vector<std::vector<double>>> variables_reelles(Requete requete
   return de_meme_longueur(champ_listes_reels(requete, nom));
 }
 
-std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* const> colonnes) {
+namespace {
+
+bool presente(const std::optional<double>& valeur) { return valeur.has_value() && std::isfinite(*valeur); }
+bool presente(double valeur) { return std::isfinite(valeur); }
+
+template <typename Colonne>
+std::vector<std::size_t> lignes_completes_de(std::span<const Colonne* const> colonnes) {
   if (colonnes.empty()) return {};
   const std::size_t n = colonnes.front()->size();
   // Runs of rows side by side, each listing its own in order, then joined.
@@ -40,9 +46,8 @@ std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* con
     const std::size_t debut = n * r / fils, fin = n * (r + 1) / fils;
     std::vector<char> completes(fin - debut, 1);
     for (const auto* colonne : colonnes) {
-      const std::optional<double>* valeurs = colonne->data() + debut;
-      for (std::size_t i = 0; i < completes.size(); ++i)
-        completes[i] &= static_cast<char>(valeurs[i].has_value() && std::isfinite(*valeurs[i]));
+      const auto* valeurs = colonne->data() + debut;
+      for (std::size_t i = 0; i < completes.size(); ++i) completes[i] &= static_cast<char>(presente(valeurs[i]));
     }
     auto& lignes = runs[r];
     for (std::size_t i = 0; i < completes.size(); ++i)
@@ -57,11 +62,28 @@ std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* con
   return lignes;
 }
 
+template <typename Colonne>
+std::vector<const Colonne*> vues(std::span<const Colonne> colonnes) {
+  std::vector<const Colonne*> v;
+  v.reserve(colonnes.size());
+  for (const auto& colonne : colonnes) v.push_back(&colonne);
+  return v;
+}
+
+}  // namespace
+
+std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* const> colonnes) {
+  return lignes_completes_de(colonnes);
+}
+
 std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique> colonnes) {
-  std::vector<const VariableNumerique*> vues;
-  vues.reserve(colonnes.size());
-  for (const auto& colonne : colonnes) vues.push_back(&colonne);
-  return lignes_completes(std::span<const VariableNumerique* const>(vues));
+  const auto v = vues(colonnes);
+  return lignes_completes_de(std::span<const VariableNumerique* const>(v));
+}
+
+std::vector<std::size_t> lignes_completes(std::span<const std::vector<double>> colonnes) {
+  const auto v = vues(colonnes);
+  return lignes_completes_de(std::span<const std::vector<double>* const>(v));
 }
 
 std::vector<std::vector<double>> colonnes_aux_lignes(std::span<const VariableNumerique> variables,
@@ -69,6 +91,17 @@ std::vector<std::vector<double>> colonnes_aux_lignes(std::span<const VariableNum
   std::vector<std::vector<double>> colonnes(variables.size());
   parallele::pour_chaque(variables.size(), variables.size() * lignes.size(), [&](std::size_t v) {
     colonnes[v] = valeurs_aux_lignes(lignes, variables[v]);
+  });
+  return colonnes;
+}
+
+std::vector<std::vector<double>> colonnes_aux_lignes(std::span<const std::vector<double>> variables,
+                                                     std::span<const std::size_t> lignes) {
+  std::vector<std::vector<double>> colonnes(variables.size());
+  parallele::pour_chaque(variables.size(), variables.size() * lignes.size(), [&](std::size_t v) {
+    auto& c = colonnes[v];
+    c.reserve(lignes.size());
+    for (std::size_t i : lignes) c.push_back(variables[v][i]);
   });
   return colonnes;
 }

@@ -30,9 +30,13 @@ ResultatZezo<std::vector<std::vector<double>>> variables_reelles(Requete requete
 // the columns have the length of the first.
 std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique* const> colonnes);
 std::vector<std::size_t> lignes_completes(std::span<const VariableNumerique> colonnes);
+// The same on variables as reals, NaN being missing.
+std::vector<std::size_t> lignes_completes(std::span<const std::vector<double>> colonnes);
 
 // Every variable restricted to the given rows (NaN where missing).
 std::vector<std::vector<double>> colonnes_aux_lignes(std::span<const VariableNumerique> variables,
+                                                     std::span<const std::size_t> lignes);
+std::vector<std::vector<double>> colonnes_aux_lignes(std::span<const std::vector<double>> variables,
                                                      std::span<const std::size_t> lignes);
 
 // A JSON list of reals, each non-finite one written null.

@@ -23,6 +23,26 @@ TEST(LignesCompletes, GardeLesLignesOuToutEstPresent) {
   EXPECT_EQ(valeurs[1], (std::vector<double>{1, 2, 6}));
 }
 
+// Variables read as reals, NaN for a missing value, keep the rows and give
+// the columns that optional values give, in one run or in many.
+TEST(LignesCompletes, ReelsCommeOptionnels) {
+  for (const std::size_t n : {std::size_t{6}, std::size_t{300'000}}) {
+    std::vector<VariableNumerique> optionnels(3, VariableNumerique(n));
+    std::vector<std::vector<double>> reels(3, std::vector<double>(n));
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool absente = (i * (j + 3) + j) % (11 + j) == 0;
+        const double x = static_cast<double>(i) * 0.5 - static_cast<double>(j);
+        optionnels[j][i] = absente ? manque : std::optional<double>(x);
+        reels[j][i] = absente ? std::nan("") : x;
+      }
+    const auto lignes = lignes_completes(optionnels);
+    EXPECT_EQ(lignes_completes(reels), lignes) << n;
+    EXPECT_LT(lignes.size(), n);
+    EXPECT_EQ(colonnes_aux_lignes(reels, lignes), colonnes_aux_lignes(optionnels, lignes)) << n;
+  }
+}
+
 TEST(VariablesNumeriques, LectureStricte) {
   struct Cas {
     const char* requete;
