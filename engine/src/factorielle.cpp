@@ -67,7 +67,17 @@ void projeter_lignes(const Matrice& z, const Matrice& v, std::size_t axe,
 
 }  // namespace
 
-Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables) {
+namespace {
+
+// A value as the caller holds it: an optional real, or a real where NaN is
+// missing.
+bool present(const std::optional<double>& x) { return x.has_value(); }
+double valeur(const std::optional<double>& x) { return *x; }
+bool present(double x) { return !std::isnan(x); }
+double valeur(double x) { return x; }
+
+template <typename Variable>
+Resultat<ResultatAcp> acp_de(const std::vector<Variable>& variables) {
   const std::size_t a = variables.size();
   if (a < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_deux_variables));
   if (!longueurs_egales(variables)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_longueurs));
@@ -79,7 +89,7 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
   parallele::repartir(individus, individus * a, [&](std::size_t debut, std::size_t fin) {
     for (const auto& variable : variables)
       for (std::size_t i = debut; i < fin; ++i)
-        if (!variable[i]) complete[i] = 0;
+        if (!present(variable[i])) complete[i] = 0;
   });
   const auto n = static_cast<std::size_t>(std::ranges::count(complete, 1));
   if (n < 3) return std::unexpected(ErreurCalcul::effectifInsuffisant(3, n));
@@ -89,7 +99,7 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
     auto& c = colonnes[v];
     c.reserve(n);
     for (std::size_t i = 0; i < individus; ++i)
-      if (complete[i]) c.push_back(*variables[v][i]);
+      if (complete[i]) c.push_back(valeur(variables[v][i]));
     finies[v] = std::ranges::all_of(c, [](double x) { return std::isfinite(x); });
   });
   if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
@@ -145,6 +155,12 @@ Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>&
   res.effectif = n;
   return res;
 }
+
+}  // namespace
+
+Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables) { return acp_de(variables); }
+
+Resultat<ResultatAcp> acp(const std::vector<std::vector<double>>& variables) { return acp_de(variables); }
 
 namespace {
 

@@ -73,6 +73,8 @@ struct ResultatAcm {
 };
 
 Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables);
+// The same on variables as reals, NaN being missing.
+Resultat<ResultatAcp> acp(const std::vector<std::vector<double>>& variables);
 Resultat<ResultatAfc> afc(const Matrice& tableau);
 Resultat<ResultatAcm> acm(const std::vector<std::vector<std::optional<std::string>>>& questions);
 

@@ -20,6 +20,16 @@ Variables variables(const std::vector<std::vector<double>>& colonnes) {
   return v;
 }
 
+// The same variables as reals, NaN for a missing value.
+std::vector<std::vector<double>> reels(const Variables& v) {
+  std::vector<std::vector<double>> r;
+  for (const auto& c : v) {
+    auto& colonne = r.emplace_back();
+    for (const auto& x : c) colonne.push_back(x.value_or(std::nan("")));
+  }
+  return r;
+}
+
 void proches(const std::vector<double>& a, const std::vector<double>& b, double tolerance, const char* quoi) {
   ASSERT_EQ(a.size(), b.size()) << quoi;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -77,6 +87,26 @@ TEST(Acp, Refus) {
     const auto r = acp(c.v);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.e) << message(c.e);
+    const auto sur_reels = acp(reels(c.v));
+    ASSERT_FALSE(sur_reels);
+    EXPECT_EQ(sur_reels.error(), c.e) << message(c.e);
+  }
+}
+
+// Variables held as reals, NaN for a missing value, give the analysis of the
+// same optional values to the last bit.
+TEST(Acp, ReelsCommeOptionnels) {
+  Variables avec_manquants = variables(R::Acp_mtcars::donnees);
+  for (std::size_t j = 0; j < avec_manquants.size(); ++j) avec_manquants[j][(3 * j + 1) % avec_manquants[j].size()] = std::nullopt;
+  for (const auto& v : {variables(R::Acp_usarrests::donnees), avec_manquants}) {
+    const auto attendue = acp(v);
+    const auto r = acp(reels(v));
+    ASSERT_TRUE(attendue && r);
+    EXPECT_EQ(r->effectif, attendue->effectif);
+    EXPECT_EQ(r->valeurs_propres, attendue->valeurs_propres);
+    EXPECT_EQ(r->vecteurs, attendue->vecteurs);
+    EXPECT_EQ(r->correlations, attendue->correlations);
+    EXPECT_EQ(r->individus, attendue->individus);
   }
 }
 

@@ -28,9 +28,10 @@ std::optional<std::string> code_en_texte(std::optional<std::uint64_t> code) {
 }
 
 Reponse acp(Requete requete) {
-  auto variables = variables_numeriques(requete, "variables");
+  // Reals with NaN for a missing value: half the memory of optional reals.
+  auto variables = variables_reelles(requete, "variables");
   if (!variables) return std::unexpected(variables.error());
-  const auto lignes = lignes_completes(std::span<const VariableNumerique>(*variables));
+  const auto lignes = lignes_completes(std::span<const std::vector<double>>(*variables));
   auto resultat = factorielle::acp(*variables);
   if (!resultat) return std::unexpected(ErreurZezo(resultat.error()));
 
