@@ -193,9 +193,8 @@ void montrerDansSonDefilement(QWidget* w) {
 
 struct TmReconstruction::Place {
   QPointer<QWidget> focus;
-  // The nearest widget with a key around the focus, its key and rank among
-  // those of that key; the focus's rank among its like inside it.
-  QPointer<QWidget> nomme;
+  // The key of the nearest widget with a key around the focus and its rank
+  // among those of that key; the focus's rank among its like inside it.
   QString cle;
   qsizetype rangCle = 0;
   qsizetype rang = -1;
@@ -294,7 +293,6 @@ void TmReconstruction::construireMaintenant() {
     place.texte = lireCurseur(f, place.ancre, place.curseur);
     for (QWidget* p = f; p && p != vue_; p = p->parentWidget()) {
       if (const QString cle = cleDe(p); !cle.isEmpty()) {
-        place.nomme = p;
         place.cle = cle;
         place.rangCle = std::max<qsizetype>(0, sousCle(vue_, cle).indexOf(p));
         if (p != f) place.rang = semblables(p, f).indexOf(f);
@@ -349,7 +347,9 @@ void TmReconstruction::construireMaintenant() {
     montrerDansSonDefilement(demande);
     return;
   }
-  if (!place.focus && !place.nomme) return;
+  // The focused widget may be gone already (deleted at once by the build):
+  // its key still names its successor.
+  if (!place.focus && place.cle.isEmpty()) return;
   if (place.focus && place.focus->isVisible() && vue_->isAncestorOf(place.focus)) {
     // The same widget, with its text, caret and selection as they were.
     place.focus->setFocus(place.raison);

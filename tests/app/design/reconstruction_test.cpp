@@ -29,6 +29,8 @@ class Vue : public QWidget {
   }
 
   QString garde, neuf;
+  // The old build deleted at once, as a scroll area does with the content it is given.
+  bool aussitot = false;
   int constructions = 0;
   int clics = 0;
   TmReconstruction* r;
@@ -73,7 +75,8 @@ class Vue : public QWidget {
     if (contenu_) {
       couche_->removeWidget(contenu_);
       contenu_->hide();
-      contenu_->deleteLater();
+      if (aussitot) delete contenu_;
+      else contenu_->deleteLater();
     }
     contenu_ = c;
     couche_->addWidget(c);
@@ -183,6 +186,21 @@ TEST_F(Reconstruction, LeSuccesseurDuMemeNomPrendLeFocusLeCurseurEtLaSelection) 
   frapper(QStringLiteral("Z"));
   EXPECT_EQ(vue->neuf, QStringLiteral("aZc"));
   EXPECT_EQ(caret(), 2);
+}
+
+// The same when the build deletes the old widgets at once: the focused field
+// is gone before the focus is given back, and its successor takes it.
+TEST_F(Reconstruction, LeSuccesseurPrendLeFocusDuChampDetruitAussitot) {
+  vue->aussitot = true;
+  auto* premier = w<QLineEdit>(QStringLiteral("neuf"));
+  amener(premier);
+  cliquerSouris(premier);
+  frapper(QStringLiteral("abc"));
+  EXPECT_EQ(vue->neuf, QStringLiteral("abc"));
+  auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
+  EXPECT_EQ(caret(), 3);
 }
 
 TEST_F(Reconstruction, LesDefilementsGardentLeurDecalage) {
