@@ -8,6 +8,7 @@
 #include "design/composants_simples.h"
 #include "design/flux.h"
 #include "design/formulaire.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "donnees/donnees_textes.h"
@@ -16,9 +17,6 @@
 #include "moteur/analyse_textes.h"
 #include "projet/noms_variables.h"
 
-#include <QApplication>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <array>
@@ -291,10 +289,11 @@ DialogueVariables::DialogueVariables(AnalyseEtat& etat, const QString& role, con
   termine->setObjectName(QStringLiteral("termine"));
   termine->setAction([this] { accept(); });
   setActions({termine});
-  // After the tick's own event: the row ticked is replaced, not deleted
-  // under the click that ticked it.
-  connect(&etat, &AnalyseEtat::changed, this, &DialogueVariables::remplir, Qt::QueuedConnection);
-  remplir();
+  // After the tick's own event (and the release of the button that gave
+  // it): the row ticked is replaced, not deleted under the click.
+  reconstruction_ = new TmReconstruction(this, [this] { remplir(); });
+  connect(&etat, &AnalyseEtat::changed, reconstruction_, &TmReconstruction::prevoir);
+  reconstruction_->reconstruire();
 }
 
 void DialogueVariables::remplir() {
@@ -307,15 +306,8 @@ void DialogueVariables::remplir() {
     setContenu(aide);
     return;
   }
-  // The new rows take the place of the old ones where the eye and the
-  // keyboard left them: same scroll offset, focus on the row of the same name.
-  const int defile = defilement()->verticalScrollBar()->value();
-  QString focalisee;
-  if (auto* ancienne = qobject_cast<TmChoix*>(QApplication::focusWidget()); ancienne && isAncestorOf(ancienne))
-    focalisee = ancienne->nom();
   QVBoxLayout* v = nullptr;
   QWidget* contenu = colonne(v, 8);
-  TmChoix* aFocaliser = nullptr;
   const NomsDeVariables noms(candidates);
   for (const Variable& x : candidates) {
     TmChoix::Parametres p;
@@ -327,12 +319,11 @@ void DialogueVariables::remplir() {
       if (e) e->basculer(role, id);
     };
     auto* ligne = new TmChoix(std::move(p));
-    if (!focalisee.isEmpty() && ligne->nom() == focalisee) aFocaliser = ligne;
+    // The row of the same variable takes the focus of the one it replaces.
+    TmReconstruction::nommer(ligne, QStringLiteral("variable:") + x.id);
     v->addWidget(ligne);
   }
   setContenu(contenu);
-  defilement()->verticalScrollBar()->setValue(defile);
-  if (aFocaliser) aFocaliser->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Variable list --------------------------------------------------------
@@ -361,8 +352,9 @@ VariablesAnalyse::VariablesAnalyse(AnalyseEtat& etat, QWidget* parent)
   liste_ = new QWidget;
   v->addWidget(liste_);
   v->addStretch(1);
-  connect(&etat, &AnalyseEtat::changed, this, &VariablesAnalyse::remplir);
-  remplir();
+  reconstruction_ = new TmReconstruction(this, [this] { remplir(); });
+  connect(&etat, &AnalyseEtat::changed, reconstruction_, &TmReconstruction::prevoir);
+  reconstruction_->reconstruire();
 }
 
 QList<Variable> VariablesAnalyse::trouvees(const QList<Variable>& variables, const QString& recherche) {
@@ -392,8 +384,10 @@ void VariablesAnalyse::remplir() {
     if (etat_->roleLibre(x)) action = [e = etat_, x] {
       if (e) e->toucher(x);
     };
-    v->addWidget(new TmLigneVariable(donnees_textes::iconeMesure(mesure), noms.de(x),
-                                     donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action)));
+    auto* ligne = new TmLigneVariable(donnees_textes::iconeMesure(mesure), noms.de(x),
+                                      donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action));
+    TmReconstruction::nommer(ligne, QStringLiteral("variable:") + x.id);
+    v->addWidget(ligne);
   }
   delete layout()->replaceWidget(liste_, nouvelle);
   liste_->hide();

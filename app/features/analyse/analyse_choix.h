@@ -8,7 +8,8 @@
 // - no panel keeps a choice of its own: every control calls one operation of
 //   the analysis state, and the panels are rebuilt from the state;
 // - the dialog and the variable list follow the state by themselves, so a
-//   tick shows at once and the search field keeps its focus while typing.
+//   tick shows at once; each rebuilds through a `TmReconstruction`, so the
+//   focused row or field, the caret and the scroll offset stay in place.
 #pragma once
 
 #include "design/dialogue.h"
@@ -23,6 +24,7 @@
 namespace tessamuro {
 
 class TmControleurTexte;
+class TmReconstruction;
 
 class ChoixAnalyse : public QWidget {
   Q_OBJECT
@@ -71,6 +73,7 @@ class DialogueVariables : public TmDialogue {
 
   QPointer<AnalyseEtat> etat_;
   QString role_;
+  TmReconstruction* reconstruction_;
 };
 
 class VariablesAnalyse : public QWidget {
@@ -89,6 +92,7 @@ class VariablesAnalyse : public QWidget {
   QPointer<AnalyseEtat> etat_;
   TmControleurTexte* recherche_;
   QWidget* liste_;
+  TmReconstruction* reconstruction_;
 };
 
 }  // namespace tessamuro

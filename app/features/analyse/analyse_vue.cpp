@@ -12,6 +12,7 @@
 #include "design/formulaire.h"
 #include "design/indicateurs.h"
 #include "design/menus.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "donnees/donnees_textes.h"
@@ -84,8 +85,9 @@ AnalyseVue::AnalyseVue(AnalyseEtat& etat, bool simple, bool compact, Actions act
   racine_ = new QVBoxLayout(this);
   racine_->setContentsMargins(0, 0, 0, 0);
   racine_->setSpacing(0);
-  connect(&etat, &AnalyseEtat::changed, this, &AnalyseVue::reconstruire);
-  reconstruire();
+  reconstruction_ = new TmReconstruction(this, [this] { construire(); });
+  connect(&etat, &AnalyseEtat::changed, reconstruction_, &TmReconstruction::prevoir);
+  reconstruction_->reconstruire();
 }
 
 const QList<Analyse>& AnalyseVue::_simples() {
@@ -418,30 +420,25 @@ QWidget* AnalyseVue::travail() {
   bv->addWidget(new ChoixAnalyse(*etat_));
   for (QWidget* b : _resultat()) bv->addWidget(b);
   bv->addStretch(1);
-  cv->addWidget(defilement(blocs), 1);
+  QScrollArea* zone = defilement(blocs);
+  // The results keep their offset through the rebuilds of one analysis; another analysis starts at the top.
+  TmReconstruction::nommer(zone, QStringLiteral("defilement:%1").arg(static_cast<int>(etat_->analyse())));
+  cv->addWidget(zone, 1);
   if (compact_) return colonne;
 
-  // The panel and the row that holds it outlive the rebuilds: only the
-  // column beside it is made anew. A panel moved into a new row would lose
-  // the focus of its search field at the first letter typed.
-  if (!ecran_) {
-    ecran_ = new QWidget;
-    auto* h = new QHBoxLayout(ecran_);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
+  auto* ecran = new QWidget;
+  auto* h = new QHBoxLayout(ecran);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  // The same panel from one build to the next: its search field keeps the
+  // text being typed, its caret and its focus.
+  h->addWidget(reconstruction_->garder(QStringLiteral("variables"), [this] {
     auto* volet = new TmVolet(new VariablesAnalyse(*etat_), 280, true);
     volet->setObjectName(QStringLiteral("variables"));
-    h->addWidget(volet);
-  }
-  auto* h = static_cast<QHBoxLayout*>(ecran_->layout());
-  if (colonne_) {
-    h->removeWidget(colonne_);
-    colonne_->hide();
-    colonne_->deleteLater();
-  }
-  colonne_ = colonne;
+    return volet;
+  }));
   h->addWidget(colonne, 1);
-  return ecran_;
+  return ecran;
 }
 
 void AnalyseVue::paintEvent(QPaintEvent*) {
@@ -449,16 +446,17 @@ void AnalyseVue::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
-void AnalyseVue::reconstruire() {
+void AnalyseVue::construire() {
   if (!etat_) return;
-  QWidget* ancien = contenu_;
-  contenu_ = etatVide();
-  if (contenu_ == nullptr) contenu_ = travail();
-  if (racine_->indexOf(contenu_) < 0) racine_->addWidget(contenu_);
-  contenu_->show();
-  if (ancien == nullptr || ancien == contenu_) return;
-  ancien->hide();
-  if (ancien != ecran_) ancien->deleteLater();
+  QWidget* nouveau = etatVide();
+  if (nouveau == nullptr) nouveau = travail();
+  if (contenu_ != nullptr) {
+    racine_->removeWidget(contenu_);
+    contenu_->hide();
+    contenu_->deleteLater();
+  }
+  contenu_ = nouveau;
+  racine_->addWidget(contenu_);
 }
 
 }  // namespace tessamuro

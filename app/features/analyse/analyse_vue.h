@@ -1,7 +1,9 @@
 // The screen of the analysis step: its empty states, the analysis tabs, the
 // message strip and the non-probability warning, the variable panel, and the
 // result of the last computation dispatched to the view of its kind. It keeps
-// no state of its own: every change of the analysis state rebuilds it whole.
+// no state of its own: every change of the analysis state rebuilds it whole,
+// through one `TmReconstruction` that keeps the user's place (the variable
+// panel itself, the focus, the scroll offsets).
 // It also holds the blocks every result view shares: the test card, the
 // short reading (`Phrase`), the wide table and the weighting's name.
 #pragma once
@@ -23,6 +25,8 @@
 class QVBoxLayout;
 
 namespace tessamuro {
+
+class TmReconstruction;
 
 // One sentence: the short reading of a result, which the compact layout puts
 // first under the heading "En bref" / "In short".
@@ -142,7 +146,7 @@ class AnalyseVue : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  void reconstruire();
+  void construire();
   QWidget* etatVide() const;
   QWidget* travail();
   QWidget* onglets();
@@ -154,10 +158,7 @@ class AnalyseVue : public QWidget {
   Actions actions_;
   QVBoxLayout* racine_;
   QWidget* contenu_ = nullptr;
-  // The working screen's row (the variable panel, then the column), kept
-  // from one rebuild to the next; the column is the part rebuilt.
-  QPointer<QWidget> ecran_;
-  QPointer<QWidget> colonne_;
+  TmReconstruction* reconstruction_;
 };
 
 }  // namespace tessamuro

@@ -22,7 +22,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QFile>
 #include <QThread>
 
@@ -346,6 +349,41 @@ TEST_P(RenduAnalyse, CadreEnPng) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduAnalyse, essais::variantesRendu(1280), essais::nomVariante);
 
+// The working screen with a cross table, at the widths of a desktop window:
+// the panel keeps its 280 and the results take the rest.
+class RenduLargeurs : public ProjetAnalyse, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RenduLargeurs, TableauCroiseEnPng) {
+  const int largeur = GetParam();
+  const std::pair<const char*, TmTheme (*)()> themes[] = {{"clair", &TmTheme::clair}, {"sombre", &TmTheme::sombre}};
+  for (const auto& [nom, theme] : themes)
+    for (const auto langue : {QLocale::French, QLocale::English}) {
+      essais::Langue l10n(langue);
+      DonneesEtat d(chemin_);
+      AnalyseEtat e(d);
+      e.montrer(Analyse::croise);
+      e.choisir(QStringLiteral("ligne"), zone_);
+      e.choisir(QStringLiteral("colonne"), sexe_);
+      finir(e);
+      AnalyseVue vue(e, false, false, {});
+      vue.resize(largeur, 720);
+      TmTheme::appliquer(&vue, theme());
+      vue.show();
+      essais::attendre();
+      enregistrer(vue.grab().toImage(), QStringLiteral("croise-%1-%2-%3")
+                                            .arg(largeur)
+                                            .arg(QString::fromLatin1(nom), langue == QLocale::French ? "fr" : "en"));
+      auto* volet = essais::trouver<TmVolet>(vue, "variables");
+      ASSERT_NE(volet, nullptr);
+      EXPECT_EQ(volet->geometry(), QRect(0, 0, 280, 720));
+      auto* choix = essais::trouver<QWidget>(vue, "choix");
+      ASSERT_NE(choix, nullptr);
+      EXPECT_GE(choix->mapTo(&vue, QPoint(0, 0)).x(), 280);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Largeurs, RenduLargeurs, ::testing::Values(1024, 1280, 1920));
+
 // Typed key by key into the search field of the variable panel, as a person
 // types, each letter rebuilding the screen: the field keeps the focus and the
 // caret, so the whole word is kept and the list follows it.
@@ -424,6 +462,167 @@ TEST_F(VueAnalyse, DialogueDesVariablesResteOuvertEntreLesCoches) {
   essais::attendre();
   EXPECT_FALSE(dialogue->isVisible());
   finir(e);
+}
+
+// The cross table's column, scrolled with the wheel, then rebuilt by a change:
+// the column stays at its offset, and the control that made the change keeps
+// the focus, so that the next key acts on it again.
+TEST_F(VueAnalyse, LaColonneGardeSonDefilementEtSonFocus) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::croise);
+  e.choisir(QStringLiteral("ligne"), zone_);
+  e.choisir(QStringLiteral("colonne"), sexe_);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 560);
+  v->show();
+  finir(e);
+  essais::attendre();
+  const auto colonne = [&]() -> QScrollArea* {
+    for (auto* z : v->findChildren<QScrollArea*>())
+      if (z->isVisibleTo(v.get()) && z->widget() && z->widget()->findChild<QWidget*>(QStringLiteral("choix")))
+        return z;
+    return nullptr;
+  };
+  const auto interrupteur = [&](const QString& libelle) -> TmChoix* {
+    for (auto* x : essais::trouver<QWidget>(*v, "vuesCroise")->findChildren<TmChoix*>())
+      if (x->isVisible() && x->nom() == libelle) return x;
+    return nullptr;
+  };
+  ASSERT_NE(colonne(), nullptr);
+  ASSERT_GT(colonne()->verticalScrollBar()->maximum(), 120);
+  // Two notches of the wheel over the results.
+  QWidget* surface = colonne()->viewport();
+  const QPoint centre = surface->rect().center();
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent roulette(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &roulette);
+    QTest::qWait(50);
+  }
+  const int decale = colonne()->verticalScrollBar()->value();
+  ASSERT_GT(decale, 0);
+
+  // A click on a view, then the space bar on it: each rebuilds the column.
+  TmChoix* enColonne = interrupteur(QStringLiteral("% en colonne"));
+  ASSERT_NE(enColonne, nullptr);
+  QTest::mouseClick(enColonne, Qt::LeftButton);
+  essais::attendre();
+  EXPECT_TRUE(e.vues().contains(VueCroise::enColonne));
+  EXPECT_EQ(colonne()->verticalScrollBar()->value(), decale);
+  ASSERT_NE(interrupteur(QStringLiteral("% en colonne")), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), interrupteur(QStringLiteral("% en colonne")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  essais::attendre();
+  EXPECT_FALSE(e.vues().contains(VueCroise::enColonne));
+  EXPECT_EQ(QApplication::focusWidget(), interrupteur(QStringLiteral("% en colonne")));
+  EXPECT_EQ(colonne()->verticalScrollBar()->value(), decale);
+
+  // Letters typed in the panel's search rebuild the column too; it stays put.
+  auto* champ = essais::trouver<TmChamp>(*v, "recherche");
+  QTest::mouseClick(champ->editeur(), Qt::LeftButton);
+  for (const char c : std::string("se")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::qWait(100);
+  }
+  EXPECT_EQ(e.recherche(), QStringLiteral("se"));
+  EXPECT_EQ(QApplication::focusWidget(), champ->editeur());
+  EXPECT_EQ(colonne()->verticalScrollBar()->value(), decale);
+  finir(e);
+}
+
+// In the variable panel, the row reached with the keyboard and touched with
+// the space bar keeps the focus through the rebuild it causes; the panel
+// keeps its own scroll offset.
+TEST_F(VueAnalyse, LeVoletGardeLaLigneTouchee) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::correlations);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 300);
+  v->show();
+  finir(e);
+  essais::attendre();
+  auto* volet = essais::trouver<TmVolet>(*v, "variables");
+  ASSERT_NE(volet, nullptr);
+  auto* zone = volet->findChild<QScrollArea*>();
+  ASSERT_NE(zone, nullptr);
+  ASSERT_GT(zone->verticalScrollBar()->maximum(), 0);
+  const auto ligne = [&](const QString& nom) -> TmLigneVariable* {
+    for (auto* l : volet->findChildren<TmLigneVariable*>())
+      if (l->isVisible() && l->nom() == nom) return l;
+    return nullptr;
+  };
+  QTest::mouseClick(ligne(QStringLiteral("Âge")), Qt::LeftButton);
+  finir(e);
+  essais::attendre();
+  ASSERT_EQ(e.correlees(), QStringList{age_});
+  zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+  const int decale = zone->verticalScrollBar()->value();
+  ASSERT_EQ(QApplication::focusWidget(), ligne(QStringLiteral("Âge")));
+  // Tab to the next row, then the space bar: income joins the correlations.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ligne(QStringLiteral("Revenu")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  finir(e);
+  essais::attendre();
+  EXPECT_EQ(e.correlees(), (QStringList{age_, revenu_}));
+  EXPECT_EQ(QApplication::focusWidget(), ligne(QStringLiteral("Revenu")));
+  EXPECT_EQ(zone->verticalScrollBar()->value(), decale);
+  // The next row is one Tab away, as before the rebuild.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ligne(QStringLiteral("Satisfaction")));
+  finir(e);
+}
+
+// The tick dialog used from the keyboard, scrolled: each row ticked with the
+// space bar keeps the focus through the rebuild of the rows, the rows keep
+// their offset, and Tab goes on to the next row.
+TEST_F(VueAnalyse, DialogueDesVariablesAuClavier) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::fiabilite);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 260);
+  v->show();
+  finir(e);
+  essais::attendre();
+  QTest::mouseClick(essais::trouver<TmBouton>(*v, "choisirVariables"), Qt::LeftButton);
+  essais::attendre();
+  QDialog* dialogue = nullptr;
+  for (auto* x : v->window()->findChildren<QDialog*>(QStringLiteral("dialogueVariables")))
+    if (x->isVisible()) dialogue = x;
+  ASSERT_NE(dialogue, nullptr);
+  auto* zone = dialogue->findChild<QScrollArea*>();
+  ASSERT_NE(zone, nullptr);
+  ASSERT_GT(zone->verticalScrollBar()->maximum(), 0);
+  const auto ligne = [&](const QString& nom) -> TmChoix* {
+    for (auto* x : dialogue->findChildren<TmChoix*>())
+      if (x->isVisible() && x->nom() == nom) return x;
+    return nullptr;
+  };
+  zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+  const int decale = zone->verticalScrollBar()->value();
+  ligne(QStringLiteral("Revenu"))->setFocus(Qt::TabFocusReason);
+  for (const char* nom : {"Revenu", "Satisfaction"}) {
+    ASSERT_EQ(QApplication::focusWidget(), ligne(QString::fromUtf8(nom))) << nom;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::qWait(60);
+    EXPECT_EQ(QApplication::focusWidget(), ligne(QString::fromUtf8(nom))) << nom;
+    EXPECT_TRUE(ligne(QString::fromUtf8(nom))->parametres().choisi) << nom;
+    EXPECT_EQ(zone->verticalScrollBar()->value(), decale) << nom;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  finir(e);
+  EXPECT_EQ(e.items(), (QStringList{revenu_, note_}));
+  dialogue->close();
+  essais::attendre();
 }
 
 }  // namespace
