@@ -140,6 +140,15 @@ AnalyseEtat::AnalyseEtat(DonneesEtat& donnees, QObject* parent)
 AnalyseEtat::AnalyseEtat(DonneesEtat& donnees, std::optional<MoteurNatif> moteur, QObject* parent)
     : QObject(parent), donnees_(&donnees), moteur_(std::move(moteur)) {
   connect(&donnees, &DonneesEtat::changed, this, [this] {
+    // "Variable added" no longer holds once that variable is gone.
+    if (message_ && !variableAnnoncee_.isEmpty() && donnees_->tableau()) {
+      const QList<Variable>& variables = donnees_->tableau()->variables();
+      if (std::none_of(variables.cbegin(), variables.cend(),
+                       [&](const Variable& x) { return x.nom == variableAnnoncee_; })) {
+        message_.reset();
+        variableAnnoncee_.clear();
+      }
+    }
     // Results belong to the data they came from.
     ++epoque_;
     gardes_.clear();
@@ -293,6 +302,7 @@ void AnalyseEtat::montrer(Analyse analyse) {
   if (analyse == analyse_) return;
   analyse_ = analyse;
   message_.reset();
+  variableAnnoncee_.clear();
   preparerEtNotifier();
 }
 
@@ -332,13 +342,15 @@ void AnalyseEtat::basculerVue(VueCroise vue) {
   emit changed();
 }
 
-void AnalyseEtat::dire(const QString& texte, TmGenreAlerte genre) {
+void AnalyseEtat::dire(const QString& texte, TmGenreAlerte genre, const QString& variable) {
   message_ = MessageDonnees{texte, genre};
+  variableAnnoncee_ = variable;
   emit changed();
 }
 
 void AnalyseEtat::fermerMessage() {
   message_.reset();
+  variableAnnoncee_.clear();
   emit changed();
 }
 

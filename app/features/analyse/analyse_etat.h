@@ -148,7 +148,10 @@ class AnalyseEtat : public QObject {
   void choisirMethode(const QString& methode);
   void chercherVariable(const QString& texte);
   void basculerVue(VueCroise vue);
-  void dire(const QString& texte, TmGenreAlerte genre);
+  // `variable`: the name of a variable the message announces as added; the
+  // message then also ends once the data hold no variable of that name (its
+  // addition undone from the data history).
+  void dire(const QString& texte, TmGenreAlerte genre, const QString& variable = {});
   void fermerMessage();
   // Adds the groups of the clustering shown to the data as a new variable;
   // its name, or none (no clustering result, or the project refused).
@@ -179,6 +182,7 @@ class AnalyseEtat : public QObject {
   QString recherche_;
   CalculAnalyse calcul_;
   std::optional<MessageDonnees> message_;
+  QString variableAnnoncee_;  // the variable the message announces, if any
 
   // The worker: the computation in flight, the one waiting, and which
   // preparation and which data the results belong to.

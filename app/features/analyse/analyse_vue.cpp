@@ -336,7 +336,7 @@ void AnalyseVue::ajouterGroupes() {
     etat_->dire(texteIu("La variable « %1 » est ajoutée aux données. Elle s'annule depuis l'historique des données.",
                         "The variable “%1” is added to the data. It can be undone from the data history.")
                     .arg(*nom),
-                TmGenreAlerte::information);
+                TmGenreAlerte::information, *nom);
   else
     etat_->dire(texteIu("Le groupe n'a pas pu être ajouté aux données.", "The group could not be added to the data."),
                 TmGenreAlerte::erreur);

@@ -12,6 +12,8 @@
 #include "design/champ.h"
 #include "design/composants_collecte.h"
 #include "design/formulaire.h"
+#include "donnees/donnees.h"
+#include "features/donnees/historique_donnees_page.h"
 #include "projet_analyse.h"
 #include "qt/variantes_rendu.h"
 #include "qt/vues_essais.h"
@@ -462,6 +464,55 @@ TEST_F(VueAnalyse, DialogueDesVariablesResteOuvertEntreLesCoches) {
   essais::attendre();
   EXPECT_FALSE(dialogue->isVisible());
   finir(e);
+}
+
+// "Variable added" says nothing true once that addition is undone from the
+// data history: the screen's message goes with that undo, and only with it.
+TEST_F(VueAnalyse, LeMessageDeLAjoutPartAvecSonAnnulation) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  d.operer([](Donnees& donnees) { return donnees.calculer(QStringLiteral("age * 2"), QStringLiteral("double"), {}, {}); });
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 720);
+  v->show();
+  e.montrer(Analyse::groupes);
+  e.choisirGroupes(2);
+  e.basculer(QStringLiteral("avancees"), age_);
+  e.basculer(QStringLiteral("avancees"), revenu_);
+  finir(e);
+  essais::attendre();
+  auto* ajouter = essais::trouver<TmBouton>(*v, "ajouterGroupe");
+  ASSERT_NE(ajouter, nullptr);
+  QTest::mouseClick(ajouter, Qt::LeftButton);
+  finir(e);
+  essais::attendre();
+  ASSERT_NE(essais::trouver<TmAlerte>(*v, "message"), nullptr);
+
+  HistoriqueDonneesPage historique(d);
+  historique.resize(1280, 720);
+  historique.show();
+  essais::attendre();
+  const auto annuler = [&](const QString& phrase) {
+    for (auto* b : historique.findChildren<TmBouton*>(QStringLiteral("annuler")))
+      if (b->isVisible() && b->accessibleName().endsWith(phrase)) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        finir(e);
+        essais::attendre();
+        return true;
+      }
+    return false;
+  };
+  // Another change undone: the group variable is still there, and so is the message.
+  ASSERT_TRUE(annuler(QStringLiteral("Variable calculée : double")));
+  EXPECT_TRUE(e.message());
+  EXPECT_NE(essais::trouver<TmAlerte>(*v, "message"), nullptr);
+  // The group variable undone: its message is gone from the state and the screen.
+  ASSERT_TRUE(annuler(QStringLiteral("Recodage : groupe")));
+  for (const Variable& x : d.tableau()->variables()) EXPECT_NE(x.nom, QStringLiteral("groupe"));
+  EXPECT_FALSE(e.message());
+  EXPECT_EQ(essais::trouver<TmAlerte>(*v, "message"), nullptr);
 }
 
 // The cross table's column, scrolled with the wheel, then rebuilt by a change:
