@@ -255,10 +255,11 @@ void ajouter(FichierProjet& f) {
     const QString code = QString::fromUtf8(c.code);
     if (!codes.contains(code)) codes.insert(code, f.ajouterCode(code, themes.value(theme)).id);
   }
+  // Field notes are texts, as the coding screen adds them: only a
+  // transcript is reviewed, and a note marked so would read as one.
   for (const Note& n : notes) {
     const DocumentCorpus d = f.ajouterDocument(QString::fromUtf8(n.texte), QString::fromUtf8(n.titre),
-                                               {.auteur = QStringLiteral("Fatou Traoré"), .langue = QStringLiteral("fr"),
-                                                .statut = QStringLiteral("relu")});
+                                               {.auteur = QStringLiteral("Fatou Traoré"), .langue = QStringLiteral("fr")});
     coder(f, d, codes);
   }
   ajouterEnregistrement(f, codes);

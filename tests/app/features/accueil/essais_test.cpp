@@ -116,6 +116,10 @@ TEST_F(Exemples, LeTerrainAUnEnregistrementTranscritDesDocumentsCodes) {
 
   const QList<DocumentCorpus> documents = f.documents();
   EXPECT_GE(documents.size(), 3);
+  // A field note is a text, never a reviewed transcript: the coding screen
+  // would title it "Transcription relue par …".
+  for (const DocumentCorpus& d : documents)
+    if (d.genre == "texte") EXPECT_EQ(d.statut, "brut") << d.titre.toStdString();
   const QList<Passage> passages = f.passages();
   QSet<QString> codes, documentsCodes;
   for (const Passage& p : passages) {
