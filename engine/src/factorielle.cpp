@@ -76,6 +76,8 @@ double valeur(const std::optional<double>& x) { return *x; }
 bool present(double x) { return !std::isnan(x); }
 double valeur(double x) { return x; }
 
+Resultat<ResultatAcp> acp_des_colonnes(Matrice colonnes);
+
 template <typename Variable>
 Resultat<ResultatAcp> acp_de(const std::vector<Variable>& variables) {
   const std::size_t a = variables.size();
@@ -103,7 +105,14 @@ Resultat<ResultatAcp> acp_de(const std::vector<Variable>& variables) {
     finies[v] = std::ranges::all_of(c, [](double x) { return std::isfinite(x); });
   });
   if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  return acp_des_colonnes(std::move(colonnes));
+}
 
+// The analysis of the columns of the complete individuals, all finite, at
+// least two of at least three rows: they are standardised in place.
+Resultat<ResultatAcp> acp_des_colonnes(Matrice colonnes) {
+  const std::size_t a = colonnes.size();
+  const std::size_t n = colonnes.front().size();
   // Means and standard deviations, each sum over the rows in order.
   std::vector<double> moyennes(a, 0.0), ecarts(a, 0.0);
   parallele::repartir(a, n * a, [&](std::size_t debut, std::size_t fin) {
@@ -161,6 +170,21 @@ Resultat<ResultatAcp> acp_de(const std::vector<Variable>& variables) {
 Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables) { return acp_de(variables); }
 
 Resultat<ResultatAcp> acp(const std::vector<std::vector<double>>& variables) { return acp_de(variables); }
+
+Resultat<ResultatAcp> acp_des_completes(std::vector<std::vector<double>> colonnes) {
+  const std::size_t a = colonnes.size();
+  if (a < 2) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_deux_variables));
+  if (!longueurs_egales(colonnes)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_longueurs));
+  if (a > dimension_max) return std::unexpected(ErreurCalcul::parametreInvalide(texte_acp_limitee));
+  const std::size_t n = colonnes.front().size();
+  if (n < 3) return std::unexpected(ErreurCalcul::effectifInsuffisant(3, n));
+  std::vector<char> finies(a, 1);
+  parallele::pour_chaque(a, n * a, [&](std::size_t v) {
+    finies[v] = std::ranges::all_of(colonnes[v], [](double x) { return std::isfinite(x); });
+  });
+  if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
+  return acp_des_colonnes(std::move(colonnes));
+}
 
 namespace {
 

@@ -75,6 +75,9 @@ struct ResultatAcm {
 Resultat<ResultatAcp> acp(const std::vector<std::vector<std::optional<double>>>& variables);
 // The same on variables as reals, NaN being missing.
 Resultat<ResultatAcp> acp(const std::vector<std::vector<double>>& variables);
+// The same on variables that miss no value (each row an individual kept),
+// taken over: the analysis works in their memory.
+Resultat<ResultatAcp> acp_des_completes(std::vector<std::vector<double>> colonnes);
 Resultat<ResultatAfc> afc(const Matrice& tableau);
 Resultat<ResultatAcm> acm(const std::vector<std::vector<std::optional<std::string>>>& questions);
 

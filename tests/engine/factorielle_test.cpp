@@ -108,6 +108,24 @@ TEST(Acp, ReelsCommeOptionnels) {
     EXPECT_EQ(r->correlations, attendue->correlations);
     EXPECT_EQ(r->individus, attendue->individus);
   }
+  // Columns of complete individuals, taken over, give the same analysis; the
+  // refusals come in the same order.
+  const auto completes = variables(R::Acp_usarrests::donnees);
+  const auto attendue = acp(completes);
+  const auto r = acp_des_completes(reels(completes));
+  ASSERT_TRUE(attendue && r);
+  EXPECT_EQ(r->valeurs_propres, attendue->valeurs_propres);
+  EXPECT_EQ(r->vecteurs, attendue->vecteurs);
+  EXPECT_EQ(r->individus, attendue->individus);
+  const Variables refus[] = {{{1, 2, 3}}, {{1, 2, 3}, {1, 2}}, {{1, 2}, {3, 1}}, {{1, 2, 3}, {1, INFINITY, 4}},
+                             {{1, 1, 1}, {1, 2, 3}}};
+  for (const auto& v : refus) {
+    const auto a = acp(v);
+    const auto b = acp_des_completes(reels(v));
+    ASSERT_FALSE(a);
+    ASSERT_FALSE(b);
+    EXPECT_EQ(b.error(), a.error()) << message(a.error());
+  }
 }
 
 TEST(Afc, CommeR) {

@@ -32,11 +32,19 @@ Reponse acp(Requete requete) {
   auto variables = variables_reelles(requete, "variables");
   if (!variables) return std::unexpected(variables.error());
   const auto lignes = lignes_completes(std::span<const std::vector<double>>(*variables));
-  auto resultat = factorielle::acp(*variables);
+  const std::size_t individus = variables->empty() ? 0 : variables->front().size();
+  auto colonnes = colonnes_aux_lignes(*variables, lignes);
+  *variables = {};
+  // The sampling adequacy reads the complete rows as they are; the analysis
+  // then works in their memory. Outside the analysis's limits on the count
+  // of variables it refuses, and the adequacy is not computed.
+  Resultat<conditions::Adequation> mesures = std::unexpected(ErreurCalcul::donneesVides());
+  if (colonnes.size() >= 2 && colonnes.size() <= factorielle::dimension_max) mesures = conditions::kmo_bartlett(colonnes);
+  auto resultat = factorielle::acp_des_completes(std::move(colonnes));
   if (!resultat) return std::unexpected(ErreurZezo(resultat.error()));
 
   Json adequation;
-  if (auto mesures = conditions::kmo_bartlett(colonnes_aux_lignes(*variables, lignes))) {
+  if (mesures) {
     adequation = Json::objet({{"kmo", mesures->kmo},
                               {"kmo_variables", nombres_json(mesures->kmo_variables)},
                               {"khi2", mesures->khi2},
@@ -55,7 +63,7 @@ Reponse acp(Requete requete) {
   for (const auto& ligne : resultat->correlations) correlations.ajouter(liste_reels(ligne, k));
   return Json::objet({{"adequation", std::move(adequation)},
                       {"effectif", resultat->effectif},
-                      {"manquants", variables->empty() ? 0 : variables->front().size() - lignes.size()},
+                      {"manquants", individus - lignes.size()},
                       {"axes", axes_json(valeurs, resultat->parts)},
                       {"axes_retenus", std::max<std::uint64_t>(retenus, 1)},
                       {"correlations", std::move(correlations)},

@@ -174,8 +174,10 @@ TEST(Document, ListeDeLonguesColonnesCommeCourte) {
       EXPECT_EQ(lisible(dans(k.longue)), lisible(dans(k.courte))) << dans(k.courte);
     }
 
+  // The document reads the text in place: it lives as long.
+  const std::string texte = "{\"v\":[[" + c + "],[],[" + c + ",7],[" + c + "]],\"b\":[2,{\"c\":3}]}";
   Document document;
-  ASSERT_TRUE(document.lire("{\"v\":[[" + c + "],[],[" + c + ",7],[" + c + "]],\"b\":[2,{\"c\":3}]}"));
+  ASSERT_TRUE(document.lire(texte));
   const auto colonnes = document.racine().membre("v").elements();
   ASSERT_TRUE(colonnes);
   ASSERT_EQ(colonnes->size(), 4u);
