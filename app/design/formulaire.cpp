@@ -236,7 +236,41 @@ void TmOnglets::setIcones(const QStringList& icones) {
 void TmOnglets::setIndex(int index) {
   index_ = index;
   for (int i = 0; i < onglets_.size(); ++i) onglets_[i]->setSelectionne(i == index_);
-  if (index_ >= 0 && index_ < onglets_.size()) defilement_->ensureWidgetVisible(onglets_[index_], 0, 0);
+  montrerChoisi();
+}
+
+void TmOnglets::resizeEvent(QResizeEvent* e) {
+  TmSuivi<QWidget>::resizeEvent(e);
+  montrerChoisi();
+}
+
+void TmOnglets::showEvent(QShowEvent* e) {
+  TmSuivi<QWidget>::showEvent(e);
+  montrerChoisi();
+}
+
+// The chosen tab wholly in sight, once the strip has its width: scrolled to
+// before, in the small place of a strip not yet laid out, it would stay cut
+// once the strip is wide. Each arrow that shows or goes changes the room of
+// the tabs, so the strip is laid out again until they agree.
+void TmOnglets::montrerChoisi() {
+  if (!isVisible()) return;
+  QScrollBar* barre = defilement_->horizontalScrollBar();
+  for (int passe = 0; passe < 4; ++passe) {
+    layout()->activate();
+    if (QLayout* l = rangee_->layout()) l->activate();
+    const bool avant = precedents_->isVisibleTo(this), apres = suivants_->isVisibleTo(this);
+    if (index_ >= 0 && index_ < onglets_.size()) {
+      const QRect r = onglets_[index_]->geometry();
+      const int largeur = defilement_->viewport()->width();
+      int valeur = barre->value();
+      if (r.right() >= valeur + largeur) valeur = r.right() + 1 - largeur;
+      if (r.left() < valeur) valeur = r.left();
+      barre->setValue(valeur);
+    }
+    suivreDefilement();
+    if (precedents_->isVisibleTo(this) == avant && suivants_->isVisibleTo(this) == apres) return;
+  }
 }
 
 void TmOnglets::setSurChoix(std::function<void(int)> surChoix) { surChoix_ = std::move(surChoix); }

@@ -86,11 +86,16 @@ class TmOnglets : public TmSuivi<QWidget> {
  signals:
   void choisi(int index);
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
  private:
   class Onglet;
   void construire();
   void suivreDefilement();
   void defiler(int sens);
+  void montrerChoisi();
 
   QStringList libelles_, icones_;
   int index_ = 0;

@@ -225,6 +225,58 @@ TEST_F(Cadre, OngletsCoupesMontrentUneFleche) {
   EXPECT_FALSE(large->flecheSuivante()->isVisible());
 }
 
+// A strip made with its tab chosen before it has its place, as a screen
+// builds it, then laid out at its width (and later at another): the chosen
+// tab shows whole, and an arrow shows exactly on a side where a tab is cut.
+TEST_F(Cadre, OngletsMontrentLOngletChoisiEntier) {
+  const QStringList francais{"Tri à plat", "Tableau croisé", "Moyennes", "Corrélations", "Fiabilité d'une échelle",
+                             "Aller plus loin", "Indicateurs", "Codage qualitatif"};
+  const QStringList anglais{"Frequencies", "Crosstab", "Means", "Correlations", "Scale reliability",
+                            "Go further", "Indicators", "Qualitative coding"};
+  const struct {
+    const char* nom;
+    TmTheme theme;
+  } themes[] = {{"clair", TmTheme::clair()}, {"contraste sombre", TmTheme::contrasteSombre()}};
+  const auto verifier = [](TmOnglets* o, int choisi) {
+    QWidget* vue = o->defilement()->viewport();
+    const auto rect = [&](int i) {
+      return QRect(o->onglets()[i]->mapTo(vue, QPoint(0, 0)), o->onglets()[i]->size());
+    };
+    EXPECT_TRUE(vue->rect().contains(rect(choisi))) << "choisi " << choisi << " dans " << vue->width();
+    bool coupeAGauche = false, coupeADroite = false;
+    for (int i = 0; i < o->onglets().size(); ++i) {
+      coupeAGauche |= rect(i).left() < 0;
+      coupeADroite |= rect(i).right() > vue->rect().right();
+    }
+    EXPECT_EQ(o->flechePrecedente()->isVisible(), coupeAGauche) << o->defilement()->horizontalScrollBar()->value();
+    EXPECT_EQ(o->flecheSuivante()->isVisible(), coupeADroite) << o->defilement()->horizontalScrollBar()->value();
+    if (!coupeAGauche && !coupeADroite) EXPECT_EQ(o->defilement()->horizontalScrollBar()->value(), 0);
+  };
+  for (const auto& t : themes) {
+    TmTheme::appliquer(&fenetre, t.theme);
+    for (const QStringList* libelles : {&francais, &anglais}) {
+      for (const int choisi : {0, 3, 7}) {
+        for (const int largeur : {300, 520, 700, 760, 980}) {
+          SCOPED_TRACE(testing::Message() << t.nom << ' ' << libelles->first().toStdString() << " onglet " << choisi
+                                          << " largeur " << largeur);
+          auto* o = new TmOnglets(*libelles);
+          o->setIndex(choisi);
+          poser(o, {largeur, 48});
+          QApplication::processEvents();
+          verifier(o, choisi);
+          // The window made narrower, then wider again.
+          for (const int autre : {largeur / 2 + 100, largeur}) {
+            o->setGeometry(10, 10, autre, 48);
+            QApplication::processEvents();
+            verifier(o, choisi);
+          }
+          delete o;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Cadre, ChoixLangueAnglaisSelectionne) {
   auto* c = new TmChoixLangue({"FR", "EN"}, {"Français", "English"}, 1);
   c->setLibelleSemantique("Langue de l'application");
