@@ -9,6 +9,7 @@
 #include "design/disposition.h"
 #include "design/flux.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -19,11 +20,9 @@
 #include "features/ia/redaction_ia.h"
 #include "l10n/texte_iu.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -71,13 +70,18 @@ TmAlerte* alerteMessage(const MessageCodage& m, CodageEtat* etat) {
   return a;
 }
 
-// `nom` names its scrolling, kept from one rebuild to the next.
+// A column's scrolling under its name: a rebuild puts it back at its offset.
+QScrollArea* defilementNomme(QWidget* contenu, const QString& nom) {
+  QScrollArea* zone = disposition::defilementVertical(contenu);
+  zone->setProperty("defilement", nom);
+  TmReconstruction::nommer(zone, QStringLiteral("defilement-") + nom);
+  return zone;
+}
+
 QWidget* panneau(QWidget* contenu, int largeur, const QString& nom) {
   auto* boite = new TmBoite(TmDecor{.fond = TmCouleur::surfaceContainerLow, .bordure = TmCouleur::outlineVariant});
   boite->setFixedWidth(largeur);
-  auto* zone = disposition::defilementVertical(contenu);
-  zone->setProperty("defilement", nom);
-  boite->disposition()->addWidget(zone);
+  boite->disposition()->addWidget(defilementNomme(contenu, nom));
   return boite;
 }
 
@@ -90,8 +94,9 @@ CodageVue::CodageVue(Parametres parametres, QWidget* parent) : QWidget(parent), 
     p_.choisirFichierTexte = [appareil = p_.appareil] { return appareil->choisirFichierTexte(); };
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  connect(p_.etat, &CodageEtat::changed, this, [this] { reconstruire(); });
-  reconstruire();
+  reconstruction_ = new TmReconstruction(this, [this] { construire(); });
+  connect(p_.etat, &CodageEtat::changed, this, [this] { etatChange(); });
+  reconstruction_->reconstruire();
 }
 
 CodageVue::~CodageVue() {
@@ -105,7 +110,7 @@ CodageVue::~CodageVue() {
 void CodageVue::setCompact(bool compact) {
   if (compact == p_.compact) return;
   p_.compact = compact;
-  reconstruire();
+  reconstruction_->reconstruire();
 }
 
 void CodageVue::enregistrerMemo() {
@@ -134,110 +139,70 @@ std::optional<std::function<QCoro::Task<QString>(QString)>> CodageVue::redigerMe
   };
 }
 
-void CodageVue::reconstruire() {
-  if (reconstruction_) {
-    aRefaire_ = true;
-    return;
+// Built again at once, or once the mouse button held on the screen is let go.
+void CodageVue::etatChange() {
+  // Another passage shows: its predecessor's memo is written first, even
+  // when the build waits for a drag to end. That write changes the state
+  // again, and its own change builds the screen.
+  const int avant = constructions_;
+  if (cleMemo_ != p_.etat->passageMontre() && ecriture_.enAttente()) enregistrerMemo();
+  if (constructions_ == avant) reconstruction_->reconstruire();
+}
+
+void CodageVue::construire() {
+  ++constructions_;
+  QWidget* page;
+  if (p_.etat->documents().isEmpty()) {
+    page = disposition::defilementVertical(vide());
+  } else if (p_.compact) {
+    auto* c = colonne(TmEcart::normal, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
+    auto* rangee = new QWidget;
+    auto* rl = new QHBoxLayout(rangee);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto* s = new TmSelecteur(QStringLiteral("Document"));
+    s->setObjectName(QStringLiteral("document"));
+    QList<TmOption> options;
+    for (const DocumentCorpus& d : p_.etat->documents()) options.append(TmOption::de(d.id, d.titre));
+    s->setOptions(options);
+    s->setValeur(p_.etat->choisi() ? QVariant(*p_.etat->choisi()) : QVariant());
+    s->setSurChangement([e = QPointer(p_.etat)](const QVariant& v) {
+      if (e) e->choisir(v.toString());
+    });
+    rl->addWidget(s, 1);
+    rl->addWidget(icone(QStringLiteral("ajouter-texte"), QStringLiteral("add"), texteIu("Ajouter un texte", "Add a text"),
+                        [this] { ajouterTexte(); }));
+    couche(c)->addWidget(rangee);
+    couche(c)->addWidget(lecture());
+    couche(c)->addWidget(codes());
+    couche(c)->addStretch(1);
+    page = defilementNomme(c, QStringLiteral("colonne"));
+  } else {
+    page = new QWidget;
+    auto* l = new QHBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(panneau(corpus(), largeurCorpus, QStringLiteral("corpus")));
+    auto* milieu = new QWidget;
+    auto* ml = new QHBoxLayout(milieu);
+    ml->setContentsMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large);
+    auto* lu = lecture();
+    lu->setMaximumWidth(largeurLecture);
+    ml->addWidget(lu, 1, Qt::AlignTop);
+    ml->addStretch(0);
+    l->addWidget(defilementNomme(milieu, QStringLiteral("lecture")), 1);
+    l->addWidget(panneau(codes(), largeurCodes, QStringLiteral("codes")));
   }
-  reconstruction_ = true;
-  // What the hand holds goes through the rebuild: the focus in the kept
-  // text or memo (with its caret), and the place of each scrolled column.
-  QPointer<QWidget> focalise = QApplication::focusWidget();
-  if (focalise && !((texte_ && (focalise == texte_ || texte_->isAncestorOf(focalise))) ||
-                    (memo_ && memo_->isAncestorOf(focalise))))
-    focalise = nullptr;
-  QHash<QString, int> defilements;
+  page->setObjectName(QStringLiteral("page"));
+  // The kept text and memo are in the new page already: the old one goes
+  // with nothing the user holds. It stays in this screen until it is
+  // deleted, hidden: a window made of it would take the activation.
   if (contenu_) {
-    QList<QScrollArea*> zones = contenu_->findChildren<QScrollArea*>();
-    if (auto* z = qobject_cast<QScrollArea*>(contenu_)) zones.prepend(z);
-    for (QScrollArea* z : zones)
-      if (z->property("defilement").isValid()) defilements.insert(z->property("defilement").toString(), z->verticalScrollBar()->value());
+    layout()->removeWidget(contenu_);
+    contenu_->hide();
+    contenu_->deleteLater();
   }
-  do {
-    aRefaire_ = false;
-    // Another passage shows: its predecessor's memo is written first.
-    if (cleMemo_ != p_.etat->passageMontre()) enregistrerMemo();
-    if (aRefaire_) continue;
-    // Kept aside in this screen, not made windows of their own: a window
-    // made of the focused text would take the activation from this one.
-    if (texte_) texte_->setParent(this);
-    if (memo_) memo_->setParent(this);
-    if (contenu_) disposition::retirer(contenu_);
-    contenu_ = nullptr;
-    QWidget* page;
-    if (p_.etat->documents().isEmpty()) {
-      page = disposition::defilementVertical(vide());
-    } else if (p_.compact) {
-      auto* c = colonne(TmEcart::normal, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
-      auto* rangee = new QWidget;
-      auto* rl = new QHBoxLayout(rangee);
-      rl->setContentsMargins(0, 0, 0, 0);
-      auto* s = new TmSelecteur(QStringLiteral("Document"));
-      s->setObjectName(QStringLiteral("document"));
-      QList<TmOption> options;
-      for (const DocumentCorpus& d : p_.etat->documents()) options.append(TmOption::de(d.id, d.titre));
-      s->setOptions(options);
-      s->setValeur(p_.etat->choisi() ? QVariant(*p_.etat->choisi()) : QVariant());
-      s->setSurChangement([e = QPointer(p_.etat)](const QVariant& v) {
-        if (e) e->choisir(v.toString());
-      });
-      rl->addWidget(s, 1);
-      rl->addWidget(icone(QStringLiteral("ajouter-texte"), QStringLiteral("add"), texteIu("Ajouter un texte", "Add a text"),
-                          [this] { ajouterTexte(); }));
-      couche(c)->addWidget(rangee);
-      couche(c)->addWidget(lecture());
-      couche(c)->addWidget(codes());
-      couche(c)->addStretch(1);
-      page = disposition::defilementVertical(c);
-      page->setProperty("defilement", QStringLiteral("colonne"));
-    } else {
-      page = new QWidget;
-      auto* l = new QHBoxLayout(page);
-      l->setContentsMargins(0, 0, 0, 0);
-      l->setSpacing(0);
-      l->addWidget(panneau(corpus(), largeurCorpus, QStringLiteral("corpus")));
-      auto* milieu = new QWidget;
-      auto* ml = new QHBoxLayout(milieu);
-      ml->setContentsMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large);
-      auto* lu = lecture();
-      lu->setMaximumWidth(largeurLecture);
-      ml->addWidget(lu, 1, Qt::AlignTop);
-      ml->addStretch(0);
-      QScrollArea* defilementLecture = disposition::defilementVertical(milieu);
-      defilementLecture->setProperty("defilement", QStringLiteral("lecture"));
-      l->addWidget(defilementLecture, 1);
-      l->addWidget(panneau(codes(), largeurCodes, QStringLiteral("codes")));
-    }
-    page->setObjectName(QStringLiteral("page"));
-    contenu_ = page;
-    layout()->addWidget(page);
-    // Widgets kept aside that no longer belong anywhere go.
-    if (texte_ && texte_->parent() == this) delete texte_;
-    if (memo_ && memo_->parent() == this) delete memo_;
-  } while (aRefaire_);
-  reconstruction_ = false;
-  if (defilements.isEmpty() && !focalise) return;
-  // Laid out now, so that the columns can scroll back to their place before
-  // anything is painted.
-  if (isVisible()) {
-    contenu_->show();
-    layout()->activate();
-  }
-  QList<QScrollArea*> zones = contenu_->findChildren<QScrollArea*>();
-  if (auto* z = qobject_cast<QScrollArea*>(contenu_)) zones.prepend(z);
-  for (QScrollArea* z : zones) {
-    const QString nom = z->property("defilement").toString();
-    if (defilements.contains(nom)) z->verticalScrollBar()->setValue(defilements.value(nom));
-  }
-  if (!focalise) return;
-  if (focalise->isVisible()) focalise->setFocus(Qt::OtherFocusReason);
-  else  // shown again by its new layout after this event
-    QMetaObject::invokeMethod(
-        this,
-        [focalise] {
-          if (focalise && focalise->isVisible()) focalise->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+  contenu_ = page;
+  layout()->addWidget(page);
 }
 
 QWidget* CodageVue::vide() {
@@ -389,8 +354,10 @@ QWidget* CodageVue::lecture() {
     QSizePolicy politique = aide->sizePolicy();
     politique.setRetainSizeWhenHidden(true);
     aide->setSizePolicy(politique);
-    aide->setVisible(!e.passageMontre());
     couche(c)->addWidget(aide);
+    // Only once in its column: shown before, it would be a window of its own
+    // and take the activation from the screen's.
+    aide->setVisible(!e.passageMontre());
   }
 
   const QList<Passage> passages = e.passagesDuDocument();
@@ -407,27 +374,33 @@ QWidget* CodageVue::lecture() {
   // coding only formats again the runs that change, and the reader's scroll
   // position and selection stay.
   const auto cle = std::make_pair(doc->id, doc->texte);
-  if (!texte_ || cle != cleTexte_) {
-    delete texte_;
-    texte_ = new TmTexteCode(
+  const QString cleWidget = QStringLiteral("texte:") + doc->id;
+  auto* texte = qobject_cast<TmTexteCode*>(reconstruction_->reprendre(cleWidget));
+  if (texte && cle != cleTexte_) {
+    delete texte;  // the same document read again with another text
+    texte = nullptr;
+  }
+  if (!texte) {
+    texte = new TmTexteCode(
         doc->texte, std::move(surlignages),
         [et = QPointer(p_.etat)](int a, int b) {
           if (et) et->selectionner(a, b);
         },
         [this](int p) { toucher(p); });
-    texte_->setObjectName(QStringLiteral("texte"));
+    texte->setObjectName(QStringLiteral("texte"));
     cleTexte_ = cle;
   } else {
-    texte_->setSurlignages(std::move(surlignages));
+    texte->setSurlignages(std::move(surlignages));
     // A selection the state let go of (a coding, a tap) no longer shows.
-    if (!e.selection() && texte_->textCursor().hasSelection()) {
-      const QSignalBlocker bloque(texte_);
-      QTextCursor curseur = texte_->textCursor();
+    if (!e.selection() && texte->textCursor().hasSelection()) {
+      const QSignalBlocker bloque(texte);
+      QTextCursor curseur = texte->textCursor();
       curseur.clearSelection();
-      texte_->setTextCursor(curseur);
+      texte->setTextCursor(curseur);
     }
   }
-  couche(c)->addWidget(texte_);
+  reconstruction_->garder(cleWidget, texte);
+  couche(c)->addWidget(texte);
   return c;
 }
 
@@ -514,8 +487,8 @@ QWidget* CodageVue::codes() {
 }
 
 QWidget* CodageVue::memo(const Passage& passage, const CodeTheme& code) {
-  if (memo_ && cleMemo_ == passage.id) return memo_;
-  delete memo_;
+  const QString cle = QStringLiteral("memo:") + passage.id;
+  if (QWidget* garde = reconstruction_->reprendre(cle)) return garde;
   cleMemo_ = passage.id;
   auto* c = colonne(TmEcart::petit);
   c->setObjectName(QStringLiteral("memo"));
@@ -541,8 +514,7 @@ QWidget* CodageVue::memo(const Passage& passage, const CodeTheme& code) {
     b->setObjectName(QStringLiteral("memo-ecrire-ia"));
     couche(c)->addWidget(b);
   }
-  memo_ = c;
-  return c;
+  return reconstruction_->garder(cle, c);
 }
 
 namespace codage_page {

@@ -9,14 +9,11 @@
 #include "features/codage/codage_page.h"
 #include "projet/enregistrements.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QScrollArea;
 
 namespace tessamuro {
 
@@ -26,6 +23,7 @@ class ServiceIa;
 class Tableau;
 class TmChamp;
 class TmControleurTexte;
+class TmReconstruction;
 class TmTexteCode;
 
 class CodageVue : public QWidget {
@@ -66,7 +64,8 @@ class CodageVue : public QWidget {
   void coderLePassage();
 
  private:
-  void reconstruire();
+  void etatChange();
+  void construire();
   QWidget* vide();
   QWidget* corpus();
   QWidget* lecture();
@@ -75,16 +74,15 @@ class CodageVue : public QWidget {
   void ajouterTexte();
 
   Parametres p_;
-  QScrollArea* defilement_ = nullptr;
   QWidget* contenu_ = nullptr;
-  // The coded text and the memo field survive a rebuild while their key holds.
-  QPointer<TmTexteCode> texte_;
+  // Builds the screen again from the state, keeping the user's place.
+  TmReconstruction* reconstruction_;
+  int constructions_ = 0;
+  // The coded text survives a rebuild while its document and text hold; the
+  // memo field while its passage shows.
   std::pair<QString, QString> cleTexte_;
-  QPointer<QWidget> memo_;
   std::optional<QString> cleMemo_;
   EcritureDifferee ecriture_;
-  bool reconstruction_ = false;
-  bool aRefaire_ = false;
 };
 
 namespace codage_page {

@@ -11,6 +11,7 @@
 #include "design/carte.h"
 #include "design/champ.h"
 #include "design/dialogue.h"
+#include "design/reconstruction.h"
 #include "design/composants_qualitatif.h"
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
@@ -39,6 +40,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTemporaryDir>
+
+#include <string_view>
 
 namespace tessamuro {
 namespace {
@@ -489,6 +492,118 @@ TEST_F(EcranCodage, LeMemoGardeLeFocusApresSonEcriture) {
   EXPECT_FALSE(zone->textCursor().hasSelection());
   ASSERT_NE(panneauCodes(), nullptr);
   EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defile);
+}
+
+// The memo typed, then a passage dragged in the text before the pause is
+// over: the memo is written while the button is down, yet nothing is built
+// again under the drag (the text neither leaves its place nor its parent);
+// at the release the drag's selection is the state's and its card shows.
+TEST_F(EcranCodage, LEcritureDuMemoAttendLaFinDuGlisser) {
+  essais::FausseHorloge horloge;
+  QString texte;
+  for (int i = 1; i <= 12; ++i) texte += QStringLiteral("Ligne %1 de l'entretien, dite lentement.\n").arg(i);
+  ajouter(texte.trimmed(), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  coder(etat, 0, 7, QStringLiteral("Peur"));
+  const QString passage = *etat.passageMontre();
+  auto v = vue(etat);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  auto* t = essais::trouver<TmTexteCode>(*v, QStringLiteral("texte"));
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(champ, nullptr);
+  QTest::mouseClick(champ->editeur(), Qt::LeftButton);
+  for (const char c : std::string_view("Peur")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    horloge.avancer(150);
+    essais::attendre();
+  }
+  ASSERT_TRUE(etat.memos().value(passage).isEmpty());
+  const auto point = [t](int position) {
+    QTextCursor c(t->document());
+    c.setPosition(position);
+    return t->cursorRect(c).center();
+  };
+  QWidget* parent = t->parentWidget();
+  const QPoint place = t->mapTo(v.get(), QPoint(0, 0));
+  const int debut = int(texte.indexOf(QStringLiteral("Ligne 2")));
+  const int fin = int(texte.indexOf(QStringLiteral("Ligne 4")));
+  QTest::mousePress(t->viewport(), Qt::LeftButton, {}, point(debut));
+  essais::attendre();
+  for (int p = debut + 5; p <= fin; p += 10) {
+    QTest::mouseMove(t->viewport(), point(p));
+    horloge.avancer(150);  // the pause ends during the drag
+    essais::attendre();
+    EXPECT_EQ(t->parentWidget(), parent) << p;
+    EXPECT_EQ(t->mapTo(v.get(), QPoint(0, 0)), place) << p;
+    EXPECT_TRUE(t->isVisible()) << p;
+  }
+  EXPECT_EQ(etat.memos().value(passage), QStringLiteral("Peur"));
+  EXPECT_EQ(essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo")), champ);  // not rebuilt yet
+  QTest::mouseMove(t->viewport(), point(fin));
+  QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, point(fin));
+  essais::attendre();
+  ASSERT_TRUE(etat.selection());
+  EXPECT_EQ(*etat.selection(), (SelectionTexte{debut, fin - 1}));
+  EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), t);
+  EXPECT_EQ(t->textCursor().selectionStart(), debut);
+  EXPECT_EQ(t->textCursor().selectionEnd(), fin);
+  EXPECT_NE(essais::trouver<TmCarte>(*v, QStringLiteral("selection")), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), t);
+}
+
+// A row or a button of the screen used from the keyboard: the screen is
+// built again by what it does, and the focus stays on the same row or
+// button of the new build, so that the next key goes on from there.
+TEST_F(EcranCodage, LeClavierGardeSaPlaceDansLesLignesEtLesBoutons) {
+  ajouter(QStringLiteral("Premier texte."), QStringLiteral("Un"),
+          {.genre = QStringLiteral("transcription"), .statut = QStringLiteral("brut")});
+  const QString deux = ajouter(QStringLiteral("Second texte."), QStringLiteral("Deux"),
+                               {.genre = QStringLiteral("transcription"), .statut = QStringLiteral("brut")});
+  ajouter(QStringLiteral("Troisième texte."), QStringLiteral("Trois"));
+  const struct {
+    QString nom;
+    bool bascule;  // a second press undoes the first
+    std::function<bool(const CodageEtat&)> fait;
+  } cas[] = {
+      {QStringLiteral("document-") + deux, false, [&](const CodageEtat& e) { return e.choisi() == deux; }},
+      {QStringLiteral("relire"), true,
+       [](const CodageEtat& e) { return e.document()->statut == QStringLiteral("relu"); }},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom.toStdString());
+    CodageEtat etat(chemin_);
+    auto v = vue(etat);
+    v->show();
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    essais::attendre();
+    const QString& nom = c.nom;
+    // The focus reaches it by Tab from the field before it.
+    QWidget* cible = essais::trouver<QWidget>(*v, nom);
+    ASSERT_NE(cible, nullptr);
+    QWidget* avant = cible->previousInFocusChain();
+    while (!(avant->focusPolicy() & Qt::TabFocus) || !avant->isVisible()) avant = avant->previousInFocusChain();
+    avant->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(avant, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cible);
+    QTest::keyClick(cible, Qt::Key_Space);
+    essais::attendre();
+    EXPECT_TRUE(c.fait(etat));
+    QWidget* nouveau = essais::trouver<QWidget>(*v, nom);
+    ASSERT_NE(nouveau, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nouveau);
+    EXPECT_TRUE(nouveau->hasFocus());
+    // The next key acts on it again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    essais::attendre();
+    EXPECT_EQ(c.fait(etat), !c.bascule);
+    EXPECT_EQ(TmReconstruction::cleDe(QApplication::focusWidget()), nom);
+  }
 }
 
 TEST_F(EcranCodage, LeTexteResteAuToucherEtAuCodage) {
