@@ -215,6 +215,19 @@ TEST_P(RendusCodage, CodesHomonymes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RendusCodage, essais::variantesRendu(1280), essais::nomVariante);
+// The desktop looks in a small and a large window too: the columns keep
+// their widths, the text between them takes what is left.
+INSTANTIATE_TEST_SUITE_P(
+    Largeurs, RendusCodage,
+    ::testing::Values(essais::Variante{"clair-1024", &TmTheme::clair, false, 1024},
+                      essais::Variante{"sombre-1024", &TmTheme::sombre, false, 1024},
+                      essais::Variante{"contraste-1024", &TmTheme::contraste, false, 1024},
+                      essais::Variante{"contraste-sombre-1024", &TmTheme::contrasteSombre, false, 1024},
+                      essais::Variante{"clair-1920", &TmTheme::clair, false, 1920},
+                      essais::Variante{"sombre-1920", &TmTheme::sombre, false, 1920},
+                      essais::Variante{"contraste-1920", &TmTheme::contraste, false, 1920},
+                      essais::Variante{"contraste-sombre-1920", &TmTheme::contrasteSombre, false, 1920}),
+    essais::nomVariante);
 
 }  // namespace
 }  // namespace tessamuro
