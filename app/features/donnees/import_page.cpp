@@ -324,11 +324,13 @@ void ImportPage::ajouterCartes() {
   // page, and each later batch holds the window for a few tens of milliseconds.
   constexpr qsizetype parTour = 16;
   const qsizetype fin = std::min(colonnes_.size(), cartes_.size() + parTour);
+  QList<QWidget*> nouvelles;
   for (qsizetype j = cartes_.size(); j < fin; ++j) {
     auto* carte = new Carte(*this, j);
     cartes_.append(carte);
-    cadre_->ajouter(carte);
+    nouvelles.append(carte);
   }
+  cadre_->ajouter(nouvelles);
 }
 
 void ImportPage::demanderCartes() {

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessamuro {
 
 namespace {
@@ -30,6 +32,19 @@ QWidget* centre(QWidget* colonne) {
   return rangee;
 }
 
+// A block of the column: the column asks each block its height at its
+// width, and a box layout also asks its smallest height at that width, which
+// the stock item measures again through every layout inside the block each
+// time the column is laid out. The column is sized to the heights it asks
+// (it scrolls), so its blocks' smallest height is that height, kept by the
+// item until the block changes: laying out a column of thousands of blocks
+// then costs a look-up per block.
+class Bloc : public QWidgetItemV2 {
+ public:
+  using QWidgetItemV2::QWidgetItemV2;
+  int minimumHeightForWidth(int largeur) const override { return heightForWidth(largeur); }
+};
+
 // The fixed bottom bar: surface colour, a top border.
 class Barre : public TmFondBarre {
  public:
@@ -42,6 +57,51 @@ class Barre : public TmFondBarre {
 };
 
 }  // namespace
+
+// The column of blocks: each block at its height for the column's width,
+// from the top, the closing stretch taking what is left. A block shown at the
+// end lays the column out before the scrolling part has grown to it: the
+// blocks above keep their places then, rather than all be squeezed into the
+// former height and moved back on the next turn.
+class PageDonnees::Colonne : public QVBoxLayout {
+ public:
+  using QVBoxLayout::QVBoxLayout;
+
+  // As insertWidget() does, with the column's own item.
+  void inserer(int index, QWidget* bloc) {
+    addChildWidget(bloc);
+    insertItem(index, new Bloc(bloc));
+  }
+
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    const QRect zone = rect.marginsRemoved(contentsMargins());
+    const int ecart = spacing();
+    int y = zone.top();
+    bool premier = true;
+    for (int i = 0; i < count(); ++i) {
+      QLayoutItem* item = itemAt(i);
+      int hauteur = 0;
+      if (item->isEmpty()) {
+        // The closing stretch (or an empty block): what is left.
+        if (!item->spacerItem()) continue;
+        hauteur = std::max(0, zone.bottom() + 1 - y);
+      } else {
+        if (!premier) y += ecart;
+        premier = false;
+        const int largeur = std::clamp(zone.width(), item->minimumSize().width(), item->maximumSize().width());
+        hauteur = item->hasHeightForWidth() ? item->heightForWidth(largeur) : item->sizeHint().height();
+        hauteur = std::clamp(hauteur, item->minimumSize().height(), std::max(item->minimumSize().height(),
+                                                                               item->maximumSize().height()));
+      }
+      const QRect place(zone.left(), y, zone.width(), hauteur);
+      if (item->geometry() != place) item->setGeometry(place);
+      y += hauteur;
+    }
+  }
+};
+
+QVBoxLayout* PageDonnees::contenu() const { return contenu_; }
 
 PageDonnees::PageDonnees(const QString& titre, QWidget* parent) : QWidget(parent) {
   auto* l = new QVBoxLayout(this);
@@ -56,7 +116,7 @@ PageDonnees::PageDonnees(const QString& titre, QWidget* parent) : QWidget(parent
 
   auto* colonne = new QWidget;
   colonne->setObjectName(QStringLiteral("contenu"));
-  contenu_ = new QVBoxLayout(colonne);
+  contenu_ = new Colonne(colonne);
   contenu_->setContentsMargins(0, 0, 0, 0);
   contenu_->setSpacing(TmEcart::moyen);
   contenu_->addStretch(1);
@@ -74,7 +134,21 @@ PageDonnees::PageDonnees(const QString& titre, QWidget* parent) : QWidget(parent
 
 void PageDonnees::setSousTitre(const QString& sousTitre) { entete_->setSousTitre(sousTitre); }
 
-void PageDonnees::ajouter(QWidget* bloc) { contenu_->insertWidget(contenu_->count() - 1, bloc); }
+void PageDonnees::ajouter(QWidget* bloc) { contenu_->inserer(contenu_->count() - 1, bloc); }
+
+void PageDonnees::ajouter(const QList<QWidget*>& blocs) {
+  // Each block shown in a shown column lays the column out again at once:
+  // they are shown with the column held, which is then laid out once.
+  const bool montre = contenu_->parentWidget()->isVisible();
+  if (montre) contenu_->setEnabled(false);
+  for (QWidget* bloc : blocs) {
+    contenu_->inserer(contenu_->count() - 1, bloc);
+    if (montre && !(bloc->isHidden() && bloc->testAttribute(Qt::WA_WState_ExplicitShowHide))) bloc->show();
+  }
+  if (!montre) return;
+  contenu_->setEnabled(true);
+  contenu_->invalidate();
+}
 
 void PageDonnees::setBarreBas(QWidget* contenu) {
   // Later: the button that asked for the new bar may be in the old one.

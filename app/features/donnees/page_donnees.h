@@ -6,6 +6,7 @@
 // redraws, so a field being typed in keeps its focus.
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QScrollArea;
@@ -25,8 +26,10 @@ class PageDonnees : public QWidget {
 
   void setSousTitre(const QString& sousTitre);
   // The column of the page's blocks (a stretch follows the last one).
-  QVBoxLayout* contenu() const { return contenu_; }
+  QVBoxLayout* contenu() const;
   void ajouter(QWidget* bloc);
+  // Many blocks at the end at once.
+  void ajouter(const QList<QWidget*>& blocs);
   // The bottom bar's content, or nullptr for no bar; the former one is deleted.
   void setBarreBas(QWidget* contenu);
   QWidget* barreBas() const { return barreBas_; }
@@ -42,9 +45,10 @@ class PageDonnees : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  class Colonne;
   TmBarreHaute* entete_;
   QScrollArea* defilement_;
-  QVBoxLayout* contenu_;
+  Colonne* contenu_;
   QWidget* barreBas_ = nullptr;
 };
 

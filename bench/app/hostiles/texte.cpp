@@ -15,12 +15,17 @@
 #include "hostiles/cas_hostiles.h"
 
 #include "design/carte.h"
+#include "design/theme.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -51,11 +56,10 @@ std::string lireTexte(const QByteArray& octets) {
 }
 
 // The import page over the file as the flow opens it (read, detected and
-// prepared on its worker), then the reader going
-// down to the last card a screen at a time (for a minute at most), then a
-// column's kind changed: the cards made, and the longest the window's thread
-// is held at once (building the page, one turn of the event loop, one
-// change).
+// prepared on its worker, then made on the window's thread), then the reader
+// going down to the last card with PageDown (for a minute at most), back up
+// with the wheel, and a column's kind changed. A 1 ms timer runs all along:
+// its longest gap is the longest the window's thread was held at once.
 std::string ouvrirPage(const QByteArray& octets) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
@@ -69,6 +73,8 @@ std::string ouvrirPage(const QByteArray& octets) {
   FichierLu lu;
   QList<importation::ColonneDetectee> colonnes;
   QList<importation::ColonnePreparee> preparees;
+  QElapsedTimer montre;
+  montre.start();
   try {
     lu = importation::lireFichier(QStringLiteral("hostile.csv"), octets);
     colonnes = importation::detecterColonnes(lu, {}, {});
@@ -76,37 +82,73 @@ std::string ouvrirPage(const QByteArray& octets) {
   } catch (const ErreurImport& e) {
     return raison(e);
   }
+  const double lecture = montre.nsecsElapsed() / 1e6;
   const qsizetype n = colonnes.size();
-  QElapsedTimer montre;
-  montre.start();
+
+  // The longest gap between two ticks, and where it fell.
+  QElapsedTimer tic;
+  double pire = 0;
+  std::string ou = "ouverture";
+  std::string phase = "ouverture";
+  QTimer horloge;
+  horloge.setTimerType(Qt::PreciseTimer);
+  horloge.setInterval(1);
+  QObject::connect(&horloge, &QTimer::timeout, [&] {
+    if (const double ecart = tic.nsecsElapsed() / 1e6; ecart > pire) {
+      pire = ecart;
+      ou = phase;
+    }
+    tic.restart();
+  });
+  horloge.start();
+  tic.start();
+  const auto tourner = [](int ms) { QTest::qWait(ms); };
+  tourner(5);
+
+  montre.restart();
   ImportPage page(etat, QStringLiteral("hostile.csv"), octets, std::move(lu), colonnes, std::move(preparees));
+  // Under the theme's style sheet, as in the program's window.
+  TmTheme::appliquer(&page, TmTheme::clair());
   page.resize(1920, 1080);
   page.show();
-  double pireTour = montre.nsecsElapsed() / 1e6;
-  const double construction = pireTour;
+  QApplication::processEvents();
+  const double ouverture = montre.nsecsElapsed() / 1e6;
+  tourner(20);
+
   QScrollArea* zone = page.cadre()->defilement();
-  int tours = 0;
+  QScrollBar* barre = zone->verticalScrollBar();
+  zone->setFocus();
   const auto derniere = [&] { return page.findChild<QWidget*>(QStringLiteral("carte-%1").arg(n)) != nullptr; };
-  // Going down stops after a minute, to say how far it got.
+  phase = "PageDown";
+  int touches = 0;
   QElapsedTimer total;
   total.start();
-  for (; !derniere() && total.elapsed() < 60'000; ++tours) {
-    montre.restart();
-    QKeyEvent bas(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-    QApplication::sendEvent(zone, &bas);
-    QApplication::processEvents();
-    pireTour = std::max(pireTour, montre.nsecsElapsed() / 1e6);
+  for (; (!derniere() || barre->value() < barre->maximum()) && total.elapsed() < 60'000; ++touches) {
+    QTest::keyClick(zone, Qt::Key_PageDown);
+    tourner(2);
   }
+  const double descente = total.nsecsElapsed() / 1e9;
+  phase = "molette";
+  int crans = 0;
+  for (; barre->value() > 0 && total.elapsed() < 120'000; ++crans) {
+    const QPoint centre = zone->viewport()->rect().center();
+    QWheelEvent molette(centre, zone->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, 120 * 10), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(zone->viewport(), &molette);
+    tourner(2);
+  }
+  phase = "changement de type";
   montre.restart();
   page.changerType(0, QStringLiteral("texte"));
-  QApplication::processEvents();
-  const double changement = montre.nsecsElapsed() / 1e6;
-  pireTour = std::max(pireTour, changement);
+  tourner(20);
+  const double changement = montre.nsecsElapsed() / 1e6 - 20;
+  horloge.stop();
   const auto faites = page.findChildren<TmCarte*>(QRegularExpression(QStringLiteral("^carte-"))).size();
-  return "page : " + std::to_string(faites) + " cartes sur " + std::to_string(n) + " en " + std::to_string(tours) +
-         " tours (" + std::to_string(total.elapsed() / 1000) + " s) ; fil de la fenêtre tenu " +
-         std::to_string(static_cast<int>(pireTour)) + " ms au plus (page " + std::to_string(static_cast<int>(construction)) +
-         " ms, changement de type " + std::to_string(static_cast<int>(changement)) + " ms)";
+  const auto entier = [](double v) { return std::to_string(static_cast<long>(v)); };
+  return "page : " + std::to_string(faites) + " cartes sur " + std::to_string(n) + " (lecture " + entier(lecture) +
+         " ms sur le fil de travail, ouverture " + entier(ouverture) + " ms ; " + std::to_string(touches) +
+         " PageDown en " + entier(descente) + " s, " + std::to_string(crans) + " crans de molette) ; fil de la fenêtre tenu " +
+         entier(pire) + " ms au plus (" + ou + "), changement de type " + entier(changement) + " ms";
 }
 
 const InscriptionCas inscription({
