@@ -283,5 +283,51 @@ TEST(RenduMenuDeroulant, MenuEnPng) {
   }
 }
 
+
+// The analysis tabs as a strip holds them beside the variables panel of a
+// 1024, 1280 and 1920 wide window, the first tab chosen, in the four desktop
+// looks and both languages: the chosen tab whole, an arrow only where a tab
+// is cut.
+TEST(RenduOnglets, OngletsDAnalyseEnPng) {
+  const QStringList francais{"Tri à plat", "Tableau croisé", "Moyennes", "Corrélations", "Fiabilité d'une échelle",
+                             "Aller plus loin", "Indicateurs", "Codage qualitatif"};
+  const QStringList anglais{"Frequencies", "Crosstab", "Means", "Correlations", "Scale reliability",
+                            "Go further", "Indicators", "Qualitative coding"};
+  const struct {
+    const char* nom;
+    TmTheme (*theme)();
+  } looks[] = {{"clair", &TmTheme::clair},
+               {"sombre", &TmTheme::sombre},
+               {"contraste", &TmTheme::contraste},
+               {"contraste-sombre", &TmTheme::contrasteSombre}};
+  for (const auto& look : looks) {
+    for (const int fenetre : {1024, 1280, 1920}) {
+      for (const QStringList* libelles : {&francais, &anglais}) {
+        QWidget page;
+        TmTheme::appliquer(&page, look.theme());
+        auto* l = new QVBoxLayout(&page);
+        l->setContentsMargins(24, 8, 24, 8);
+        auto* onglets = new TmOnglets(*libelles);
+        onglets->setIndex(0);
+        l->addWidget(onglets);
+        page.resize(fenetre - 280, 64);  // the variables panel takes 280
+        page.show();
+        QApplication::processEvents();
+        QImage image(page.size(), QImage::Format_ARGB32);
+        image.fill(TmTheme::de(&page).fond());
+        QPainter p(&image);
+        page.render(&p, {}, {}, QWidget::DrawChildren);
+        p.end();
+        const QString nom = QStringLiteral("onglets-analyse-%1-%2-%3")
+                                .arg(QString::fromLatin1(look.nom))
+                                .arg(fenetre)
+                                .arg(libelles == &francais ? "fr" : "en");
+        EXPECT_TRUE(image.save(chemin(nom))) << nom.toStdString();
+        EXPECT_FALSE(onglets->flechePrecedente()->isVisible()) << nom.toStdString();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro
