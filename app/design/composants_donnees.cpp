@@ -240,7 +240,9 @@ class TmTableau::Entetes : public QHeaderView {
     const QFont police = typoEntete.police();
     const QFontMetrics fm(police);
     const int place = zone.width() - (icone.isEmpty() ? 0 : 18);
-    const QString titre = fm.elidedText(c.titre, Qt::ElideRight, std::max(0, place));
+    // Cut in the middle: the columns of a variable and of its recoding, or of
+    // one grid question's rows, differ by their ends.
+    const QString titre = fm.elidedText(c.titre, Qt::ElideMiddle, std::max(0, place));
     const int largeurTitre = fm.horizontalAdvance(titre);
     const int largeurContenu = largeurTitre + (icone.isEmpty() ? 0 : 18);
     const int x = c.aDroite ? zone.right() + 1 - largeurContenu : zone.left();

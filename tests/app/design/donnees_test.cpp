@@ -121,6 +121,28 @@ TEST(Tableau, EnteteTrieeEtIconeDeTri) {
   EXPECT_EQ(trie, 1);
 }
 
+// A header too long for its column keeps its start and its end, where two
+// columns differ.
+TEST(Tableau, EnteteTropLongueCoupeeAuMilieu) {
+  TmTheme::initialiser();
+  TmParametresTableau p{{{QStringLiteral("Quel est votre niveau d'instruction ? (q3)"), false, 160, {}},
+                         {QStringLiteral("Quel est votre niveau d'instruction ? (v_q3_r)"), false, 160, {}}},
+                        1,
+                        [](int) { return std::vector<TmCase>{{QStringLiteral("Primaire")}, {QStringLiteral("Primaire")}}; }};
+  TmTableau t(p);
+  t.resize(322, 120);
+  t.show();
+  essais::EnregistrementPeinture e(322, 120);
+  t.vue()->horizontalHeader()->viewport()->render(&e);
+  QStringList entetes;
+  for (const QString& x : e.peinture.textes)
+    if (x.startsWith(QStringLiteral("Quel"))) entetes << x;
+  ASSERT_EQ(entetes.size(), 2) << e.peinture.textes.join(u'|').toStdString();
+  EXPECT_TRUE(entetes[0].endsWith(QStringLiteral("(q3)"))) << entetes[0].toStdString();
+  EXPECT_TRUE(entetes[1].endsWith(QStringLiteral("(v_q3_r)"))) << entetes[1].toStdString();
+  EXPECT_TRUE(entetes[1].contains(QChar(0x2026))) << entetes[1].toStdString();
+}
+
 TEST(Tableau, NomParleDeLEntete) {
   auto c = colonnes({100});
   c[0].nom = QStringLiteral("Colonne âge. Touchez-la de nouveau pour trier.");
