@@ -12,6 +12,7 @@
 #include "design/champ.h"
 #include "design/dialogue.h"
 #include "design/reconstruction.h"
+#include "design/selecteur.h"
 #include "design/composants_qualitatif.h"
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -603,6 +605,33 @@ TEST_F(EcranCodage, LeClavierGardeSaPlaceDansLesLignesEtLesBoutons) {
     essais::attendre();
     EXPECT_EQ(c.fait(etat), !c.bascule);
     EXPECT_EQ(TmReconstruction::cleDe(QApplication::focusWidget()), nom);
+  }
+}
+
+// In the narrow layout the document is chosen in a drop-down: the arrow keys
+// go from one document to the next, each choice builds the screen again and
+// the focus stays in the drop-down of the new build.
+TEST_F(EcranCodage, LeChoixDuDocumentAuClavierGardeLeFocus) {
+  const QStringList titres{"Un", "Deux", "Trois"};
+  for (const QString& t : titres) ajouter(QStringLiteral("Texte ") + t + u'.', t);
+  CodageEtat etat(chemin_);
+  auto v = vue(etat, true);
+  v->resize(420, 720);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  ASSERT_EQ(etat.document()->titre, "Un");
+  QComboBox* liste = essais::trouver<TmSelecteur>(*v, QStringLiteral("document"))->liste();
+  liste->setFocus(Qt::TabFocusReason);
+  for (const char* attendu : {"Deux", "Trois"}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    essais::attendre();
+    EXPECT_EQ(etat.document()->titre, QString::fromLatin1(attendu));
+    auto* nouveau = essais::trouver<TmSelecteur>(*v, QStringLiteral("document"));
+    ASSERT_NE(nouveau, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nouveau->liste()) << attendu;
+    EXPECT_EQ(nouveau->liste()->currentText(), QString::fromLatin1(attendu));
   }
 }
 
