@@ -6,6 +6,7 @@
 #include "design/champ.h"
 #include "design/formulaire.h"
 #include "design/theme.h"
+#include "donnees/donnees.h"
 #include "donnees/filtres.h"
 #include "features/donnees/donnees_vue.h"
 #include "features/donnees/filtre_dialogue.h"
@@ -85,6 +86,36 @@ TEST_P(RendusDonnees, Ecrans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RendusDonnees, essais::variantesRendu(1280), essais::nomVariante);
+
+// A recoded variable beside its source, which lends it its label: the grid's
+// headers and the filter dialog's list tell them apart by their names.
+class RendusHomonymes : public essais::RendusPageDonnees {};
+
+TEST_P(RendusHomonymes, GrilleEtFiltre) {
+  const Variante& v = GetParam();
+  etat_->operer([&](Donnees& d) {
+    d.recoder(*etat_->tableau()->variable(sexe_), {{"1", "1"}, {"2", "2"}}, QStringLiteral("q_sexe_r"),
+              QStringLiteral("Sexe"), {{"1", "Homme", false}, {"2", "Femme", false}}, false, false);
+  });
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l(langue);
+    langue_ = langue == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
+    etat_->choisir(std::nullopt);
+    DonneesVue vue(*etat_, v.compact, {[] {}, [] {}, [] {}});
+    rendre(vue, QStringLiteral("homonymes-grille"));
+    for (const Variable& x : etat_->tableau()->variables())
+      if (x.nom == QLatin1String("q_sexe_r")) etat_->choisir(x.id);
+    DialogueFiltre filtre(*etat_, &vue);
+    essais::rendreDialogue(filtre, vue, chemin(QStringLiteral("homonymes-filtre")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RendusHomonymes,
+                         ::testing::Values(Variante{"clair-1024", &TmTheme::clair, false, 1024},
+                                           Variante{"sombre-1024", &TmTheme::sombre, false, 1024},
+                                           Variante{"clair-1920", &TmTheme::clair, false, 1920},
+                                           Variante{"sombre-1920", &TmTheme::sombre, false, 1920}),
+                         essais::nomVariante);
 
 }  // namespace
 }  // namespace tessamuro
