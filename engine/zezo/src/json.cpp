@@ -208,7 +208,13 @@ void ecrire(const Json& valeur, std::string& sortie) {
       }
       sortie += ']';
     }
-    void operator()(const Json::Ecrit& e) const { sortie += e.texte; }
+    void operator()(const Json::Ecrit& e) const {
+      // A list written ahead is most of its reply: room for what follows it
+      // too, so that the reply is not moved again for its last few bytes.
+      const std::size_t voulu = sortie.size() + e.texte.size();
+      if (voulu > sortie.capacity()) sortie.reserve(std::max(voulu + voulu / 64 + 4096, 2 * sortie.capacity()));
+      sortie += e.texte;
+    }
     void operator()(const Json::Objet& o) const {
       const auto& objet = o.membres;
       sortie += '{';
