@@ -30,8 +30,13 @@ TmEtiquette::TmEtiquette(const QString& texte, TmGenreEtiquette genre, QWidget* 
   setAccessibleName(texte);
 }
 
+void TmEtiquette::oublierMesures() const {
+  for (Coupe& c : coupes_) c = Coupe{};
+}
+
 void TmEtiquette::setTexte(const QString& texte) {
   texte_ = texte;
+  oublierMesures();
   setAccessibleName(texte);
   updateGeometry();
   update();
@@ -60,15 +65,23 @@ std::pair<TmCouleur, TmCouleur> TmEtiquette::couleursDe(TmGenreEtiquette genre) 
 }
 
 int TmEtiquette::largeurNaturelle() const {
-  const QFontMetricsF fm(typoEtiquette.police());
-  int largeur = 16 + int(std::ceil(fm.horizontalAdvance(texte_))) + 1;
+  int largeur = 16 + int(std::ceil(largeurDeTexte(texte_, typoEtiquette.police()))) + 1;
   if (!icone_.isEmpty()) largeur += iconeEtiquette + 4;
   return largeur;
 }
 
 QStringList TmEtiquette::lignes(int largeur, int lignesMax) const {
-  const int place = largeur - 16 - (icone_.isEmpty() ? 0 : iconeEtiquette + 4);
-  return lignesDeLibelle(texte_, typoEtiquette.police(), qMax(0, place + 1), lignesMax);
+  const int place = qMax(0, largeur - 16 - (icone_.isEmpty() ? 0 : iconeEtiquette + 4) + 1);
+  const QFont police = typoEtiquette.police();
+  for (const Coupe& c : coupes_)
+    if (c.place == place && c.lignesMax == lignesMax && c.police == police) return c.lignes;
+  Coupe& c = coupes_[plusAncienneCoupe_];
+  plusAncienneCoupe_ = (plusAncienneCoupe_ + 1) % coupesGardees;
+  c.lignes = lignesDeLibelle(texte_, police, place, lignesMax);
+  c.place = place;
+  c.lignesMax = lignesMax;
+  c.police = police;
+  return c.lignes;
 }
 
 int TmEtiquette::heightForWidth(int largeur) const {

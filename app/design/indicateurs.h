@@ -8,6 +8,8 @@
 #include "design/composant.h"
 #include "design/genres.h"
 
+#include <QFont>
+
 namespace tessamuro {
 
 class TmEtiquette : public TmSuivi<QWidget> {
@@ -42,11 +44,23 @@ class TmEtiquette : public TmSuivi<QWidget> {
  private:
   int largeurNaturelle() const;
   QStringList lignes(int largeur, int lignesMax) const;
+  void oublierMesures() const;
 
   QString texte_;
   QString icone_;
   TmGenreEtiquette genre_;
   int lignesDemandees_ = 1;
+  // The lines of the last few widths asked: a label in a row is measured at
+  // several widths before it is drawn.
+  struct Coupe {
+    int place = -1;
+    int lignesMax = 0;
+    QFont police;
+    QStringList lignes;
+  };
+  static constexpr int coupesGardees = 4;
+  mutable Coupe coupes_[coupesGardees];
+  mutable int plusAncienneCoupe_ = 0;
 };
 
 class TmProgression : public TmSuivi<QWidget>, public TmSemantique {

@@ -2,16 +2,83 @@
 
 #include "design/icones.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+#include <QThread>
 
 #include <cmath>
 
 namespace tessamuro {
 
-QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal largeur, int lignesMax) {
+namespace {
+
+// Measures shared by every text of the window: a long list repeats the same
+// short texts (a step, a count, a date, a tag) on every card, and shaping is
+// what a text costs. Kept for the window's thread only, and forgotten whole
+// past a few thousand.
+constexpr qsizetype mesuresGardees = 4096;
+
+bool surLeFilDeLaFenetre() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application && QThread::currentThread() == application->thread();
+}
+
+struct CleMesure {
+  QString texte;
+  QFont police;
+  qreal largeur = 0;
+  int lignesMax = 0;
+  bool ajuster = false;
+  bool operator==(const CleMesure&) const = default;
+};
+
+size_t qHash(const CleMesure& c, size_t graine = 0) {
+  return qHashMulti(graine, c.texte, c.police, c.largeur, c.lignesMax, c.ajuster);
+}
+
+template <class Valeur>
+class Memoire {
+ public:
+  const Valeur* trouver(const CleMesure& cle) const {
+    const auto it = table_.constFind(cle);
+    return it == table_.cend() ? nullptr : &*it;
+  }
+  void garder(const CleMesure& cle, const Valeur& valeur) {
+    if (table_.size() >= mesuresGardees) table_.clear();
+    table_.insert(cle, valeur);
+  }
+
+ private:
+  QHash<CleMesure, Valeur> table_;
+};
+
+// Texts the toolkit reads specially (a line separator, the variants of a
+// text) take the long way.
+bool texteSimple(const QString& texte) {
+  return !texte.contains(QChar::LineSeparator) && !texte.contains(u'\x9c');
+}
+
+}  // namespace
+
+qreal largeurDeTexte(const QString& texte, const QFont& police) {
+  if (!surLeFilDeLaFenetre()) return QFontMetricsF(police).horizontalAdvance(texte);
+  static Memoire<qreal> memoire;
+  const CleMesure cle{texte, police};
+  if (const qreal* connue = memoire.trouver(cle)) return *connue;
+  const qreal largeur = QFontMetricsF(police).horizontalAdvance(texte);
+  memoire.garder(cle, largeur);
+  return largeur;
+}
+
+namespace {
+
+QStringList couperLibelle(const QString& texte, const QFont& police, qreal largeur, int lignesMax) {
   const QFontMetricsF fm(police);
+  // What holds on one line is shown whole, as eliding it would give.
+  if (texteSimple(texte) && largeurDeTexte(texte, police) <= largeur) return {texte};
   if (lignesMax <= 1 || fm.horizontalAdvance(texte) <= largeur) return {fm.elidedText(texte, Qt::ElideRight, largeur)};
   QStringList lignes;
   QString reste = texte;
@@ -30,6 +97,18 @@ QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal lar
     reste = reste.mid(ligne.textLength()).trimmed();
   }
   if (!reste.isEmpty()) lignes.append(fm.elidedText(reste, Qt::ElideRight, largeur));
+  return lignes;
+}
+
+}  // namespace
+
+QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal largeur, int lignesMax) {
+  if (!surLeFilDeLaFenetre()) return couperLibelle(texte, police, largeur, lignesMax);
+  static Memoire<QStringList> memoire;
+  const CleMesure cle{texte, police, largeur, lignesMax};
+  if (const QStringList* connues = memoire.trouver(cle)) return *connues;
+  QStringList lignes = couperLibelle(texte, police, largeur, lignesMax);
+  memoire.garder(cle, lignes);
   return lignes;
 }
 
@@ -99,15 +178,48 @@ QFont TmTexte::policeAffichee() const {
   return police;
 }
 
+const QList<qreal>& TmTexte::largeursNaturelles(const QFont& police) const {
+  if (policeNaturelle_ != police) {
+    largeursNaturelles_.clear();
+    for (const QString& paragraphe : texte_.split(u'\n')) largeursNaturelles_.append(largeurDeTexte(paragraphe, police));
+    policeNaturelle_ = police;
+  }
+  return largeursNaturelles_;
+}
+
+namespace {
+
+// A paragraph that holds on one line with room to spare needs no layout: the
+// margin covers a last glyph drawn past its advance, which the line breaker
+// counts.
+bool tientSurUneLigne(const QString& paragraphe, qreal naturelle, qreal largeur, const QFontMetricsF& fm) {
+  if (paragraphe.isEmpty() || paragraphe.front().isSpace() || paragraphe.back().isSpace()) return false;
+  if (paragraphe.contains(u'\t') || paragraphe.contains(QChar::LineSeparator)) return false;
+  return naturelle + fm.height() <= largeur;
+}
+
+}  // namespace
+
 QList<TmTexte::Ligne> TmTexte::disposer(qreal largeur, const QFont& police) const {
   QList<Ligne> lignes;
   const QFontMetricsF fm(police);
+  const QList<qreal>& naturelles = largeursNaturelles(police);
   if (lignesMax_ == 1) {
+    if (!ajuster_ && naturelles.size() == 1 && tientSurUneLigne(texte_, naturelles[0], largeur, fm)) {
+      lignes.append({texte_, naturelles[0]});
+      return lignes;
+    }
     const QString coupe = ajuster_ ? texte_ : fm.elidedText(texte_, Qt::ElideRight, largeur);
     lignes.append({coupe, qMin(largeur, fm.horizontalAdvance(coupe))});
     return lignes;
   }
-  for (const QString& paragraphe : texte_.split(u'\n')) {
+  const QStringList paragraphes = texte_.split(u'\n');
+  for (qsizetype k = 0; k < paragraphes.size(); ++k) {
+    const QString& paragraphe = paragraphes[k];
+    if (tientSurUneLigne(paragraphe, naturelles[k], largeur, fm)) {
+      lignes.append({paragraphe, naturelles[k]});
+      continue;
+    }
     QTextLayout mise(paragraphe, police);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -135,8 +247,19 @@ const QList<TmTexte::Ligne>& TmTexte::lignes(qreal largeur, const QFont& police)
   for (const Disposition& d : dispositions_)
     if (d.largeur == largeur && d.police == police) return d.lignes;
   Disposition& d = dispositions_[plusAncienne_];
-  plusAncienne_ = 1 - plusAncienne_;
-  d.lignes = disposer(largeur, police);
+  plusAncienne_ = (plusAncienne_ + 1) % dispositionsGardees;
+  if (surLeFilDeLaFenetre()) {
+    static Memoire<QList<Ligne>> memoire;
+    const CleMesure cle{texte_, police, largeur, lignesMax_, ajuster_};
+    if (const QList<Ligne>* connues = memoire.trouver(cle)) {
+      d.lignes = *connues;
+    } else {
+      d.lignes = disposer(largeur, police);
+      memoire.garder(cle, d.lignes);
+    }
+  } else {
+    d.lignes = disposer(largeur, police);
+  }
   d.largeur = largeur;
   d.police = police;
   return d.lignes;
@@ -144,6 +267,7 @@ const QList<TmTexte::Ligne>& TmTexte::lignes(qreal largeur, const QFont& police)
 
 void TmTexte::oublierLignes() {
   for (Disposition& d : dispositions_) d = Disposition{};
+  policeNaturelle_.reset();
 }
 
 QStringList TmTexte::lignesAffichees() const {
@@ -157,9 +281,8 @@ int TmTexte::heightForWidth(int largeur) const {
 }
 
 QSize TmTexte::sizeHint() const {
-  const QFontMetricsF fm(typo_.police());
   qreal largeur = 0;
-  for (const QString& paragraphe : texte_.split(u'\n')) largeur = qMax(largeur, fm.horizontalAdvance(paragraphe));
+  for (qreal naturelle : largeursNaturelles(typo_.police())) largeur = qMax(largeur, naturelle);
   const int l = int(std::ceil(largeur));
   // A paragraph asks for a reasonable measure rather than one endless line.
   const int voulue = lignesMax_ == 1 ? l : qMin(l, 560);

@@ -8,12 +8,17 @@
 #include "design/accessibilite.h"
 #include "design/composant.h"
 
+#include <optional>
+
 namespace tessamuro {
 
 // The lines a one-line label takes when it must wrap in `largeur`: word by
 // word, at most `lignesMax`, the last one carrying the rest cut with an
 // ellipsis. One line when it fits, or when its first word does not.
 QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal largeur, int lignesMax);
+// The width of `texte` on one line in `police`, measured once per text and
+// font by the window's thread.
+qreal largeurDeTexte(const QString& texte, const QFont& police);
 
 class TmTexte : public TmSuivi<QWidget>, public TmSemantique {
   Q_OBJECT
@@ -61,18 +66,25 @@ class TmTexte : public TmSuivi<QWidget>, public TmSemantique {
     qreal largeur = 0;
   };
   QList<Ligne> disposer(qreal largeur, const QFont& police) const;
-  // The lines of the last two layouts, by width and font: a text is asked its
-  // height at a width or two, then painted at one, and shaping is what a
-  // text costs. Forgotten when the text, its style or its limit changes.
+  // The lines of the last few layouts, by width and font: the layouts that
+  // hold a text ask its height at several widths (its own, its row's, the
+  // hint's and the minimum's) before it is painted at one, and shaping is
+  // what a text costs. Forgotten when the text, its style or its limit
+  // changes.
   const QList<Ligne>& lignes(qreal largeur, const QFont& police) const;
+  // The width of each paragraph on one line, in `police`, measured once.
+  const QList<qreal>& largeursNaturelles(const QFont& police) const;
   void oublierLignes();
   struct Disposition {
     qreal largeur = -1;
     QFont police;
     QList<Ligne> lignes;
   };
-  mutable Disposition dispositions_[2];
+  static constexpr int dispositionsGardees = 4;
+  mutable Disposition dispositions_[dispositionsGardees];
   mutable int plusAncienne_ = 0;
+  mutable std::optional<QFont> policeNaturelle_;
+  mutable QList<qreal> largeursNaturelles_;
 
   QString texte_;
   TmTypo typo_;

@@ -77,6 +77,36 @@ TEST_F(Fenetre, BoutonTropLongCoupeLeTexteEtGardeLIcone) {
   EXPECT_LE(b->zoneTexte().right(), b->width() - 16);
 }
 
+// Texts are measured once and their measures kept; a larger reading size
+// measures them again, and going back gives the first lines again.
+TEST_F(Fenetre, TextesMesuresSuiventLaTailleDeLecture) {
+  auto* texte = poser(new TmTexte("Étape 1 sur 5 : Questionnaire", TmTypo::corpsFort, TmCouleur::onSurface));
+  auto* etiquette = poser(new TmEtiquette("Sur cet appareil", TmGenreEtiquette::neutre));
+  const int largeurTexte = texte->sizeHint().width() + 24;
+  const int largeurEtiquette = etiquette->sizeHint().width();
+  texte->resize(largeurTexte, texte->heightForWidth(largeurTexte));
+  etiquette->resize(largeurEtiquette, etiquette->heightForWidth(largeurEtiquette));
+  const int hauteurTexte = texte->height(), hauteurEtiquette = etiquette->height();
+  ASSERT_EQ(texte->lignesAffichees(), QStringList{"Étape 1 sur 5 : Questionnaire"});
+  ASSERT_EQ(etiquette->texteAffiche(), "Sur cet appareil");
+
+  TmTypo::definirLecture(2.0, false);
+  EXPECT_GT(texte->heightForWidth(largeurTexte), hauteurTexte * 3 / 2);
+  EXPECT_GT(etiquette->heightForWidth(largeurEtiquette), hauteurEtiquette * 3 / 2);
+  EXPECT_GT(etiquette->sizeHint().width(), largeurEtiquette * 3 / 2);
+  texte->resize(largeurTexte, texte->heightForWidth(largeurTexte));
+  etiquette->resize(largeurEtiquette, etiquette->heightForWidth(largeurEtiquette));
+  EXPECT_GT(texte->lignesAffichees().size(), 1);
+  EXPECT_TRUE(etiquette->texteAffiche().contains(u'\n')) << etiquette->texteAffiche().toStdString();
+
+  TmTypo::definirLecture(1.0, false);
+  EXPECT_EQ(texte->heightForWidth(largeurTexte), hauteurTexte);
+  EXPECT_EQ(etiquette->heightForWidth(largeurEtiquette), hauteurEtiquette);
+  EXPECT_EQ(etiquette->sizeHint().width(), largeurEtiquette);
+  texte->resize(largeurTexte, hauteurTexte);
+  EXPECT_EQ(texte->lignesAffichees(), QStringList{"Étape 1 sur 5 : Questionnaire"});
+}
+
 TEST_F(Fenetre, BoutonIconeNommePourLesLecteursDEcran) {
   auto* b = poser(new TmBoutonIcone("close_rounded", "Fermer"));
   EXPECT_EQ(b->toolTip(), "Fermer");
