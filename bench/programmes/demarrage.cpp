@@ -80,7 +80,17 @@ class AppliMesuree : public QApplication {
   bool notify(QObject* o, QEvent* e) override {
     ++profondeur_;
     if (e->type() == QEvent::Paint) ++peintures_;
+    const qint64 t0 = profondeur_ == 1 ? maintenantNs() : 0;
+    const char* classe = profondeur_ == 1 && trace_ ? o->metaObject()->className() : "";
+    const QString nomO = profondeur_ == 1 && trace_ ? o->objectName().left(40) : QString();
+    const int typeE = int(e->type());
     const bool r = QApplication::notify(o, e);
+    if (profondeur_ == 1 && trace_) {
+      const qint64 d = maintenantNs() - t0;
+      if (d > 3'000'000)
+        std::fprintf(stderr, "TRACE %7.1f +%6.1f %s %d %s\n", double(t0 - debut_) / 1e6, double(d) / 1e6,
+                     classe, typeE, qPrintable(nomO));
+    }
     if (--profondeur_ == 0 && peintures_ > 0) {
       // The outermost event that painted has returned: its frame is flushed.
       peintures_ = 0;
@@ -98,6 +108,10 @@ class AppliMesuree : public QApplication {
   bool listeEnPlace() const {
     auto* accueil = fenetre_ ? fenetre_->findChild<AccueilPage*>() : nullptr;
     if (!accueil || accueil->etat().etat() != AccueilEtat::Etat::pret) return false;
+    if (trace_ && !pretVu_) {
+      pretVu_ = true;
+      std::fprintf(stderr, "PRET %7.1f\n", double(maintenantNs() - debut_) / 1e6);
+    }
     if (recu_ && (accueil->enReception() || accueil->etat().projets().isEmpty())) return false;
     qsizetype placees = 0;
     for (auto* carte : accueil->findChildren<CarteProjet*>())
@@ -119,6 +133,8 @@ class AppliMesuree : public QApplication {
 
   qint64 debut_;
   bool recu_;
+  bool trace_ = qEnvironmentVariableIsSet("TM_BANC_TRACE");
+  mutable bool pretVu_ = false;
   QWidget* fenetre_ = nullptr;
   QTimer battement_;
   qint64 dernierBattement_ = 0;
