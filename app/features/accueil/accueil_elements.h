@@ -29,7 +29,9 @@ class GrilleProjets : public QLayout {
   int count() const override { return int(items_.size()); }
   QLayoutItem* itemAt(int i) const override { return items_.value(i); }
   QLayoutItem* takeAt(int i) override;
-  QSize sizeHint() const override { return {560, heightForWidth(560)}; }
+  // The height at the width last given, once there is one: measuring every
+  // card again at a width the grid does not have costs as much as placing them.
+  QSize sizeHint() const override { return {560, heightForWidth(geometry().width() > 0 ? geometry().width() : 560)}; }
   QSize minimumSize() const override { return {0, 0}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int largeur) const override { return placer(QRect(0, 0, largeur, 0), false); }
