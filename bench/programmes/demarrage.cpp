@@ -126,6 +126,11 @@ class AppliMesuree : public QApplication {
     o["liste"] = ms(liste_);
     o["bloque"] = double(bloque_) / 1e6;
     o["controles"] = double(fichier_projet::controlesEffectues());
+    // The window's thread's own processor time: steadier than the elapsed
+    // figures on a shared machine.
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    o["cpu_fenetre"] = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     std::_Exit(0);  // measured: nothing of the closing
