@@ -16,6 +16,8 @@
 #include "l10n/elision.h"
 #include "l10n/texte_iu.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -138,6 +140,26 @@ class NomEtType : public QWidget {
   std::optional<bool> large_;
 };
 
+// Holds the place of a card's name field and kind choice while the card is
+// far from what is shown: the height they had, or the height such fields
+// last had in that layout (wide or narrow), at the card's width.
+class Reserve : public QWidget {
+ public:
+  Reserve(std::function<std::optional<int>(bool)> hauteurConnue, std::function<bool(int)> large, int hauteur)
+      : hauteurConnue_(std::move(hauteurConnue)), large_(std::move(large)), hauteur_(hauteur) {
+    setObjectName(QStringLiteral("reserve"));
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return hauteurConnue_(large_(largeur)).value_or(hauteur_); }
+  QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ private:
+  std::function<std::optional<int>(bool)> hauteurConnue_;
+  std::function<bool(int)> large_;
+  int hauteur_;
+};
+
 // The bottom bar: the error, then the button at the end of the line; on a
 // narrow page the error stands above the button, which keeps its width.
 class BarreImport : public QWidget {
@@ -203,6 +225,23 @@ class ImportPage::Carte : public TmCarte {
   }
   NomEtType* nomEtType() const { return nomEtType_; }
 
+  // Far from what is shown, the card keeps its switch and examples, and its
+  // name field and kind choice give way to a stand-in of their height: they
+  // weigh most (a drop-down keeps its whole list hidden with it), and a
+  // wide file would otherwise keep thousands of them. They are made again,
+  // from the column's record, before the card comes into sight.
+  bool proche() const { return proche_; }
+  void setProche(bool proche) {
+    if (proche == proche_) return;
+    if (!proche && nomEtType_) {
+      // Only a card laid out gives its place.
+      if (!nomEtType_->isVisible() || nomEtType_->height() <= 0) return;
+      page_.hauteursChamps_[nomEtType_->large() ? 1 : 0] = nomEtType_->height();
+    }
+    proche_ = proche;
+    construirePartie();
+  }
+
  protected:
   void resizeEvent(QResizeEvent* e) override {
     TmCarte::resizeEvent(e);
@@ -210,16 +249,38 @@ class ImportPage::Carte : public TmCarte {
   }
 
  private:
-  // What the column becomes, made again only when the switch changes.
+  enum class Partie { aucune, complete, champs, reserve };
+
+  Partie partieVoulue() const {
+    const Colonne& c = page_.colonnes_[index_];
+    if (!c.importer) return Partie::aucune;
+    if (c.detectee.existante) return Partie::complete;
+    return proche_ ? Partie::champs : Partie::reserve;
+  }
+
+  bool large(int largeurContenu) const {
+    const QMargins m = layout()->contentsMargins();
+    return largeurContenu + m.left() + m.right() >= largeurLarge;
+  }
+
+  // What the column becomes, made again only when the switch changes or the
+  // card nears or leaves what is shown.
   void construirePartie() {
     const Colonne& c = page_.colonnes_[index_];
-    const bool voulue = c.importer;
-    if (partie_ && partieImportee_ == voulue) return;
+    const Partie voulue = partieVoulue();
+    if (voulue == partieFaite_) return;
+    const int hauteur = partie_ ? partie_->height() : 0;
     delete partie_;
     partie_ = nullptr;
     nomEtType_ = nullptr;
-    partieImportee_ = voulue;
-    if (!voulue) return;
+    partieFaite_ = voulue;
+    if (voulue == Partie::aucune) return;
+    if (voulue == Partie::reserve) {
+      partie_ = new Reserve([this](bool large) { return page_.hauteursChamps_[large ? 1 : 0]; },
+                            [this](int largeur) { return large(largeur); }, hauteur);
+      ajouterPartie();
+      return;
+    }
     if (const auto& v = c.detectee.existante) {
       auto* texte = new TmTexte(texteIu("Complète la variable « ", "Adds to the variable “") + v->nom +
                                     texteIu(" » du projet.", "” of the project."),
@@ -243,7 +304,14 @@ class ImportPage::Carte : public TmCarte {
       nomEtType_->disposer(width() >= largeurLarge);
       partie_ = nomEtType_;
     }
+    ajouterPartie();
+  }
+
+  // Shown at once rather than on a later turn, so that a change of many
+  // cards held by the page is laid out once.
+  void ajouterPartie() {
     colonne_->addWidget(partie_);
+    if (isVisible()) partie_->show();
   }
 
   ImportPage& page_;
@@ -252,7 +320,8 @@ class ImportPage::Carte : public TmCarte {
   TmInterrupteur* interrupteur_;
   QWidget* partie_ = nullptr;
   NomEtType* nomEtType_ = nullptr;
-  bool partieImportee_ = false;
+  Partie partieFaite_ = Partie::aucune;
+  bool proche_ = true;
 };
 
 const QStringList& ImportPage::types() {
@@ -316,21 +385,65 @@ ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByte
   QScrollBar* barre = cadre_->defilement()->verticalScrollBar();
   connect(barre, &QScrollBar::valueChanged, this, &ImportPage::demanderCartes);
   connect(barre, &QScrollBar::rangeChanged, this, &ImportPage::demanderCartes);
+  connect(barre, &QScrollBar::valueChanged, this, &ImportPage::demanderSuivi);
+  connect(barre, &QScrollBar::rangeChanged, this, &ImportPage::demanderSuivi);
   redessiner();
 }
 
 void ImportPage::ajouterCartes() {
-  // A screenful and more at 1920 by 1080: the first cards are made with the
-  // page, and each later batch holds the window for a few tens of milliseconds.
+  // A screenful at 1920 by 1080 is made with the page; each later batch, on
+  // its own turn of the event loop, stops once its cards have taken a few
+  // milliseconds to make (at least one each turn), so that the window is
+  // never held long however fast the reader goes down.
+  constexpr qsizetype premieres = 8;
   constexpr qsizetype parTour = 16;
-  const qsizetype fin = std::min(colonnes_.size(), cartes_.size() + parTour);
+  constexpr qint64 budgetMs = 10;
+  const bool debut = cartes_.isEmpty();
+  const qsizetype fin = std::min(colonnes_.size(), cartes_.size() + (debut ? premieres : parTour));
   QList<QWidget*> nouvelles;
+  QElapsedTimer duree;
+  duree.start();
   for (qsizetype j = cartes_.size(); j < fin; ++j) {
+    if (!debut && !nouvelles.isEmpty() && duree.elapsed() >= budgetMs) break;
     auto* carte = new Carte(*this, j);
     cartes_.append(carte);
     nouvelles.append(carte);
   }
   cadre_->ajouter(nouvelles);
+}
+
+void ImportPage::demanderSuivi() {
+  if (suiviDemande_) return;
+  suiviDemande_ = true;
+  QTimer::singleShot(0, this, [this] {
+    suiviDemande_ = false;
+    suivreCartes();
+  });
+}
+
+void ImportPage::suivreCartes() {
+  const QScrollArea* zone = cadre_->defilement();
+  const int haut = zone->verticalScrollBar()->value();
+  const int ecran = std::max(1, zone->viewport()->height());
+  const QWidget* focus = QApplication::focusWidget();
+  QList<std::pair<Carte*, bool>> changements;
+  for (Carte* c : cartes_) {
+    // In the scrolled content's coordinates.
+    const int dessus = c->y() + c->parentWidget()->y();
+    const int dessous = dessus + c->height();
+    // Made again two screens ahead, let go past four: going back and forth
+    // over a screen does not make and let go of the same cards.
+    if (dessous >= haut - 2 * ecran && dessus <= haut + 3 * ecran) {
+      if (!c->proche()) changements.append({c, true});
+    } else if ((dessous < haut - 4 * ecran || dessus > haut + 5 * ecran) && c->proche() &&
+               !(focus && c->isAncestorOf(focus))) {
+      changements.append({c, false});
+    }
+  }
+  if (changements.isEmpty()) return;
+  cadre_->modifier([&] {
+    for (const auto& [carte, proche] : changements) carte->setProche(proche);
+  });
 }
 
 void ImportPage::demanderCartes() {

@@ -104,6 +104,9 @@ class ImportPage : public QWidget {
   // The next cards in file order; the rest are made as they come into sight.
   void ajouterCartes();
   void demanderCartes();
+  // Cards near what is shown have their fields, the others a stand-in.
+  void demanderSuivi();
+  void suivreCartes();
   QWidget* avertissement(qsizetype colonne, const QList<ValeurRefusee>& refus);
   QWidget* barreBas();
 
@@ -121,6 +124,9 @@ class ImportPage : public QWidget {
   QWidget* avertissements_;
   QList<Carte*> cartes_;  // the first ones in file order, the others still to make
   bool cartesDemandees_ = false;
+  bool suiviDemande_ = false;
+  // The height of a card's name field and kind choice, narrow then wide.
+  std::optional<int> hauteursChamps_[2];
 };
 
 }  // namespace tessamuro

@@ -137,15 +137,22 @@ void PageDonnees::setSousTitre(const QString& sousTitre) { entete_->setSousTitre
 void PageDonnees::ajouter(QWidget* bloc) { contenu_->inserer(contenu_->count() - 1, bloc); }
 
 void PageDonnees::ajouter(const QList<QWidget*>& blocs) {
-  // Each block shown in a shown column lays the column out again at once:
-  // they are shown with the column held, which is then laid out once.
   const bool montre = contenu_->parentWidget()->isVisible();
-  if (montre) contenu_->setEnabled(false);
-  for (QWidget* bloc : blocs) {
-    contenu_->inserer(contenu_->count() - 1, bloc);
-    if (montre && !(bloc->isHidden() && bloc->testAttribute(Qt::WA_WState_ExplicitShowHide))) bloc->show();
-  }
-  if (!montre) return;
+  modifier([&] {
+    for (QWidget* bloc : blocs) {
+      contenu_->inserer(contenu_->count() - 1, bloc);
+      if (montre && !(bloc->isHidden() && bloc->testAttribute(Qt::WA_WState_ExplicitShowHide))) bloc->show();
+    }
+  });
+}
+
+void PageDonnees::modifier(const std::function<void()>& changement) {
+  // Each block shown, or changed in size, in a shown column lays the column
+  // out again at once: the changes are made with the column held, which is
+  // then laid out once.
+  if (!contenu_->isEnabled()) return changement();
+  contenu_->setEnabled(false);
+  changement();
   contenu_->setEnabled(true);
   contenu_->invalidate();
 }

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QList>
+
+#include <functional>
+
 #include <QWidget>
 
 class QScrollArea;
@@ -28,8 +31,11 @@ class PageDonnees : public QWidget {
   // The column of the page's blocks (a stretch follows the last one).
   QVBoxLayout* contenu() const;
   void ajouter(QWidget* bloc);
-  // Many blocks at the end at once.
+  // Many blocks at the end at once, shown at once.
   void ajouter(const QList<QWidget*>& blocs);
+  // Runs a change of many blocks (added, resized, shown or hidden) and lays
+  // the column out once after it, instead of at each of them.
+  void modifier(const std::function<void()>& changement);
   // The bottom bar's content, or nullptr for no bar; the former one is deleted.
   void setBarreBas(QWidget* contenu);
   QWidget* barreBas() const { return barreBas_; }

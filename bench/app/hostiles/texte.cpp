@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 namespace tessamuro::hostiles {
@@ -93,11 +94,14 @@ std::string ouvrirPage(const QByteArray& octets) {
   QTimer horloge;
   horloge.setTimerType(Qt::PreciseTimer);
   horloge.setInterval(1);
+  std::map<std::string, double> pireParPhase;
   QObject::connect(&horloge, &QTimer::timeout, [&] {
-    if (const double ecart = tic.nsecsElapsed() / 1e6; ecart > pire) {
+    const double ecart = tic.nsecsElapsed() / 1e6;
+    if (ecart > pire) {
       pire = ecart;
       ou = phase;
     }
+    pireParPhase[phase] = std::max(pireParPhase[phase], ecart);
     tic.restart();
   });
   horloge.start();
@@ -148,7 +152,9 @@ std::string ouvrirPage(const QByteArray& octets) {
   return "page : " + std::to_string(faites) + " cartes sur " + std::to_string(n) + " (lecture " + entier(lecture) +
          " ms sur le fil de travail, ouverture " + entier(ouverture) + " ms ; " + std::to_string(touches) +
          " PageDown en " + entier(descente) + " s, " + std::to_string(crans) + " crans de molette) ; fil de la fenêtre tenu " +
-         entier(pire) + " ms au plus (" + ou + "), changement de type " + entier(changement) + " ms";
+         entier(pire) + " ms au plus (" + ou + " ; ouverture " + entier(pireParPhase["ouverture"]) + ", PageDown " +
+         entier(pireParPhase["PageDown"]) + ", molette " + entier(pireParPhase["molette"]) + "), changement de type " +
+         entier(changement) + " ms";
 }
 
 const InscriptionCas inscription({

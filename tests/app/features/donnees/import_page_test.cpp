@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -322,6 +323,78 @@ TEST_F(PageImport, CartesFaitesQuandOnYArrive) {
   EXPECT_EQ(derniere->findChild<TmChampLibre*>(), nullptr);
   auto* avantDerniere = p->findChild<QWidget*>(QStringLiteral("carte-%1").arg(n - 1));
   EXPECT_EQ(essais::texteDe(avantDerniere->findChild<TmChampLibre*>(u("nom"))), QStringLiteral("c%1").arg(n - 1));
+}
+
+// A wide file gone through to its end and back with the keyboard: the cards
+// left far behind give up their name field and kind choice but keep their
+// place, and get them back as the reader returns, showing what was typed and
+// chosen in them; the page keeps each column's choice all along.
+TEST_F(PageImport, AllerEtRetourAuClavierGardeCeQuiEstChoisi) {
+  const qsizetype n = 240;
+  QByteArray texte;
+  for (qsizetype j = 1; j <= n; ++j) texte += (j > 1 ? ";c" : "c") + QByteArray::number(j);
+  texte += '\n' + QByteArray("1;").repeated(n) + "\n" + QByteArray("x;").repeated(n) + '\n';
+  auto p = page(texte);
+  essais::montrerActive(*p);
+  essais::attendre();
+  const auto carte = [&](qsizetype j) { return p->findChild<QWidget*>(QStringLiteral("carte-%1").arg(j)); };
+  // Renames a card's column and goes down the kinds to "Texte", by the keyboard.
+  const auto choisirAuClavier = [&](QWidget* c, const QString& nom) {
+    auto* champ = c->findChild<TmChampLibre*>(u("nom"));
+    ASSERT_NE(champ, nullptr);
+    QTest::mouseClick(champ->editeur(), Qt::LeftButton);
+    QTest::keyClick(champ->editeur(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(champ->editeur(), nom);
+    QTest::keyClick(champ->editeur(), Qt::Key_Tab);
+    auto* type = c->findChild<TmSelecteur*>(u("type"));
+    ASSERT_EQ(QApplication::focusWidget(), type->liste());
+    for (int i = 0; i < 4 && type->liste()->currentText() != u("Texte"); ++i) QTest::keyClick(type->liste(), Qt::Key_Down);
+    essais::attendre();
+  };
+  QWidget* premiere = carte(1);
+  choisirAuClavier(premiere, u("age"));
+  EXPECT_EQ(p->colonnes()[0].nom, u("age"));
+  EXPECT_EQ(p->colonnes()[0].type, u("texte"));
+  const int hauteur = premiere->height();
+
+  QScrollArea* zone = p->cadre()->defilement();
+  QScrollBar* barre = zone->verticalScrollBar();
+  zone->setFocus();
+  for (int i = 0; i < 4 * n && (!carte(n) || barre->value() < barre->maximum()); ++i) {
+    QTest::keyClick(zone, Qt::Key_PageDown);
+    essais::attendre();
+  }
+  ASSERT_NE(carte(n), nullptr);
+  EXPECT_EQ(barre->value(), barre->maximum());
+  // Far behind: the switch and the examples stay, the fields are let go.
+  EXPECT_EQ(premiere->findChild<TmSelecteur*>(), nullptr);
+  EXPECT_EQ(premiere->findChild<TmChampLibre*>(), nullptr);
+  EXPECT_NE(premiere->findChild<TmInterrupteur*>(), nullptr);
+  EXPECT_EQ(premiere->height(), hauteur);
+  const qsizetype avecChamps = p->findChildren<TmSelecteur*>(u("type")).size();
+  EXPECT_LT(avecChamps, n / 4);
+  // The last one is at hand.
+  choisirAuClavier(carte(n), u("ville"));
+  EXPECT_EQ(p->colonnes()[n - 1].type, u("texte"));
+  ASSERT_EQ(p->prepare().colonnes.size(), n);
+  EXPECT_EQ(p->prepare().colonnes[n - 1].nom, u("ville"));
+  EXPECT_EQ(p->prepare().colonnes[n - 1].type, u("texte"));
+
+  zone->setFocus();
+  for (int i = 0; i < 4 * n && barre->value() > 0; ++i) {
+    QTest::keyClick(zone, Qt::Key_PageUp);
+    essais::attendre();
+  }
+  EXPECT_EQ(essais::decalage(zone), 0);
+  EXPECT_TRUE(zone->hasFocus());
+  auto* nom = premiere->findChild<TmChampLibre*>(u("nom"));
+  auto* type = premiere->findChild<TmSelecteur*>(u("type"));
+  ASSERT_TRUE(nom && type);
+  EXPECT_EQ(essais::texteDe(nom), u("age"));
+  EXPECT_EQ(type->liste()->currentText(), u("Texte"));
+  EXPECT_EQ(premiere->height(), hauteur);
+  EXPECT_EQ(p->prepare().colonnes[0].nom, u("age"));
+  EXPECT_EQ(p->prepare().colonnes[0].type, u("texte"));
 }
 
 // A Stata file with a data label and a case that answered nothing: the label
