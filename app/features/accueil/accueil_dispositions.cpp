@@ -502,6 +502,9 @@ QWidget* AccueilPage::notices() {
 QWidget* AccueilPage::grille(const QList<ResumeProjet>& projets) {
   auto* g = new QWidget;
   g->setObjectName(QStringLiteral("grille"));
+  // The grid grows downwards as cards are added: what is already shown stays
+  // as it was and is not painted again.
+  g->setAttribute(Qt::WA_StaticContents);
   new GrilleProjets(g);
   ajouterCartes(g, projets, 0);
   return g;

@@ -281,6 +281,8 @@ QWidget* AccueilSimple::enquetesSimple() {
     }
   }
   l->addStretch();
+  // Grows with the grid below what is shown (see the grid).
+  c->setAttribute(Qt::WA_StaticContents);
   auto* d = defilement(c);
   d->setObjectName(QStringLiteral("corps"));
   return d;
@@ -591,6 +593,8 @@ QWidget* AccueilSimple::enquetesMobile() {
     for (const ResumeProjet& p : affiches) l->addWidget(carteMobile(p));
   }
   l->addStretch();
+  // Grows with the grid below what is shown (see the grid).
+  c->setAttribute(Qt::WA_StaticContents);
   auto* d = defilement(c);
   d->setObjectName(QStringLiteral("corps"));
   return d;
