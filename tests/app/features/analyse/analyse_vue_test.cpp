@@ -676,5 +676,52 @@ TEST_F(VueAnalyse, DialogueDesVariablesAuClavier) {
   essais::attendre();
 }
 
+// The groups added from the bottom of a long clustering result: the message
+// that says so comes into sight above the choices, instead of standing out
+// of view while the result moves down under the pointer.
+TEST_F(VueAnalyse, LeMessageDeLAjoutSeVoit) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::groupes);
+  e.choisirGroupes(2);
+  e.basculer(QStringLiteral("avancees"), age_);
+  e.basculer(QStringLiteral("avancees"), revenu_);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 600);
+  v->show();
+  finir(e);
+  essais::attendre();
+  const auto colonne = [&]() -> QScrollArea* {
+    for (auto* z : v->findChildren<QScrollArea*>())
+      if (z->isVisibleTo(v.get()) && z->widget() && z->widget()->findChild<QWidget*>(QStringLiteral("choix")))
+        return z;
+    return nullptr;
+  };
+  ASSERT_NE(colonne(), nullptr);
+  QWidget* surface = colonne()->viewport();
+  const QPoint centre = surface->rect().center();
+  for (int i = 0; i < 20; ++i) {
+    QWheelEvent roulette(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &roulette);
+  }
+  essais::attendre();
+  ASSERT_EQ(colonne()->verticalScrollBar()->value(), colonne()->verticalScrollBar()->maximum());
+  auto* ajouter = essais::trouver<TmBouton>(*v, "ajouterGroupe");
+  ASSERT_NE(ajouter, nullptr);
+  QTest::mouseClick(ajouter, Qt::LeftButton);
+  finir(e);
+  essais::attendre();
+  auto* message = essais::trouver<TmAlerte>(*v, "message");
+  ASSERT_NE(message, nullptr);
+  const QRect place(message->mapTo(colonne()->viewport(), QPoint(0, 0)), message->size());
+  EXPECT_TRUE(colonne()->viewport()->rect().contains(place))
+      << place.y() << " in " << colonne()->viewport()->height();
+  // The keyboard is on the message: a second space does not add a second group.
+  EXPECT_EQ(QApplication::focusWidget(), message->boutonFermer());
+}
+
 }  // namespace
 }  // namespace tessamuro
