@@ -289,6 +289,12 @@ struct Mesure {
   long picMo = 0;
 };
 
+// The threads of this process.
+int fils_du_processus() {
+  const long n = statutKo("Threads:");
+  return static_cast<int>(n);
+}
+
 Mesure mesurer(const std::function<std::string(const QByteArray&)>& lecture, const QByteArray& octets) {
   const auto execution = processus_enfant::executer(
       [&] {
@@ -340,6 +346,10 @@ int main(int argc, char** argv) {
     if (!filtre.empty() && std::string(c.nom).find(filtre) == std::string::npos) continue;
     const QByteArray octets = c.fichier();
     if (octets.isEmpty()) continue;  // corpus absent
+    // A child forked beside other threads may wait forever for a lock one of
+    // them held: the table's own process stays single-threaded.
+    if (const int fils = fils_du_processus(); fils > 1)
+      std::fprintf(stderr, "« %s » : %d fils dans le processus du tableau avant le fork\n", c.nom, fils);
     const Mesure m = mesurer(c.lire, octets);
     const bool petit = octets.size() < petitFichier;
     const bool manque = petit && (m.secondes > aimSecondes || m.picMo > aimMo || m.issue.starts_with("ARR") ||

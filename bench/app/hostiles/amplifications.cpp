@@ -13,6 +13,7 @@
 
 #include "donnees/fabrique_spss.h"
 #include "hostiles/cas_hostiles.h"
+#include "processus_enfant.h"
 #include "qt/attendre.h"
 #include "qt/zip_fabrique.h"
 
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 namespace tessamuro::hostiles {
 
@@ -77,9 +77,6 @@ QByteArray encoder(const QImage& image, const char* format) {
   QBuffer tampon(&octets);
   tampon.open(QIODevice::WriteOnly);
   QImageWriter(&tampon, format).write(image);
-  // The writer may convert on the thread pool; its threads are let go, so
-  // that the child, a fork of this process, starts a pool of its own.
-  QThreadPool::globalInstance()->waitForDone();
   return octets;
 }
 
@@ -90,6 +87,16 @@ QImage scanA4() {
   for (int y = 500; y < 7000; y += 300)
     for (int x = 300; x < 4600; ++x) scan.setPixel(x, y, qRgb(0, 0, 0));
   return scan;
+}
+
+// The scan encoded in a child of its own: Qt's image code converts on its
+// thread pool, and the table, which forks a child for each case, must never
+// have started threads itself (a child forked beside them may wait forever
+// for a lock one of them held).
+QByteArray scanEncode(const char* format) {
+  const auto execution = processus_enfant::executer(
+      [format] { return encoder(scanA4(), format).toStdString(); }, 120, rlim_t{4} << 30);
+  return QByteArray::fromStdString(execution.texte);
 }
 
 // The dialog answers with one prepared path.
@@ -180,8 +187,8 @@ const InscriptionCas inscription({
          return svg + "</svg>";
        },
        &lirePhoto},
-      {"scan A4 à 600 ppp, PNG", "papier", [] { return encoder(scanA4(), "png"); }, &lirePhoto},
-      {"scan A4 à 600 ppp, TIFF", "papier", [] { return encoder(scanA4(), "tiff"); }, &lirePhoto},
+      {"scan A4 à 600 ppp, PNG", "papier", [] { return scanEncode("png"); }, &lirePhoto},
+      {"scan A4 à 600 ppp, TIFF", "papier", [] { return scanEncode("tiff"); }, &lirePhoto},
       {"fichier choisi de 1,5 Go", "sélecteur", [] { return QByteArray("1500000000"); }, &choisirFichier},
       {"fichier choisi de 100 Mio", "sélecteur", [] { return QByteArray::number(limites_import::limiteFichierZip); },
        &choisirFichier},
