@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -97,6 +98,28 @@ std::vector<Localite> lieuxParRegion() {
   return ordre;
 }
 
+// The places the fieldwork sample went to: Bouaké, where its notes were
+// taken, and the towns and villages of the gazetteer around it.
+std::vector<Localite> lieuxAutourDeBouake() {
+  QFile fichier(QString::fromLatin1(localites::ressource));
+  if (!fichier.open(QIODevice::ReadOnly)) return {};
+  const Localites gazetteer = Localites::lire(fichier.readAll());
+  const auto centre = std::find_if(gazetteer.lieux().cbegin(), gazetteer.lieux().cend(), [](const Localite& l) {
+    return l.nom == QStringLiteral("Bouaké") && l.genre == GenreLocalite::ville;
+  });
+  if (centre == gazetteer.lieux().cend()) return {};
+  std::vector<Localite> lieux{*centre};
+  for (const Localite& l : gazetteer.lieux()) {
+    if (lieux.size() >= 6) break;
+    const bool habite = l.genre == GenreLocalite::ville || l.genre == GenreLocalite::bourg ||
+                        l.genre == GenreLocalite::village;
+    if (habite && l.nom != centre->nom &&
+        localites::distanceKilometres(centre->latitude, centre->longitude, l.latitude, l.longitude) < 25)
+      lieux.push_back(l);
+  }
+  return lieux;
+}
+
 // What a respondent of a sample is besides the answers drawn.
 struct Contexte {
   QString origine = QStringLiteral("saisie");
@@ -144,6 +167,8 @@ Contexte contexte(const Echantillon& e, int i, const std::vector<Localite>& lieu
     if (!lieux.empty() && i < nombreEntretiens - sansPositionCarte) c.lieu = lieux[std::size_t(i) % lieux.size()];
   } else if (e.fichier == QLatin1String("essai-terrain.tessamuro")) {
     c.origine = i % 3 == 0 ? QStringLiteral("saisie") : QStringLiteral("mobile");
+    // A phone gives the position of the interviews it takes.
+    if (!lieux.empty() && c.origine == QLatin1String("mobile")) c.lieu = lieux[std::size_t(i) % lieux.size()];
   }
   return c;
 }
@@ -154,15 +179,20 @@ Contexte contexte(const Echantillon& e, int i, const std::vector<Localite>& lieu
 void remplir(FichierProjet& f, const Echantillon& e, quint32 graine) {
   QRandomGenerator hasard(graine);
   const QList<Variable> variables = f.variables();
-  const std::vector<Localite> lieux =
-      e.fichier == QLatin1String("essai-carte.tessamuro") ? lieuxParRegion() : std::vector<Localite>{};
+  const bool carte = e.fichier == QLatin1String("essai-carte.tessamuro");
+  const std::vector<Localite> lieux = carte                                               ? lieuxParRegion()
+                                      : e.fichier == QLatin1String("essai-terrain.tessamuro") ? lieuxAutourDeBouake()
+                                                                                              : std::vector<Localite>{};
+  // The fieldwork sample's positions are drawn apart, so that its answers
+  // stay those it was given before it had positions.
+  QRandomGenerator hasardDesLieux(graine ^ 0x5eed);
   QHash<QString, QString> libelles;
   for (const Variable& v : variables) libelles.insert(v.question, v.libelle);
   for (int i = 0; i < nombreEntretiens; ++i) {
     const Contexte c = contexte(e, i, lieux);
     const Repondant r = f.ajouterRepondant(QStringLiteral("exemple"), c.origine);
     std::optional<std::pair<double, double>> ou;
-    if (c.lieu) ou = position(*c.lieu, hasard);
+    if (c.lieu) ou = position(*c.lieu, carte ? hasard : hasardDesLieux);
     // The category drawn for each question, so that "Autre" gets its precision.
     QHash<QString, QString> choisies;
     for (const Variable& v : variables) {

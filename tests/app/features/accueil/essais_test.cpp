@@ -101,6 +101,29 @@ TEST_F(Exemples, LeControleGpsCouvreLesRegionsDuPays) {
   EXPECT_GE(regions.size(), 12);
 }
 
+// The fieldwork sample's phones give a position, around Bouaké where its
+// notes were taken: none of its mobile interviews is flagged without one,
+// and its map shows them.
+TEST_F(Exemples, LeTerrainPlaceSesEntretiensMobilesAutourDeBouake) {
+  FichierProjet f = ouvrir("essai-terrain.tessamuro");
+  const QList<Repondant> repondants = f.repondants();
+  f.fermer();
+  const double bouake[2] = {7.69, -5.03};
+  int mobiles = 0, places = 0;
+  for (const Repondant& r : repondants) {
+    if (r.origine != "mobile") {
+      EXPECT_FALSE(r.latitude) << r.numero;  // typed in or read from paper: no phone, no position
+      continue;
+    }
+    ++mobiles;
+    ASSERT_TRUE(r.latitude && r.longitude) << r.numero;
+    EXPECT_LT(localites::distanceKilometres(bouake[0], bouake[1], *r.latitude, *r.longitude), 30.0) << r.numero;
+    ++places;
+  }
+  EXPECT_GE(mobiles, 10);
+  EXPECT_EQ(carte_page::pointsDe(repondants).size(), std::size_t(places));
+}
+
 TEST_F(Exemples, LeTerrainAUnEnregistrementTranscritDesDocumentsCodes) {
   FichierProjet f = ouvrir("essai-terrain.tessamuro");
   const auto audios = f.audios();
