@@ -95,6 +95,9 @@ QString texteImporte(qsizetype lignes, const QString& nomFichier) {
 
 namespace {
 
+// What one turn of the event loop may spend making or remaking cards.
+constexpr qint64 budgetTourMs = 8;
+
 QString nomType(const QString& type) {
   if (type == u"nombre") return texteIu("Nombre", "Number");
   if (type == u"choix_unique") return texteIu("Modalités", "Categories");
@@ -393,23 +396,25 @@ ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByte
 void ImportPage::ajouterCartes() {
   // A screenful at 1920 by 1080 is made with the page; each later batch, on
   // its own turn of the event loop, stops once its cards have taken a few
-  // milliseconds to make (at least one each turn), so that the window is
-  // never held long however fast the reader goes down.
+  // milliseconds to make and show (at least one each turn), so that the
+  // window is never held long however fast the reader goes down.
   constexpr qsizetype premieres = 8;
   constexpr qsizetype parTour = 16;
-  constexpr qint64 budgetMs = 10;
   const bool debut = cartes_.isEmpty();
-  const qsizetype fin = std::min(colonnes_.size(), cartes_.size() + (debut ? premieres : parTour));
-  QList<QWidget*> nouvelles;
+  const qsizetype depuis = cartes_.size();
+  const qsizetype fin = std::min(colonnes_.size(), depuis + (debut ? premieres : parTour));
   QElapsedTimer duree;
   duree.start();
-  for (qsizetype j = cartes_.size(); j < fin; ++j) {
-    if (!debut && !nouvelles.isEmpty() && duree.elapsed() >= budgetMs) break;
-    auto* carte = new Carte(*this, j);
-    cartes_.append(carte);
-    nouvelles.append(carte);
-  }
-  cadre_->ajouter(nouvelles);
+  cadre_->modifier([&] {
+    for (qsizetype j = depuis; j < fin; ++j) {
+      if (!debut && j > depuis && duree.elapsed() >= budgetTourMs) break;
+      auto* carte = new Carte(*this, j);
+      cartes_.append(carte);
+      cadre_->ajouter(carte);
+      // Shown (and styled) now, within the turn's budget.
+      if (isVisible()) carte->show();
+    }
+  });
 }
 
 void ImportPage::demanderSuivi() {
@@ -441,9 +446,23 @@ void ImportPage::suivreCartes() {
     }
   }
   if (changements.isEmpty()) return;
-  cadre_->modifier([&] {
-    for (const auto& [carte, proche] : changements) carte->setProche(proche);
+  // Letting go first (it is quick, and frees what the next ones take), then
+  // the nearest; what the turn's budget leaves is done on the next.
+  std::ranges::stable_sort(changements, {}, [haut](const auto& changement) {
+    const Carte* c = changement.first;
+    return std::pair(changement.second, std::abs(c->y() + c->parentWidget()->y() - haut));
   });
+  QElapsedTimer duree;
+  duree.start();
+  qsizetype faits = 0;
+  cadre_->modifier([&] {
+    for (const auto& [carte, proche] : changements) {
+      if (proche && faits > 0 && duree.elapsed() >= budgetTourMs) break;
+      carte->setProche(proche);
+      ++faits;
+    }
+  });
+  if (faits < changements.size()) demanderSuivi();
 }
 
 void ImportPage::demanderCartes() {
@@ -473,6 +492,9 @@ void ImportPage::changer(qsizetype colonne, const std::function<void(Colonne&)>&
   importation::ColonnePreparee& preparee = preparees_[colonne];
   if (convertir) preparee = importation::preparerColonne(lu_, colonne, choix(colonnes_[colonne]));
   else if (preparee.importee && !preparee.colonne.variableId) preparee.colonne.nom = colonnes_[colonne].nom.trimmed();
+  // Only this column's card shows the change; a card not made yet will be
+  // made from the record.
+  if (colonne < cartes_.size()) cartes_[colonne]->actualiser();
   redessiner();
 }
 
@@ -506,7 +528,6 @@ void ImportPage::redessiner() {
   for (const qsizetype j : importation::ordreDesRefus(preparees_))
     la->addWidget(avertissement(j, preparees_[j].refus));
   avertissements_->setVisible(la->count() > 0);
-  for (Carte* c : cartes_) c->actualiser();
   cadre_->setBarreBas(barreBas());
 }
 

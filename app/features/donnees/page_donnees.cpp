@@ -136,16 +136,6 @@ void PageDonnees::setSousTitre(const QString& sousTitre) { entete_->setSousTitre
 
 void PageDonnees::ajouter(QWidget* bloc) { contenu_->inserer(contenu_->count() - 1, bloc); }
 
-void PageDonnees::ajouter(const QList<QWidget*>& blocs) {
-  const bool montre = contenu_->parentWidget()->isVisible();
-  modifier([&] {
-    for (QWidget* bloc : blocs) {
-      contenu_->inserer(contenu_->count() - 1, bloc);
-      if (montre && !(bloc->isHidden() && bloc->testAttribute(Qt::WA_WState_ExplicitShowHide))) bloc->show();
-    }
-  });
-}
-
 void PageDonnees::modifier(const std::function<void()>& changement) {
   // Each block shown, or changed in size, in a shown column lays the column
   // out again at once: the changes are made with the column held, which is

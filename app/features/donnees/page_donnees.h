@@ -6,7 +6,6 @@
 // redraws, so a field being typed in keeps its focus.
 #pragma once
 
-#include <QList>
 
 #include <functional>
 
@@ -31,8 +30,6 @@ class PageDonnees : public QWidget {
   // The column of the page's blocks (a stretch follows the last one).
   QVBoxLayout* contenu() const;
   void ajouter(QWidget* bloc);
-  // Many blocks at the end at once, shown at once.
-  void ajouter(const QList<QWidget*>& blocs);
   // Runs a change of many blocks (added, resized, shown or hidden) and lays
   // the column out once after it, instead of at each of them.
   void modifier(const std::function<void()>& changement);
