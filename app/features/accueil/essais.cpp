@@ -167,8 +167,12 @@ Contexte contexte(const Echantillon& e, int i, const std::vector<Localite>& lieu
     if (!lieux.empty() && i < nombreEntretiens - sansPositionCarte) c.lieu = lieux[std::size_t(i) % lieux.size()];
   } else if (e.fichier == QLatin1String("essai-terrain.tessamuro")) {
     c.origine = i % 3 == 0 ? QStringLiteral("saisie") : QStringLiteral("mobile");
-    // A phone gives the position of the interviews it takes.
-    if (!lieux.empty() && c.origine == QLatin1String("mobile")) c.lieu = lieux[std::size_t(i) % lieux.size()];
+    // A phone gives the position of the interviews it takes; its places in
+    // turn, Bouaké first (every third interview is typed in, so the phone's
+    // own count is used).
+    const int parTelephone = i - i / 3 - 1;
+    if (!lieux.empty() && c.origine == QLatin1String("mobile"))
+      c.lieu = lieux[std::size_t(parTelephone) % lieux.size()];
   }
   return c;
 }

@@ -121,6 +121,11 @@ TEST_F(Exemples, LeTerrainPlaceSesEntretiensMobilesAutourDeBouake) {
     ++places;
   }
   EXPECT_GE(mobiles, 10);
+  // Bouaké itself, where the notes were taken, among the places.
+  int aBouake = 0;
+  for (const Repondant& r : repondants)
+    if (r.latitude && localites::distanceKilometres(bouake[0], bouake[1], *r.latitude, *r.longitude) < 3) ++aBouake;
+  EXPECT_GE(aBouake, 2);
   EXPECT_EQ(carte_page::pointsDe(repondants).size(), std::size_t(places));
 }
 
