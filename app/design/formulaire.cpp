@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace tessamuro {
 
 namespace {
@@ -251,8 +253,9 @@ void TmOnglets::showEvent(QShowEvent* e) {
 
 // The chosen tab wholly in sight, once the strip has its width: scrolled to
 // before, in the small place of a strip not yet laid out, it would stay cut
-// once the strip is wide. Each arrow that shows or goes changes the room of
-// the tabs, so the strip is laid out again until they agree.
+// or scrolled away once the strip is wide. Each arrow that shows or goes
+// changes the room of the tabs, so the strip is laid out again until they
+// agree.
 void TmOnglets::montrerChoisi() {
   if (!isVisible()) return;
   QScrollBar* barre = defilement_->horizontalScrollBar();
@@ -262,11 +265,10 @@ void TmOnglets::montrerChoisi() {
     const bool avant = precedents_->isVisibleTo(this), apres = suivants_->isVisibleTo(this);
     if (index_ >= 0 && index_ < onglets_.size()) {
       const QRect r = onglets_[index_]->geometry();
+      // The least scroll that shows it, so that where the strip was before
+      // (a width it had for a moment) does not count.
       const int largeur = defilement_->viewport()->width();
-      int valeur = barre->value();
-      if (r.right() >= valeur + largeur) valeur = r.right() + 1 - largeur;
-      if (r.left() < valeur) valeur = r.left();
-      barre->setValue(valeur);
+      barre->setValue(std::min(r.left(), std::max(0, r.right() + 1 - largeur)));
     }
     suivreDefilement();
     if (precedents_->isVisibleTo(this) == avant && suivants_->isVisibleTo(this) == apres) return;

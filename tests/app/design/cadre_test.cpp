@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 namespace tessamuro {
 namespace {
 
@@ -251,6 +253,10 @@ TEST_F(Cadre, OngletsMontrentLOngletChoisiEntier) {
     EXPECT_EQ(o->flechePrecedente()->isVisible(), coupeAGauche) << o->defilement()->horizontalScrollBar()->value();
     EXPECT_EQ(o->flecheSuivante()->isVisible(), coupeADroite) << o->defilement()->horizontalScrollBar()->value();
     if (!coupeAGauche && !coupeADroite) EXPECT_EQ(o->defilement()->horizontalScrollBar()->value(), 0);
+    // Scrolled no further than the chosen tab needs, whatever width the
+    // strip had before: the tabs stay where the strip's start puts them.
+    const QRect place = o->onglets()[choisi]->geometry();
+    EXPECT_EQ(o->defilement()->horizontalScrollBar()->value(), std::max(0, place.right() + 1 - vue->width()));
   };
   for (const auto& t : themes) {
     TmTheme::appliquer(&fenetre, t.theme);
