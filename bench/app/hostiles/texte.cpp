@@ -109,11 +109,15 @@ std::string ouvrirPage(const QByteArray& octets) {
   const auto tourner = [](int ms) { QTest::qWait(ms); };
   tourner(5);
 
+  // As the flow opens it: over the program's window, which holds the theme.
+  QWidget fenetre;
+  TmTheme::appliquer(&fenetre, TmTheme::clair());
+  fenetre.resize(1920, 1080);
+  fenetre.show();
+  tourner(20);
   montre.restart();
-  ImportPage page(etat, QStringLiteral("hostile.csv"), octets, std::move(lu), colonnes, std::move(preparees));
-  // Under the theme's style sheet, as in the program's window.
-  TmTheme::appliquer(&page, TmTheme::clair());
-  page.resize(1920, 1080);
+  ImportPage page(etat, QStringLiteral("hostile.csv"), octets, std::move(lu), colonnes, std::move(preparees), &fenetre);
+  page.setGeometry(fenetre.rect());
   page.show();
   QApplication::processEvents();
   const double ouverture = montre.nsecsElapsed() / 1e6;
