@@ -394,11 +394,12 @@ ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByte
 }
 
 void ImportPage::ajouterCartes() {
-  // A screenful at 1920 by 1080 is made with the page; each later batch, on
+  // About a screenful at 1920 by 1080 is made with the page (the next turn
+  // makes more when the screen is taller); each later batch, on
   // its own turn of the event loop, stops once its cards have taken a few
   // milliseconds to make and show (at least one each turn), so that the
   // window is never held long however fast the reader goes down.
-  constexpr qsizetype premieres = 8;
+  constexpr qsizetype premieres = 5;
   constexpr qsizetype parTour = 16;
   const bool debut = cartes_.isEmpty();
   const qsizetype depuis = cartes_.size();
