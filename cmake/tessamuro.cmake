@@ -14,6 +14,7 @@ if(TM_LLVM_SYMBOLIZER)
   set(tm_options_sanitizers ":external_symbolizer_path=${TM_LLVM_SYMBOLIZER}")
 endif()
 # Leaks of other projects' libraries are named in the suppression file.
+find_program(TM_ENV env REQUIRED)
 set(tm_environnement_sanitizers "ASAN_OPTIONS=detect_leaks=1${tm_options_sanitizers}"
                                 "UBSAN_OPTIONS=print_stacktrace=1${tm_options_sanitizers}"
                                 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
@@ -45,9 +46,14 @@ function(tm_dossier_de_tests dossier)
     TM_CORPUS="${TESSAMURO_CORPUS}"
     TM_SORTIES_TESTS="${CMAKE_BINARY_DIR}/sorties-tests"
     TM_BINAIRES="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  # The environment reaches each test through env(1): handed to
+  # gtest_discover_tests as a list-valued property, it is cut at its
+  # semicolons into pairs of property names and values, and the sanitizers'
+  # options, the suppressions and the time-out are lost.
+  set_property(TARGET ${nom} PROPERTY CROSSCOMPILING_EMULATOR
+               ${TM_ENV} QT_QPA_PLATFORM=offscreen ${tm_environnement_sanitizers})
   gtest_discover_tests(${nom}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${tm_environnement_sanitizers}"
-               TIMEOUT 600)
+    PROPERTIES TIMEOUT 600)
 endfunction()
