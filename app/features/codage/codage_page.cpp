@@ -569,7 +569,7 @@ QCoro::Task<> rechercherDansLeCorpus(QWidget* contexte, CodageEtat& etat) {
   couche(corps)->addWidget(champ);
   auto resultats = std::make_shared<QPointer<QWidget>>();
   auto construire = std::make_shared<std::function<void()>>();
-  *construire = [d, garde, requete, corps, resultats, construire] {
+  *construire = [d, garde, requete, corps, resultats] {
     if (!garde) return;
     if (*resultats) disposition::retirer(*resultats);
     auto* zone = colonne(TmEcart::petit);
