@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -460,9 +461,11 @@ TEST_F(VueAnalyse, DialogueDesVariablesResteOuvertEntreLesCoches) {
   finir(e);
   EXPECT_EQ(e.items(), (QStringList{age_, revenu_, note_}));
   for (const char* nom : {"Âge", "Revenu", "Satisfaction"}) EXPECT_TRUE(ligne(QString::fromUtf8(nom))->parametres().choisi);
+  // The dialog may be gone once closed: watched through a guard.
+  QPointer<QDialog> garde(dialogue);
   QTest::mouseClick(essais::trouver<TmBouton>(*dialogue, "termine"), Qt::LeftButton);
   essais::attendre();
-  EXPECT_FALSE(dialogue->isVisible());
+  EXPECT_TRUE(!garde || !garde->isVisible());
   finir(e);
 }
 
