@@ -424,6 +424,14 @@ TEST_F(ExportComplet, ArchiveEcriteEnFluxCommeEnMemoire) {
       x = QString::fromLatin1(x).remove(date).toLatin1();
       y = QString::fromLatin1(y).remove(date).toLatin1();
     }
+    if (nom.endsWith(".xlsx") && x.startsWith("PK")) {
+      // A workbook is itself an archive, its entries stamped with the time
+      // they were written: the two may fall in different seconds.
+      const essais::Paquet px = essais::ouvrirPaquet(x), py = essais::ouvrirPaquet(y);
+      EXPECT_EQ(px.noms, py.noms) << nom.toStdString();
+      EXPECT_EQ(px.parties, py.parties) << nom.toStdString();
+      continue;
+    }
     EXPECT_EQ(x, y) << nom.toStdString();
   }
   int code = -1;
