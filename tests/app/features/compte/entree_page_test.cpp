@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tessamuro {
 namespace {
 
@@ -107,6 +109,9 @@ class Entree : public ::testing::Test {
   static inline QString raison_;
   std::unique_ptr<banc::BancCompte> banc_;
   QList<bool> fermetures_;
+  // Compared as a vector: Qt compares two empty lists of bool by handing null
+  // pointers to memcmp.
+  static std::vector<bool> suite(const QList<bool>& l) { return std::vector<bool>(l.cbegin(), l.cend()); }
 };
 
 // --- Steps ---------------------------------------------------------------------------------
@@ -260,7 +265,7 @@ TEST_F(Entree, RetourEtSansCompte) {
     auto page = ouvrir(c.creation);
     page->etat().adresse().setTexte(awa);
     c.gestes(*page);
-    EXPECT_EQ(fermetures_, c.fermetures);
+    EXPECT_EQ(suite(fermetures_), suite(c.fermetures));
     EXPECT_EQ(page->etat().mode(), c.mode);
     EXPECT_EQ(page->etat().adresse().texte(), awa);
   }
@@ -491,7 +496,7 @@ TEST_F(Entree, EcranFermePendantLaRequete) {
     cliquer(*page, "entree-connecter");
     ASSERT_TRUE(banc::attendreQue([&] { return banc_->compte->session().has_value(); }));
     essais::attendre();
-    EXPECT_EQ(fermetures_, c.fermetures);
+    EXPECT_EQ(suite(fermetures_), suite(c.fermetures));
     if (page) {
       EXPECT_TRUE(page->etat().ferme());
       EXPECT_EQ(page->etat().mode(), Mode::connexion);
