@@ -175,8 +175,9 @@ class Apercu : public ::testing::Test {
 
   Langue francais_{QLocale::French};
   QTemporaryDir dossier_;
-  std::unique_ptr<EditeurEtat> etat_;
+  // Before the state: closing, the state saves into it one last time.
   std::optional<Questionnaire> enregistre_;
+  std::unique_ptr<EditeurEtat> etat_;
   FauxAppareil appareil_;
   std::map<QString, QByteArray> pieces_;
   QStringList nomsPieces_;

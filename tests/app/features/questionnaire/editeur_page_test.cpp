@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace tessamuro {
 
 namespace {
@@ -108,6 +111,8 @@ class Editeur : public ::testing::Test {
     p.enregistrer = [this](const Questionnaire& questionnaire) { dernier_ = questionnaire.versTexte(); };
     p.enregistrerGenre = [](const QString&) {};
     p.enregistrerVerrous = [](const QStringList&) {};
+    // A view made on the previous state may still be open: the state outlives it.
+    if (etat_) precedents_.push_back(std::move(etat_));
     etat_ = std::make_unique<EditeurEtat>(std::move(p));
     return *etat_;
   }
@@ -140,6 +145,7 @@ class Editeur : public ::testing::Test {
   QString dernier_;
   QStringList ouvertes_;
   int apercus_ = 0, impressions_ = 0, pointsOuverts_ = 0;
+  std::vector<std::unique_ptr<EditeurEtat>> precedents_;
   std::unique_ptr<EditeurEtat> etat_;
 };
 

@@ -32,6 +32,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace tessamuro {
 
 namespace {
@@ -69,6 +72,8 @@ class EditeurVue : public ::testing::Test {
     };
     p.enregistrerGenre = [](const QString&) {};
     p.enregistrerVerrous = [](const QStringList&) {};
+    // A view made on the previous state may still be open: the state outlives it.
+    if (etat_) precedents_.push_back(std::move(etat_));
     etat_ = std::make_unique<EditeurEtat>(std::move(p));
     return *etat_;
   }
@@ -91,6 +96,7 @@ class EditeurVue : public ::testing::Test {
   int sauvegardes_ = 0;
   QString dernier_;
   // Last: its final save writes into the members above.
+  std::vector<std::unique_ptr<EditeurEtat>> precedents_;
   std::unique_ptr<EditeurEtat> etat_;
 };
 
