@@ -300,7 +300,11 @@ TEST_F(Depot, UnProjetRecuEstPriveDesLeDebutDeSaCopie) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(tube).constData(), 0666), 0);
   const mode_t masque = ::umask(0);
   std::exception_ptr erreur;
+  // Received on a worker, as the program does: on a copy of the memory of
+  // project files.
+  MemoireProjets copie = MemoireProjets::copie();
   std::thread reception([&] {
+    const MemoireProjets::Portee portee(copie);
     try {
       depot_.importer(tube);
     } catch (...) {

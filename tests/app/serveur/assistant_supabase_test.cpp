@@ -320,7 +320,7 @@ TEST_F(ClientAssistant, AjouterEtRetirerUnDocument) {
   const auto ajout = attendre(client_->ajouterDocument("  Lis-le d'abord \n", long_, QString::fromUtf8("\tGuide été ")));
   ASSERT_TRUE(ajout.valeur);
   ASSERT_EQ(lignes().size(), 1);
-  const banc::RequeteRecue& post = lignes()[0];
+  const banc::RequeteRecue post = lignes()[0];
   EXPECT_EQ(post.methode, "POST");
   EXPECT_EQ(post.entete("prefer"), "return=minimal");
   const Json corps = post.json();
