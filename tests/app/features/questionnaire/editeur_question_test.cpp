@@ -223,7 +223,8 @@ TEST_F(EditeurVue, AutresTypesPuisChangementDeType) {
   EXPECT_EQ(valeurs(s), noms);
   choisir(s, types::nomType(AppLocalizations::of(), "echelle"));
   attendre();
-  const Question& r = enregistre().sections[0].questions[0];
+  const Questionnaire relu = enregistre();
+  const Question& r = relu.sections[0].questions[0];
   EXPECT_EQ(r.type, "echelle");
   EXPECT_EQ(r.minimum, 1.0);
   EXPECT_EQ(r.maximum, 5.0);
