@@ -7,6 +7,7 @@
 #include "serveur/echange_http.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
@@ -100,7 +101,13 @@ CompteSupabase::CompteSupabase(CoffreSysteme& coffre, ConfigServeur config, Horl
       client_(std::make_unique<QNetworkAccessManager>()),
       horloge_(horloge ? std::move(horloge) : Horloge(&QDateTime::currentDateTimeUtc)) {}
 
-CompteSupabase::~CompteSupabase() = default;
+// A request still on its way ends as a lost connection would, while the
+// account is still whole, so that whoever awaits it resumes and lets it go
+// instead of waiting forever on a reply that is deleted unanswered.
+CompteSupabase::~CompteSupabase() {
+  for (QNetworkReply* reponse : client_->findChildren<QNetworkReply*>())
+    if (!reponse->isFinished()) reponse->abort();
+}
 
 QDateTime CompteSupabase::maintenant() const { return horloge_().toUTC(); }
 
