@@ -14,7 +14,12 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QScrollArea>
-#include <qcoro/qcorosignal.h>
+#include <QCoreApplication>
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
 
 #include <cmath>
 
@@ -137,9 +142,33 @@ void TmMenuApplication::paintEvent(QPaintEvent*) {
   p.drawPixmap(QPointF(finAGauche ? 0 : -r.width(), 0), apercu_);
 }
 
+namespace {
+
+// Resumes when the menu has closed, or, from the event loop, when it is gone
+// with its window without closing: awaiting its closing alone would then wait
+// forever.
+struct AttenteMenu {
+  QPointer<TmMenuApplication> menu;
+
+  bool await_ready() const noexcept { return !menu; }
+  void await_suspend(std::coroutine_handle<> suite) {
+    auto repris = std::make_shared<bool>(false);
+    QObject::connect(menu.data(), &TmMenuApplication::ferme, QCoreApplication::instance(), [suite, repris] {
+      if (!std::exchange(*repris, true)) suite.resume();
+    });
+    QObject::connect(menu.data(), &QObject::destroyed, QCoreApplication::instance(), [suite, repris] {
+      if (std::exchange(*repris, true)) return;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [suite] { suite.resume(); }, Qt::QueuedConnection);
+    });
+  }
+  void await_resume() const noexcept {}
+};
+
+}  // namespace
+
 QCoro::Task<> tmOuvrirMenu(QWidget* contexte, TmMenuApplication::Contenu contenu) {
-  QPointer<TmMenuApplication> menu = TmMenuApplication::ouvrir(contexte, contenu);
-  co_await qCoro(menu.data(), &TmMenuApplication::ferme);
+  AttenteMenu fin{TmMenuApplication::ouvrir(contexte, contenu)};
+  co_await fin;
 }
 
 // ---------------------------------------------------------------------------
