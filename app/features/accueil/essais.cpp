@@ -177,7 +177,19 @@ Contexte contexte(const Echantillon& e, int i, const std::vector<Localite>& lieu
   return c;
 }
 
-// Made-up answers: a category for the questions with categories, an age-like
+// A number that reads as an answer to what the question asks: a household of
+// a few people, an amount in francs CFA of a month's food or of one purchase,
+// an age otherwise. One draw each, so that the other answers stay those every
+// earlier build gave.
+qint64 nombreVraisemblable(const QString& libelle, QRandomGenerator& hasard) {
+  const quint32 tirage = hasard.bounded(50);
+  if (libelle.contains(u"personnes") || libelle.contains(u"participants")) return 2 + tirage % 9;
+  if (libelle.contains(u"FCFA") && libelle.contains(u"par mois")) return 5000 * (1 + qint64(tirage));
+  if (libelle.contains(u"FCFA")) return 100 * (1 + qint64(tirage));
+  return 18 + tirage;
+}
+
+// Made-up answers: a category for the questions with categories, a likely
 // number for numbers, an answer to what open questions ask, a position for
 // GPS questions; the draw is seeded so that every build is the same.
 void remplir(FichierProjet& f, const Echantillon& e, quint32 graine) {
@@ -210,7 +222,7 @@ void remplir(FichierProjet& f, const Echantillon& e, quint32 graine) {
         choisies.insert(v.question, m.libelle);
         f.definirReponses(r.id, v.id, {Json(m.code.toStdString())});
       } else if (v.type == QLatin1String("nombre")) {
-        f.definirReponses(r.id, v.id, {Json(qint64(18 + hasard.bounded(50)))});
+        f.definirReponses(r.id, v.id, {Json(nombreVraisemblable(v.libelle, hasard))});
       } else if (v.type == QLatin1String("texte")) {
         const QString texte = reponseOuverte(v, i, c, hasard);
         if (!texte.isEmpty()) f.definirReponses(r.id, v.id, {json_souple::utf8(texte)});

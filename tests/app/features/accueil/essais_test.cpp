@@ -70,6 +70,42 @@ TEST_F(Exemples, ChaqueQuestionOuverteARecuUneReponse) {
   }
 }
 
+// A number answers what its question asks: a household of a few people, an
+// amount in francs CFA, an age of an adult.
+TEST_F(Exemples, LesNombresRepondentACeQueDemandeLaQuestion) {
+  struct Cas {
+    const char* debut;
+    qint64 min, max;
+  };
+  const Cas cas[] = {
+      {"Combien de personnes vivent", 2, 10},
+      {"Combien le ménage dépense", 5000, 250000},
+      {"Quel est votre âge", 18, 67},
+  };
+  FichierProjet f = ouvrir("essai-menages.tessamuro");
+  const auto reponses = f.toutesLesReponses();
+  const QList<Repondant> repondants = f.repondants();
+  int vues = 0;
+  for (const Variable& v : f.variables()) {
+    if (v.type != QLatin1String("nombre")) continue;
+    for (const Cas& c : cas) {
+      if (!v.libelle.startsWith(QString::fromUtf8(c.debut))) continue;
+      ++vues;
+      QSet<qint64> valeurs;
+      for (const Repondant& r : repondants)
+        for (const Json& j : reponses.value(r.id).value(v.id)) {
+          ASSERT_TRUE(j.is_number_integer()) << c.debut;
+          valeurs.insert(j.get<qint64>());
+          EXPECT_GE(j.get<qint64>(), c.min) << c.debut;
+          EXPECT_LE(j.get<qint64>(), c.max) << c.debut;
+        }
+      EXPECT_GT(valeurs.size(), 3) << c.debut;
+    }
+  }
+  f.fermer();
+  EXPECT_GE(vues, 2);
+}
+
 TEST_F(Exemples, LeControleGpsCouvreLesRegionsDuPays) {
   FichierProjet f = ouvrir("essai-carte.tessamuro");
   const QList<Repondant> repondants = f.repondants();
