@@ -216,13 +216,20 @@ void TmOnglets::defiler(int sens) {
   const int gauche = defilement_->horizontalScrollBar()->value();
   const int droite = gauche + defilement_->viewport()->width();
   const int place = precedents_->sizeHint().width();
+  Onglet* suivant = nullptr;
   if (sens > 0) {
     for (Onglet* o : onglets_)
-      if (o->geometry().right() >= droite) return defilement_->ensureWidgetVisible(o, place, 0);
+      if (o->geometry().right() >= droite) {
+        suivant = o;
+        break;
+      }
   } else {
-    for (auto i = onglets_.size() - 1; i >= 0; --i)
-      if (onglets_[i]->geometry().left() < gauche) return defilement_->ensureWidgetVisible(onglets_[i], place, 0);
+    for (auto i = onglets_.size() - 1; i >= 0 && !suivant; --i)
+      if (onglets_[i]->geometry().left() < gauche) suivant = onglets_[i];
   }
+  if (!suivant) return;
+  defilement_->ensureWidgetVisible(suivant, place, 0);
+  repere_ = defilement_->horizontalScrollBar()->value();
 }
 
 void TmOnglets::setLibelles(const QStringList& libelles) {
@@ -239,6 +246,7 @@ void TmOnglets::setIndex(int index) {
   index_ = index;
   for (int i = 0; i < onglets_.size(); ++i) onglets_[i]->setSelectionne(i == index_);
   montrerChoisi();
+  if (isVisible()) repere_ = defilement_->horizontalScrollBar()->value();
 }
 
 void TmOnglets::resizeEvent(QResizeEvent* e) {
@@ -265,10 +273,12 @@ void TmOnglets::montrerChoisi() {
     const bool avant = precedents_->isVisibleTo(this), apres = suivants_->isVisibleTo(this);
     if (index_ >= 0 && index_ < onglets_.size()) {
       const QRect r = onglets_[index_]->geometry();
-      // The least scroll that shows it, so that where the strip was before
-      // (a width it had for a moment) does not count.
+      // The least scroll from where the person left the strip that shows it,
+      // so that where the strip was put for a moment (at a width it had
+      // before being laid out) does not count, and a tab clicked in sight
+      // stays under the pointer.
       const int largeur = defilement_->viewport()->width();
-      barre->setValue(std::min(r.left(), std::max(0, r.right() + 1 - largeur)));
+      barre->setValue(std::min(r.left(), std::max(r.right() + 1 - largeur, repere_)));
     }
     suivreDefilement();
     if (precedents_->isVisibleTo(this) == avant && suivants_->isVisibleTo(this) == apres) return;

@@ -71,6 +71,7 @@ class TmOnglets : public TmSuivi<QWidget> {
   explicit TmOnglets(const QStringList& libelles, QWidget* parent = nullptr);
 
   void setLibelles(const QStringList& libelles);
+  const QStringList& libelles() const { return libelles_; }
   void setIcones(const QStringList& icones);
   void setIndex(int index);
   int index() const { return index_; }
@@ -99,6 +100,9 @@ class TmOnglets : public TmSuivi<QWidget> {
 
   QStringList libelles_, icones_;
   int index_ = 0;
+  // Where the person left the strip (by an arrow, or by a tab chosen in
+  // sight): the chosen tab is shown by the least scroll from there.
+  int repere_ = 0;
   std::function<void(int)> surChoix_;
   QScrollArea* defilement_;
   QWidget* rangee_;

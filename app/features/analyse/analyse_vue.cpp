@@ -379,10 +379,16 @@ QWidget* AnalyseVue::etatVide() const {
 }
 
 QWidget* AnalyseVue::onglets() {
-  auto* o = new TmOnglets(libellesOnglets());
-  o->setObjectName(QStringLiteral("onglets"));
+  // The same strip from one build to the next: it stays where the person
+  // scrolled it, so the tab just clicked stays under the pointer.
+  auto* o = static_cast<TmOnglets*>(reconstruction_->garder(QStringLiteral("onglets"), [this] {
+    auto* nouveau = new TmOnglets(libellesOnglets());
+    nouveau->setObjectName(QStringLiteral("onglets"));
+    nouveau->setSurChoix([this](int i) { choisirOnglet(i); });
+    return nouveau;
+  }));
+  if (const QStringList libelles = libellesOnglets(); o->libelles() != libelles) o->setLibelles(libelles);
   o->setIndex(ongletChoisi(etat_->analyse()));
-  o->setSurChoix([this](int i) { choisirOnglet(i); });
   return o;
 }
 

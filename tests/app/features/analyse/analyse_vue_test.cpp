@@ -726,5 +726,64 @@ TEST_F(VueAnalyse, LeMessageDeLAjoutSeVoit) {
   EXPECT_EQ(QApplication::focusWidget(), message->boutonFermer());
 }
 
+// At a width where the analysis tabs don't fit, the person scrolls the strip
+// with its arrow, then clicks a tab in sight: the screen is built again for
+// that analysis, and the strip stays where it was scrolled to, so the tab
+// clicked is still under the pointer and a second click there hits it again.
+TEST_F(VueAnalyse, LesOngletsGardentLeurDefilement) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1024, 640);
+  v->show();
+  essais::attendre();
+  const auto bande = [&] { return essais::trouver<TmOnglets>(*v, "onglets"); };
+  const auto dansLaFenetre = [&](int i) {
+    QWidget* onglet = bande()->onglets()[i];
+    return QRect(onglet->mapTo(v.get(), QPoint(0, 0)), onglet->size());
+  };
+  const auto entier = [&](int i) {
+    QWidget* vue = bande()->defilement()->viewport();
+    QWidget* onglet = bande()->onglets()[i];
+    return vue->rect().contains(QRect(onglet->mapTo(vue, QPoint(0, 0)), onglet->size()));
+  };
+  ASSERT_TRUE(bande()->flecheSuivante()->isVisible());
+  int coupe = 0;
+  while (entier(coupe)) ++coupe;
+  QTest::mouseClick(bande()->flecheSuivante(), Qt::LeftButton);
+  essais::attendre();
+  ASSERT_TRUE(entier(coupe));
+  ASSERT_GT(bande()->defilement()->horizontalScrollBar()->value(), 0);
+  const int plusLoin = int(AnalyseVue::libellesOnglets().indexOf("Aller plus loin"));
+  ASSERT_LE(coupe, plusLoin);
+  const auto analyseDe = [&](int onglet) { return onglet < plusLoin ? Analyse(onglet) : Analyse::expliquer; };
+
+  // The tab the arrow brought into sight, then the one before it, both whole.
+  for (const int clique : {coupe, coupe - 1}) {
+    ASSERT_TRUE(entier(clique)) << clique;
+    const QRect avant = dansLaFenetre(clique);
+    const QPoint point = avant.center();
+    QTest::mouseClick(bande()->onglets()[clique], Qt::LeftButton, {}, bande()->onglets()[clique]->rect().center());
+    essais::attendre();
+    EXPECT_EQ(e.analyse(), analyseDe(clique)) << clique;
+    EXPECT_EQ(bande()->index(), clique);
+    EXPECT_EQ(dansLaFenetre(clique), avant) << clique;
+    EXPECT_TRUE(entier(clique)) << clique;
+
+    // A second click at the same point lands on the same tab.
+    QWidget* sous = v->childAt(point);
+    EXPECT_EQ(sous, bande()->onglets()[clique]) << clique;
+    if (!sous) continue;
+    QTest::mouseClick(sous, Qt::LeftButton, {}, sous->mapFrom(v.get(), point));
+    essais::attendre();
+    EXPECT_EQ(e.analyse(), analyseDe(clique)) << clique;
+    EXPECT_EQ(bande()->index(), clique);
+    EXPECT_EQ(dansLaFenetre(clique), avant) << clique;
+  }
+  finir(e);
+}
+
 }  // namespace
 }  // namespace tessamuro
