@@ -8,6 +8,13 @@ namespace {
 
 using json_souple::utf8;
 
+// The text as the corpus stores it: line ends as LF.
+QString memeFinsDeLigne(QString texte) {
+  texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return texte;
+}
+
 // The element's content; nothing when it is absent or not a JSON object.
 std::optional<Json> elementLisible(FichierProjet& fichier, const QString& id) {
   try {
@@ -83,24 +90,39 @@ TraductionAudio verserDansLeCorpus(FichierProjet& fichier, const TraductionAudio
                                    const std::optional<QString>& repondantId, const QString& titre) {
   TraductionAudio versee;
   fichier.transaction([&] {
-    // Removed in the transaction that adds its successor: a refused pour keeps it.
-    if (t.versee && fichier.document(*t.versee)) fichier.supprimerDocument(*t.versee);
     const bool relue = t.relue();
+    const QString statut = relue ? QStringLiteral("relu") : QStringLiteral("brut");
+    const QString genre = t.transcriptible() ? QStringLiteral("transcription") : QStringLiteral("traduction");
     const QStringList auteurs = t.auteurs();
-    const DocumentCorpus document =
-        fichier.ajouterDocument(t.texte(), titre,
-                                {.auteur = auteurs.join(QStringLiteral(", ")),
-                                 .genre = t.transcriptible() ? QStringLiteral("transcription") : QStringLiteral("traduction"),
-                                 .langue = t.langueTexte(),
-                                 .pieceJointeId = t.audio,
-                                 .repondantId = repondantId,
-                                 .statut = relue ? QStringLiteral("relu") : QStringLiteral("brut")});
-    versee = t.copier({.versee = document.id});
+    const std::optional<DocumentCorpus> ancien = t.versee ? fichier.document(*t.versee) : std::nullopt;
+    QString documentId;
+    if (ancien && ancien->texte == memeFinsDeLigne(t.texte()) && ancien->genre == genre &&
+        ancien->langue == t.langueTexte()) {
+      // The same text is already there: its coded passages and memos stay
+      // where they are, only its review status follows the record.
+      if (titre.trimmed().isEmpty())
+        throw ErreurProjet(RaisonErreurProjet::valeurInvalide, QStringLiteral("Le titre du document est vide."));
+      fichier.corrigerDocument(ancien->id, statut);
+      documentId = ancien->id;
+    } else {
+      // Removed in the transaction that adds its successor: a refused pour keeps it.
+      if (ancien) fichier.supprimerDocument(ancien->id);
+      documentId = fichier
+                       .ajouterDocument(t.texte(), titre,
+                                        {.auteur = auteurs.join(QStringLiteral(", ")),
+                                         .genre = genre,
+                                         .langue = t.langueTexte(),
+                                         .pieceJointeId = t.audio,
+                                         .repondantId = repondantId,
+                                         .statut = statut})
+                       .id;
+    }
+    versee = t.copier({.versee = documentId});
     enregistrerTraduction(fichier, versee);
     Json noms = Json::array();
     for (const QString& a : auteurs) noms.push_back(utf8(a));
     fichier.inscrireAction(QStringLiteral("audio_verse"), Json{{"audio", utf8(t.audio)},
-                                                               {"document", utf8(document.id)},
+                                                               {"document", utf8(documentId)},
                                                                {"langue", utf8(t.langue)},
                                                                {"auteurs", std::move(noms)},
                                                                {"relu", relue}});

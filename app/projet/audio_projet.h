@@ -40,7 +40,9 @@ TraductionAudio lireTraduction(FichierProjet& fichier, const QString& audioId);
 void enregistrerTraduction(FichierProjet& fichier, const TraductionAudio& t);
 // Pours the record's text into the corpus as a new document in one
 // transaction that also removes the document of an earlier pour, stores the
-// record with its new document and logs "audio_verse"; a refused or failed
+// record with its new document and logs "audio_verse". An earlier document
+// that holds the same text, kind and language is kept instead, with its coded
+// passages and memos, and only takes the record's review status. A refused or failed
 // pour leaves the former document, its coded passages and its memos. Throws
 // ErreurProjet ("Le titre du document est vide." for a blank title).
 TraductionAudio verserDansLeCorpus(FichierProjet& fichier, const TraductionAudio& t,

@@ -241,6 +241,46 @@ TEST_P(AudioProjet, AFailedPourKeepsTheFormerDocument) {
   }
 }
 
+// Pouring again a text the corpus already holds, as it stands, keeps its
+// document: the passages coded on it and their memos stay; the review status
+// follows the record.
+TEST_P(AudioProjet, PouringTheSameTextAgainKeepsTheCodedDocument) {
+  const QString piece = f().ajouterPieceJointe(QByteArray("RIFF"), QStringLiteral("audio"), QStringLiteral("e.wav"));
+  TraductionAudio t{.audio = piece, .langue = "fr", .duree = 1000, .passages = {{0, 1000, {version("Bonjour à tous", "Awa", false)}}}};
+  traduction::enregistrerTraduction(f(), t);
+  const TraductionAudio versee = traduction::verserDansLeCorpus(f(), t, std::nullopt, QStringLiteral("Premier"));
+  const QString document = *versee.versee;
+  const CodeTheme code = f().ajouterCode(QStringLiteral("Accueil"), std::nullopt);
+  const Passage passage = f().coder(code.id, 0, document, 7);
+  f().definirMemo(QStringLiteral("codage"), passage.id, QStringLiteral("salutation"));
+  f().definirMemo(QStringLiteral("document"), document, QStringLiteral("premier jet"));
+
+  TraductionAudio relue = versee;
+  relue.passages[0].traductions[0].relue = true;
+  const TraductionAudio encore = traduction::verserDansLeCorpus(f(), relue, std::nullopt, QStringLiteral("Premier"));
+  EXPECT_EQ(encore.versee, document);
+  EXPECT_EQ(traduction::lireTraduction(f(), piece), encore);
+  ASSERT_EQ(f().documents().size(), 1);
+  EXPECT_EQ(f().documents().front().statut, "relu");
+  EXPECT_EQ(f().documents().front().texte, "Bonjour à tous");
+  ASSERT_EQ(f().passages().size(), 1);
+  EXPECT_EQ(f().passages().front().id, passage.id);
+  EXPECT_EQ(f().memos(QStringLiteral("codage")).value(passage.id), "salutation");
+  EXPECT_EQ(f().memos(QStringLiteral("document")).value(document), "premier jet");
+  EXPECT_TRUE(journal("document_retire").isEmpty());
+  ASSERT_EQ(journal("audio_verse").size(), 2);
+  EXPECT_EQ(journal("audio_verse").back()["document"], json_souple::utf8(document));
+  EXPECT_EQ(journal("audio_verse").back()["relu"], true);
+
+  // A changed text is a new document, as before.
+  TraductionAudio changee = encore;
+  changee.passages[0].traductions[0].texte = QStringLiteral("Bonsoir à tous");
+  const TraductionAudio autre = traduction::verserDansLeCorpus(f(), changee, std::nullopt, QStringLiteral("Premier"));
+  EXPECT_NE(autre.versee, document);
+  EXPECT_FALSE(f().document(document));
+  EXPECT_EQ(f().documents().size(), 1);
+}
+
 TEST_P(AudioProjet, SpokenNotesAreAudioAttachments) {
   const QString repondant = f().ajouterRepondant(QStringLiteral("poste"), QStringLiteral("saisie")).id;
   const QString id = traduction::garderNote(f(), QByteArray("note"), QStringLiteral("voix.wav"), repondant,

@@ -11,7 +11,9 @@
 #include "design/texte.h"
 #include "appareil_reel.h"
 #include "essai_audio.h"
+#include "features/accueil/essais.h"
 #include "features/audio/traduction_page.h"
+#include "projet/audio_projet.h"
 #include "questionnaire/modele.h"
 #include "qt/attendre.h"
 #include "qt/vues_essais.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tessamuro {
@@ -328,6 +331,65 @@ TEST_F(Ecran, BoutonVerserSelonLaLargeurEtSecondVersement) {
   // Blank text: the button stays disabled.
   taper(w<TmChamp>("texte"), QString());
   EXPECT_FALSE(w<TmBouton>("verser")->isEnabled());
+}
+
+// The field sample's recording is poured and its document coded: the user
+// who opens the recording and presses the pour button again, the text
+// unchanged, finds one document still carrying every coded passage.
+TEST(VersementDeLExemple, ReverserUnTexteInchangeGardeLeDocumentEtSesCodages) {
+  Langue francais{QLocale::French};
+  QTemporaryDir dossier;
+  const QString chemin = dossier.filePath(QStringLiteral("essai-terrain.tessamuro"));
+  for (const essais::Echantillon& e : essais::echantillons())
+    if (e.fichier == "essai-terrain.tessamuro") {
+      QFile f(chemin);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(essais::octets(e));
+    }
+  struct Etat {
+    QString audio;
+    std::optional<QString> versee;
+    QList<DocumentCorpus> documents;
+    QList<std::tuple<QString, qint64, qint64>> codages;
+  };
+  const auto lire = [&] {
+    Etat e;
+    FichierProjet::avec(chemin, [&](FichierProjet& f) {
+      e.audio = f.audios().front().first.id;
+      e.versee = traduction::lireTraduction(f, e.audio).versee;
+      e.documents = f.documents();
+      if (e.versee)
+        for (const Passage& p : f.passages(*e.versee)) e.codages.append({p.codeId, p.debut, p.fin});
+    });
+    return e;
+  };
+  const Etat avant = lire();
+  ASSERT_TRUE(avant.versee);
+  ASSERT_FALSE(avant.codages.isEmpty());
+
+  AppareilTranscripteur appareil;
+  TraductionPage page(TraductionPage::Entrees{
+      .chemin = chemin, .audioId = avant.audio, .titre = "Entretien enregistré n° 3", .appareil = &appareil});
+  page.resize(1280, 720);
+  page.show();
+  attendreQue([&] { return page.traduction().has_value() || page.erreur(); });
+  attendre();
+  ASSERT_FALSE(page.erreur());
+  ASSERT_NE(trouver<TmAlerte>(page, "deja-verse"), nullptr);
+  TmBouton* verser = trouver<TmBouton>(page, "verser");
+  ASSERT_NE(verser, nullptr);
+  ASSERT_TRUE(verser->isEnabled());
+  cliquerSouris(verser);
+  attendre();
+
+  const Etat apres = lire();
+  EXPECT_FALSE(page.erreur());
+  EXPECT_EQ(apres.documents.size(), avant.documents.size());
+  EXPECT_EQ(apres.versee, avant.versee);
+  EXPECT_EQ(apres.codages, avant.codages);
+  ASSERT_TRUE(page.message());
+  EXPECT_EQ(page.message()->first,
+            "Le texte est versé dans le corpus, marqué relu, lié à l'audio et à la personne interrogée.");
 }
 
 #ifdef TM_TRANSCRIPTION_REELLE
