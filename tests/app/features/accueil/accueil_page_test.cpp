@@ -31,8 +31,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,29 @@ QCoro::Task<bool> reponse(QCoro::Task<bool> essai) {
   }
 }
 
+// Every thread of the pool that takes the program's work, held until
+// released: work handed to it meanwhile waits behind, so a task that is
+// over while the pool is held did not run on a worker.
+class PoolRetenu {
+ public:
+  PoolRetenu() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    retenus_ = pool->maxThreadCount();
+    for (int i = 0; i < retenus_; ++i) pool->start([this] { liberation_.acquire(); });
+  }
+  ~PoolRetenu() { relacher(); }
+  PoolRetenu(const PoolRetenu&) = delete;
+  PoolRetenu& operator=(const PoolRetenu&) = delete;
+  void relacher() {
+    liberation_.release(retenus_);
+    retenus_ = 0;
+  }
+
+ private:
+  QSemaphore liberation_;
+  int retenus_ = 0;
+};
+
 class Accueil : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,9 +136,13 @@ class Accueil : public ::testing::Test {
     page_->demanderMotDePasse = [this](EssaiMotDePasseAilleurs essai, const QString& nom) -> std::optional<QString> {
       demandesMotDePasse_ << nom;
       for (const QString& m : motsDePasse_) {
+        PoolRetenu pool;
         auto essaye = essai(m);
-        // Answered before the window's thread had a turn: tried on it.
+        // Answered while no worker could run, the window's thread having had
+        // its turn: tried on that thread.
+        QCoreApplication::processEvents();
         if (essaye.isReady()) ++essaisSurLaFenetre_;
+        pool.relacher();
         if (QCoro::waitFor(reponse(std::move(essaye)))) return m;
       }
       return std::nullopt;
