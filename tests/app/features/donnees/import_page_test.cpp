@@ -322,6 +322,10 @@ TEST_F(PageImport, CartesFaitesQuandOnYArrive) {
   EXPECT_FALSE(derniere->findChild<TmInterrupteur*>()->valeur());
   EXPECT_EQ(derniere->findChild<TmChampLibre*>(), nullptr);
   auto* avantDerniere = p->findChild<QWidget*>(QStringLiteral("carte-%1").arg(n - 1));
+  // A card coming into sight gets its name field back within a few turns of
+  // the event loop (each turn makes cards for a few milliseconds only).
+  essais::attendreQue([&] { return avantDerniere->findChild<TmChampLibre*>(u("nom")) != nullptr; });
+  ASSERT_NE(avantDerniere->findChild<TmChampLibre*>(u("nom")), nullptr);
   EXPECT_EQ(essais::texteDe(avantDerniere->findChild<TmChampLibre*>(u("nom"))), QStringLiteral("c%1").arg(n - 1));
 }
 
