@@ -5,21 +5,137 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace zezo::descriptif {
 namespace {
+
+// The values a sorted copy of x would hold at the given positions
+// (ascending, distinct), written to sortie, x left as it is. A long list is
+// counted into buckets of equal width between its minimum and its maximum
+// (the bucket of a value never decreases as the value grows, so the buckets
+// hold the sorted order piece by piece); only the few buckets holding a
+// wanted position are gathered and searched again. A comparison-based
+// selection spends most of its time on mispredicted branches: on 10^5
+// values the counting is several times faster. Short pieces, and pieces
+// still large after a few rounds (values crowded in one bucket), go to
+// nth_element.
+constexpr std::size_t selection_directe = 4096;
+constexpr std::size_t casiers = 2048;
+constexpr int tours_de_casiers = 4;
+
+void par_nth_element(std::span<const double> x, std::span<const std::size_t> positions, std::span<double> sortie) {
+  std::vector<double> copie(x.begin(), x.end());
+  auto debut = copie.begin();
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const auto k = copie.begin() + static_cast<std::ptrdiff_t>(positions[i]);
+    std::nth_element(debut, k, copie.end());
+    sortie[i] = *k;
+    debut = k;
+  }
+}
+
+void selectionner(std::span<const double> x, std::span<const std::size_t> positions, std::span<double> sortie,
+                  int tour = 0) {
+  if (x.size() <= selection_directe || tour == tours_de_casiers) return par_nth_element(x, positions, sortie);
+  // Finite values: min and max without a branch.
+  double plus_petit = x.front(), plus_grand = x.front();
+  for (double v : x) {
+    plus_petit = std::min(plus_petit, v);
+    plus_grand = std::max(plus_grand, v);
+  }
+  if (plus_petit == plus_grand) {
+    std::ranges::fill(sortie, plus_petit);
+    return;
+  }
+  // The minimum goes to the first bucket and the maximum to the last, so
+  // that every bucket holds fewer values than the piece. A gap beyond the
+  // doubles, or so small (subnormal) that the scale is not, is rare enough
+  // to leave to the comparisons.
+  const double echelle = static_cast<double>(casiers) / (plus_grand - plus_petit);
+  if (!std::isfinite(echelle) || echelle == 0.0) return par_nth_element(x, positions, sortie);
+  // (v − min) · echelle is never negative: the signed conversion, which
+  // the processor has, does.
+  const auto casier = [&](double v) {
+    return std::min(static_cast<std::size_t>(static_cast<std::int64_t>((v - plus_petit) * echelle)), casiers - 1);
+  };
+  std::vector<std::size_t> debuts(casiers + 1, 0);
+  for (double v : x) ++debuts[casier(v) + 1];
+  for (std::size_t c = 0; c < casiers; ++c) debuts[c + 1] += debuts[c];
+
+  // The buckets of the wanted positions, in order, and the positions of each.
+  struct Voulu {
+    std::size_t casier;
+    std::size_t premiere;  // among the positions
+    std::size_t nombre = 0;
+    std::vector<double> valeurs;
+  };
+  // The ends are known already.
+  std::vector<Voulu> voulus;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (positions[i] == 0 || positions[i] == x.size() - 1) {
+      sortie[i] = positions[i] == 0 ? plus_petit : plus_grand;
+      continue;
+    }
+    const std::size_t c =
+        static_cast<std::size_t>(std::ranges::upper_bound(debuts, positions[i]) - debuts.begin()) - 1;
+    if (voulus.empty() || voulus.back().casier != c) voulus.push_back({c, i});
+    ++voulus.back().nombre;
+  }
+  constexpr auto aucun = static_cast<std::uint8_t>(-1);
+  std::vector<std::uint8_t> place(casiers, aucun);
+  if (voulus.size() >= aucun) return par_nth_element(x, positions, sortie);
+  for (std::size_t v = 0; v < voulus.size(); ++v) {
+    place[voulus[v].casier] = static_cast<std::uint8_t>(v);
+    voulus[v].valeurs.reserve(debuts[voulus[v].casier + 1] - debuts[voulus[v].casier]);
+  }
+  for (double v : x)
+    if (const std::uint8_t p = place[casier(v)]; p != aucun) voulus[p].valeurs.push_back(v);
+
+  std::vector<std::size_t> dans_le_casier;
+  for (const Voulu& v : voulus) {
+    dans_le_casier.clear();
+    for (std::size_t i = v.premiere; i < v.premiere + v.nombre; ++i)
+      dans_le_casier.push_back(positions[i] - debuts[v.casier]);
+    selectionner(v.valeurs, dans_le_casier, sortie.subspan(v.premiere, v.nombre), tour + 1);
+  }
+}
 
 // The order statistics of a copy, found by selection rather than by a full sort:
 // each is the value a sorted copy would hold at that position (−0 and +0 may
 // trade places, but the interpolation below turns either into +0). Positions already
 // placed split the copy, so each further selection only works inside one piece.
+// A long list has the positions of all its quantiles found at once (connaitre).
 class Ordonnees {
  public:
   explicit Ordonnees(std::span<const double> valeurs) : copie_(valeurs.begin(), valeurs.end()) {}
   // Values the caller hands over: they are reordered in place, no copy made.
   explicit Ordonnees(std::vector<double>&& valeurs) : copie_(std::move(valeurs)) {}
 
+  // The positions the quantiles of levels ps take, found together and kept
+  // (the copy is left in its order).
+  void connaitre(std::initializer_list<double> ps) {
+    if (copie_.size() <= selection_directe) return;
+    std::vector<std::size_t> positions;
+    for (double p : ps) {
+      const double h = p * static_cast<double>(copie_.size() - 1);
+      positions.push_back(static_cast<std::size_t>(std::floor(h)));
+      positions.push_back(static_cast<std::size_t>(std::ceil(h)));
+    }
+    std::ranges::sort(positions);
+    const auto [fin, _] = std::ranges::unique(positions);
+    positions.erase(fin, positions.end());
+    std::vector<double> valeurs(positions.size());
+    selectionner(copie_, positions, valeurs);
+    for (std::size_t i = 0; i < positions.size(); ++i) connues_.emplace_back(positions[i], valeurs[i]);
+  }
+
   double a_la_position(std::size_t k) {
+    if (const auto connue = std::ranges::lower_bound(connues_, k, {}, &std::pair<std::size_t, double>::first);
+        connue != connues_.end() && connue->first == k)
+      return connue->second;
     const auto it = std::ranges::lower_bound(placees_, k);
     if (it != placees_.end() && *it == k) return copie_[k];
     const std::size_t debut = it == placees_.begin() ? 0 : *std::prev(it) + 1;
@@ -58,6 +174,7 @@ class Ordonnees {
  private:
   std::vector<double> copie_;
   std::vector<std::size_t> placees_;  // ascending
+  std::vector<std::pair<std::size_t, double>> connues_;  // ascending positions
 };
 
 bool p_valide(double p) { return p >= 0.0 && p <= 1.0; }
@@ -151,7 +268,9 @@ Resultat<double> ecart_type(std::span<const double> valeurs) {
 Resultat<double> quantile(std::span<const double> valeurs, double p) {
   if (auto ok = verifier_valeurs(valeurs); !ok) return std::unexpected(ok.error());
   if (!p_valide(p)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_p));
-  return Ordonnees(valeurs).quantile(p);
+  Ordonnees ordre(valeurs);
+  ordre.connaitre({p});
+  return ordre.quantile(p);
 }
 
 Resultat<double> mediane(std::span<const double> valeurs) { return quantile(valeurs, 0.5); }
@@ -180,6 +299,7 @@ Resultat<ResumeDescriptif> resumer(std::span<const double> valeurs) {
   if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
   const double moyenne = moyenne_corrigee(valeurs);
   Ordonnees ordre(valeurs);
+  ordre.connaitre({0.5, 0.25, 0.75, 0.0, 1.0});
   return resume_de(valeurs.size(), ordre, sommes_centrees(valeurs, moyenne), moyenne);
 }
 
@@ -206,6 +326,7 @@ Extremes barrieres(std::span<const double> valeurs, double q1, double q3) {
 Resultat<Extremes> extremes(std::span<const double> valeurs) {
   if (auto ok = verifier_valeurs(valeurs); !ok) return std::unexpected(ok.error());
   Ordonnees ordre(valeurs);
+  ordre.connaitre({0.25, 0.75});
   const double q1 = ordre.quantile(0.25);
   const double q3 = ordre.quantile(0.75);
   return barrieres(valeurs, q1, q3);
@@ -243,6 +364,7 @@ Resultat<Description> decrire(std::vector<double> valeurs, double niveau) {
   // The values are done with in list order: the selection takes them over.
   const std::size_t effectif = valeurs.size();
   Ordonnees ordre(std::move(valeurs));
+  ordre.connaitre({0.5, 0.25, 0.75, 0.0, 1.0});
   d.resume = resume_de(effectif, ordre, sommes, moyenne);
   d.intervalle = niveau_valide(niveau)
                      ? intervalle_de(moyenne, d.resume.ecart_type, n, niveau)

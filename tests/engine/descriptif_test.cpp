@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,6 +112,67 @@ TEST(Descriptif, QuantilesParSelectionCommeParTri) {
   EXPECT_EQ(r.minimum, trie.front());
   EXPECT_EQ(r.maximum, trie.back());
   EXPECT_EQ(r.mediane, trie[1000]);
+}
+
+// Long lists take another way to their order statistics than short ones:
+// every quantile, the five numbers, the fences and the count beyond them
+// must still be a sorted copy's, whatever the spread of the values (ties,
+// both zeros, a far outlier, values crowded at one end, subnormals, a gap
+// beyond the doubles).
+TEST(Descriptif, LonguesListesCommeUneCopieTriee) {
+  constexpr double max = std::numeric_limits<double>::max();
+  constexpr double sous_normal = std::numeric_limits<double>::denorm_min();
+  std::mt19937_64 alea(109);
+  std::normal_distribution<double> normale(50.0, 12.0);
+  const auto liste = [&](std::size_t n, auto valeur) {
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = valeur(i);
+    return x;
+  };
+  const struct {
+    const char* nom;
+    std::vector<double> x;
+  } cas[] = {
+      {"normale", liste(100001, [&](std::size_t) { return normale(alea); })},
+      {"juste au-dessus des courtes", liste(4097, [&](std::size_t) { return normale(alea); })},
+      {"paire", liste(100000, [&](std::size_t) { return normale(alea); })},
+      {"dix valeurs liees", liste(50001, [&](std::size_t i) { return static_cast<double>((i * 7919) % 10); })},
+      {"deux valeurs", liste(30000, [&](std::size_t i) { return i % 3 == 0 ? -1.5 : 2.25; })},
+      {"constante", liste(20000, [&](std::size_t) { return 4.0; })},
+      {"zeros des deux signes", liste(20001, [&](std::size_t i) { return i % 5 == 0 ? 1.0 : (i % 2 ? -0.0 : 0.0); })},
+      {"une valeur lointaine", liste(40000, [&](std::size_t i) { return i == 17 ? 1e300 : normale(alea); })},
+      {"serrees a un bout",
+       liste(60000, [&](std::size_t i) { return std::ldexp(1.0, -static_cast<int>(i % 1000)) * (i % 7 + 1); })},
+      {"sous-normales", liste(10000, [&](std::size_t i) { return sous_normal * static_cast<double>(i % 977); })},
+      {"ecart au-dela des doubles",
+       liste(10000, [&](std::size_t i) { return i % 2 ? max / static_cast<double>(1 + i % 13) : -max / static_cast<double>(1 + i % 11); })},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<double> trie = c.x;
+    std::ranges::sort(trie);
+    const auto attendu = [&](double p) {
+      const double h = p * static_cast<double>(trie.size() - 1);
+      const double lo = std::floor(h);
+      const double x_lo = trie[static_cast<std::size_t>(lo)], x_hi = trie[static_cast<std::size_t>(std::ceil(h))];
+      const double q = x_lo + (h - lo) * (x_hi - x_lo);
+      return std::isfinite(q) ? q : (x_lo / 2 + (h - lo) * (x_hi / 2 - x_lo / 2)) * 2;
+    };
+    for (double p : {0.0, 1e-5, 0.1, 0.25, 0.5, 0.5 + 1e-9, 0.75, 0.99999, 1.0})
+      EXPECT_EQ(descriptif::quantile(c.x, p).value(), attendu(p)) << "p = " << p;
+    const auto d = descriptif::decrire(c.x, 0.95).value();
+    const auto r = descriptif::resumer(c.x).value();
+    const double cinq[] = {r.minimum, r.premier_quartile, r.mediane, r.troisieme_quartile, r.maximum};
+    const double ps[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(cinq[i], attendu(ps[i])) << "p = " << ps[i];
+    EXPECT_EQ(std::memcmp(&d.resume, &r, sizeof r), 0);
+    const double ecart = 1.5 * (r.troisieme_quartile - r.premier_quartile);
+    std::vector<std::uint64_t> au_dela;
+    for (std::size_t i = 0; i < c.x.size(); ++i)
+      if (c.x[i] < r.premier_quartile - ecart || c.x[i] > r.troisieme_quartile + ecart) au_dela.push_back(i);
+    EXPECT_EQ(descriptif::extremes(c.x).value().positions, au_dela);
+    EXPECT_EQ(d.hors_barrieres, au_dela.size());
+  }
 }
 
 // The description of a whole list gives each figure's own value, bit for
