@@ -214,19 +214,19 @@ void refleter_tout(Panneaux& a, std::vector<double>& z) {
   else refleter_ensemble(a, z);
 }
 
-// Steps 2 to 6 of the least squares on X (unscaled) and the response z
-// (empty when there is none): the column norms, the scaled reflections, the
-// collinearity test and T = R⁻¹.
+// Steps 2 to 6 of the least squares on X (unscaled, n rows of p entries
+// read in place) and the response z (empty when there is none): the column
+// norms, the scaled reflections, the collinearity test and T = R⁻¹. The
+// reflections work on a scaled copy of X, made straight into the panels:
+// the caller's rows are not copied first.
 struct Factorisation {
-  Bloc a;  // R in its upper p × p part
+  Bloc r;  // R, p × p
   std::vector<double> echelles;
   Matrice t;
 };
 
-Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
-  const std::size_t n = a.n, p = a.p;
-  std::vector<double> echelles =
-      sommes_des_colonnes(a.cases.data(), n, p, [](double x, std::size_t) { return x * x; });
+Resultat<Factorisation> factoriser(const double* x, std::size_t n, std::size_t p, std::vector<double>& z) {
+  std::vector<double> echelles = sommes_des_colonnes(x, n, p, [](double v, std::size_t) { return v * v; });
   for (double& s : echelles) s = std::sqrt(s);
   if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
@@ -237,43 +237,35 @@ Resultat<Factorisation> factoriser(Bloc a, std::vector<double>& z) {
   // update them, so that their pages are first touched there.
   Panneaux panneaux{n, p, {}};
   const std::size_t nombre = std::min(parallele::fils_pour(n * p * p, p), parallele::processeurs_libres());
-  if (nombre == 1) {
+  panneaux.blocs.resize(nombre);
+  parallele::executer(nombre, [&](std::size_t t) {
+    Bloc& bloc = panneaux.blocs[t];
+    bloc.n = n;
+    bloc.p = (p - t + nombre - 1) / nombre;
+    bloc.cases.resize(n * bloc.p);
     for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < p; ++j) a(i, j) = a(i, j) / echelles[j];
-    panneaux.blocs.push_back(std::move(a));
-    refleter_tout(panneaux, z);
-    a = std::move(panneaux.blocs.front());
-  } else {
-    panneaux.blocs.resize(nombre);
-    parallele::executer(nombre, [&](std::size_t t) {
-      Bloc& bloc = panneaux.blocs[t];
-      bloc.n = n;
-      bloc.p = (p - t + nombre - 1) / nombre;
-      bloc.cases.resize(n * bloc.p);
-      for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t c = 0; c < bloc.p; ++c) bloc(i, c) = a(i, t + c * nombre) / echelles[t + c * nombre];
-    });
-    refleter_tout(panneaux, z);
-    // R, the upper p × p part, back in the block for what follows.
-    for (std::size_t i = 0; i < p; ++i)
-      for (std::size_t j = 0; j < p; ++j) a(i, j) = panneaux(i, j);
-  }
+      for (std::size_t c = 0; c < bloc.p; ++c) bloc(i, c) = x[i * p + t + c * nombre] / echelles[t + c * nombre];
+  });
+  refleter_tout(panneaux, z);
+  Bloc r{p, p, std::vector<double>(p * p)};
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = 0; j < p; ++j) r(i, j) = panneaux(i, j);
 
   for (std::size_t j = 0; j < p; ++j)
-    if (std::abs(a(j, j)) < seuil_diagonale_r)
+    if (std::abs(r(j, j)) < seuil_diagonale_r)
       return std::unexpected(ErreurCalcul::parametreInvalide(texte_colinearite));
 
   // T = R⁻¹ by back substitution, column by column.
   Matrice t(p, Vecteur(p, 0.0));
   for (std::size_t k = 0; k < p; ++k) {
-    t[k][k] = 1.0 / a(k, k);
+    t[k][k] = 1.0 / r(k, k);
     for (std::size_t i = k; i-- > 0;) {
       double somme = 0.0;
-      for (std::size_t m = i + 1; m <= k; ++m) somme += a(i, m) * t[m][k];
-      t[i][k] = -somme / a(i, i);
+      for (std::size_t m = i + 1; m <= k; ++m) somme += r(i, m) * t[m][k];
+      t[i][k] = -somme / r(i, i);
     }
   }
-  return Factorisation{std::move(a), std::move(echelles), std::move(t)};
+  return Factorisation{std::move(r), std::move(echelles), std::move(t)};
 }
 
 // Four sums S(i, j) … S(i, j + 3) side by side: four independent chains
@@ -450,17 +442,17 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
     if (ligne.size() != p) return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
   Lignes bloc(p, std::vector<double>(x.size() * p));
   for (std::size_t i = 0; i < x.size(); ++i) std::ranges::copy(x[i], bloc.cases.begin() + static_cast<std::ptrdiff_t>(i * p));
-  return moindres_carres_en_bloc(std::move(bloc), y);
+  return moindres_carres_en_bloc(bloc, y);
 }
 
-Resultat<MoindresCarres> moindres_carres_en_bloc(Lignes x, std::span<const double> y) {
+Resultat<MoindresCarres> moindres_carres_en_bloc(const Lignes& x, std::span<const double> y) {
   const std::size_t n = x.size();
   const std::size_t p = x.colonnes;
   if (y.size() != n || p < 1 || p > n || x.cases.size() != n * p)
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
 
   std::vector<double> z(y.begin(), y.end());
-  auto f = factoriser(Bloc{n, p, std::move(x.cases)}, z);
+  auto f = factoriser(x.cases.data(), n, p, z);
   if (!f) return std::unexpected(f.error());
 
   MoindresCarres resultat;
@@ -474,13 +466,13 @@ Resultat<MoindresCarres> moindres_carres_en_bloc(Lignes x, std::span<const doubl
   return resultat;
 }
 
-Resultat<InverseNormale> inverse_normale(Lignes x) {
+Resultat<InverseNormale> inverse_normale(const Lignes& x) {
   const std::size_t n = x.size();
   const std::size_t p = x.colonnes;
   if (p < 1 || p > n || x.cases.size() != n * p)
     return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
   std::vector<double> sans_reponse;
-  auto f = factoriser(Bloc{n, p, std::move(x.cases)}, sans_reponse);
+  auto f = factoriser(x.cases.data(), n, p, sans_reponse);
   if (!f) return std::unexpected(f.error());
   InverseNormale resultat;
   resultat.inverse = inverse_de_la_normale(*f);

@@ -77,8 +77,8 @@ struct DecompositionSymetrique {
 // the results. Refuses a column of zeros and a near-singular R (|R_jj| < 1e-10
 // on the scaled problem, so the test does not depend on the columns' units).
 Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y);
-// The same on rows held in one block, which the fit works in (hence taken by value).
-Resultat<MoindresCarres> moindres_carres_en_bloc(Lignes x, std::span<const double> y);
+// The same on rows held in one block, read in place.
+Resultat<MoindresCarres> moindres_carres_en_bloc(const Lignes& x, std::span<const double> y);
 
 // (XᵀX)⁻¹ by the steps of moindres_carres without a response: the same
 // refusals and the same bits. Also gives the norms of X's columns (the
@@ -87,7 +87,7 @@ struct InverseNormale {
   Matrice inverse;
   Vecteur echelles;
 };
-Resultat<InverseNormale> inverse_normale(Lignes x);
+Resultat<InverseNormale> inverse_normale(const Lignes& x);
 
 // S(i, j) = Σ_t x_i[t] x_j[t] over the n entries of the given columns, each
 // sum in the order of t, exactly as one loop over t makes it; S is
