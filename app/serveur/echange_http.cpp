@@ -2,11 +2,12 @@
 
 #include "serveur/compte.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
+#include <coroutine>
 #include <memory>
 #include <utility>
 
@@ -25,6 +26,27 @@ bool erreurDeStatut(QNetworkReply::NetworkError erreur) {
   return erreur == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
          (code >= 401 && code <= 499) || erreur == QNetworkReply::ProtocolInvalidOperationError;
 }
+
+// Waits for the reply's end, resumed from the event loop through `relais`, an
+// object of the awaiting frame, rather than through the reply itself: a reply
+// deleted with its manager (an account that goes while a request is on its
+// way) drops what was posted to it, and its awaiter would never resume. A
+// reply deleted before it finishes resumes it too.
+struct FinOuDisparition {
+  QNetworkReply* reponse;
+  QObject* relais;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> suite) const {
+    auto repris = std::make_shared<bool>(false);
+    const auto reprendre = [suite, repris] {
+      if (!std::exchange(*repris, true)) suite.resume();
+    };
+    QObject::connect(reponse, &QNetworkReply::finished, relais, reprendre, Qt::QueuedConnection);
+    QObject::connect(reponse, &QObject::destroyed, relais, reprendre, Qt::QueuedConnection);
+  }
+  void await_resume() const noexcept {}
+};
 
 }  // namespace
 
@@ -73,9 +95,14 @@ QCoro::Task<Reponse> echanger(QNetworkAccessManager& client, QNetworkRequest req
   QObject::connect(r, &QNetworkReply::downloadProgress, &echeance, mesurer);
   minuteur.start();
   echeance.start();
-  if (!r->isFinished()) co_await qCoro(r).waitForFinished();
+  const QPointer<QNetworkReply> suivie(r);
+  if (!r->isFinished()) co_await FinOuDisparition{r, &echeance};
   minuteur.stop();
   echeance.stop();
+  if (!suivie) {
+    (void)reponse.release();
+    throw ErreurServeur(GenreErreur::horsLigne, QStringLiteral("requête abandonnée"));
+  }
 
   if (tropLongue) throw ErreurServeur(GenreErreur::horsLigne, QStringLiteral("réponse trop longue"));
   if (depasse) throw ErreurServeur(GenreErreur::horsLigne, QStringLiteral("délai dépassé"));

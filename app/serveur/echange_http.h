@@ -37,7 +37,8 @@ struct Bornes {
 // gives the status and the whole body of the reply, whatever the status.
 // Transport failures (time-out, socket, TLS, a redirect to another host) throw
 // ErreurServeur of kind horsLigne, with "délai dépassé" for the time-out or the
-// deadline and "réponse trop longue" for a body above the cap.
+// deadline, "réponse trop longue" for a body above the cap and "requête
+// abandonnée" for a reply deleted with its manager before it ended.
 QCoro::Task<Reponse> echanger(QNetworkAccessManager& client, QNetworkRequest requete,
                               QByteArray verbe, std::optional<QByteArray> corps,
                               std::chrono::milliseconds delai, Bornes bornes = {});

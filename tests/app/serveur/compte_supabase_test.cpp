@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace tessamuro {
@@ -291,6 +294,42 @@ TEST_F(Backend, UnServeurInjoignableEstHorsLigne) {
   ASSERT_TRUE(issue.erreur);
   EXPECT_EQ(issue.erreur->genre(), GenreErreur::horsLigne);
   EXPECT_FALSE(issue.erreur->message().isEmpty());
+}
+
+// A request on its way when its account, or the manager it went through,
+// goes: whoever awaits it resumes with a lost connection instead of waiting
+// forever on a reply deleted unanswered.
+TEST_F(Backend, UneRequeteEnCoursFinitQuandSonClientDisparait) {
+  const struct {
+    const char* nom;
+    bool parLeCompte;
+  } cas[] = {{"account", true}, {"manager", false}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    compte_ = nouveauCompte(*coffre_);
+    auto client = std::make_unique<QNetworkAccessManager>();
+    serveur_->repondre = [&](const RequeteRecue&) {
+      QTimer::singleShot(0, [&] {
+        if (c.parLeCompte)
+          compte_.reset();
+        else
+          client.reset();
+      });
+      return ReponseScriptee{.statut = 200, .mode = ReponseScriptee::Mode::sansReponse};
+    };
+    const auto verifier = [](const auto& issue) {
+      ASSERT_TRUE(issue.fini);
+      ASSERT_TRUE(issue.erreur);
+      EXPECT_EQ(issue.erreur->genre(), GenreErreur::horsLigne);
+    };
+    if (c.parLeCompte) {
+      verifier(attendre(compte_->envoyer("GET", "/rest/v1/entretiens", std::nullopt, std::nullopt)));
+    } else {
+      QNetworkRequest requete(QUrl(serveur_->adresse() + QStringLiteral("/rest/v1/entretiens")));
+      verifier(attendre(echange_http::echanger(*client, requete, "GET", std::nullopt, std::chrono::seconds(30))));
+    }
+    EXPECT_EQ(c.parLeCompte ? compte_ == nullptr : client == nullptr, true);
+  }
 }
 
 // --- Account operations ------------------------------------------------------------
