@@ -277,4 +277,28 @@ void GardeTransaction::valider() {
   finie_ = true;
 }
 
+// --- LectureGroupee ---------------------------------------------------------
+
+LectureGroupee::LectureGroupee(Connexion& connexion) : connexion_(connexion) {
+  if (connexion_.dansTransaction()) return;
+  connexion_.executer(QStringLiteral("BEGIN"));
+  ouverte_ = true;
+}
+
+LectureGroupee::~LectureGroupee() {
+  // Only reads ran: ending it either way leaves the file as it was.
+  if (ouverte_ && connexion_.dansTransaction()) {
+    try {
+      connexion_.executer(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+  }
+}
+
+void LectureGroupee::terminer() {
+  if (!std::exchange(ouverte_, false)) return;
+  // An error inside SQLite (an I/O error) may already have ended it.
+  if (connexion_.dansTransaction()) connexion_.executer(QStringLiteral("COMMIT"));
+}
+
 }  // namespace tessamuro::sqlite

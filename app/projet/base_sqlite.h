@@ -182,4 +182,22 @@ class GardeTransaction {
   bool finie_ = false;
 };
 
+// Holds one read lock over a run of reads. Outside a transaction each
+// statement takes SQLite's lock and drops it again, looking each time for a
+// journal left by a crash and rereading the file's header: a few system
+// calls per statement, which dominate opening a small file. Inside a
+// transaction it does nothing. Ended by terminer() (or when destroyed), so
+// that what follows may write or set connection options.
+class LectureGroupee {
+ public:
+  explicit LectureGroupee(Connexion& connexion);
+  LectureGroupee(const LectureGroupee&) = delete;
+  ~LectureGroupee();
+  void terminer();
+
+ private:
+  Connexion& connexion_;
+  bool ouverte_ = false;
+};
+
 }  // namespace tessamuro::sqlite

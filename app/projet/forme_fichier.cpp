@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +36,12 @@ struct Index {
 struct FormeTable {
   QList<Colonne> colonnes;
   QList<Index> index;
+};
+
+struct Instructions {
+  std::optional<QString> table;
+  QList<std::pair<QString, std::optional<QString>>> index;
+  bool operator==(const Instructions&) const = default;
 };
 
 QList<Colonne> colonnesDe(sqlite::Connexion& base, const QString& table) {
@@ -89,7 +97,29 @@ struct Reference {
   QStringList tablesHistorique;
   QHash<QString, FormeTable> tables;
   QHash<QString, QString> tableDeLIndex;  // named index to its table
+  // The statements SQLite keeps for each table and for the indexes of each
+  // table (by lower-cased table name): equal statements make equal shapes.
+  QHash<QString, Instructions> instructions;
+  QList<QPair<QString, QString>> declencheurs;
 };
+
+// Every table and index of a file as sqlite_master gives them, by lower-cased
+// table name.
+QHash<QString, Instructions> instructionsDe(sqlite::Connexion& base) {
+  QHash<QString, Instructions> parTable;
+  sqlite::Requete r = base.preparer(
+      QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('table', 'index')"));
+  while (r.suivante()) {
+    Instructions& i = parTable[r.texte(2).toLower()];
+    if (r.texte(0) == QLatin1String("table")) {
+      i.table = r.estNul(3) ? std::nullopt : std::optional<QString>(r.texte(3));
+    } else {
+      i.index.append({r.texte(1).toLower(), r.estNul(3) ? std::nullopt : std::optional<QString>(r.texte(3))});
+    }
+  }
+  for (Instructions& i : parTable) std::sort(i.index.begin(), i.index.end());
+  return parTable;
+}
 
 const Reference& reference() {
   static const Reference ref = [] {
@@ -116,6 +146,8 @@ const Reference& reference() {
           if (i.nomme) r.tableDeLIndex.insert(i.nom, table);
       }
     }
+    r.instructions = instructionsDe(base);
+    r.declencheurs = historique::declencheursAttendus(base);
     return r;
   }();
   return ref;
@@ -203,16 +235,13 @@ void controlerTaille(sqlite::Connexion& base, const QString& chemin) {
   // between the page count and the size.
   qint64 pages = 0;
   qint64 t = 0;
-  base.executer(QStringLiteral("BEGIN"));
-  try {
+  {
+    sqlite::LectureGroupee lecture(base);
     base.executer(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     pages = base.valeur(QStringLiteral("PRAGMA page_count")).entier();
     t = taille();
-  } catch (...) {
-    base.executer(QStringLiteral("ROLLBACK"));
-    throw;
+    lecture.terminer();
   }
-  base.executer(QStringLiteral("COMMIT"));
   if (t != page * pages) {
     abime(QStringLiteral("Taille du fichier : %1 octets, alors que ses %2 pages de %3 octets en font %4.")
               .arg(t)
@@ -222,12 +251,20 @@ void controlerTaille(sqlite::Connexion& base, const QString& chemin) {
   }
 }
 
-void controlerForme(sqlite::Connexion& base, qint64 version, const QString& chemin) {
+bool controlerForme(sqlite::Connexion& base, qint64 version, const QString& chemin) {
   controlerNomsDIndex(base, chemin);
   const Reference& ref = reference();
   QStringList tables = ref.tablesFormat1;
   if (version >= 2) tables += ref.tablesHistorique;
+  // A table made by the program's own statements, with the program's own
+  // indexes and nothing else, has their shape: its columns and indexes need
+  // not be read one by one. Any other table is compared in full.
+  const QHash<QString, Instructions> lues = instructionsDe(base);
+  bool commeNeuf = true;
   for (const QString& table : tables) {
+    const auto telle = lues.constFind(table.toLower());
+    if (telle != lues.cend() && *telle == ref.instructions.value(table.toLower())) continue;
+    commeNeuf = false;
     const sqlite::Valeur sql = base.valeur(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
     if (sql.estNul()) abime(QStringLiteral("La table « %1 » manque.").arg(table));
@@ -238,6 +275,9 @@ void controlerForme(sqlite::Connexion& base, qint64 version, const QString& chem
     controlerColonnes(table, attendue.colonnes, lue.colonnes);
     controlerIndex(table, attendue.index, lue.index, chemin);
   }
+  return commeNeuf;
 }
+
+const QList<QPair<QString, QString>>& declencheursDUnNouveauFichier() { return reference().declencheurs; }
 
 }  // namespace tessamuro::forme_fichier

@@ -8,6 +8,8 @@
 
 #include "projet/base_sqlite.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace tessamuro::forme_fichier {
@@ -27,6 +29,11 @@ void controlerTaille(sqlite::Connexion& base, const QString& chemin);
 //   another table, with other columns, an expression or a condition):
 //   elementInconnu naming it.
 // Extra tables, and extra columns that are nullable or have a default, stay.
-void controlerForme(sqlite::Connexion& base, qint64 version, const QString& chemin);
+// True when every one of those tables was made by the program's own
+// statements, as in a new file (so its columns are those of a new file).
+bool controlerForme(sqlite::Connexion& base, qint64 version, const QString& chemin);
+
+// The undo triggers of a new file (historique::declencheursAttendus of its tables).
+const QList<QPair<QString, QString>>& declencheursDUnNouveauFichier();
 
 }  // namespace tessamuro::forme_fichier

@@ -52,16 +52,21 @@ QString pasUnProjet(const QString& chemin) {
   return QStringLiteral("Ce fichier n'est pas un projet Tessamuro : ") + chemin;
 }
 
-// Refuses views and foreign triggers; puts back the expected text of an undo
-// trigger that was edited. Indexes were checked before the integrity check.
-void controlerElements(sqlite::Connexion& base, qint64 version, const QString& chemin) {
+// Refuses views and foreign triggers; gives the undo triggers whose text is
+// not the expected one, each with its expected text (none for a format-1
+// file). Indexes were checked before the integrity check. Reads only.
+QList<QPair<QString, std::optional<QString>>> controlerElements(sqlite::Connexion& base, qint64 version,
+                                                                bool commeNeuf, const QString& chemin) {
   QHash<QString, QString> attendus;
   if (version >= 2) {
-    for (const auto& [nom, texte] : historique::declencheursAttendus(base)) attendus.insert(nom, texte);
+    // Tables as a new file has them expect the triggers of a new file.
+    const auto& declencheurs =
+        commeNeuf ? forme_fichier::declencheursDUnNouveauFichier() : historique::declencheursAttendus(base);
+    for (const auto& [nom, texte] : declencheurs) attendus.insert(nom, texte);
   }
   const QSet<QString> nomsDeclencheurs(historique::nomsDeclencheurs().cbegin(),
                                        historique::nomsDeclencheurs().cend());
-  QStringList aRemplacer;
+  QList<QPair<QString, std::optional<QString>>> aRemplacer;
   sqlite::Requete objets = base.preparer(QStringLiteral(
       "SELECT type, name, sql FROM sqlite_master WHERE type IN ('view', 'trigger')"));
   while (objets.suivante()) {
@@ -70,8 +75,10 @@ void controlerElements(sqlite::Connexion& base, qint64 version, const QString& c
     bool accepte = false;
     if (type == QLatin1String("trigger")) {
       accepte = nomsDeclencheurs.contains(nom);
-      if (accepte && (!attendus.contains(nom) || objets.texte(2) != attendus.value(nom)))
-        aRemplacer << nom;
+      if (accepte && (!attendus.contains(nom) || objets.texte(2) != attendus.value(nom))) {
+        const auto attendu = attendus.constFind(nom);
+        aRemplacer.append({nom, attendu == attendus.cend() ? std::nullopt : std::optional<QString>(*attendu)});
+      }
     }
     if (!accepte) {
       refuser(RaisonErreurProjet::elementInconnu,
@@ -79,11 +86,16 @@ void controlerElements(sqlite::Connexion& base, qint64 version, const QString& c
                   .arg(type, nom, chemin));
     }
   }
+  return aRemplacer;
+}
+
+// Puts back the expected text of each undo trigger found edited.
+void remplacerDeclencheurs(sqlite::Connexion& base, const QList<QPair<QString, std::optional<QString>>>& aRemplacer) {
   if (aRemplacer.isEmpty()) return;
   sqlite::GardeTransaction transaction(base);
-  for (const QString& nom : aRemplacer) {
+  for (const auto& [nom, attendu] : aRemplacer) {
     base.executer(QStringLiteral("DROP TRIGGER \"%1\"").arg(nom));
-    if (attendus.contains(nom)) base.executer(attendus.value(nom));
+    if (attendu) base.executer(*attendu);
   }
   transaction.valider();
 }
@@ -99,6 +111,9 @@ void passerAuFormat2(sqlite::Connexion& base) {
 // Steps 7 to 14 of an opening, on a connection whose key (if any) is set.
 void verifier(sqlite::Connexion& base, const QString& chemin, const std::optional<QString>& empreinteFichier) {
   base.executer(QStringLiteral("PRAGMA trusted_schema = OFF"));
+  // Every check reads under one lock; the changes that may follow (triggers
+  // put back, the format brought up) and the connection's options come after.
+  sqlite::LectureGroupee lecture(base);
   if (base.valeur(QStringLiteral("PRAGMA application_id")).entier() != format::identifiantApplication)
     refuser(RaisonErreurProjet::pasUnProjet, pasUnProjet(chemin));
   const qint64 version = base.valeur(QStringLiteral("PRAGMA user_version")).entier();
@@ -109,7 +124,7 @@ void verifier(sqlite::Connexion& base, const QString& chemin, const std::optiona
                 .arg(format::versionActuelle));
   }
   forme_fichier::controlerTaille(base, chemin);
-  forme_fichier::controlerForme(base, version, chemin);
+  const bool commeNeuf = forme_fichier::controlerForme(base, version, chemin);
   QString integrite = QStringLiteral("ok");
   if (!empreinteFichier || memoire().controles().value(absolu(chemin)) != *empreinteFichier) {
     ++controlesFaits;
@@ -117,7 +132,9 @@ void verifier(sqlite::Connexion& base, const QString& chemin, const std::optiona
   }
   if (integrite != QLatin1String("ok") || version < 1)
     refuser(RaisonErreurProjet::abime, QStringLiteral("Contrôle d'intégrité : ") + integrite);
-  controlerElements(base, version, chemin);
+  const auto aRemplacer = controlerElements(base, version, commeNeuf, chemin);
+  lecture.terminer();
+  remplacerDeclencheurs(base, aRemplacer);
   base.executer(QStringLiteral("PRAGMA foreign_keys = ON"));
   fichier_projet::reglerCache(base);
   if (version < 2) passerAuFormat2(base);

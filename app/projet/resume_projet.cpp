@@ -36,6 +36,8 @@ std::array<bool, 5> FichierProjet::etapesFinies() {
 }
 
 ResumeProjet FichierProjet::resume() {
+  // A dozen reads: under one lock.
+  sqlite::LectureGroupee lecture(base_);
   ResumeProjet resume;
   const auto id = info(QStringLiteral("id"));
   const auto nomProjet = info(QStringLiteral("nom"));
@@ -65,6 +67,7 @@ ResumeProjet FichierProjet::resume() {
   resume.protegeSuppression = protegeSuppression();
   resume.epingle = epingle();
   resume.monRole = monRole();
+  lecture.terminer();
   return resume;
 }
 

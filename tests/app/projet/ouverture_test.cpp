@@ -242,6 +242,9 @@ TEST_F(Ouverture, LesTablesConnuesOntAuMoinsLeursColonnes) {
                               "NULL DEFAULT '', appareil TEXT NOT NULL DEFAULT '', debut TEXT, fin TEXT, latitude REAL, "
                               "longitude REAL, cree_le TEXT NOT NULL, modifie_le TEXT NOT NULL, supprime_le TEXT)"},
        "Il manque un index ou une contrainte à la table « repondant »."},
+      // The table as the program makes it, without one of its indexes.
+      {"missing index", {"DROP INDEX reponse_par_variable"},
+       "Il manque un index ou une contrainte à la table « reponse »."},
       {"extra table", {"CREATE TABLE notes_a_part (x)"}, ""},
       {"extra nullable column", {"ALTER TABLE memo ADD COLUMN couleur TEXT"}, ""},
       {"extra column with a default", {"ALTER TABLE memo ADD COLUMN rang INTEGER NOT NULL DEFAULT 0"}, ""},
