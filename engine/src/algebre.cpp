@@ -81,6 +81,54 @@ void preparer(Reflexion& r) {
   r.active = r.b != 0.0;
 }
 
+// Σ_k v_k x_km for the L columns of x (rows of `pas` entries), each sum in
+// row order, held in registers: the few columns of a narrow panel would
+// otherwise wait at every row for their sums to come back from memory.
+template <std::size_t L>
+void sommes_colonnes(const double* __restrict x, std::size_t pas, const double* __restrict v, std::size_t lignes,
+                     double* __restrict sommes) {
+  double s[L] = {};
+  for (std::size_t k = 0; k < lignes; ++k, x += pas)
+    for (std::size_t l = 0; l < L; ++l) s[l] += v[k] * x[l];
+  for (std::size_t l = 0; l < L; ++l) sommes[l] = s[l];
+}
+
+using SommesColonnes = void (*)(const double*, std::size_t, const double*, std::size_t, double*);
+constexpr std::array<SommesColonnes, 8> sommes_etroites = {
+    &sommes_colonnes<1>, &sommes_colonnes<2>, &sommes_colonnes<3>, &sommes_colonnes<4>,
+    &sommes_colonnes<5>, &sommes_colonnes<6>, &sommes_colonnes<7>, &sommes_colonnes<8>};
+
+// x_km ← x_km − e_l v_k for the L columns, e held in registers; when h is
+// given, column g's new values from the second row on are gathered into
+// suite and their squares summed into h, in row order.
+template <std::size_t L>
+void mettre_a_jour(double* __restrict x, std::size_t pas, const double* __restrict v, std::size_t lignes,
+                   const double* __restrict e, std::size_t g, double* __restrict h, double* __restrict suite) {
+  double el[L];
+  for (std::size_t l = 0; l < L; ++l) el[l] = e[l];
+  if (h == nullptr) {
+    for (std::size_t k = 0; k < lignes; ++k, x += pas)
+      for (std::size_t l = 0; l < L; ++l) x[l] -= el[l] * v[k];
+    return;
+  }
+  double somme = 0.0;
+  for (std::size_t k = 0; k < lignes; ++k, x += pas) {
+    for (std::size_t l = 0; l < L; ++l) x[l] -= el[l] * v[k];
+    if (k > 0) {
+      const double y = x[g];
+      somme += y * y;
+      suite[k - 1] = y;
+    }
+  }
+  *h = somme;
+}
+
+using MiseAJour = void (*)(double*, std::size_t, const double*, std::size_t, const double*, std::size_t, double*,
+                           double*);
+constexpr std::array<MiseAJour, 8> mises_a_jour_etroites = {
+    &mettre_a_jour<1>, &mettre_a_jour<2>, &mettre_a_jour<3>, &mettre_a_jour<4>,
+    &mettre_a_jour<5>, &mettre_a_jour<6>, &mettre_a_jour<7>, &mettre_a_jour<8>};
+
 // Reflection j applied to the columns at places debut … fin − 1 of one
 // panel. Vectorised across columns only: no sum is reordered, and the
 // target has no fused multiply-add, so the bits are those of the plain
@@ -97,15 +145,27 @@ void refleter(Bloc& a, std::size_t debut, std::size_t fin, std::size_t j, const 
   // processed side by side without changing a bit of the result.
   e.assign(w, 0.0);
   double* __restrict somme = e.data();
-  for (std::size_t k = 0; k < longueur; ++k) {
-    const double vk = r.v[k];
-    const double* __restrict ligne = a.ligne(j + k);
-    for (std::size_t m = debut; m < fin; ++m) somme[m] += vk * ligne[m];
+  if (fin - debut <= sommes_etroites.size()) {
+    sommes_etroites[fin - debut - 1](a.ligne(j) + debut, w, r.v.data(), longueur, somme + debut);
+  } else {
+    for (std::size_t k = 0; k < longueur; ++k) {
+      const double vk = r.v[k];
+      const double* __restrict ligne = a.ligne(j + k);
+      for (std::size_t m = debut; m < fin; ++m) somme[m] += vk * ligne[m];
+    }
   }
   for (std::size_t m = debut; m < fin; ++m) somme[m] = 2.0 * somme[m] / r.b;
   if (suivante != nullptr) {
     suivante->h = 0.0;
     suivante->v.resize(longueur - 1);
+  }
+  if (fin - debut <= mises_a_jour_etroites.size()) {
+    const bool rassembler = suivante != nullptr;
+    mises_a_jour_etroites[fin - debut - 1](a.ligne(j) + debut, w, r.v.data(), longueur, somme + debut,
+                                           rassembler ? place_suivante - debut : 0,
+                                           rassembler ? &suivante->h : nullptr,
+                                           rassembler ? suivante->v.data() : nullptr);
+    return;
   }
   for (std::size_t k = 0; k < longueur; ++k) {
     const double vk = r.v[k];
