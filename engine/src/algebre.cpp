@@ -30,7 +30,7 @@ bool carree(const Matrice& a) {
 struct Bloc {
   std::size_t n = 0;
   std::size_t p = 0;
-  std::vector<double> cases;
+  Cases cases;
   double* ligne(std::size_t i) { return cases.data() + i * p; }
   double& operator()(std::size_t i, std::size_t j) { return cases[i * p + j]; }
 };
@@ -307,7 +307,7 @@ Resultat<Factorisation> factoriser(const double* x, std::size_t n, std::size_t p
       for (std::size_t c = 0; c < bloc.p; ++c) bloc(i, c) = x[i * p + t + c * nombre] / echelles[t + c * nombre];
   });
   refleter_tout(panneaux, z);
-  Bloc r{p, p, std::vector<double>(p * p)};
+  Bloc r{p, p, Cases(p * p)};
   for (std::size_t i = 0; i < p; ++i)
     for (std::size_t j = 0; j < p; ++j) r(i, j) = panneaux(i, j);
 
@@ -500,7 +500,7 @@ Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const doubl
   const std::size_t p = x.empty() ? 0 : x.front().size();
   for (const auto& ligne : x)
     if (ligne.size() != p) return std::unexpected(ErreurCalcul::parametreInvalide(texte_dimensions_incompatibles));
-  Lignes bloc(p, std::vector<double>(x.size() * p));
+  Lignes bloc(p, Cases(x.size() * p));
   for (std::size_t i = 0; i < x.size(); ++i) std::ranges::copy(x[i], bloc.cases.begin() + static_cast<std::ptrdiff_t>(i * p));
   return moindres_carres_en_bloc(bloc, y);
 }
@@ -565,9 +565,9 @@ Matrice sommes_de_produits(std::span<const double* const> colonnes, std::size_t 
 Resultat<DecompositionSymetrique> decomposer_symetrique(const Matrice& entree) {
   if (!carree(entree)) return std::unexpected(ErreurCalcul::parametreInvalide(texte_matrice_non_carree));
   const std::size_t n = entree.size();
-  Bloc a{n, n, std::vector<double>(n * n)};
+  Bloc a{n, n, Cases(n * n)};
   for (std::size_t i = 0; i < n; ++i) std::ranges::copy(entree[i], a.ligne(i));
-  Bloc v{n, n, std::vector<double>(n * n, 0.0)};
+  Bloc v{n, n, Cases(n * n, 0.0)};
   for (std::size_t i = 0; i < n; ++i) v(i, i) = 1.0;
 
   // Within the row of pivot l of a sweep, the rows of A below it are read

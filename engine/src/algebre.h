@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -19,14 +20,35 @@ namespace zezo {
 using Vecteur = std::vector<double>;
 using Matrice = std::vector<std::vector<double>>;
 
+// An allocator that leaves a new double as it is instead of zeroing it: a
+// large block sized this way is first touched where it is filled, on the
+// threads that fill it, rather than zeroed at once on one thread (a fresh
+// page costs microseconds the first time it is touched).
+template <typename T>
+struct SansMiseAZero : std::allocator<T> {
+  SansMiseAZero() = default;
+  template <typename U>
+  SansMiseAZero(const SansMiseAZero<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+// Entries of a block that are written before they are read.
+using Cases = std::vector<double, SansMiseAZero<double>>;
+
 // A matrix of many short rows (the rows of a design), stored row by row in
 // one block rather than one list per row.
 struct Lignes {
   Lignes() = default;
-  explicit Lignes(std::size_t c, std::vector<double> v = {}) : colonnes(c), cases(std::move(v)) {}
+  explicit Lignes(std::size_t c, Cases v = {}) : colonnes(c), cases(std::move(v)) {}
 
   std::size_t colonnes = 0;
-  std::vector<double> cases;
+  Cases cases;
 
   std::size_t size() const { return colonnes == 0 ? 0 : cases.size() / colonnes; }
   std::span<const double> operator[](std::size_t i) const { return {cases.data() + i * colonnes, colonnes}; }

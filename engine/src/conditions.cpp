@@ -193,7 +193,7 @@ std::optional<std::vector<double>> vif_de_la_normale(const Matrice& inverse, std
 std::optional<std::vector<double>> vif_en_une_decomposition(std::span<const std::vector<double>> variables) {
   const std::size_t p = variables.size();
   const std::size_t n = variables.front().size();
-  std::vector<double> cases(n * (p + 1));
+  Cases cases(n * (p + 1));
   for (std::size_t i = 0; i < n; ++i) {
     double* ligne = cases.data() + i * (p + 1);
     ligne[0] = 1.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "lois.h"
 #include "parallele.h"
@@ -129,8 +130,14 @@ Resultat<DonneesRegression> preparer_colonnes(const Reponse& reponse, const Expl
   const auto debut = [&](std::size_t r) { return n * r / fils; };
   std::vector<std::size_t> completes(fils + 1, 0);
   std::vector<char> finies(fils, 1);
+  // Each row's test reads every column: through their data straight, and
+  // without stopping at the first gap, so that no branch waits on a value.
+  std::vector<const std::remove_cvref_t<decltype(explicatives[0][0])>*> colonnes(k);
+  for (std::size_t j = 0; j < k; ++j) colonnes[j] = explicatives[j].data();
   const auto complete = [&](std::size_t i) {
-    return present(reponse[i]) && std::ranges::all_of(explicatives, [i](const auto& v) { return present(v[i]); });
+    bool oui = present(reponse[i]);
+    for (const auto* c : colonnes) oui &= present(c[i]);
+    return oui;
   };
   parallele::executer(fils, [&](std::size_t r) {
     std::size_t c = 0;

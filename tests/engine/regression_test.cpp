@@ -112,7 +112,8 @@ TEST(Preparer, LignesIncompletesEcartees) {
   EXPECT_EQ(d->y, (std::vector<double>{1, 4, 5, 7}));
   // The rows [1, x] one after the other.
   EXPECT_EQ(d->lignes.colonnes, 2u);
-  EXPECT_EQ(d->lignes.cases, (std::vector<double>{1, 1, 1, 4, 1, 5, 1, 6}));
+  EXPECT_EQ(std::vector<double>(d->lignes.cases.begin(), d->lignes.cases.end()),
+            (std::vector<double>{1, 1, 1, 4, 1, 5, 1, 6}));
 }
 
 TEST(Preparer, ErreursDansLOrdre) {
