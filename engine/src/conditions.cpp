@@ -220,19 +220,34 @@ Resultat<std::vector<double>> vif(const Lignes& plan, const Matrice& inverse_nor
   const std::size_t n = plan.size();
   // The checks of the variables, in their order (their lengths are one).
   if (p < 2) return refus(texte_deux_variables);
-  std::vector<char> finies(n, 1);
-  parallele::repartir(n, n * p, [&](std::size_t debut, std::size_t fin) {
-    for (std::size_t i = debut; i < fin; ++i)
-      finies[i] = std::ranges::all_of(plan[i].subspan(1), [](double x) { return std::isfinite(x); });
+
+  // The norms of the design's columns and the variables' sums of squared
+  // deviations, every column summed in row order as its own loop would. The
+  // sums, the squares and whether every value is finite are taken in one
+  // pass over the rows.
+  const double* cases = plan.cases.data();
+  std::vector<double> sommes(p + 1, 0.0), carres(p + 1, 0.0);
+  std::vector<char> finies(p + 1, 1);
+  constexpr std::size_t groupe = 8;
+  parallele::repartir((p + groupe) / groupe, n * (p + 1), [&](std::size_t premier, std::size_t dernier) {
+    const std::size_t debut = premier * groupe, fin = std::min(p + 1, dernier * groupe);
+    std::vector<double> s(fin - debut, 0.0), c(fin - debut, 0.0);
+    bool finie = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double* ligne = cases + i * (p + 1);
+      for (std::size_t a = debut; a < fin; ++a) {
+        const double x = ligne[a];
+        s[a - debut] += x;
+        c[a - debut] += x * x;
+        finie &= a == 0 || std::isfinite(x);  // the variables' values; the constant is not checked
+      }
+    }
+    std::ranges::copy(s, sommes.begin() + static_cast<std::ptrdiff_t>(debut));
+    std::ranges::copy(c, carres.begin() + static_cast<std::ptrdiff_t>(debut));
+    finies[premier] = finie;
   });
   if (std::ranges::find(finies, 0) != finies.end()) return std::unexpected(ErreurCalcul::valeurNonFinie());
   if (n < p + 2) return std::unexpected(ErreurCalcul::effectifInsuffisant(p + 2, n));
-
-  // The norms of the design's columns and the variables' sums of squared
-  // deviations, every column summed in row order as its own loop would.
-  const double* cases = plan.cases.data();
-  const auto sommes = algebre::sommes_des_colonnes(cases, n, p + 1, [](double x, std::size_t) { return x; });
-  const auto carres = algebre::sommes_des_colonnes(cases, n, p + 1, [](double x, std::size_t) { return x * x; });
   std::vector<double> echelles(p + 1), moyennes(p + 1, 0.0);
   for (std::size_t a = 0; a <= p; ++a) echelles[a] = std::sqrt(carres[a]);
   for (std::size_t j = 0; j < p; ++j) moyennes[j + 1] = sommes[j + 1] / static_cast<double>(n);

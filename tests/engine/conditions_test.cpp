@@ -176,6 +176,40 @@ TEST(Vif, CommeLesAjustementsUnParUn) {
   }
 }
 
+// From a design, a value that is not finite in any variable refuses the
+// factors, before their count is checked; the constant's column is the
+// design's own and is not checked.
+TEST(Vif, DuPlanUneValeurNonFinieRefuse) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* nom;
+    std::size_t n, p, ligne, colonne;  // colonne 0 is the constant
+    double valeur;
+    bool refusee;
+  } cas[] = {
+      {"NaN dans la premiere", 40, 3, 7, 1, nan, true},
+      {"infini dans la derniere", 40, 3, 39, 3, inf, true},
+      {"moins l'infini au-dela de huit colonnes", 60, 12, 0, 11, -inf, true},
+      {"NaN dans la derniere de douze", 60, 12, 59, 12, nan, true},
+      {"avant l'effectif", 5, 12, 2, 9, nan, true},
+      {"dans la constante", 40, 3, 5, 0, nan, false},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Lignes plan = plan_de(variables_correlees(c.n, c.p, 1.0, 7));
+    plan.cases[c.ligne * (c.p + 1) + c.colonne] = c.valeur;
+    const Matrice inverse(c.p + 1, std::vector<double>(c.p + 1, 0.0));
+    const auto f = vif(plan, inverse);
+    if (c.refusee) {
+      ASSERT_FALSE(f.has_value());
+      EXPECT_EQ(f.error(), ErreurCalcul::valeurNonFinie());
+    } else {
+      EXPECT_TRUE(f.has_value() || f.error() != ErreurCalcul::valeurNonFinie());
+    }
+  }
+}
+
 // Where the variables are dependent or nearly so, the outcome is the fits'
 // own: the same error, +∞, or the same factors.
 TEST(Vif, IssuesDesCasDegeneres) {
