@@ -6,11 +6,11 @@
 #pragma once
 
 #include <algorithm>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "allocation.h"
 #include "erreur_calcul.h"
 #include "parallele.h"
 
@@ -20,24 +20,6 @@ namespace zezo {
 using Vecteur = std::vector<double>;
 using Matrice = std::vector<std::vector<double>>;
 
-// An allocator that leaves a new double as it is instead of zeroing it: a
-// large block sized this way is first touched where it is filled, on the
-// threads that fill it, rather than zeroed at once on one thread (a fresh
-// page costs microseconds the first time it is touched).
-template <typename T>
-struct SansMiseAZero : std::allocator<T> {
-  SansMiseAZero() = default;
-  template <typename U>
-  SansMiseAZero(const SansMiseAZero<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
 // Entries of a block that are written before they are read.
 using Cases = std::vector<double, SansMiseAZero<double>>;
 

@@ -103,24 +103,27 @@ void selectionner(std::span<const double> x, std::span<const std::size_t> positi
   }
 }
 
-// The order statistics of a copy, found by selection rather than by a full sort:
-// each is the value a sorted copy would hold at that position (−0 and +0 may
-// trade places, but the interpolation below turns either into +0). Positions already
-// placed split the copy, so each further selection only works inside one piece.
-// A long list has the positions of all its quantiles found at once (connaitre).
+// The order statistics of the values, found by selection rather than by a
+// full sort: each is the value a sorted copy would hold at that position (−0
+// and +0 may trade places, but the interpolation below turns either into
+// +0). A long list has the positions of all its quantiles found at once by
+// counting (connaitre), the values read in place; otherwise the selection
+// works on a copy, made at its first need.
+// Positions already placed split the copy, so each further selection only
+// works inside one piece.
 class Ordonnees {
  public:
-  explicit Ordonnees(std::span<const double> valeurs) : copie_(valeurs.begin(), valeurs.end()) {}
-  // Values the caller hands over: they are reordered in place, no copy made.
-  explicit Ordonnees(std::vector<double>&& valeurs) : copie_(std::move(valeurs)) {}
+  explicit Ordonnees(std::span<const double> valeurs) : vue_(valeurs) {}
+  Ordonnees(const Ordonnees&) = delete;
+  Ordonnees& operator=(const Ordonnees&) = delete;
 
   // The positions the quantiles of levels ps take, found together and kept
-  // (the copy is left in its order).
+  // (the values are left in their order).
   void connaitre(std::initializer_list<double> ps) {
-    if (copie_.size() <= selection_directe) return;
+    if (vue_.size() <= selection_directe) return;
     std::vector<std::size_t> positions;
     for (double p : ps) {
-      const double h = p * static_cast<double>(copie_.size() - 1);
+      const double h = p * static_cast<double>(vue_.size() - 1);
       positions.push_back(static_cast<std::size_t>(std::floor(h)));
       positions.push_back(static_cast<std::size_t>(std::ceil(h)));
     }
@@ -128,7 +131,7 @@ class Ordonnees {
     const auto [fin, _] = std::ranges::unique(positions);
     positions.erase(fin, positions.end());
     std::vector<double> valeurs(positions.size());
-    selectionner(copie_, positions, valeurs);
+    selectionner(vue_, positions, valeurs);
     for (std::size_t i = 0; i < positions.size(); ++i) connues_.emplace_back(positions[i], valeurs[i]);
   }
 
@@ -136,6 +139,11 @@ class Ordonnees {
     if (const auto connue = std::ranges::lower_bound(connues_, k, {}, &std::pair<std::size_t, double>::first);
         connue != connues_.end() && connue->first == k)
       return connue->second;
+    if (!a_soi_) {
+      copie_.assign(vue_.begin(), vue_.end());
+      vue_ = copie_;
+      a_soi_ = true;
+    }
     const auto it = std::ranges::lower_bound(placees_, k);
     if (it != placees_.end() && *it == k) return copie_[k];
     const std::size_t debut = it == placees_.begin() ? 0 : *std::prev(it) + 1;
@@ -156,10 +164,10 @@ class Ordonnees {
   }
 
   // The values, in whatever order the selections left them.
-  std::span<const double> valeurs() const { return copie_; }
+  std::span<const double> valeurs() const { return vue_; }
 
   double quantile(double p) {
-    const double h = p * static_cast<double>(copie_.size() - 1);
+    const double h = p * static_cast<double>(vue_.size() - 1);
     const double lo = std::floor(h);
     const double hi = std::ceil(h);
     const double x_lo = a_la_position(static_cast<std::size_t>(lo));
@@ -173,6 +181,8 @@ class Ordonnees {
 
  private:
   std::vector<double> copie_;
+  std::span<const double> vue_;  // the copy once it is made
+  bool a_soi_ = false;
   std::vector<std::size_t> placees_;  // ascending
   std::vector<std::pair<std::size_t, double>> connues_;  // ascending positions
 };
@@ -351,7 +361,7 @@ Resultat<Intervalle> intervalle_moyenne(std::span<const double> valeurs, double 
   return intervalle_de(m, std::sqrt(variance_de(sommes_centrees(valeurs, m), n)), n, niveau);
 }
 
-Resultat<Description> decrire(std::vector<double> valeurs, double niveau) {
+Resultat<Description> decrire(std::span<const double> valeurs, double niveau) {
   if (auto ok = verifier_valeurs(valeurs, 2); !ok) return std::unexpected(ok.error());
   const double n = static_cast<double>(valeurs.size());
   const double moyenne = moyenne_corrigee(valeurs);
@@ -361,9 +371,8 @@ Resultat<Description> decrire(std::vector<double> valeurs, double niveau) {
                                    : asymetrie_de(sommes, n);
   d.aplatissement = valeurs.size() < 4 ? std::unexpected(ErreurCalcul::effectifInsuffisant(4, valeurs.size()))
                                        : aplatissement_de(sommes, n);
-  // The values are done with in list order: the selection takes them over.
   const std::size_t effectif = valeurs.size();
-  Ordonnees ordre(std::move(valeurs));
+  Ordonnees ordre(valeurs);
   ordre.connaitre({0.5, 0.25, 0.75, 0.0, 1.0});
   d.resume = resume_de(effectif, ordre, sommes, moyenne);
   d.intervalle = niveau_valide(niveau)

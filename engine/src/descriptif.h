@@ -59,8 +59,8 @@ Resultat<Intervalle> intervalle_proportion(std::uint64_t succes, std::uint64_t t
 // resumer, asymetrie, aplatissement and intervalle_moyenne (each optional
 // part holding the refusal it would give alone) and Tukey's fences with the
 // count of values beyond them, from one check, one mean and one pass of
-// sums. The values are handed over: the selection of the order statistics
-// reorders them in place instead of sorting a copy.
+// sums. A long list is read in place (its order statistics are counted, not
+// selected in a copy).
 struct Description {
   ResumeDescriptif resume;
   Resultat<double> asymetrie;
@@ -69,7 +69,7 @@ struct Description {
   Extremes extremes;  // the fences; no positions
   std::uint64_t hors_barrieres = 0;
 };
-Resultat<Description> decrire(std::vector<double> valeurs, double niveau);
+Resultat<Description> decrire(std::span<const double> valeurs, double niveau);
 
 inline constexpr std::string_view texte_p = "p doit être compris entre 0 et 1";
 inline constexpr std::string_view texte_constante = "la variable est constante";

@@ -208,8 +208,8 @@ TEST(Descriptif, DecrireCommeChaqueFigure) {
     EXPECT_EQ(d.hors_barrieres, e.positions.size());
   }
   EXPECT_EQ(descriptif::decrire({}, 0.95).error(), ErreurCalcul::donneesVides());
-  EXPECT_EQ(descriptif::decrire({7}, 0.95).error(), ErreurCalcul::effectifInsuffisant(2, 1));
-  EXPECT_EQ(descriptif::decrire({1, inf}, 0.95).error(), ErreurCalcul::valeurNonFinie());
+  EXPECT_EQ(descriptif::decrire(std::vector<double>{7}, 0.95).error(), ErreurCalcul::effectifInsuffisant(2, 1));
+  EXPECT_EQ(descriptif::decrire(std::vector<double>{1, inf}, 0.95).error(), ErreurCalcul::valeurNonFinie());
 }
 
 // Finite values whose sum or gap leaves the range of doubles: the mean and the

@@ -11,6 +11,7 @@
 // three; readers of codes and counts take only the first.
 #pragma once
 
+#include "allocation.h"
 #include "document.h"
 #include "erreur_zezo.h"
 #include "json.h"
@@ -59,10 +60,12 @@ ResultatZezo<std::vector<std::vector<std::optional<std::uint64_t>>>> champ_liste
                                                                                       std::string_view nom);
 
 // Lists read straight into the analysis's arrays, sized by the request: the
-// present values in their order and the count of missing ones.
+// present values in their order and the count of missing ones. A long list's
+// values are written by the threads reading it, which first touch their
+// pages, instead of being zeroed first on one thread.
 template <typename T>
 struct Presents {
-  std::vector<T> valeurs;
+  std::vector<T, SansMiseAZero<T>> valeurs;
   std::size_t manquants = 0;
 };
 using ReelsPresents = Presents<double>;
