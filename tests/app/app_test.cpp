@@ -12,8 +12,11 @@
 #include "l10n/app_localizations.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,25 +99,44 @@ TEST(Application, ThemesEtGabarit) {
   EXPECT_EQ(TessamuroApp::echelleTexte(1.0, false), 1.0);
 }
 
-// A process runner whose programs never end while the test looks.
+// A process runner whose programs never end while the test looks; once
+// released, the waiting ones end at the next turn and later ones at once, so
+// that the registration finishes before the test's window goes (a wait left
+// pending keeps its coroutine frame for ever, which the leak checker reports
+// once the event loop that held the timer is gone).
 class LanceurLent : public LanceurProcessus {
  public:
   int demarres = 0, finis = 0;
   QCoro::Task<FinProcessus> executer(QString, QStringList) override {
     ++demarres;
-    QTimer minuterie;
-    minuterie.setSingleShot(true);
-    minuterie.start(3'600'000);
-    co_await minuterie;
+    if (!libere_) {
+      QTimer minuterie;
+      minuterie.setSingleShot(true);
+      minuterie.start(3'600'000);
+      enAttente_.insert(&minuterie);
+      co_await minuterie;
+      enAttente_.remove(&minuterie);
+    }
     ++finis;
     co_return FinProcessus{true, 0, {}};
   }
+  void liberer() {
+    libere_ = true;
+    for (QTimer* t : std::as_const(enAttente_)) t->start(0);
+  }
+
+ private:
+  bool libere_ = false;
+  QSet<QTimer*> enAttente_;
 };
 
 TEST(Demarrage, AccueilPendantLInscription) {
   QTemporaryDir d;
-  // The registration writes into the user's data folder: keep it here.
-  qputenv("XDG_DATA_HOME", d.filePath("donnees").toUtf8());
+  // The registration writes into the data folder of Qt's test mode, which
+  // outlives the test: without the entry of an earlier run, it runs its
+  // programs every time.
+  QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                "/applications/tessamuro.desktop");
   auto lanceur = std::make_unique<LanceurLent>();
   auto* l = lanceur.get();
   main::Environnement e;
@@ -171,6 +193,15 @@ TEST(Demarrage, AccueilPendantLInscription) {
   EXPECT_TRUE(TmGabarit::de(app.get()));
   app->hide();
   TmTypo::definirLecture(1.0, false);
+  // The registration goes on through its other programs, then ends.
+  l->liberer();
+  QElapsedTimer montre;
+  montre.start();
+  while (!(l->demarres >= 3 && l->finis == l->demarres) && montre.elapsed() < 10'000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(l->demarres, 3);
+  EXPECT_EQ(l->finis, l->demarres);
+  for (const auto& tache : app->objets().enArrierePlan) EXPECT_TRUE(tache.isReady());
 }
 
 }  // namespace
