@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "algebre_blocs.h"
 #include "parallele.h"
 
 namespace zezo::algebre {
@@ -277,20 +278,18 @@ void refleter_tout(Panneaux& a, std::vector<double>& z) {
 // Steps 2 to 6 of the least squares on X (unscaled, n rows of p entries
 // read in place) and the response z (empty when there is none): the column
 // norms, the scaled reflections, the collinearity test and T = R⁻¹. The
-// reflections work on a scaled copy of X, made straight into the panels:
-// the caller's rows are not copied first.
+// reflections work on a scaled copy of X, made straight into the panels or
+// the blocks: the caller's rows are not copied first. A tall design's Qᵀz
+// is left in the first p entries of z only.
 struct Factorisation {
   Bloc r;  // R, p × p
   std::vector<double> echelles;
   Matrice t;
 };
 
-Resultat<Factorisation> factoriser(const double* x, std::size_t n, std::size_t p, std::vector<double>& z) {
-  std::vector<double> echelles = sommes_des_colonnes(x, n, p, [](double v, std::size_t) { return v * v; });
-  for (double& s : echelles) s = std::sqrt(s);
-  if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
-    return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
-
+// Steps 3 and 4 as one pass of reflections over the whole design: R left in r.
+void reflechir_en_une_passe(const double* x, std::size_t n, std::size_t p, std::span<const double> echelles,
+                            std::vector<double>& z, Bloc& r) {
   // The reflections go step by step, each panel's thread waiting for the
   // others: as many panels as there are idle processors at most. Each panel
   // gets its columns scaled: the panels are made on the threads that will
@@ -307,9 +306,28 @@ Resultat<Factorisation> factoriser(const double* x, std::size_t n, std::size_t p
       for (std::size_t c = 0; c < bloc.p; ++c) bloc(i, c) = x[i * p + t + c * nombre] / echelles[t + c * nombre];
   });
   refleter_tout(panneaux, z);
-  Bloc r{p, p, Cases(p * p)};
   for (std::size_t i = 0; i < p; ++i)
     for (std::size_t j = 0; j < p; ++j) r(i, j) = panneaux(i, j);
+}
+
+Resultat<Factorisation> factoriser(const double* x, std::size_t n, std::size_t p, std::vector<double>& z) {
+  std::vector<double> echelles = sommes_des_colonnes(x, n, p, [](double v, std::size_t) { return v * v; });
+  for (double& s : echelles) s = std::sqrt(s);
+  if (std::ranges::any_of(echelles, [](double s) { return s == 0.0; }))
+    return std::unexpected(ErreurCalcul::parametreInvalide(texte_variable_toujours_nulle));
+
+  Bloc r{p, p, Cases(p * p)};
+  if (blocs::par_blocs(n, p)) {
+    // A tall design by blocks of rows, each in one processor's cache.
+    const Cases triangle = blocs::triangle(x, n, p, echelles, z);
+    const std::size_t w = z.empty() ? p : p + 1;
+    for (std::size_t i = 0; i < p; ++i) {
+      for (std::size_t j = 0; j < p; ++j) r(i, j) = triangle[i * w + j];
+      if (!z.empty()) z[i] = triangle[i * w + p];
+    }
+  } else {
+    reflechir_en_une_passe(x, n, p, echelles, z, r);
+  }
 
   for (std::size_t j = 0; j < p; ++j)
     if (std::abs(r(j, j)) < seuil_diagonale_r)

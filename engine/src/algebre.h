@@ -80,6 +80,9 @@ struct DecompositionSymetrique {
 // Householder QR on columns scaled to unit length; the scaling is undone in
 // the results. Refuses a column of zeros and a near-singular R (|R_jj| < 1e-10
 // on the scaled problem, so the test does not depend on the columns' units).
+// A design of two blocks of rows or more (algebre_blocs.h) is reduced block
+// by block: the same reflections, whose sums then run over fewer rows each,
+// so its figures differ from one pass's in their last digits.
 Resultat<MoindresCarres> moindres_carres(const Matrice& x, std::span<const double> y);
 // The same on rows held in one block, read in place.
 Resultat<MoindresCarres> moindres_carres_en_bloc(const Lignes& x, std::span<const double> y);

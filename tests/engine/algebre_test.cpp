@@ -1,10 +1,12 @@
 #include "algebre.h"
+#include "parallele.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace zezo::algebre {
 namespace {
@@ -264,6 +266,92 @@ TEST(MoindresCarres, UniteDesColonnes) {
   for (auto& ligne : presque_mille) ligne[2] *= 1e6;
   attendre_refus(moindres_carres(presque, Vecteur{1, 2, 3, 5}), texte_colinearite);
   attendre_refus(moindres_carres(presque_mille, Vecteur{1, 2, 3, 5}), texte_colinearite);
+}
+
+// A random design of the constant and k variables on n rows, with a noisy
+// response, held in one block.
+struct Plan {
+  Lignes x;
+  Vecteur y;
+};
+
+Plan plan_aleatoire(std::size_t n, std::size_t k, std::uint64_t graine) {
+  std::mt19937_64 alea(graine);
+  std::normal_distribution<double> loi(0.0, 1.0);
+  Plan plan{Lignes(k + 1, Cases(n * (k + 1))), Vecteur(n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    double* ligne = plan.x.cases.data() + i * (k + 1);
+    ligne[0] = 1.0;
+    plan.y[i] = 3.0 + loi(alea);
+    for (std::size_t j = 1; j <= k; ++j) {
+      // Means far from zero make the constant hard to separate from the variables.
+      ligne[j] = 40.0 + 5.0 * loi(alea) + 0.5 * ligne[j - 1];
+      plan.y[i] += 0.1 * static_cast<double>(j) * ligne[j];
+    }
+  }
+  return plan;
+}
+
+// Every row of the plan `fois` times over, in turn.
+Plan repete(const Plan& plan, std::size_t fois) {
+  Plan grand;
+  grand.x.colonnes = plan.x.colonnes;
+  for (std::size_t f = 0; f < fois; ++f) {
+    grand.x.cases.insert(grand.x.cases.end(), plan.x.cases.begin(), plan.x.cases.end());
+    grand.y.insert(grand.y.end(), plan.y.begin(), plan.y.end());
+  }
+  return grand;
+}
+
+// Rows repeated leave the coefficients as they are and divide (XᵀX)⁻¹ by the
+// number of copies: a design of 3000 rows (one pass of reflections) against
+// its 134 copies (402 000 rows, reduced by blocks, their stacked triangles by
+// blocks again), on any number of threads.
+TEST(MoindresCarres, ParBlocsCommeEnUnePasse) {
+  const Plan petit = plan_aleatoire(3000, 20, 20261228);
+  constexpr std::size_t fois = 134;
+  const Plan grand = repete(petit, fois);
+  auto attendu = moindres_carres_en_bloc(petit.x, petit.y);
+  ASSERT_TRUE(attendu.has_value());
+  std::vector<MoindresCarres> solutions;
+  for (const std::size_t fils : {1u, 3u, 8u}) {
+    parallele::Limite limite(fils);
+    auto s = moindres_carres_en_bloc(grand.x, grand.y);
+    ASSERT_TRUE(s.has_value()) << fils;
+    solutions.push_back(std::move(*s));
+  }
+  const auto& s = solutions.front();
+  for (std::size_t j = 0; j < s.beta.size(); ++j) {
+    EXPECT_NEAR(s.beta[j], attendu->beta[j], 1e-11 * (1.0 + std::abs(attendu->beta[j]))) << j;
+    for (std::size_t l = 0; l < s.beta.size(); ++l)
+      EXPECT_NEAR(s.inverse_normale[j][l] * fois, attendu->inverse_normale[j][l],
+                  1e-10 * std::abs(attendu->inverse_normale[j][j])) << j << "," << l;
+  }
+  for (const auto& autre : solutions) {
+    EXPECT_EQ(autre.beta, s.beta);
+    EXPECT_EQ(autre.inverse_normale, s.inverse_normale);
+  }
+  // Without the response, the same triangle.
+  auto normale = inverse_normale(grand.x);
+  ASSERT_TRUE(normale.has_value());
+  EXPECT_EQ(normale->inverse, s.inverse_normale);
+}
+
+// The refusals of a tall design are those of a short one.
+TEST(MoindresCarres, ParBlocsRefus) {
+  Plan plan = plan_aleatoire(10'000, 3, 7);
+  Plan liee = plan;
+  for (std::size_t i = 0; i < 10'000; ++i)
+    liee.x.cases[i * 4 + 3] = 2.0 * liee.x.cases[i * 4 + 1] - liee.x.cases[i * 4 + 2];
+  attendre_refus(moindres_carres_en_bloc(liee.x, liee.y), texte_colinearite);
+  attendre_refus(inverse_normale(liee.x), texte_colinearite);
+  Plan nulle = plan;
+  for (std::size_t i = 0; i < 10'000; ++i) nulle.x.cases[i * 4 + 2] = 0.0;
+  attendre_refus(moindres_carres_en_bloc(nulle.x, nulle.y), texte_variable_toujours_nulle);
+  // A variable present in the last rows only: zero through whole blocks.
+  Plan tardive = plan;
+  for (std::size_t i = 0; i < 9'000; ++i) tardive.x.cases[i * 4 + 2] = 0.0;
+  EXPECT_TRUE(moindres_carres_en_bloc(tardive.x, tardive.y).has_value());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Requests large enough for the dense analyses to share their work among
 // threads. Their replies must not depend on how many threads there are, and
 // they are the replies the engine gave before the work was shared: each
-// fingerprint below was taken from the single-threaded engine.
+// fingerprint below was taken from the single-threaded engine. The
+// regression's is that of its design reduced by blocks of rows (40 000 rows
+// are many blocks), whose figures differ from those of one pass of
+// reflections over all rows in their last digits.
 #include "lib.h"
 #include "parallele.h"
 
@@ -156,7 +159,7 @@ TEST_P(GrandesDemandes, MemeReponseQuelQueSoitLeNombreDeFils) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Analyses, GrandesDemandes,
-                         testing::Values(Cas{"regression_lineaire", regression_lineaire, 0x01585817856d169cULL},
+                         testing::Values(Cas{"regression_lineaire", regression_lineaire, 0x59cf5bb9745a06cdULL},
                                          Cas{"acp", acp, 0x0beed7d7a645ad95ULL},
                                          Cas{"fiabilite", fiabilite, 0xbf08bd6ca93f0907ULL},
                                          Cas{"correlations", correlations, 0xec0cdbf5fe950492ULL},
