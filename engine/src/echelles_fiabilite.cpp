@@ -1,6 +1,8 @@
 // Reliability of a scale: Cronbach's alpha of the items, alpha recomputed
 // without each item, and each item's correlation with the sum of the others.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -43,6 +45,38 @@ std::vector<double> totaux_sans(const std::vector<std::vector<double>>& items, s
   return totaux;
 }
 
+// The same over all items, the persons shared among threads: a person's
+// total is added alone, so the bits are those of one thread.
+std::vector<double> totaux_de_tous(const std::vector<std::vector<double>>& items, std::size_t n) {
+  std::vector<double> totaux(n, 0.0);
+  parallele::repartir(n, items.size() * n, [&](std::size_t debut, std::size_t fin) {
+    for (const auto& item : items)
+      for (std::size_t p = debut; p < fin; ++p) totaux[p] += item[p];
+  });
+  return totaux;
+}
+
+// Whether every score is a whole number small enough for every sum of k of
+// them to be exact (|x| ≤ 2⁵³ / k): each total is then the exact sum whatever
+// the order of its terms, and a person's total less one item is, bit for
+// bit, the total of the other items. Scales of ordered answers all are.
+bool sommes_exactes(const std::vector<std::vector<double>>& items, std::size_t n) {
+  const double plafond = 0x1.0p53 / static_cast<double>(items.size());
+  std::vector<char> entiers(items.size(), 1);
+  parallele::pour_chaque(items.size(), items.size() * n, [&](std::size_t j) {
+    bool oui = true;
+    for (std::size_t p = 0; p < n; ++p) {
+      const double x = items[j][p];
+      const bool borne = std::abs(x) <= plafond;  // false for NaN and the infinities
+      // Within the bound the conversion to a 64-bit integer is defined, and
+      // gives a whole number back unchanged.
+      oui &= borne && static_cast<double>(static_cast<std::int64_t>(borne ? x : 0.0)) == x;
+    }
+    entiers[j] = oui;
+  });
+  return std::ranges::find(entiers, 0) == entiers.end();
+}
+
 std::vector<Resultat<double>> variances_des_items(const std::vector<std::vector<double>>& items, std::size_t n) {
   std::vector<Resultat<double>> variances(items.size(), 0.0);
   parallele::pour_chaque(items.size(), items.size() * n, [&](std::size_t j) {
@@ -58,7 +92,8 @@ Resultat<FiabiliteEchelle> fiabilite_de(const std::vector<std::vector<double>>& 
   const std::size_t k = items.size();
   // Each item's variance is the same in every alpha that keeps it: computed once.
   const auto variances = variances_des_items(items, n);
-  const auto alpha = alpha_depuis(totaux_sans(items, n, k), variances, k);
+  const std::vector<double> totaux = totaux_de_tous(items, n);
+  const auto alpha = alpha_depuis(totaux, variances, k);
   if (!alpha) return std::unexpected(alpha.error());
 
   FiabiliteEchelle f;
@@ -68,10 +103,19 @@ Resultat<FiabiliteEchelle> fiabilite_de(const std::vector<std::vector<double>>& 
   f.alpha_sans_item.resize(k);
   f.correlation_item_total.resize(k);
   f.variances = variances;
-  parallele::pour_chaque(k, k * k * n, [&](std::size_t j) {
+  // The rest of each item's scale is then the total less the item, one
+  // pass instead of one per other item.
+  const bool exactes = sommes_exactes(items, n);
+  parallele::pour_chaque(k, (exactes ? k : k * k) * n, [&](std::size_t j) {
     // The rest of the scale: the alpha without item j and the item-total
     // correlation share its totals.
-    const std::vector<double> reste = totaux_sans(items, n, j);
+    std::vector<double> reste;
+    if (exactes) {
+      reste.resize(n);
+      for (std::size_t p = 0; p < n; ++p) reste[p] = totaux[p] - items[j][p];
+    } else {
+      reste = totaux_sans(items, n, j);
+    }
     // With two items the rest is one item, which has no alpha.
     if (k > 2)
       if (const auto a = alpha_depuis(reste, variances, j)) f.alpha_sans_item[j] = *a;
@@ -85,7 +129,7 @@ Resultat<FiabiliteEchelle> fiabilite_de(const std::vector<std::vector<double>>& 
 
 Resultat<double> alpha_cronbach(const std::vector<std::vector<double>>& items) {
   const std::size_t n = items.front().size();
-  return alpha_depuis(totaux_sans(items, n, items.size()), variances_des_items(items, n), items.size());
+  return alpha_depuis(totaux_de_tous(items, n), variances_des_items(items, n), items.size());
 }
 
 Resultat<FiabiliteEchelle> fiabilite(const std::vector<std::vector<double>>& personnes) {

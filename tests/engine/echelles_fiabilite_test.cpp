@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -60,13 +61,27 @@ TEST(Fiabilite, CorrelationsManquantes) {
 // items, to the last bit: alpha on their list, the correlation with their
 // total summed in item order.
 TEST(Fiabilite, SansChaqueItemCommeLEchelleDesAutres) {
+  // Whole scores take the total less the item; scores with decimals, or
+  // whole ones whose sums are too large to be exact, add the other items.
+  enum class Notes { decimales, entieres, immenses };
+  const auto note = [](std::uint64_t tirage, std::size_t j, Notes notes) {
+    const double v = static_cast<double>(tirage % 5), rang = static_cast<double>(j);
+    switch (notes) {
+      case Notes::decimales: return v + 0.1 * rang;
+      case Notes::entieres: return v;
+      case Notes::immenses: return v * 0x1.0p50 + rang;
+    }
+    return v;
+  };
   std::mt19937_64 graine(11);
-  for (const auto& [k, n, constant] : {std::tuple{3u, 5u, false}, {7u, 30u, false}, {12u, 9u, true}, {4u, 3u, true}}) {
-    SCOPED_TRACE(testing::Message() << k << " items, " << n << " persons");
+  for (const auto& [k, n, constant, notes] :
+       {std::tuple{3u, 5u, false, Notes::decimales}, {7u, 30u, false, Notes::decimales},
+        {12u, 9u, true, Notes::decimales}, {4u, 3u, true, Notes::decimales}, {7u, 30u, false, Notes::entieres},
+        {12u, 9u, true, Notes::entieres}, {3u, 6u, false, Notes::entieres}, {7u, 30u, false, Notes::immenses}}) {
+    SCOPED_TRACE(testing::Message() << k << " items, " << n << " persons, notes " << static_cast<int>(notes));
     Lignes personnes(n, std::vector<double>(k));
     for (auto& ligne : personnes)
-      for (std::size_t j = 0; j < k; ++j)
-        ligne[j] = constant && j == 1 ? 3.0 : static_cast<double>(graine() % 5) + 0.1 * static_cast<double>(j);
+      for (std::size_t j = 0; j < k; ++j) ligne[j] = constant && j == 1 ? 3.0 : note(graine(), j, notes);
     const auto f = echelles::fiabilite(personnes).value();
     for (std::size_t j = 0; j < k; ++j) {
       Lignes autres;
