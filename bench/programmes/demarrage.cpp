@@ -87,7 +87,7 @@ class AppliMesuree : public QApplication {
     const bool r = QApplication::notify(o, e);
     if (profondeur_ == 1 && trace_) {
       const qint64 d = maintenantNs() - t0;
-      if (d > 3'000'000)
+      if (d > seuilTrace_)
         std::fprintf(stderr, "TRACE %7.1f +%6.1f %s %d %s\n", double(t0 - debut_) / 1e6, double(d) / 1e6,
                      classe, typeE, qPrintable(nomO));
     }
@@ -97,6 +97,8 @@ class AppliMesuree : public QApplication {
       const qint64 t = maintenantNs();
       if (!premiere_) premiere_ = t;
       if (!liste_ && listeEnPlace()) {
+        // The event that put the last cards in place held the window too.
+        if (dernierBattement_) bloque_ = std::max(bloque_, t - dernierBattement_ - 5'000'000);
         liste_ = t;
         QTimer::singleShot(0, this, [this] { finir(); });
       }
@@ -110,7 +112,10 @@ class AppliMesuree : public QApplication {
     if (!accueil || accueil->etat().etat() != AccueilEtat::Etat::pret) return false;
     if (trace_ && !pretVu_) {
       pretVu_ = true;
-      std::fprintf(stderr, "PRET %7.1f\n", double(maintenantNs() - debut_) / 1e6);
+      timespec cpu{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+      std::fprintf(stderr, "PRET %7.1f cpu %7.1f\n", double(maintenantNs() - debut_) / 1e6,
+                   double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
     }
     if (recu_ && (accueil->enReception() || accueil->etat().projets().isEmpty())) return false;
     qsizetype placees = 0;
@@ -139,6 +144,11 @@ class AppliMesuree : public QApplication {
   qint64 debut_;
   bool recu_;
   bool trace_ = qEnvironmentVariableIsSet("TM_BANC_TRACE");
+  // Events longer than TM_BANC_TRACE milliseconds (3 when it is no number).
+  qint64 seuilTrace_ = qint64((qEnvironmentVariable("TM_BANC_TRACE").toDouble() > 0
+                                   ? qEnvironmentVariable("TM_BANC_TRACE").toDouble()
+                                   : 3.0) *
+                              1e6);
   mutable bool pretVu_ = false;
   QWidget* fenetre_ = nullptr;
   QTimer battement_;

@@ -68,6 +68,26 @@ using disposition::colonne;
 // The circular progress indicator of a list being read.
 QString titreProjets() { return texteIu("Vos projets", "Your projects"); }
 
+// Runs `suite` on the turn after `grille` is first shown, then goes.
+class ApresAffichage : public QObject {
+ public:
+  ApresAffichage(QWidget* grille, std::function<void()> suite) : QObject(grille), suite_(std::move(suite)) {
+    grille->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* objet, QEvent* evenement) override {
+    if (evenement->type() == QEvent::Show && objet == parent()) {
+      objet->removeEventFilter(this);
+      QTimer::singleShot(0, objet, std::move(suite_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> suite_;
+};
+
 }  // namespace
 
 // --- Choosing the layout ------------------------------------------------------------------
@@ -529,9 +549,14 @@ void AccueilPage::ajouterCartes(QWidget* grille, QList<ResumeProjet> projets, qs
   }
   if (fin >= projets.size()) return;
   // A rebuild in between replaces the grid: its rest is dropped with it.
-  QTimer::singleShot(0, grille, [moi, grille, projets = std::move(projets), fin]() mutable {
+  auto suite = [moi, grille, projets = std::move(projets), fin]() mutable {
     if (moi) moi->ajouterCartes(grille, std::move(projets), fin);
-  });
+  };
+  // A grid not shown yet (a rebuild, or a screen under another) gets its next
+  // cards once it is shown: made before, they would come out with the first
+  // ones, in one long turn.
+  if (grille->isVisible()) QTimer::singleShot(0, grille, std::move(suite));
+  else new ApresAffichage(grille, std::move(suite));
 }
 
 }  // namespace tessamuro

@@ -41,6 +41,7 @@ QLayoutItem* GrilleProjets::takeAt(int i) {
 
 void GrilleProjets::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
+  largeur_ = rect.width();
   placer(rect, true);
 }
 
@@ -62,9 +63,13 @@ int GrilleProjets::placer(const QRect& rect, bool appliquer) const {
         it = connues.insert(l, item->hasHeightForWidth() ? item->heightForWidth(l) : item->sizeHint().height());
       h = std::max(h, *it);
     }
+    // Every card shown in a shown grid lays the grid out again: the cards
+    // already in place are left as they are.
     if (appliquer)
-      for (int i = debut; i < fin; ++i)
-        items_[i]->setGeometry(QRect(rect.x() + (i - debut) * (l + ecartGrille), y, l, h));
+      for (int i = debut; i < fin; ++i) {
+        const QRect place(rect.x() + (i - debut) * (l + ecartGrille), y, l, h);
+        if (items_[i]->geometry() != place) items_[i]->setGeometry(place);
+      }
     y += h + ecartGrille;
   }
   return items_.isEmpty() ? 0 : y - ecartGrille - rect.y();

@@ -29,9 +29,14 @@ class GrilleProjets : public QLayout {
   int count() const override { return int(items_.size()); }
   QLayoutItem* itemAt(int i) const override { return items_.value(i); }
   QLayoutItem* takeAt(int i) override;
-  // The height at the width last given, once there is one: measuring every
-  // card again at a width the grid does not have costs as much as placing them.
-  QSize sizeHint() const override { return {560, heightForWidth(geometry().width() > 0 ? geometry().width() : 560)}; }
+  // At the width last given, once there is one: the layouts above ask the
+  // height at the width of the hint, and measuring every card again at a
+  // width the grid does not have costs as much as placing them. (The
+  // layout's own geometry is forgotten at every card added.)
+  QSize sizeHint() const override {
+    const int largeur = largeur_ > 0 ? largeur_ : 560;
+    return {largeur, heightForWidth(largeur)};
+  }
   QSize minimumSize() const override { return {0, 0}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int largeur) const override { return placer(QRect(0, 0, largeur, 0), false); }
@@ -42,6 +47,7 @@ class GrilleProjets : public QLayout {
   int placer(const QRect& rect, bool appliquer) const;
 
   QList<QLayoutItem*> items_;
+  int largeur_ = 0;
   // A card's height for a width, measured once: the cards of a grid never
   // change (the screen makes a new grid), and a long list is laid out again
   // each time cards are added to it.
