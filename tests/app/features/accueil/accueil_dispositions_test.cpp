@@ -465,6 +465,28 @@ TEST_F(Dispositions, CartesAjouteesPlusTardOntLeurHauteur) {
   EXPECT_GT(cartes.back()->y(), cartes[cartes.size() - 4]->y());
 }
 
+// The first turn shows one screenful: the next cards are made once the grid
+// is on screen, not before it, where they would be shown and laid out with it.
+TEST_F(Dispositions, PremierEcranSeulAuPremierTour) {
+  for (int i = 0; i < 60; ++i) depot_->creer(QStringLiteral("Projet %1").arg(i));
+  struct Guetteur : QObject {
+    QList<qsizetype> cartesAffichees;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->objectName() == QLatin1String("grille"))
+        cartesAffichees << o->findChildren<CarteProjet*>(Qt::FindDirectChildrenOnly).size();
+      return false;
+    }
+  } guetteur;
+  qApp->installEventFilter(&guetteur);
+  // Both designs: the new one builds its grid before its screen is put in place.
+  for (bool nouveau : {false, true}) demarrer({.largeur = 1280, .nouveauDesign = nouveau});
+  for (int i = 0; i < 5; ++i) tourner();
+  qApp->removeEventFilter(&guetteur);
+  ASSERT_FALSE(guetteur.cartesAffichees.isEmpty());
+  for (qsizetype n : guetteur.cartesAffichees) EXPECT_EQ(n, 24);
+  EXPECT_EQ(page_->findChildren<CarteProjet*>().size(), 60);
+}
+
 TEST_F(Dispositions, LigneDuCompte) {
   demarrer({.serveur = true});
   auto* ligne = page_->findChild<TmLigneCompte*>("ligne-compte");
