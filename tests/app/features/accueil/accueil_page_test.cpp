@@ -94,15 +94,25 @@ QCoro::Task<bool> reponse(QCoro::Task<bool> essai) {
 
 // Every thread of the pool that takes the program's work, held until
 // released: work handed to it meanwhile waits behind, so a task that is
-// over while the pool is held did not run on a worker.
+// over while the pool is held did not run on a worker. A holder queued
+// behind work still running takes its turn later: the holders' semaphores
+// outlive it, or it would wait on freed memory and hold the pool for ever.
 class PoolRetenu {
  public:
   PoolRetenu() {
     QThreadPool* pool = QThreadPool::globalInstance();
     retenus_ = pool->maxThreadCount();
-    for (int i = 0; i < retenus_; ++i) pool->start([this] { liberation_.acquire(); });
+    lances_ = retenus_;
+    for (int i = 0; i < lances_; ++i)
+      pool->start([this] {
+        liberation_.acquire();
+        partis_.release();
+      });
   }
-  ~PoolRetenu() { relacher(); }
+  ~PoolRetenu() {
+    relacher();
+    partis_.acquire(lances_);
+  }
   PoolRetenu(const PoolRetenu&) = delete;
   PoolRetenu& operator=(const PoolRetenu&) = delete;
   void relacher() {
@@ -112,7 +122,9 @@ class PoolRetenu {
 
  private:
   QSemaphore liberation_;
+  QSemaphore partis_;
   int retenus_ = 0;
+  int lances_ = 0;
 };
 
 class Accueil : public ::testing::Test {
