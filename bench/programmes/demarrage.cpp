@@ -145,10 +145,10 @@ class AppliMesuree : public QApplication {
   bool recu_;
   bool trace_ = qEnvironmentVariableIsSet("TM_BANC_TRACE");
   // Events longer than TM_BANC_TRACE milliseconds (3 when it is no number).
-  qint64 seuilTrace_ = qint64((qEnvironmentVariable("TM_BANC_TRACE").toDouble() > 0
-                                   ? qEnvironmentVariable("TM_BANC_TRACE").toDouble()
-                                   : 3.0) *
-                              1e6);
+  qint64 seuilTrace_ = [] {
+    const double ms = qEnvironmentVariable("TM_BANC_TRACE").toDouble();
+    return qint64((ms > 0 ? ms : 3.0) * 1e6);
+  }();
   mutable bool pretVu_ = false;
   QWidget* fenetre_ = nullptr;
   QTimer battement_;

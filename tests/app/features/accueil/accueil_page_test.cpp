@@ -95,8 +95,9 @@ QCoro::Task<bool> reponse(QCoro::Task<bool> essai) {
 // Every thread of the pool that takes the program's work, held until
 // released: work handed to it meanwhile waits behind, so a task that is
 // over while the pool is held did not run on a worker. A holder queued
-// behind work still running takes its turn later: the holders' semaphores
-// outlive it, or it would wait on freed memory and hold the pool for ever.
+// behind work still running takes its turn later: going waits until every
+// holder has had it, or a late one would wait on freed memory and hold the
+// pool for ever.
 class PoolRetenu {
  public:
   PoolRetenu() {
