@@ -25,7 +25,12 @@ void reglerAttenteVerrou(std::chrono::milliseconds attente) { attenteMs() = int(
 ErreurSqlite::ErreurSqlite(int code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
 
-bool ErreurSqlite::plein() const { return (code_ & 0xff) == SQLITE_FULL; }
+// An SQL function that writes (sqlcipher_export) reports what stopped it as a
+// plain SQLITE_ERROR carrying that failure's own text.
+bool ErreurSqlite::plein() const {
+  return (code_ & 0xff) == SQLITE_FULL ||
+         ((code_ & 0xff) == SQLITE_ERROR && message_ == QLatin1String(sqlite3_errstr(SQLITE_FULL)));
+}
 
 qint64 Valeur::entier() const {
   if (estEntier()) return std::get<qint64>(v_);

@@ -1,8 +1,10 @@
 // Whole-file password protection. SQLCipher's "PRAGMA rekey" only changes the
-// key of a file that already has one: it can neither encrypt a plain file nor
-// decrypt an encrypted one. Protecting and unprotecting therefore export the
-// database into a new file next to it, check that file, flush it and rename it
-// over the original, so that a failure at any point leaves the original whole.
+// key of a file that already has one (it can neither encrypt a plain file nor
+// decrypt an encrypted one), and does so in place. Protecting, changing the
+// password and unprotecting therefore export the database into a new file
+// next to it, check that file, flush it and rename it over the original, so
+// that a failure at any point (a full disk among them, named as such) leaves
+// the original whole and its password unchanged.
 // The export copies neither application_id nor user_version: they are set on
 // the new file before the swap.
 #include "projet/protection_projet.h"
@@ -135,7 +137,14 @@ namespace tessamuro {
 
 namespace {
 
-[[noreturn]] void abime(const QString& message) { throw ErreurProjet(RaisonErreurProjet::abime, message); }
+// A full disk stays "damaged", as the store has it, with the full disk named.
+[[noreturn]] void abime(const QString& message, bool disquePlein = false) {
+  throw ErreurProjet(RaisonErreurProjet::abime, message, disquePlein);
+}
+
+[[noreturn]] void abime(const sqlite::ErreurSqlite& e) { abime(e.message(), e.plein()); }
+
+bool plein(int erreur) { return erreur == ENOSPC || erreur == EDQUOT; }
 
 void synchroniserDossier(const QString& chemin) {
 #ifndef Q_OS_WIN
@@ -193,9 +202,11 @@ void FichierProjet::remplacerParExport(const std::optional<QString>& motDePasse)
   // The connection was opened without the right to create files, and an
   // attached database follows it: the export goes into an empty file, made
   // private since it replaces the project file.
-  if (!disque::ecrireFichierPrive(temporaire, {}))
-    abime(QStringLiteral("La copie du projet n'a pas pu être créée : ") +
-          QString::fromLocal8Bit(std::strerror(errno)));
+  if (!disque::ecrireFichierPrive(temporaire, {})) {
+    const int erreur = errno;
+    abime(QStringLiteral("La copie du projet n'a pas pu être créée : ") + QString::fromLocal8Bit(std::strerror(erreur)),
+          plein(erreur));
+  }
   try {
     const qint64 version = base_.valeur(QStringLiteral("PRAGMA user_version")).entier();
     base_.executer(QStringLiteral("ATTACH ? AS exportation KEY ?"), {temporaire, motDePasse.value_or(QString())});
@@ -209,10 +220,13 @@ void FichierProjet::remplacerParExport(const std::optional<QString>& motDePasse)
     }
     base_.executer(QStringLiteral("DETACH exportation"));
     verifierExport(temporaire, motDePasse);
-    if (!fichier_projet::synchroniserFichier(temporaire)) abime(QStringLiteral("La copie n'a pas pu être écrite sur le disque."));
+    if (!fichier_projet::synchroniserFichier(temporaire)) {
+      const int erreur = errno;
+      abime(QStringLiteral("La copie n'a pas pu être écrite sur le disque."), plein(erreur));
+    }
   } catch (const sqlite::ErreurSqlite& e) {
     nettoyer();
-    abime(e.message());
+    abime(e);
   } catch (...) {
     nettoyer();
     throw;
@@ -225,7 +239,7 @@ void FichierProjet::remplacerParExport(const std::optional<QString>& motDePasse)
   if (erreur) {
     nettoyer();
     reouvrirConnexion();
-    abime(QString::fromStdString(erreur.message()));
+    abime(QString::fromStdString(erreur.message()), plein(erreur.value()));
   }
   synchroniserDossier(chemin_);
 }
@@ -238,23 +252,18 @@ void FichierProjet::proteger(const QString& motDePasse) {
     throw ErreurProjet(RaisonErreurProjet::valeurInvalide,
                        QStringLiteral("Le mot de passe ne peut pas contenir le caractère nul."));
   const bool etaitChiffre = chiffre_;
-  if (etaitChiffre) {
-    try {
-      fichier_projet::executerCle(base_, QStringLiteral("PRAGMA rekey = "), motDePasse);
-    } catch (const sqlite::ErreurSqlite& e) {
-      abime(e.message());
-    }
-  } else {
-    remplacerParExport(motDePasse);
-  }
+  // A new password too goes through a checked copy: "PRAGMA rekey" rewrites
+  // the file in place, and when a write fails midway (a full disk) it keeps
+  // the old key yet answers as if done, so the new password would be
+  // remembered for a file it does not open.
+  remplacerParExport(motDePasse);
   ClesProjets::retenir(chemin_, motDePasse);
+  fichier_projet::oublierClesDerivees(chemin_);
   chiffre_ = true;
-  if (!etaitChiffre) {
-    try {
-      reouvrirConnexion();
-    } catch (const sqlite::ErreurSqlite& e) {
-      abime(e.message());
-    }
+  try {
+    reouvrirConnexion();
+  } catch (const sqlite::ErreurSqlite& e) {
+    abime(e);
   }
   inscrireAction(etaitChiffre ? QStringLiteral("mot_de_passe_change") : QStringLiteral("projet_protege"));
 }
@@ -268,7 +277,7 @@ void FichierProjet::retirerProtection() {
   try {
     reouvrirConnexion();
   } catch (const sqlite::ErreurSqlite& e) {
-    abime(e.message());
+    abime(e);
   }
   inscrireAction(QStringLiteral("protection_retiree"));
 }

@@ -6,6 +6,7 @@
 
 #include "projet/format.h"
 #include "projet/protection_projet.h"
+#include "qt/disque_plein.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -216,6 +217,54 @@ TEST_F(Protection, LaCleDeriveeEstGardeeParFichierEtMotDePasse) {
   QFile::remove(c);
   chiffrerCopie(nouveauProjet(QStringLiteral("autre")), c, QStringLiteral("bon mot de passe"));
   EXPECT_EQ(FichierProjet::ouvrir(c, QStringLiteral("bon mot de passe")).nom(), QStringLiteral("autre"));
+}
+
+// On a full disk, protecting a project, changing its password or removing
+// the protection fails as "damaged" with the full disk named, however little
+// room is left, and the project stays as it was: it opens elsewhere with the
+// password it had, which this process still remembers.
+TEST_F(Protection, UnDisquePleinEstNommeEtLeProjetResteEntier) {
+  DisquePlein disque;
+  if (!disque.monte()) GTEST_SKIP() << "no right to mount a file system";
+  const QString c = QDir(disque.chemin()).filePath(QStringLiteral("Plein.tessamuro"));
+  FichierProjet::creer(c, QStringLiteral("Plein")).fermer();
+  {
+    FichierProjet f = FichierProjet::ouvrir(c);
+    f.definirInfo(QStringLiteral("remplissage"), QString(1 << 20, QLatin1Char('r')));
+  }
+  const auto essayer = [&](const char* quoi, auto&& operation, const std::optional<QString>& motDePasse) {
+    for (const std::int64_t laisser : {0, 4096, 65536, 262144}) {
+      disque.vider();
+      disque.remplir(laisser);
+      FichierProjet f = FichierProjet::ouvrir(c);
+      const qint64 entrees = f.historique().size();
+      try {
+        operation(f);
+        ADD_FAILURE() << quoi << " done with " << laisser << " bytes left";
+        return;
+      } catch (const ErreurProjet& e) {
+        EXPECT_EQ(e.raison(), RaisonErreurProjet::abime) << quoi << ", " << laisser << " bytes left";
+        EXPECT_TRUE(e.disquePlein()) << quoi << ", " << laisser << " bytes left: " << e.what();
+      }
+      EXPECT_EQ(f.chiffre(), motDePasse.has_value()) << quoi;
+      EXPECT_EQ(f.historique().size(), entrees) << quoi;
+      f.fermer();
+      disque.vider();
+      EXPECT_EQ(ClesProjets::de(c), motDePasse) << quoi;
+      EXPECT_EQ(ouvrirAilleurs(c, motDePasse.value_or(QString())), QStringLiteral("ouvert:Plein")) << quoi;
+      EXPECT_EQ(FichierProjet::ouvrir(c).info(QStringLiteral("remplissage"))->size(), 1 << 20) << quoi;
+      EXPECT_EQ(QDir(disque.chemin()).entryList(QDir::Files).filter(QStringLiteral(".tessamuro")),
+                QStringList{QStringLiteral("Plein.tessamuro")})
+          << quoi;
+    }
+  };
+  essayer("protecting", [](FichierProjet& f) { f.proteger(QStringLiteral("premier secret")); }, std::nullopt);
+  disque.vider();
+  FichierProjet::ouvrir(c).proteger(QStringLiteral("premier secret"));
+  essayer("changing the password", [](FichierProjet& f) { f.proteger(QStringLiteral("second secret")); },
+          QStringLiteral("premier secret"));
+  essayer("removing the protection", [](FichierProjet& f) { f.retirerProtection(); },
+          QStringLiteral("premier secret"));
 }
 
 }  // namespace
