@@ -361,6 +361,7 @@ CelluleSpss celluleNombre(const ValeurExport& v) {
 
 ValeurSpss valeurSpss(const ValeurExport& v, GenreColonne genre) {
   if (genre == GenreColonne::texte) return enTexte(v);
+  if (auto* d = std::get_if<QDate>(&v); d && d->isValid()) return spss::secondesSpss(*d);
   const CelluleSpss c = celluleNombre(v);
   if (auto* x = std::get_if<double>(&c)) return *x;
   return enTexte(v);
@@ -400,6 +401,10 @@ FichierSpss dictionnaireSpss(const PlanExport& plan, const QString& titre) {
       case GenreColonne::date:
         v.format = 20;
         v.mesure = 3;
+        // A date's non-responses coded by dates (as SPSS codes them) stay
+        // its missing values; a code ".a" has no place in a number.
+        for (const LibelleCode& l : c.libelles) v.libelles.push_back({valeurSpss(l.code, c.genre), l.libelle});
+        for (const ValeurExport& m : c.manquantes) v.manquantes.push_back(valeurSpss(m, c.genre));
         break;
       case GenreColonne::texte: {
         // Wide enough for every value and every labelled or missing code, so

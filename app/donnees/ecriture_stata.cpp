@@ -39,16 +39,32 @@ struct VariableStata {
   qsizetype octets = 8;             // bytes in an observation
   std::map<qint64, QString> codes;  // value labels, in code order (".a" to ".z" after every code)
   QList<QByteArray> textes;         // a text column's cells, labels in place of codes
-  // A number's non-response codes, each written as the extended missing value
-  // of its place (".a" for the first).
-  QList<ValeurExport> etendues;
+  // A number's or a date's non-response codes and the extended missing value
+  // each is written as (1 for ".a" … 26; 0 for "." past the 26th).
+  QList<ValeurExport> nonReponses;
+  QList<int> etendues;
 };
 
-// The extended missing value of a cell: 1 for ".a" … 26, or 0.
+// The extended missing value of a non-response cell (0 for "."), or -1 for
+// any other cell.
 int etendueDe(const VariableStata& v, const ValeurExport& x) {
-  for (qsizetype k = 0; k < v.etendues.size(); ++k)
-    if (memeValeur(v.etendues[k], x)) return int(k + 1);
-  return 0;
+  for (qsizetype k = 0; k < v.nonReponses.size(); ++k)
+    if (memeValeur(v.nonReponses[k], x)) return v.etendues[k];
+  return -1;
+}
+
+// Non-responses are missing values in Stata too, that keep their label and,
+// in it, their code: "Ne sait pas (99)".
+void decrireNonReponses(const ColonneExport& c, VariableStata& v) {
+  v.nonReponses = c.manquantes;
+  v.etendues = scripts::lettresManquantes(c, kEtendues);
+  for (qsizetype k = 0; k < c.manquantes.size(); ++k) {
+    const ValeurExport& m = c.manquantes[k];
+    if (auto* n = std::get_if<qint64>(&m)) v.codes.erase(*n);
+    else if (auto* x = std::get_if<double>(&m); x && *x == std::trunc(*x) && std::abs(*x) < 1e15)
+      v.codes.erase(qint64(*x));
+    if (v.etendues[k] > 0) v.codes[cleEtendue(v.etendues[k])] = scripts::libelleManquante(c, m);
+  }
 }
 
 QByteArray texteCellule(const ColonneExport& c, const ValeurExport& v) {
@@ -71,25 +87,13 @@ VariableStata decrire(const ColonneExport& c, qsizetype lignes) {
           code = qint64(*x);
         if (code && *code >= kCodeMin && *code <= kCodeMax) v.codes[*code] = l.libelle;
       }
-      // Non-responses are missing values in Stata too, that keep their label
-      // and, in it, their code: "Ne sait pas (99)".
-      for (const ValeurExport& m : c.manquantes) {
-        if (v.etendues.size() == kEtendues) break;
-        if (!std::holds_alternative<qint64>(m) && !std::holds_alternative<double>(m)) continue;
-        if (etendueDe(v, m)) continue;
-        v.etendues.push_back(m);
-        QString libelle = scripts::cle(m);
-        for (const LibelleCode& l : c.libelles)
-          if (memeValeur(l.code, m)) libelle = l.libelle + QStringLiteral(" (") + scripts::cle(m) + u')';
-        if (auto* n = std::get_if<qint64>(&m)) v.codes.erase(*n);
-        else if (auto* x = std::get_if<double>(&m); x && *x == std::trunc(*x) && std::abs(*x) < 1e15) v.codes.erase(qint64(*x));
-        v.codes[cleEtendue(int(v.etendues.size()))] = libelle;
-      }
+      decrireNonReponses(c, v);
       break;
     case GenreColonne::date:
       v.type = kLong;
       v.octets = 4;
       v.format = QStringLiteral("%td");
+      decrireNonReponses(c, v);
       break;
     case GenreColonne::texte: {
       qsizetype largeur = 1;
@@ -134,19 +138,26 @@ void ecrireObservation(char* p, const PlanExport& plan, const std::vector<Variab
     const VariableStata& v = variables[i];
     const ColonneExport& c = plan.colonnes[qsizetype(i)];
     const ValeurExport* x = r < c.valeurs.size() ? &c.valeurs[r] : nullptr;
+    // A non-response is never written as a value: its extended missing
+    // value, or "." when it has none.
+    const int etendue = x && !v.nonReponses.isEmpty() ? etendueDe(v, *x) : -1;
     if (v.type == kDouble) {
       double d = kDoubleManquant;
-      if (auto* n = x ? std::get_if<qint64>(x) : nullptr) d = double(*n);
-      else if (auto* y = x ? std::get_if<double>(x) : nullptr; y && std::isfinite(*y) && std::abs(*y) < kDoubleManquant)
-        d = *y;
-      if (const int k = x && !v.etendues.isEmpty() ? etendueDe(v, *x) : 0) {
-        ecrireBrut(p, bitsEtendue(k));
+      if (etendue > 0) {
+        ecrireBrut(p, bitsEtendue(etendue));
         continue;
       }
+      const ValeurExport* valeur = etendue < 0 ? x : nullptr;
+      if (auto* n = valeur ? std::get_if<qint64>(valeur) : nullptr) d = double(*n);
+      else if (auto* y = valeur ? std::get_if<double>(valeur) : nullptr;
+               y && std::isfinite(*y) && std::abs(*y) < kDoubleManquant)
+        d = *y;
       ecrireBrut(p, std::bit_cast<std::uint64_t>(d));
     } else if (v.type == kLong) {
       std::int32_t jour = kLongManquant;
-      if (auto* d = x ? std::get_if<QDate>(x) : nullptr; d && d->isValid()) {
+      if (etendue > 0) {
+        jour = std::int32_t(cleEtendue(etendue));
+      } else if (auto* d = x && etendue < 0 ? std::get_if<QDate>(x) : nullptr; d && d->isValid()) {
         const qint64 j = jourStata(*d);
         if (j >= -2147483647 && j < kLongManquant) jour = std::int32_t(j);
       }

@@ -2,9 +2,10 @@
 // little-endian, UTF-8 texts. Numbers are doubles, dates daily dates, texts
 // fixed-width strings up to 2045 bytes and long strings (strL) beyond. Stata
 // has no value labels on strings, so a coded text column holds its labels in
-// place of its codes; coded numeric columns carry value-label sets, and their
-// non-response codes become the extended missing values ".a", ".b" … (at most
-// 26) labelled with their label and code. Writing never cuts a data text; it
+// place of its codes; coded numeric columns carry value-label sets, and the
+// non-response codes of numbers and dates become the extended missing values
+// ".a", ".b" … labelled with their label and code; past the 26th, the plain
+// missing value ".", never a value. Writing never cuts a data text; it
 // refuses only more variables than the format counts.
 #pragma once
 

@@ -172,18 +172,27 @@ void colonneCodee(const Lecture& lecture, const Variable& v, ColonneExport& c) {
   const bool numerique = v.type != QLatin1String("choix_unique") || choixNumerique(lecture, v, nombre);
   if (numerique) {
     c.genre = GenreColonne::nombre;
-    c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
-      if (x.estEntier()) return x.entier();
-      if (x.estReel()) return x.reel();
-      if (x.estTexte())
-        if (const auto& n = nombre(x.texte())) return *n;
-      return {};
-    });
+    // A non-response whose code is no number (".a" read from Stata) stays
+    // that code, for the formats that keep it apart from the values.
+    QSet<QString> codesTextes;
     for (const Modalite& m : v.modalites)
       if (auto n = lireNombre(m.code)) {
         ajouterLibelle(c.libelles, *n, m.libelle);
         if (m.nonReponse) c.manquantes.push_back(*n);
+      } else if (m.nonReponse) {
+        ajouterLibelle(c.libelles, m.code, m.libelle);
+        c.manquantes.push_back(m.code);
+        codesTextes.insert(m.code);
       }
+    c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
+      if (x.estEntier()) return x.entier();
+      if (x.estReel()) return x.reel();
+      if (x.estTexte()) {
+        if (const auto& n = nombre(x.texte())) return *n;
+        if (codesTextes.contains(x.texte())) return x.texte();
+      }
+      return {};
+    });
     return;
   }
   c.genre = GenreColonne::texte;
@@ -200,8 +209,18 @@ void colonneCodee(const Lecture& lecture, const Variable& v, ColonneExport& c) {
 void colonneDate(const Lecture& lecture, const Variable& v, ColonneExport& c) {
   bool toutesDates = true;
   LecturesMemorisees date = dates();
+  // A date's non-responses (read from a statistical file) keep their code:
+  // a date (SPSS), or a text that is no date (".a" of Stata).
+  QSet<QString> codesTextes;
+  for (const Modalite& m : v.modalites) {
+    const auto& jour = date(m.code);
+    if (!jour) codesTextes.insert(m.code);
+    ajouterLibelle(c.libelles, jour ? *jour : ValeurExport(m.code), m.libelle);
+    if (m.nonReponse) c.manquantes.push_back(jour ? *jour : ValeurExport(m.code));
+  }
   c.valeurs = lecture.valeurs(v, [&](const ValeurDonnee& x) -> ValeurExport {
     if (x.estAucune() || !toutesDates) return {};
+    if (codesTextes.contains(x.texteBrut())) return x.texteBrut();
     if (const auto& jour = date(x.texteBrut())) return *jour;
     toutesDates = false;
     return {};
@@ -212,6 +231,12 @@ void colonneDate(const Lecture& lecture, const Variable& v, ColonneExport& c) {
   }
   // One answer is no date: the whole column holds the answers as typed.
   c.genre = GenreColonne::texte;
+  c.libelles.clear();
+  c.manquantes.clear();
+  for (const Modalite& m : v.modalites) {
+    ajouterLibelle(c.libelles, m.code, m.libelle);
+    if (m.nonReponse) c.manquantes.push_back(m.code);
+  }
   c.valeurs = lecture.valeurs(v, [](const ValeurDonnee& x) -> ValeurExport {
     if (x.estAucune()) return {};
     return x.texteBrut();
@@ -308,6 +333,17 @@ QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsEx
     case FormatExport::sas: return scripts::exporterSas(plan, options.titre);
   }
   return {};
+}
+
+QStringList nonReponsesSansCode(const PlanExport& plan, FormatExport format) {
+  const int lettres = format == FormatExport::stata ? 26 : format == FormatExport::sas ? 27 : 0;
+  QStringList r;
+  if (lettres == 0) return r;
+  for (const ColonneExport& c : plan.colonnes)
+    if (c.genre != GenreColonne::texte && c.manquantes.size() > lettres &&
+        scripts::lettresManquantes(c, lettres).contains(0))
+      r << c.nom;
+  return r;
 }
 
 std::optional<ValeurExport> lireNombre(const QString& texte) {

@@ -46,6 +46,12 @@ struct OptionsExport {
 // The bytes of the whole file; the title goes into the statistical formats.
 QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsExport& options = {});
 
+// The names of the number and date columns some of whose non-responses the
+// format writes as its plain missing value, having no extended missing value
+// left for them: past 26 codes in Stata, past 27 in the SAS bundle; none in
+// any other format.
+QStringList nonReponsesSansCode(const PlanExport& plan, FormatExport format);
+
 // The number a text holds: trimmed, an optionally signed decimal integer (an
 // integer when it fits 64 bits) or decimal number with optional fraction and
 // exponent, finite. No decimal comma, no "0x", NaN or Infinity, so a code

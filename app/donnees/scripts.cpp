@@ -165,6 +165,60 @@ qsizetype largeurSas(const ColonneExport& c) {
 
 }  // namespace
 
+namespace {
+
+// The letter a code names: ".a" or ".A" 1 … 26, "._" 27; else 0.
+int lettreNommee(const ValeurExport& code) {
+  const QString* t = std::get_if<QString>(&code);
+  if (!t || t->size() != 2 || t->at(0) != u'.') return 0;
+  const char16_t c = t->at(1).unicode();
+  if (c >= u'a' && c <= u'z') return c - u'a' + 1;
+  if (c >= u'A' && c <= u'Z') return c - u'A' + 1;
+  return c == u'_' ? 27 : 0;
+}
+
+}  // namespace
+
+QList<int> lettresManquantes(const ColonneExport& colonne, int lettres) {
+  const QList<ValeurExport>& codes = colonne.manquantes;
+  QList<int> r(codes.size(), 0);
+  QList<bool> prise(lettres + 1, false);
+  auto premier = [&](qsizetype i) {
+    for (qsizetype k = 0; k < i; ++k)
+      if (memeValeur(codes[k], codes[i])) return k;
+    return i;
+  };
+  for (qsizetype i = 0; i < codes.size(); ++i)
+    if (const int l = lettreNommee(codes[i]); l > 0 && l <= lettres && premier(i) == i && !prise[l]) {
+      r[i] = l;
+      prise[l] = true;
+    }
+  int libre = 1;
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    if (r[i] > 0) continue;
+    if (const qsizetype k = premier(i); k < i) {
+      r[i] = r[k];
+      continue;
+    }
+    while (libre <= lettres && prise[libre]) ++libre;
+    if (libre > lettres) continue;
+    r[i] = libre;
+    prise[libre] = true;
+  }
+  return r;
+}
+
+QString manquanteSas(int lettre) {
+  return lettre == 27 ? QStringLiteral("._") : QStringLiteral(".") + QChar(u'A' + lettre - 1);
+}
+
+QString libelleManquante(const ColonneExport& colonne, const ValeurExport& code) {
+  for (const LibelleCode& l : colonne.libelles)
+    if (memeValeur(l.code, code))
+      return lettreNommee(code) ? l.libelle : l.libelle + QStringLiteral(" (") + cle(code) + u')';
+  return cle(code);
+}
+
 QString cle(const ValeurExport& valeur) {
   if (auto* x = std::get_if<double>(&valeur); x && std::isfinite(*x) && *x == std::trunc(*x) && std::abs(*x) < 1e15)
     return QString::number(qint64(*x));
@@ -185,6 +239,39 @@ QString litteralSas(const QString& texte) {
   r.replace(u'\'', QStringLiteral("''"));
   return u'\'' + r + u'\'';
 }
+
+namespace {
+
+// The special missing values of one column of the SAS bundle: its
+// non-response codes and their letters; none for a text.
+struct LettresSas {
+  const ColonneExport* colonne = nullptr;
+  QList<int> lettres;
+  bool servies = false;  // some code has a letter
+  // The letter of a non-response (0 for the plain missing value), -1 for
+  // any other value.
+  int de(const ValeurExport& v) const {
+    if (lettres.isEmpty() || std::holds_alternative<std::monostate>(v)) return -1;
+    for (qsizetype k = 0; k < lettres.size(); ++k)
+      if (memeValeur(colonne->manquantes[k], v)) return lettres[k];
+    return -1;
+  }
+};
+
+std::vector<LettresSas> lettresSas(const PlanExport& plan) {
+  std::vector<LettresSas> r(std::size_t(plan.colonnes.size()));
+  for (qsizetype i = 0; i < plan.colonnes.size(); ++i) {
+    const ColonneExport& c = plan.colonnes[i];
+    LettresSas& l = r[std::size_t(i)];
+    l.colonne = &c;
+    if (c.genre == GenreColonne::texte) continue;
+    l.lettres = lettresManquantes(c, 27);
+    l.servies = l.lettres.count(0) < l.lettres.size();
+  }
+  return r;
+}
+
+}  // namespace
 
 QByteArray scriptR(const PlanExport& plan, const QString& titre) {
   QStringList l;
@@ -213,9 +300,10 @@ QByteArray scriptR(const PlanExport& plan, const QString& titre) {
     // Non-responses: NA in R, their codes and labels kept beside the column.
     QStringList manquantes, etiquettes;
     for (const ValeurExport& m : c.manquantes) {
-      const QString code = c.genre == GenreColonne::nombre && estNombre(m) ? cle(m) : litteralR(cle(m));
-      manquantes << code;
       etiquettes << litteralR(cle(m)) + QStringLiteral(" = ") + litteralR(libelleDe(c, m));
+      // A number's text codes (".a") are empty fields of its CSV: NA already.
+      if (c.genre != GenreColonne::nombre) manquantes << litteralR(cle(m));
+      else if (estNombre(m)) manquantes << cle(m);
     }
     if (!manquantes.isEmpty())
       l << n + u'[' + n + QStringLiteral(" %in% c(") + manquantes.join(QStringLiteral(", ")) + QStringLiteral(")] <- NA");
@@ -255,21 +343,33 @@ QByteArray scriptSas(const PlanExport& plan, const QString& titre, qsizetype plu
     << QStringLiteral("   lancez le programme. Il crée la table WORK.DONNEES. */") << QString()
     << QStringLiteral("%let dossier = C:\\chemin\\vers\\ce\\dossier;") << QString();
   QStringList formats(plan.colonnes.size());
+  const std::vector<LettresSas> lettres = lettresSas(plan);
   bool libelles = false;
   for (const ColonneExport& c : plan.colonnes) libelles = libelles || !c.libelles.isEmpty();
   if (libelles) {
     l << QStringLiteral("PROC FORMAT;");
     for (qsizetype i = 0; i < plan.colonnes.size(); ++i) {
       const ColonneExport& c = plan.colonnes[i];
+      const LettresSas& nr = lettres[std::size_t(i)];
       if (c.libelles.isEmpty()) continue;
+      // A date's format labels its non-responses alone, the dates shown as dates.
+      const bool date = c.genre == GenreColonne::date;
+      if (date && !nr.servies) continue;
       bool caracteres = false;
-      for (const LibelleCode& lc : c.libelles) caracteres = caracteres || !estNombre(lc.code);
+      for (const LibelleCode& lc : c.libelles) caracteres = caracteres || (!estNombre(lc.code) && nr.de(lc.code) < 0);
       formats[i] = (caracteres ? QStringLiteral("$") : QString()) +
                    (u'f' + QString::number(i + 1) + u'_' + c.nom).left(28) + u'x';
       l << QStringLiteral("  VALUE ") + formats[i];
-      for (const LibelleCode& lc : c.libelles)
-        l << QStringLiteral("    ") + (caracteres ? litteralSas(cle(lc.code)) : cle(lc.code)) + QStringLiteral(" = ") +
-                 litteralSas(lc.libelle);
+      for (const LibelleCode& lc : c.libelles) {
+        const int lettre = nr.de(lc.code);
+        if (lettre > 0)
+          l << QStringLiteral("    ") + manquanteSas(lettre) + QStringLiteral(" = ") +
+                   litteralSas(libelleManquante(c, lc.code));
+        else if (lettre < 0 && !date)
+          l << QStringLiteral("    ") + (caracteres ? litteralSas(cle(lc.code)) : cle(lc.code)) + QStringLiteral(" = ") +
+                   litteralSas(lc.libelle);
+      }
+      if (date) l << QStringLiteral("    OTHER = [DDMMYY10.]");
       l << QStringLiteral("  ;");
     }
     l << QStringLiteral("RUN;") << QString();
@@ -278,12 +378,21 @@ QByteArray scriptSas(const PlanExport& plan, const QString& titre, qsizetype plu
     << QStringLiteral("  INFILE \"&dossier\\donnees.csv\" DSD FIRSTOBS=2 ENCODING=\"utf-8\"")
     << QStringLiteral("    TERMSTR=CRLF LRECL=") + QString::number(std::max<qsizetype>(1000000, plusLongue)) +
            QStringLiteral(" TRUNCOVER;");
+  // The letters of the special missing values the CSV holds.
+  QList<bool> servies(28, false);
+  for (const LettresSas& nr : lettres)
+    for (int lettre : nr.lettres) servies[lettre] = true;
+  QStringList manquantes;
+  for (int lettre = 1; lettre <= 27; ++lettre)
+    if (servies[lettre]) manquantes << manquanteSas(lettre).mid(1);
+  if (!manquantes.isEmpty()) l << QStringLiteral("  MISSING ") + manquantes.join(u' ') + u';';
   QStringList entrees, dates;
-  for (const ColonneExport& c : plan.colonnes) {
+  for (qsizetype i = 0; i < plan.colonnes.size(); ++i) {
+    const ColonneExport& c = plan.colonnes[i];
     switch (c.genre) {
       case GenreColonne::date:
         entrees << c.nom + QStringLiteral(" :yymmdd10.");
-        dates << c.nom;
+        if (formats[i].isEmpty()) dates << c.nom;
         break;
       case GenreColonne::texte:
         entrees << c.nom + QStringLiteral(" :$") + QString::number(largeurSas(c)) + u'.';
@@ -303,14 +412,33 @@ QByteArray scriptSas(const PlanExport& plan, const QString& titre, qsizetype plu
 }
 
 QByteArray exporterR(const PlanExport& plan, const QString& titre, const QDateTime& quand) {
-  const PlanExport p = renomme(plan, noms(plan));
+  PlanExport p = renomme(plan, noms(plan));
+  // A number's text codes would make R read the whole column as text; only
+  // a column that has some is copied.
+  const auto texte = [](const ValeurExport& v) { return std::holds_alternative<QString>(v); };
+  for (ColonneExport& c : p.colonnes)
+    if (c.genre == GenreColonne::nombre && std::any_of(c.manquantes.cbegin(), c.manquantes.cend(), texte))
+      for (ValeurExport& v : c.valeurs)
+        if (texte(v)) v = std::monostate{};
   return paquet(QStringLiteral("donnees_R"), exportation::exporterCsv(p, false, exportation::LecteurCsv::programme),
                 QStringLiteral("lire_donnees.R"), scriptR(p, titre), quand);
 }
 
 QByteArray exporterSas(const PlanExport& plan, const QString& titre, const QDateTime& quand) {
   const PlanExport p = renomme(plan, noms(plan));
-  const QByteArray csv = exportation::exporterCsv(p, false, exportation::LecteurCsv::programme);
+  // The CSV holds each non-response of a number or a date as the letter of
+  // its special missing value, which the MISSING statement reads as such.
+  PlanExport donnees = p;
+  const std::vector<LettresSas> lettres = lettresSas(p);
+  for (qsizetype i = 0; i < donnees.colonnes.size(); ++i) {
+    if (!lettres[std::size_t(i)].servies) continue;
+    for (ValeurExport& v : donnees.colonnes[i].valeurs) {
+      const int lettre = lettres[std::size_t(i)].de(v);
+      if (lettre > 0) v = manquanteSas(lettre).mid(1);
+      else if (lettre == 0) v = std::monostate{};
+    }
+  }
+  const QByteArray csv = exportation::exporterCsv(donnees, false, exportation::LecteurCsv::programme);
   return paquet(QStringLiteral("donnees_SAS"), csv, QStringLiteral("importer_donnees.sas"),
                 scriptSas(p, titre, ligneLaPlusLongue(csv)), quand);
 }

@@ -44,6 +44,21 @@ QByteArray exporterSas(const PlanExport& plan, const QString& titre,
 QByteArray scriptR(const PlanExport& plan, const QString& titre);
 QByteArray scriptSas(const PlanExport& plan, const QString& titre, qsizetype ligneLaPlusLongue);
 
+// Stata and SAS keep a number's or a date's non-responses apart from its
+// values as extended missing values: Stata has 26 (".a" to ".z"), SAS 27
+// (".A" to ".Z", then "._"). The one each code of `colonne.manquantes` takes,
+// in their order: 1 for the first letter, 26 for the last, 27 for "._"; 0
+// when none is left, the code then being written as the plain missing value.
+// A code that names one (".a", ".B", "._") keeps it; the others take the free
+// ones in order; a code met twice takes the same one.
+QList<int> lettresManquantes(const ColonneExport& colonne, int lettres);
+// The code of an extended missing value in a script: ".A" … ".Z", "._".
+QString manquanteSas(int lettre);
+// The label of a non-response there: its label, followed by its code in
+// brackets unless the code is the missing value itself ("Refus (98)",
+// "Refus" for ".a"); the code alone without a label.
+QString libelleManquante(const ColonneExport& colonne, const ValeurExport& code);
+
 // A value's text in a script: a whole number below 10^15 as an integer
 // (2.0 gives 2), anything else as the CSV writes it.
 QString cle(const ValeurExport& valeur);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the references of the SPSS, Stata and R writers: the test
-# PaquetsScripts.FichiersPourR writes the R bundle, the .sav and the .dta of a
+# PaquetsScripts.LecturesDeR writes the R bundle, the .sav and the .dta of a
 # plan full of traps to the build folder; R sources the unpacked
 # lire_donnees.R and reads the .sav (haven, foreign) and the .dta (haven,
 # readstata13), pandas reads the .dta; what they read is kept, beside the
@@ -10,7 +10,9 @@
 # release build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-./build/release/bin/test_app_donnees --gtest_filter='PaquetsScripts.FichiersPourR' >/dev/null
+# The test fails while the references are stale, which is why this runs;
+# it leaves today's files in the build folder either way.
+./build/release/bin/test_app_donnees --gtest_filter='PaquetsScripts.LecturesDeR' >/dev/null || true
 sorties=build/release/sorties-tests/ecrivains
 dossier=tests/app/donnees/references
 travail=$(mktemp -d)

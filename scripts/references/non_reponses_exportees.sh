@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the references of the non-responses the Stata writer and the R bundle
-# write: the test NonReponsesExportees.FichiersPourR writes a .dta and an R
+# write: the test NonReponsesExportees.LecturesDeR writes a .dta and an R
 # bundle to the build folder; R reads the .dta with haven and sources the
 # unpacked lire_donnees.R; what they read is kept, beside the SHA-256 of the
 # files read, so that the test sees when the references are stale.
@@ -8,7 +8,9 @@
 # after a release build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-./build/release/bin/test_app_donnees --gtest_filter='NonReponsesExportees.FichiersPourR' >/dev/null
+# The test fails while the references are stale, which is why this runs;
+# it leaves today's files in the build folder either way.
+./build/release/bin/test_app_donnees --gtest_filter='NonReponsesExportees.LecturesDeR' >/dev/null || true
 sorties=build/release/sorties-tests/non_reponses
 travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT

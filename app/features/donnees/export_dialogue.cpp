@@ -150,8 +150,8 @@ QString descriptionFormat(FormatExport format) {
                      "The data in CSV and an R script that loads them: factors, dates, non-responses as NA.");
     case FormatExport::sas: break;
   }
-  return texteIu("Les données en CSV et un programme SAS qui les charge avec leurs formats et libellés.",
-                 "The data in CSV and a SAS program that loads them with their formats and labels.");
+  return texteIu("Les données en CSV et un programme SAS qui les charge : formats, libellés, non-réponses en .A, .B…",
+                 "The data in CSV and a SAS program that loads them: formats, labels, non-responses as .A, .B…");
 }
 
 QString nomExport(const QString& titre, FormatExport format) {
@@ -171,6 +171,18 @@ QString texteTropDeVariablesStata(qsizetype variables) {
          texteIu(". Choisissez SPSS, CSV ou R.", ". Choose SPSS, CSV or R.");
 }
 
+QString texteNonReponsesSansCode(FormatExport format, const QStringList& noms) {
+  const bool sas = format == FormatExport::sas;
+  QStringList cites;
+  for (const QString& nom : noms) cites << texteIu("« ", "“") + nom + texteIu(" »", "”");
+  return (sas ? texteIu("SAS n'a que 27 codes de valeur manquante par variable : ",
+                        "SAS has only 27 missing-value codes per variable: ")
+              : texteIu("Stata n'a que 26 codes de valeur manquante par variable : ",
+                        "Stata has only 26 missing-value codes per variable: ")) +
+         texteIu("les autres non-réponses de ", "the other non-responses of ") + cites.join(QStringLiteral(", ")) +
+         texteIu(" sont écrites comme valeurs manquantes simples.", " are written as plain missing values.");
+}
+
 QString texteEchecExport() {
   return texteIu("Le fichier n'a pas pu être écrit dans ce dossier. Choisissez un autre emplacement.",
                  "The file could not be written to this folder. Choose another location.");
@@ -187,6 +199,7 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
   if (!accepte || !choix || !garde || !etat || !etat->tableau()) co_return;
 
   qsizetype lignes = 0;
+  QStringList sansCode;
   bool enregistre = false;
   try {
     // A copy of the table keeps the rows shown alive while the file is saved.
@@ -195,6 +208,7 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
     const PlanExport plan =
         exportation::planifierExport(tableau, mots, choix->vue ? std::optional(etat->lignes()) : std::nullopt);
     lignes = plan.nombreLignes;
+    sansCode = exportation::nonReponsesSansCode(plan, choix->format);
     const QByteArray octets = exportation::exporter(plan, choix->format, {choix->enClair, mots, titre});
     enregistre = co_await appareil.enregistrer(octets, nomExport(titre, choix->format));
   } catch (const stata::TropDeVariables& e) {
@@ -204,7 +218,13 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
     if (garde && etat) etat->dire(texteEchecExport(), TmGenreAlerte::erreur);
     co_return;
   }
-  if (enregistre && garde && etat) etat->dire(texteLignesExportees(lignes));
+  if (!enregistre || !garde || !etat) co_return;
+  if (sansCode.isEmpty()) {
+    etat->dire(texteLignesExportees(lignes));
+    co_return;
+  }
+  etat->dire(texteLignesExportees(lignes) + u' ' + texteNonReponsesSansCode(choix->format, sansCode),
+             TmGenreAlerte::avertissement);
 }
 
 }  // namespace donnees_dialogues

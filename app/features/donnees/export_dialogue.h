@@ -68,6 +68,10 @@ QString nomExport(const QString& titre, FormatExport format);
 // "1 ligne exportée." / "n lignes exportées." and in English.
 QString texteLignesExportees(qint64 lignes);
 QString texteEchecExport();
+// What the file could not keep apart: the variables of `noms` have more
+// non-responses than `format` has codes for missing values (Stata 26, SAS
+// 27); the rest are written as plain missing values.
+QString texteNonReponsesSansCode(FormatExport format, const QStringList& noms);
 // Why a Stata file cannot hold the export: its number of variables.
 QString texteTropDeVariablesStata(qsizetype variables);
 

@@ -310,6 +310,31 @@ TEST(EcritureSpss, PsppEtReadstatLisentLesValeurs) {
   EXPECT_EQ(rs, attenduReadstat);
 }
 
+// A date's non-response coded by a date is one of its missing values, with
+// its label; a code ".a" (read from Stata) can only be system-missing.
+TEST(EcritureSpss, DateEtSesNonReponses) {
+  const QDate code(2099, 1, 1);
+  const PlanExport plan = planDe(
+      4, {colonneExport("jour", GenreColonne::date, {QDate(2024, 3, 5), code, QStringLiteral(".a"), {}},
+                        {{QStringLiteral(".a"), QStringLiteral("Refus")}, {code, QStringLiteral("Ne sait pas")}},
+                        {QStringLiteral(".a"), code})});
+  Dossier d;
+  const QString sav = d.ecrire("dates.sav", exporterSav(plan, {}));
+  const QString sps = d.ecrire("lire.sps", "GET FILE='" + sav.toUtf8() + "'.\nDISPLAY DICTIONARY.\n");
+  lancer(QStringLiteral("pspp"), {"-O", "format=txt", "-o", d.dir.filePath("sortie.txt"), sps});
+  QFile f(d.dir.filePath("sortie.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sortie = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(sortie.contains(QStringLiteral("01-JAN-2099[a]")) && sortie.contains(QStringLiteral("Ne sait pas")))
+      << sortie.toStdString();
+  EXPECT_FALSE(sortie.contains(QStringLiteral("Refus"))) << sortie.toStdString();
+  lancer(QStringLiteral("pspp-convert"), {sav, d.dir.filePath("pspp.csv")});
+  QFile csv(d.dir.filePath("pspp.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(essais::lignesCsv(QString::fromUtf8(csv.readAll())),
+            (QList<QStringList>{{"jour"}, {"03/05/2024"}, {"01/01/2099"}, {" "}, {" "}}));
+}
+
 // Our own reader reads our file back to the plan: values, labels as
 // categories, the first three missing codes as non-responses.
 TEST(EcritureSpss, NotreLecteurRelitLePlan) {

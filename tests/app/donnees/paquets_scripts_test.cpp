@@ -228,25 +228,22 @@ std::vector<std::pair<const char*, QByteArray>> fichiersDelicats() {
           {"delicat.dta", stata::exporterDta(p, kTitre, kQuand)}};
 }
 
-// The files the references were made from, written for the script.
-TEST(PaquetsScripts, FichiersPourR) {
-  const QDir d(QStringLiteral(TM_SORTIES_TESTS "/ecrivains"));
-  QDir().mkpath(d.path());
-  const auto fichiers = fichiersDelicats();
-  for (const auto& [nom, octets] : fichiers) {
-    QFile f(d.filePath(QString::fromUtf8(nom)));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(octets);
-  }
-}
-
 // What each R reader (and pandas) read from the files of this plan: no NA
 // where data is present, codes "01" kept, labels and missing codes in place.
 TEST(PaquetsScripts, LecturesDeR) {
+  // Today's files are left in the build folder: the script that makes the
+  // references hands them to R when the bytes have changed.
+  const auto fichiers = fichiersDelicats();
+  const QDir sorties(QStringLiteral(TM_SORTIES_TESTS "/ecrivains"));
+  QDir().mkpath(sorties.path());
+  for (const auto& [nom, octets] : fichiers) {
+    QFile ecrit(sorties.filePath(QString::fromUtf8(nom)));
+    ASSERT_TRUE(ecrit.open(QIODevice::WriteOnly));
+    ASSERT_EQ(ecrit.write(octets), octets.size());
+  }
   const QString texte = QString::fromUtf8(lire(reference("ecrivains_r.txt")));
   const QStringList lignes = texte.split(u'\n', Qt::SkipEmptyParts);
   // The references are those of today's bytes.
-  const auto fichiers = fichiersDelicats();
   for (const auto& [nom, octets] : fichiers) {
     const QString somme = QString::fromLatin1(QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex());
     EXPECT_TRUE(lignes.contains(somme + QStringLiteral("  ") + QString::fromUtf8(nom)))

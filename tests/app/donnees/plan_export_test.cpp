@@ -272,6 +272,27 @@ TEST(PlanExport, DatesLuesOuGardeesCommeTapees) {
   EXPECT_TRUE(textes.libelles.isEmpty());
 }
 
+// Non-responses read from statistical files: a number's ".a" stays its code
+// beside the numbers, a date's codes are its code or its date; any other
+// text is no value.
+TEST(PlanExport, NonReponsesAuxCodesLus) {
+  const Tableau t({variable("age", "nombre", {{".a", "Refus", true}, {"99", "Ne sait pas", true}}),
+                   variable("jour", "date", {{".a", "Refus", true}, {"2099-01-01", "Ne sait pas", true}})},
+                  {ligne(1, {{"id_age", QString(".a")}, {"id_jour", QString(".a")}}),
+                   ligne(2, {{"id_age", QString(".b")}, {"id_jour", QString("2099-01-01")}}),
+                   ligne(3, {{"id_age", qint64(99)}, {"id_jour", QString("05/03/2024")}})});
+  const PlanExport plan = planifierExport(t, MotsExport::francais());
+  const ColonneExport& age = *colonne(plan, "age");
+  EXPECT_EQ(age.genre, GenreColonne::nombre);
+  EXPECT_EQ(montrer(age.valeurs), montrer({T(".a"), rien, I(99)}));
+  EXPECT_EQ(libelles(age), (std::vector<std::string>{"text '.a' → Refus", "integer 99 → Ne sait pas"}));
+  EXPECT_EQ(montrer(age.manquantes), montrer({T(".a"), I(99)}));
+  const ColonneExport& jour = *colonne(plan, "jour");
+  EXPECT_EQ(jour.genre, GenreColonne::date);
+  EXPECT_EQ(montrer(jour.valeurs), montrer({T(".a"), QDate(2099, 1, 1), QDate(2024, 3, 5)}));
+  EXPECT_EQ(montrer(jour.manquantes), montrer({T(".a"), QDate(2099, 1, 1)}));
+}
+
 TEST(PlanExport, LignesDonnees) {
   const Tableau t({variable("age", "nombre")},
                   {ligne(1, {{"id_age", qint64(20)}}), ligne(2, {{"id_age", qint64(30)}}), ligne(3, {{"id_age", qint64(40)}})});

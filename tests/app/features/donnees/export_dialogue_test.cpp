@@ -11,6 +11,7 @@
 #include "design/texte.h"
 #include "design/theme.h"
 #include "donnees/filtres.h"
+#include "donnees/lecture_stata.h"
 #include "features/donnees/donnees_dialogues.h"
 #include "features/donnees/donnees_etat.h"
 #include "projet/fichier_projet.h"
@@ -250,6 +251,42 @@ TEST_F(ExportDonnees, EcranFermePendantLEnregistrement) {
   d->carte(FormatExport::csv)->activer();
   attendre(std::move(tache));
   EXPECT_FALSE(message().has_value());
+}
+
+// A number of 27 non-response codes: Stata keeps 26 apart, the export writes
+// the 27th as a plain missing value and says so, naming the variable; SAS
+// has a 27th code and says nothing more.
+TEST_F(ExportDonnees, NonReponsesSansCodeDites) {
+  chemin_ = dossier_.filePath(QStringLiteral("codes.tessamuro"));
+  FichierProjet f = FichierProjet::creer(chemin_, QStringLiteral("Codes"));
+  QList<Modalite> codes;
+  for (int k = 101; k <= 127; ++k) codes.append({QString::number(k), QStringLiteral("nr%1").arg(k), true});
+  const QString revenu = f.ajouterVariable("revenu", "nombre", {}, codes).id;
+  for (const int valeur : {127, 5}) {
+    const Repondant r = f.ajouterRepondant(QStringLiteral("tablette"), QStringLiteral("saisie"));
+    f.definirReponses(r.id, revenu, {Json(valeur)});
+    f.terminerEntretien(r.id);
+  }
+  f.fermer();
+  etat_ = std::make_unique<DonneesEtat>(chemin_);
+  ecran_ = std::make_unique<QWidget>();
+  ecran_->show();
+  traiter();
+  exporter(FormatExport::stata);
+  EXPECT_EQ(message(), (MessageDonnees{"2 lignes exportées. Stata n'a que 26 codes de valeur manquante par variable : "
+                                       "les autres non-réponses de « revenu » sont écrites comme valeurs manquantes "
+                                       "simples.",
+                                       TmGenreAlerte::avertissement}));
+  const FichierLu lu = stata::lireDta(appareil_.enregistres.last().second);
+  ASSERT_EQ(lu.lignes.size(), 2);
+  EXPECT_EQ(lu.lignes[0].value(1), std::nullopt);
+  EXPECT_EQ(lu.lignes[1].value(1), QStringLiteral("5"));
+  exporter(FormatExport::sas);
+  EXPECT_EQ(message(), (MessageDonnees{"2 lignes exportées.", TmGenreAlerte::information}));
+  Langue anglais(QLocale::English);
+  EXPECT_EQ(texteNonReponsesSansCode(FormatExport::sas, {"a", "b"}),
+            "SAS has only 27 missing-value codes per variable: the other non-responses of “a”, “b” are written as "
+            "plain missing values.");
 }
 
 TEST(NomsExport, TitreEtFormat) {
