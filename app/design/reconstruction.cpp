@@ -136,11 +136,11 @@ QList<QWidget*> sousCle(const QWidget* racine, const QString& cle) {
   return r;
 }
 
-// The widgets shown under `racine` of the class and name of `modele`.
-QList<QWidget*> semblables(const QWidget* racine, const QWidget* modele) {
+// The widgets shown under `racine` of that class and name.
+QList<QWidget*> semblables(const QWidget* racine, const QMetaObject* classe, const QString& nom) {
   QList<QWidget*> r;
-  for (QWidget* w : racine->findChildren<QWidget*>(modele->objectName()))
-    if (w->isVisibleTo(racine) && w->metaObject() == modele->metaObject()) r << w;
+  for (QWidget* w : racine->findChildren<QWidget*>(nom))
+    if (w->isVisibleTo(racine) && w->metaObject() == classe) r << w;
   return r;
 }
 
@@ -194,10 +194,13 @@ void montrerDansSonDefilement(QWidget* w) {
 struct TmReconstruction::Place {
   QPointer<QWidget> focus;
   // The key of the nearest widget with a key around the focus and its rank
-  // among those of that key; the focus's rank among its like inside it.
+  // among those of that key; the focus's rank among its like (same class and
+  // name) inside it, which are told apart once the focus itself is gone.
   QString cle;
   qsizetype rangCle = 0;
   qsizetype rang = -1;
+  const QMetaObject* classe = nullptr;
+  QString nom;
   bool texte = false;
   int ancre = 0;
   int curseur = 0;
@@ -295,7 +298,11 @@ void TmReconstruction::construireMaintenant() {
       if (const QString cle = cleDe(p); !cle.isEmpty()) {
         place.cle = cle;
         place.rangCle = std::max<qsizetype>(0, sousCle(vue_, cle).indexOf(p));
-        if (p != f) place.rang = semblables(p, f).indexOf(f);
+        if (p != f) {
+          place.classe = f->metaObject();
+          place.nom = f->objectName();
+          place.rang = semblables(p, place.classe, place.nom).indexOf(f);
+        }
         break;
       }
     }
@@ -362,8 +369,8 @@ void TmReconstruction::construireMaintenant() {
   if (successeurs.isEmpty()) return;
   QWidget* successeur = successeurs.value(std::min(place.rangCle, successeurs.size() - 1));
   QWidget* cible = successeur;
-  if (place.rang >= 0 && place.focus) {
-    const QList<QWidget*> pareils = semblables(successeur, place.focus);
+  if (place.rang >= 0) {
+    const QList<QWidget*> pareils = semblables(successeur, place.classe, place.nom);
     cible = pareils.value(std::min(place.rang, pareils.size() - 1), nullptr);
   }
   if (!cible) return;

@@ -29,6 +29,7 @@ class Vue : public QWidget {
   }
 
   QString garde, neuf;
+  QString lignes[2];
   // The old build deleted at once, as a scroll area does with the content it is given.
   bool aussitot = false;
   int constructions = 0;
@@ -61,6 +62,19 @@ class Vue : public QWidget {
     b->setObjectName(QStringLiteral("valider"));
     connect(b, &QPushButton::clicked, this, [this] { ++clics; });
     l->addWidget(b);
+    // A group known by its key, whose two fields have no key of their own.
+    auto* groupe = new QWidget;
+    TmReconstruction::nommer(groupe, QStringLiteral("groupe"));
+    auto* lg = new QVBoxLayout(groupe);
+    for (int i = 0; i < 2; ++i) {
+      auto* champ = new QLineEdit(lignes[i]);
+      connect(champ, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+        lignes[i] = t;
+        r->prevoir();
+      });
+      lg->addWidget(champ);
+    }
+    l->addWidget(groupe);
     auto* interieur = new QWidget;
     auto* li = new QVBoxLayout(interieur);
     for (int i = 0; i < 20; ++i) li->addWidget(ligne(100 + i));
@@ -112,6 +126,13 @@ class Reconstruction : public ::testing::Test {
     return trouver<W>(*vue, nom);
   }
   QScrollArea* liste() { return w<QScrollArea>(QStringLiteral("liste")); }
+  // The fields of the group shown, in order.
+  QList<QLineEdit*> champsDuGroupe() {
+    for (QWidget* g : vue->findChildren<QWidget*>())
+      if (g->isVisibleTo(vue) && TmReconstruction::cleDe(g) == QStringLiteral("groupe"))
+        return g->findChildren<QLineEdit*>();
+    return {};
+  }
   // The field scrolled into the middle of the window.
   void amener(QWidget* champ) {
     defilement->ensureWidgetVisible(champ, 0, 120);
@@ -201,6 +222,31 @@ TEST_F(Reconstruction, LeSuccesseurPrendLeFocusDuChampDetruitAussitot) {
   ASSERT_NE(focus, nullptr);
   EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
   EXPECT_EQ(caret(), 3);
+}
+
+// A field without a key inside a group that has one: the field of the same
+// rank in the group's successor takes the focus and the caret, also when the
+// old build is gone before the focus is given back.
+TEST_F(Reconstruction, LeChampSansCleDUnGroupePasseAuChampPareilDuSuccesseur) {
+  for (const bool aussitot : {false, true}) {
+    SCOPED_TRACE(aussitot ? "deleted at once" : "deleted later");
+    vue->aussitot = aussitot;
+    const QString avant = vue->lignes[1];
+    QLineEdit* second = champsDuGroupe().value(1);
+    ASSERT_NE(second, nullptr);
+    amener(second);
+    const int haut = decalage(defilement);
+    cliquerSouris(second);
+    QTest::keyClick(second, Qt::Key_End);
+    frapper(QStringLiteral("ab"));
+
+    EXPECT_EQ(vue->lignes[1], avant + QStringLiteral("ab"));
+    EXPECT_EQ(vue->lignes[0], QString());
+    ASSERT_EQ(champsDuGroupe().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), champsDuGroupe().value(1));
+    EXPECT_EQ(caret(), avant.size() + 2);
+    EXPECT_EQ(decalage(defilement), haut);
+  }
 }
 
 TEST_F(Reconstruction, LesDefilementsGardentLeurDecalage) {
