@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -219,7 +221,43 @@ TmReconstruction::TmReconstruction(QWidget* vue, std::function<void()> construir
   Suivi::instance();
 }
 
+TmReconstruction::TmReconstruction(QWidget* vue, QLayout* couche, std::function<QWidget*()> construire, int etirement)
+    : TmReconstruction(vue, {}) {
+  couche_ = couche;
+  etirement_ = etirement;
+  construire_ = [this, construire = std::move(construire)] { poser(construire()); };
+}
+
 TmReconstruction::~TmReconstruction() = default;
+
+void TmReconstruction::poser(QWidget* nouveau) {
+  QWidget* ancien = contenu_;
+  if (nouveau == ancien || !couche_) return;
+  contenu_ = nouveau;
+  if (nouveau) {
+    // In the old one's place, with its stretch and alignment; in a stack, on
+    // top when the old one was, under a page opened over it otherwise.
+    if (ancien && couche_->indexOf(ancien) >= 0) {
+      if (auto* pile = qobject_cast<QStackedLayout*>(couche_.data())) {
+        const bool dessus = pile->currentWidget() == ancien;
+        pile->insertWidget(pile->indexOf(ancien), nouveau);
+        if (dessus) pile->setCurrentWidget(nouveau);
+      } else {
+        delete couche_->replaceWidget(ancien, nouveau);
+      }
+    } else if (auto* boite = qobject_cast<QBoxLayout*>(couche_.data())) {
+      boite->addWidget(nouveau, etirement_);
+    } else {
+      couche_->addWidget(nouveau);
+    }
+  }
+  if (!ancien) return;
+  couche_->removeWidget(ancien);
+  // Hidden in this view until it is deleted: a window made of it would take
+  // the activation.
+  ancien->hide();
+  ancien->deleteLater();
+}
 
 void TmReconstruction::nommer(QWidget* widget, const QString& cle) { widget->setProperty(proprieteCle, cle); }
 

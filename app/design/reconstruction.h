@@ -18,9 +18,42 @@
 //   drag in a text): the build waits for the release, so that nothing moves
 //   or changes under the pointer and no click is lost.
 // Only how the screen updates changes: the build still shows the state.
+//
+// Use, in a view whose content is made again at each change of its state:
+//
+//   Vue::Vue(Etat& etat) : etat_(etat) {
+//     auto* couche = new QVBoxLayout(this);
+//     // Each build is one widget, put in the place of the last one.
+//     reconstruction_ = new TmReconstruction(this, couche, [this] { return construire(); });
+//     connect(&etat, &Etat::changed, reconstruction_, &TmReconstruction::prevoir);
+//     reconstruction_->reconstruire();
+//   }
+//
+//   QWidget* Vue::construire() {
+//     auto* colonne = disposition::colonne(TmEcart::moyen);
+//     // The field typed in is the same widget in every build.
+//     disposition::couche(colonne)->addWidget(reconstruction_->garder(QStringLiteral("nom"), [this] {
+//       auto* nom = new TmChamp(texteIu("Nom", "Name"), nom_);
+//       nom->setSurChangement([this](const QString& t) { etat_.nommer(t); });
+//       return nom;
+//     }));
+//     // A widget made anew is known again by its object name (or its key).
+//     auto* ajouter = new TmBouton(texteIu("Ajouter", "Add"), TmGenreBouton::principal);
+//     ajouter->setObjectName(QStringLiteral("ajouter"));
+//     ajouter->setAction([this] {
+//       etat_.ajouter();
+//       reconstruction_->focaliserApres(QStringLiteral("ligne-nouvelle"));
+//     });
+//     disposition::couche(colonne)->addWidget(ajouter);
+//     // A scroll area made anew keeps the offset of the one it replaces.
+//     auto* defilement = disposition::defilement(colonne);
+//     TmReconstruction::nommer(defilement, QStringLiteral("defilement"));
+//     return defilement;
+//   }
 #pragma once
 
 #include <QHash>
+#include <QLayout>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,6 +70,11 @@ class TmReconstruction : public QObject {
   // `vue` holds what is built and owns this object; `construire` makes the
   // new content and puts it in the place of the old one.
   TmReconstruction(QWidget* vue, std::function<void()> construire);
+  // The same where each build is one widget: the one `construire` makes
+  // takes the place of the last one in `couche` (a layout of `vue` or of a
+  // widget inside it; the first is added with `etirement`), which is hidden
+  // and deleted later. `construire` may make none: the place is then empty.
+  TmReconstruction(QWidget* vue, QLayout* couche, std::function<QWidget*()> construire, int etirement = 0);
   ~TmReconstruction() override;
 
   // Builds again at the next turn of the event loop (once for any number of
@@ -45,6 +83,8 @@ class TmReconstruction : public QObject {
   // Builds again now, or at the release of the mouse button held on the view.
   void reconstruire();
   bool prevue() const { return prevue_; }
+  // The widget of the last build of the second form; none before it.
+  QWidget* contenu() const { return contenu_; }
 
   // During a build: the widget of the last build kept under `cle`, now kept
   // for this one too; none when it must be made.
@@ -71,9 +111,13 @@ class TmReconstruction : public QObject {
   struct Place;
   void construireMaintenant();
   void attendreLeGeste();
+  void poser(QWidget* nouveau);
 
   QWidget* vue_;
   std::function<void()> construire_;
+  QPointer<QLayout> couche_;
+  QPointer<QWidget> contenu_;
+  int etirement_ = 0;
   QHash<QString, QPointer<QWidget>> gardes_;
   QHash<QString, QPointer<QWidget>> vus_;
   QString aFocaliser_;

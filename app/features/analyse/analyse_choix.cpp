@@ -349,10 +349,14 @@ VariablesAnalyse::VariablesAnalyse(AnalyseEtat& etat, QWidget* parent)
   });
   tv->addWidget(champ);
   v->addWidget(tete);
-  liste_ = new QWidget;
-  v->addWidget(liste_);
+  // The rows are laid out anew at each build in a widget of their own, put
+  // in the place of the last one.
+  auto* place = new QWidget;
+  auto* lp = new QVBoxLayout(place);
+  lp->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(place);
   v->addStretch(1);
-  reconstruction_ = new TmReconstruction(this, [this] { remplir(); });
+  reconstruction_ = new TmReconstruction(this, lp, [this] { return liste(); });
   connect(&etat, &AnalyseEtat::changed, reconstruction_, &TmReconstruction::prevoir);
   reconstruction_->reconstruire();
 }
@@ -366,10 +370,8 @@ QList<Variable> VariablesAnalyse::trouvees(const QList<Variable>& variables, con
   return r;
 }
 
-void VariablesAnalyse::remplir() {
-  if (!etat_ || !etat_->etatDonnees().tableau()) return;
-  // The rows are laid out anew in a widget of their own that takes the
-  // place of the last one.
+QWidget* VariablesAnalyse::liste() {
+  if (!etat_ || !etat_->etatDonnees().tableau()) return reconstruction_->contenu();
   auto* nouvelle = new QWidget;
   auto* v = new QVBoxLayout(nouvelle);
   v->setContentsMargins(0, 0, 0, 0);
@@ -389,10 +391,7 @@ void VariablesAnalyse::remplir() {
     TmReconstruction::nommer(ligne, QStringLiteral("variable:") + x.id);
     v->addWidget(ligne);
   }
-  delete layout()->replaceWidget(liste_, nouvelle);
-  liste_->hide();
-  liste_->deleteLater();
-  liste_ = nouvelle;
+  return nouvelle;
 }
 
 }  // namespace tessamuro

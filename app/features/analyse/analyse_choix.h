@@ -87,11 +87,10 @@ class VariablesAnalyse : public QWidget {
   TmControleurTexte* recherche() const { return recherche_; }
 
  private:
-  void remplir();
+  QWidget* liste();
 
   QPointer<AnalyseEtat> etat_;
   TmControleurTexte* recherche_;
-  QWidget* liste_;
   TmReconstruction* reconstruction_;
 };
 

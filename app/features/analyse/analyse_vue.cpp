@@ -85,7 +85,7 @@ AnalyseVue::AnalyseVue(AnalyseEtat& etat, bool simple, bool compact, Actions act
   racine_ = new QVBoxLayout(this);
   racine_->setContentsMargins(0, 0, 0, 0);
   racine_->setSpacing(0);
-  reconstruction_ = new TmReconstruction(this, [this] { construire(); });
+  reconstruction_ = new TmReconstruction(this, racine_, [this] { return construire(); });
   connect(&etat, &AnalyseEtat::changed, reconstruction_, &TmReconstruction::prevoir);
   reconstruction_->reconstruire();
 }
@@ -455,17 +455,10 @@ void AnalyseVue::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
-void AnalyseVue::construire() {
-  if (!etat_) return;
+QWidget* AnalyseVue::construire() {
+  if (!etat_) return reconstruction_->contenu();
   QWidget* nouveau = etatVide();
-  if (nouveau == nullptr) nouveau = travail();
-  if (contenu_ != nullptr) {
-    racine_->removeWidget(contenu_);
-    contenu_->hide();
-    contenu_->deleteLater();
-  }
-  contenu_ = nouveau;
-  racine_->addWidget(contenu_);
+  return nouveau != nullptr ? nouveau : travail();
 }
 
 }  // namespace tessamuro

@@ -146,7 +146,7 @@ class AnalyseVue : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  void construire();
+  QWidget* construire();
   QWidget* etatVide() const;
   QWidget* travail();
   QWidget* onglets();
@@ -157,7 +157,6 @@ class AnalyseVue : public QWidget {
   bool compact_;
   Actions actions_;
   QVBoxLayout* racine_;
-  QWidget* contenu_ = nullptr;
   TmReconstruction* reconstruction_;
 };
 

@@ -94,7 +94,7 @@ CodageVue::CodageVue(Parametres parametres, QWidget* parent) : QWidget(parent), 
     p_.choisirFichierTexte = [appareil = p_.appareil] { return appareil->choisirFichierTexte(); };
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  reconstruction_ = new TmReconstruction(this, [this] { construire(); });
+  reconstruction_ = new TmReconstruction(this, l, [this] { return construire(); });
   connect(p_.etat, &CodageEtat::changed, this, [this] { etatChange(); });
   reconstruction_->reconstruire();
 }
@@ -149,7 +149,7 @@ void CodageVue::etatChange() {
   if (constructions_ == avant) reconstruction_->reconstruire();
 }
 
-void CodageVue::construire() {
+QWidget* CodageVue::construire() {
   ++constructions_;
   QWidget* page;
   if (p_.etat->documents().isEmpty()) {
@@ -194,15 +194,8 @@ void CodageVue::construire() {
   }
   page->setObjectName(QStringLiteral("page"));
   // The kept text and memo are in the new page already: the old one goes
-  // with nothing the user holds. It stays in this screen until it is
-  // deleted, hidden: a window made of it would take the activation.
-  if (contenu_) {
-    layout()->removeWidget(contenu_);
-    contenu_->hide();
-    contenu_->deleteLater();
-  }
-  contenu_ = page;
-  layout()->addWidget(page);
+  // with nothing the user holds.
+  return page;
 }
 
 QWidget* CodageVue::vide() {

@@ -65,7 +65,7 @@ class CodageVue : public QWidget {
 
  private:
   void etatChange();
-  void construire();
+  QWidget* construire();
   QWidget* vide();
   QWidget* corpus();
   QWidget* lecture();
@@ -74,7 +74,6 @@ class CodageVue : public QWidget {
   void ajouterTexte();
 
   Parametres p_;
-  QWidget* contenu_ = nullptr;
   // Builds the screen again from the state, keeping the user's place.
   TmReconstruction* reconstruction_;
   int constructions_ = 0;

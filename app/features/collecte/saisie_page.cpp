@@ -82,7 +82,7 @@ SaisiePage::SaisiePage(const QString& chemin, Appareil& appareil, const QString&
   racine_ = new QVBoxLayout(this);
   racine_->setContentsMargins(0, 0, 0, 0);
   racine_->setSpacing(0);
-  reconstruction_ = new TmReconstruction(this, [this] { reconstruire(); });
+  reconstruction_ = new TmReconstruction(this, racine_, [this] { return construire(); }, 1);
   ouvrir();
   reconstruction_->reconstruire();
 }

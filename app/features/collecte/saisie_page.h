@@ -183,8 +183,8 @@ class SaisiePage : public QWidget {
   // --- Views (saisie_vues.cpp) ---
   // Rebuilds the view at the next turn of the event loop.
   void actualiser();
-  // Puts the view of the state in place of the last one.
-  void reconstruire();
+  // The view of the state, which takes the place of the last one.
+  QWidget* construire();
   QWidget* vueAvant();
   QWidget* vueQuestions();
   QWidget* vueFin();
@@ -268,7 +268,6 @@ class SaisiePage : public QWidget {
 
   bool large_ = true;
   QVBoxLayout* racine_;
-  QPointer<QWidget> vue_;
   QPointer<QWidget> ligneControle_;
   ListeQuestions* liste_ = nullptr;
   TmReconstruction* reconstruction_;

@@ -66,27 +66,20 @@ QWidget* SaisiePage::repris(const QString& cle) { return reconstruction_->repren
 
 QWidget* SaisiePage::garder(const QString& cle, QWidget* widget) { return reconstruction_->garder(cle, widget); }
 
-void SaisiePage::reconstruire() {
+QWidget* SaisiePage::construire() {
   ligneControle_ = nullptr;
-  if (vue_) {
-    vue_->hide();
-    vue_->deleteLater();
-  }
-  if (liste_) {
-    racine_->addWidget(liste_, 1);
-    liste_->show();
-    vue_ = nullptr;
-    return;
-  }
+  // The list of all questions stands in the place of the view while it is open.
+  if (liste_) return liste_;
+  QWidget* vue = nullptr;
   switch (phase_) {
-    case Phase::avant: vue_ = vueAvant(); break;
-    case Phase::questions: vue_ = vueQuestions(); break;
+    case Phase::avant: vue = vueAvant(); break;
+    case Phase::questions: vue = vueQuestions(); break;
     case Phase::fin:
-    case Phase::refus: vue_ = vueFin(); break;
-    case Phase::erreur: vue_ = vueErreur(); break;
+    case Phase::refus: vue = vueFin(); break;
+    case Phase::erreur: vue = vueErreur(); break;
   }
-  vue_->setObjectName(QStringLiteral("vue"));
-  racine_->addWidget(vue_, 1);
+  vue->setObjectName(QStringLiteral("vue"));
+  return vue;
 }
 
 // --- Common pieces ---------------------------------------------------------------

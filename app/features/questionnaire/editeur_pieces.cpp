@@ -149,16 +149,7 @@ QWidget* editeur_page::rangee(const QList<QWidget*>& enfants, int ecart) {
 VueEditeur::VueEditeur(EditeurEtat& etat, QWidget* parent) : QWidget(parent), etat_(etat) {
   couche_ = new QVBoxLayout(this);
   couche_->setContentsMargins(0, 0, 0, 0);
-  reemploi_ = new TmReconstruction(this, [this] {
-    QWidget* nouveau = construire();
-    if (contenu_) {
-      couche_->removeWidget(contenu_);
-      contenu_->hide();
-      contenu_->deleteLater();
-    }
-    contenu_ = nouveau;
-    if (contenu_) couche_->addWidget(contenu_);
-  });
+  reemploi_ = new TmReconstruction(this, couche_, [this] { return construire(); });
   jeton_ = etat_.ecouter([this] { prevoir(); });
   prevoir();
 }

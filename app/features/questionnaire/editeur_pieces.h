@@ -79,7 +79,6 @@ class VueEditeur : public QWidget {
   EditeurEtat& etat_;
   TmReconstruction* reemploi_;
   QVBoxLayout* couche_;
-  QWidget* contenu_ = nullptr;
   int jeton_;
   bool sansFond_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace tessamuro {
@@ -287,6 +288,51 @@ TEST_F(Reconstruction, LeChampDemandeEstFocaliseEtMontre) {
   ASSERT_NE(focus, nullptr);
   EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
   EXPECT_TRUE(enVue(focus));
+}
+
+// Each build of one widget takes the place of the last one: between the same
+// neighbours with the same stretch in a row or a column; in a stack, on top
+// when the last one was, under the page opened over it otherwise. The last
+// one stays hidden until it is deleted.
+TEST(ReconstructionDUnWidget, LeNouveauPrendLaPlaceDeLAncien) {
+  for (const bool pile : {false, true}) {
+    SCOPED_TRACE(pile ? "stack" : "column");
+    QWidget vue;
+    QLayout* couche = pile ? static_cast<QLayout*>(new QStackedLayout(&vue)) : new QVBoxLayout(&vue);
+    int n = 0;
+    auto* r = new TmReconstruction(&vue, couche, [&n] { return new QLabel(QString::number(++n)); }, 3);
+    auto* boite = qobject_cast<QVBoxLayout*>(couche);
+    if (boite) boite->addWidget(new QLabel(QStringLiteral("haut")));
+    r->reconstruire();
+    if (boite) boite->addWidget(new QLabel(QStringLiteral("bas")));
+    vue.resize(200, 200);
+    montrerActive(vue);
+
+    QPointer<QWidget> premier = r->contenu();
+    ASSERT_NE(premier, nullptr);
+    r->reconstruire();
+    EXPECT_FALSE(premier->isVisible());
+    attendre();
+    EXPECT_EQ(premier, nullptr);
+    ASSERT_NE(r->contenu(), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(r->contenu())->text(), QStringLiteral("2"));
+    EXPECT_TRUE(r->contenu()->isVisible());
+    if (boite) {
+      EXPECT_EQ(boite->indexOf(r->contenu()), 1);
+      EXPECT_EQ(boite->stretch(1), 3);
+      EXPECT_EQ(boite->count(), 3);
+    } else {
+      auto* s = static_cast<QStackedLayout*>(couche);
+      auto* ouverte = new QLabel(QStringLiteral("page ouverte"));
+      s->setCurrentIndex(s->addWidget(ouverte));
+      r->reconstruire();
+      attendre();
+      EXPECT_EQ(s->currentWidget(), ouverte);
+      EXPECT_EQ(s->count(), 2);
+      EXPECT_FALSE(r->contenu()->isVisible());
+      EXPECT_EQ(s->indexOf(r->contenu()), 0);
+    }
+  }
 }
 
 }  // namespace
