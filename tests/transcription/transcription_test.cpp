@@ -213,6 +213,53 @@ TEST_F(Bibliotheque, DamagedOrTruncatedModelsAreRefused) {
   EXPECT_EQ(appeler(chemin, {}), 0);
 }
 
+// The header's shape fields (offsets in the header above).
+struct FormeModele {
+  std::int32_t vocabulaire, largeur, tetes, couchesAudio, couchesTexte, mels;
+};
+
+std::vector<char> enForme(std::vector<char> o, const FormeModele& f) {
+  for (const auto& [p, v] : {std::pair{4, f.vocabulaire}, {12, f.largeur}, {16, f.tetes}, {20, f.couchesAudio},
+                             {28, f.largeur}, {32, f.tetes}, {36, f.couchesTexte}, {40, f.mels}})
+    o = avec(std::move(o), static_cast<std::size_t>(p), v);
+  return o;
+}
+
+// Only the shapes of the published models are taken: whisper.cpp aborts on
+// some others (64 or 128 layers, a width of 8192) or reads past its memory
+// (8192 wide and 128 layers deep), which would end the whole program. The
+// test model carries no weights, so a published shape loads without them.
+TEST_F(Bibliotheque, ShapesOutsideThePublishedModelsAreRefused) {
+  if (!avecFichiersEssai()) GTEST_SKIP() << "whisper.cpp's test files are not in its sources";
+  const std::vector<char> bon = lire(TM_MODELE_ESSAI);
+  const struct {
+    const char* nom;
+    FormeModele forme;
+  } refusees[] = {
+      {"64 layers", {51865, 384, 6, 64, 64, 80}},
+      {"128 layers", {51865, 384, 6, 128, 128, 80}},
+      {"8192 wide", {51865, 8192, 128, 4, 4, 80}},
+      {"8192 wide, 128 layers", {51865, 8192, 128, 128, 128, 80}},
+      {"tiny's layers at base's width", {51865, 512, 8, 4, 4, 80}},
+      {"tiny's width with 12 heads", {51865, 384, 12, 4, 4, 80}},
+      {"base's encoder with tiny's decoder", {51865, 512, 8, 6, 4, 80}},
+      {"more text layers than audio layers", {51865, 1280, 20, 4, 32, 80}},
+      {"large-v3's vocabulary on tiny", {51866, 384, 6, 4, 4, 80}},
+  };
+  const std::vector<float> seconde(16000, 0.0f);
+  const std::string chemin = dossier + "/forme.bin";
+  for (const auto& c : refusees) {
+    ecrire(chemin, enForme(bon, c.forme));
+    EXPECT_EQ(appeler(chemin, seconde), TESSAMURO_TRANSCRIPTION_MODELE_REFUSE) << c.nom;
+    EXPECT_TRUE(segments.empty()) << c.nom;
+  }
+  // The test model given base's shape, and as an English-only model, loads.
+  for (const FormeModele& forme : {FormeModele{51865, 512, 8, 6, 6, 80}, FormeModele{51864, 384, 6, 4, 4, 80}}) {
+    ecrire(chemin, enForme(bon, forme));
+    EXPECT_EQ(appeler(chemin, {}), 0) << forme.largeur << " wide, vocabulary " << forme.vocabulaire;
+  }
+}
+
 // Peak resident memory in kB since the last reset (Linux's VmHWM).
 long picMemoireKo() {
   std::ifstream f("/proc/self/status");

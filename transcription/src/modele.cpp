@@ -12,16 +12,34 @@ namespace tessamuro::transcription {
 namespace {
 
 constexpr std::uint32_t magieGgml = 0x67676d6c;  // "ggml", little-endian
-// The sizes of every published whisper model: the English-only and the
-// multilingual vocabularies and large-v3's; the 30 s window; the 448-token
-// text context. whisper.cpp names languages and special tokens from the
-// vocabulary size and sizes its buffers from the others.
-constexpr std::int32_t vocabulairesConnus[] = {51864, 51865, 51866};
+// The 30 s window and the 448-token text context of every published model.
 constexpr std::int32_t contexteAudio = 1500;
 constexpr std::int32_t contexteTexte = 448;
-constexpr std::int32_t melsConnus[] = {80, 128};
-constexpr std::int32_t largeurMax = 8192;
-constexpr std::int32_t couchesMax = 128;
+
+// The published whisper models, the only shapes taken: whisper.cpp sizes its
+// graphs and buffers from these numbers and aborts, or reads past its memory,
+// on some others (64 layers, a width of 8192). Layers of the encoder name the
+// model in whisper.cpp's loader (4 tiny, 6 base, 12 small, 24 medium, 32
+// large); its alignment-head presets give each model's heads and decoder
+// layers (large-v3-turbo: 4); the width is 64 per head.
+// Each shape was published with some of three vocabularies: English-only
+// (".en", 80 mel bands), multilingual (80 bands) and large-v3's (128 bands).
+struct Forme {
+  std::int32_t couchesAudio, couchesTexte, largeur, tetes;
+  bool anglais, multilingue, v3;
+};
+constexpr Forme formesPubliees[] = {
+    {4, 4, 384, 6, true, true, false},       // tiny
+    {6, 6, 512, 8, true, true, false},       // base
+    {12, 12, 768, 12, true, true, false},    // small
+    {24, 24, 1024, 16, true, true, false},   // medium
+    {32, 32, 1280, 20, false, true, true},   // large-v1, v2; large-v3
+    {32, 4, 1280, 20, false, false, true},   // large-v3-turbo
+};
+// Vocabularies: English-only, multilingual, large-v3's.
+constexpr std::int32_t vocabulaireAnglais = 51864;
+constexpr std::int32_t vocabulaireMultilingue = 51865;
+constexpr std::int32_t vocabulaireV3 = 51866;
 constexpr std::uint32_t longueurJetonMax = 1024;
 constexpr std::int32_t longueurNomMax = 256;
 // The weight types whisper.cpp's models are written in; any other value makes
@@ -48,15 +66,18 @@ struct Entete {
 };
 
 bool enteteConnue(const Entete& e) {
-  const auto largeurValide = [](std::int32_t largeur, std::int32_t tetes) {
-    return largeur > 0 && largeur <= largeurMax && tetes > 0 && largeur % tetes == 0;
+  const auto publiee = [&e](const Forme& f) {
+    if (e.couchesAudio != f.couchesAudio || e.couchesTexte != f.couchesTexte || e.largeurAudio != f.largeur ||
+        e.largeurTexte != f.largeur || e.tetesAudio != f.tetes || e.tetesTexte != f.tetes)
+      return false;
+    if (e.vocabulaire == vocabulaireAnglais) return f.anglais && e.mels == 80;
+    if (e.vocabulaire == vocabulaireMultilingue) return f.multilingue && e.mels == 80;
+    return e.vocabulaire == vocabulaireV3 && f.v3 && e.mels == 128;
   };
   const std::int32_t typeBase = e.type % facteurVersion;
-  return parmi(e.vocabulaire, vocabulairesConnus) && e.contexteAudio == contexteAudio &&
-         e.contexteTexte == contexteTexte && parmi(e.mels, melsConnus) && e.largeurAudio == e.largeurTexte &&
-         largeurValide(e.largeurAudio, e.tetesAudio) && largeurValide(e.largeurTexte, e.tetesTexte) &&
-         e.couchesAudio > 0 && e.couchesAudio <= couchesMax && e.couchesTexte > 0 && e.couchesTexte <= couchesMax &&
-         e.type >= 0 && parmi(static_cast<ggml_ftype>(typeBase), typesModele);
+  return e.contexteAudio == contexteAudio && e.contexteTexte == contexteTexte &&
+         std::any_of(std::begin(formesPubliees), std::end(formesPubliees), publiee) && e.type >= 0 &&
+         parmi(static_cast<ggml_ftype>(typeBase), typesModele);
 }
 
 // The bytes of one tensor's data, or nothing when its type or shape is not

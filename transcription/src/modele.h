@@ -1,9 +1,10 @@
 // Reading a whisper.cpp model file before whisper.cpp does. whisper.cpp trusts
 // its file: a damaged header makes it abort (an unknown weight type), index
 // past its tables (a vocabulary size it does not know), allocate without
-// bound, or accept a truncated file as an "empty model". So the whole layout
-// is walked first and anything that is not a well-formed model of a known
-// shape is refused; whisper.cpp then reads the same open file through a
+// bound, accept a truncated file as an "empty model", or abort or crash on a
+// shape no published model has (64 layers, a width of 8192). So the whole
+// layout is walked first and anything that is not a well-formed model of a
+// published shape is refused; whisper.cpp then reads the same open file through a
 // reader that notices a short read.
 #pragma once
 
