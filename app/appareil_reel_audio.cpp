@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <vector>
 
 namespace tessamuro {
 
@@ -81,16 +83,27 @@ QFuture<std::optional<QList<double>>> ondeEnArrierePlan(const QByteArray& octets
   return QtConcurrent::run([copie = octets] { return onde::ondeDuWav(copie); });
 }
 
-// 16 kHz mono, normalised, as reals in -1..1; nothing unless 16-bit PCM WAV.
+// 16 kHz mono, normalised, as reals in -1..1; nothing unless 16-bit PCM WAV
+// that can be converted, or when memory runs out for it.
 std::optional<std::vector<float>> echantillonsPourTranscrire(const QByteArray& wav) {
-  const std::optional<QByteArray> mono = onde::enWav16kMono(wav);
-  if (!mono) return std::nullopt;
-  const QByteArray normalise = onde::normaliserWav(*mono);
-  std::vector<float> reels;
-  reels.reserve(static_cast<size_t>((normalise.size() - 44) / 2));
-  for (qsizetype p = 44; p + 1 < normalise.size(); p += 2)
-    reels.push_back(float(qFromLittleEndian<qint16>(normalise.constData() + p) / 32768.0));
-  return reels;
+  try {
+    const std::optional<QByteArray> mono = onde::enWav16kMono(wav);
+    if (!mono) return std::nullopt;
+    const QByteArray normalise = onde::normaliserWav(*mono);
+    std::vector<float> reels;
+    reels.reserve(static_cast<size_t>((normalise.size() - 44) / 2));
+    for (qsizetype p = 44; p + 1 < normalise.size(); p += 2)
+      reels.push_back(float(qFromLittleEndian<qint16>(normalise.constData() + p) / 32768.0));
+    return reels;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// A long recording takes a while to convert: a worker with its own copy, so
+// that the window is never held by it.
+QFuture<std::optional<std::vector<float>>> echantillonsEnArrierePlan(const QByteArray& wav) {
+  return QtConcurrent::run([copie = wav] { return echantillonsPourTranscrire(copie); });
 }
 
 QString nomConverti() { return QStringLiteral("converti.wav"); }
@@ -299,7 +312,8 @@ QCoro::Task<std::optional<Transcription>> AppareilReel::transcrireAudio(QByteArr
     const QString converti = nomConverti();
     co_return co_await transcrireAudio(std::move(*wav), converti, std::move(langue));
   }
-  std::optional<std::vector<float>> echantillons = echantillonsPourTranscrire(octets);
+  QFuture<std::optional<std::vector<float>>> conversion = echantillonsEnArrierePlan(octets);
+  std::optional<std::vector<float>> echantillons = co_await conversion;
   if (!echantillons) co_return std::nullopt;
   co_return co_await transcripteur_->transcrire(std::move(*echantillons), std::move(langue));
 }

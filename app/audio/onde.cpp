@@ -126,51 +126,112 @@ QByteArray normaliserWav(const QByteArray& octets) {
   return copie;
 }
 
+namespace {
+
+// The frames of the "data" chunk as mono values, low-passed before a
+// downsampling. Each filtered value is computed only where the output needs
+// it, over mono values made once, a block at a time, as the output moves on:
+// nothing is built beyond the output and a block.
+class Filtre {
+ public:
+  Filtre(const QByteArray& o, qsizetype debut, qint64 images, int canaux, double rapport)
+      : o_(o), debut_(debut), n_(images), canaux_(canaux) {
+    if (rapport > 1) {
+      // Windowed-sinc low-pass at 7200 Hz: 0.45 of the output's Nyquist.
+      const int h = static_cast<int>(std::ceil(4 * rapport));
+      const double fc = 0.45 / rapport;
+      double total = 0;
+      for (int j = -h; j <= h; ++j) {
+        double t = j == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * j) / (std::numbers::pi * j);
+        t *= 0.5 + 0.5 * std::cos(std::numbers::pi * j / (h + 1));
+        prises_.push_back(t);
+        total += t;
+      }
+      for (double& t : prises_) t /= total;
+      demi_ = h;
+    }
+    bloc_.resize(static_cast<size_t>(std::min<qint64>(n_, std::max<qint64>(4096, 4 * demi_ + 2))));
+  }
+
+  // The filtered value of frame k. The output asks for frames in order, so
+  // that a block is made once; one asked out of order makes its block again.
+  double valeur(qint64 k) {
+    if (prises_.empty()) return mono(k);
+    double v = 0;
+    const qint64 premier = k - demi_, dernier = k + demi_;
+    if (premier >= 0 && dernier < n_) {
+      // Away from the ends: the window lies in the block.
+      preparer(premier, dernier);
+      const double* m = bloc_.data() + (premier - debutBloc_);
+      for (size_t j = 0; j < prises_.size(); ++j) v += prises_[j] * m[j];
+      return v;
+    }
+    for (qint64 j = -demi_; j <= demi_; ++j)
+      v += prises_[static_cast<size_t>(j + demi_)] * mono(std::clamp<qint64>(k + j, 0, n_ - 1));
+    return v;
+  }
+
+ private:
+  double moyenne(qint64 k) const {
+    double somme = 0;
+    for (int c = 0; c < canaux_; ++c) somme += echantillon(o_, debut_ + (k * canaux_ + c) * 2);
+    return somme / canaux_;
+  }
+
+  double mono(qint64 k) {
+    preparer(k, k);
+    return bloc_[static_cast<size_t>(k - debutBloc_)];
+  }
+
+  // Makes the block hold frames premier to dernier.
+  void preparer(qint64 premier, qint64 dernier) {
+    if (premier >= debutBloc_ && dernier < debutBloc_ + tailleBloc_) return;
+    debutBloc_ = std::max<qint64>(0, std::min<qint64>(premier, n_ - static_cast<qint64>(bloc_.size())));
+    tailleBloc_ = static_cast<qint64>(bloc_.size());
+    for (qint64 i = 0; i < tailleBloc_; ++i) bloc_[static_cast<size_t>(i)] = moyenne(debutBloc_ + i);
+  }
+
+  const QByteArray& o_;
+  qsizetype debut_;
+  qint64 n_;
+  int canaux_;
+  std::vector<double> prises_;
+  qint64 demi_ = 0;
+  std::vector<double> bloc_;
+  qint64 debutBloc_ = 0;
+  qint64 tailleBloc_ = 0;
+};
+
+}  // namespace
+
 std::optional<QByteArray> enWav16kMono(const QByteArray& octets) {
   const auto lecture = parcourir(octets);
   if (!lecture || !lecture->format || !pcm16(*lecture->format)) return std::nullopt;
   const Format f = *lecture->format;
-  if (f.canaux == 0 || f.frequence == 0) return std::nullopt;
+  // A header may claim anything: a rate or a channel count no recorder makes
+  // is no audio that can be converted. Since the rate is at least 8000 Hz,
+  // the output holds at most twice the samples of the input.
+  if (f.canaux < canauxMin || f.canaux > canauxMax || f.frequence < frequenceMin || f.frequence > frequenceMax)
+    return std::nullopt;
   if (f.frequence == 16000 && f.canaux == 1) return octets;
 
   const qint64 n = lecture->longueur / (2 * f.canaux);
-  std::vector<double> mono(static_cast<size_t>(n));
-  for (qint64 k = 0; k < n; ++k) {
-    double somme = 0;
-    for (int c = 0; c < f.canaux; ++c) somme += echantillon(octets, lecture->debut + (k * f.canaux + c) * 2);
-    mono[k] = somme / f.canaux;
-  }
-
-  // Windowed-sinc low-pass at 7200 Hz before downsampling; upsampling needs none.
-  const double r = f.frequence / 16000.0;
-  std::vector<double> filtre = mono;
-  if (r > 1 && n > 0) {
-    const int h = static_cast<int>(std::ceil(4 * r));
-    const double fc = 0.45 / r;
-    std::vector<double> prises(2 * h + 1);
-    double total = 0;
-    for (int j = -h; j <= h; ++j) {
-      double t = j == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * j) / (std::numbers::pi * j);
-      t *= 0.5 + 0.5 * std::cos(std::numbers::pi * j / (h + 1));
-      prises[j + h] = t;
-      total += t;
-    }
-    for (double& t : prises) t /= total;
-    for (qint64 k = 0; k < n; ++k) {
-      double s = 0;
-      for (int j = -h; j <= h; ++j) s += prises[j + h] * mono[std::clamp<qint64>(k + j, 0, n - 1)];
-      filtre[k] = s;
-    }
-  }
-
   const qint64 m = n * 16000 / f.frequence;
-  QByteArray sortie = enteteWav(1, 16000, static_cast<std::uint32_t>(2 * m));
-  sortie.resize(44 + 2 * m);
+  // What the 44-byte header can tell.
+  if (2 * m > qint64{0xFFFFFFFF} - 36) return std::nullopt;
+  QByteArray sortie;
+  try {
+    sortie = enteteWav(1, 16000, static_cast<std::uint32_t>(2 * m));
+    sortie.resize(44 + 2 * m);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  Filtre filtre(octets, lecture->debut, n, f.canaux, f.frequence / 16000.0);
   for (qint64 i = 0; i < m; ++i) {
     const double g = double(f.frequence) * double(i) / 16000.0;
     const qint64 h = std::min<qint64>(static_cast<qint64>(std::floor(g)), n - 1);
-    const double a = filtre[h];
-    const double b = filtre[std::min(h + 1, n - 1)];
+    const double a = filtre.valeur(h);
+    const double b = filtre.valeur(std::min(h + 1, n - 1));
     const double t = g - double(h);
     qToLittleEndian<qint16>(borner(a * (1 - t) + b * t), sortie.data() + 44 + 2 * i);
   }

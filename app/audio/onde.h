@@ -33,8 +33,17 @@ std::optional<QList<double>> ondeDuWav(const QByteArray& octets);
 // 0.7 of full scale (gain at most 30); any other input comes back as it is.
 QByteArray normaliserWav(const QByteArray& octets);
 
+// The rates and channel counts that recorders make: from telephone speech
+// at 8 kHz to studio recorders at 384 kHz, from mono to 32-track files.
+inline constexpr quint32 frequenceMin = 8'000;
+inline constexpr quint32 frequenceMax = 384'000;
+inline constexpr int canauxMin = 1;
+inline constexpr int canauxMax = 32;
+
 // 16-bit PCM WAV at 16000 Hz with one channel (the same bytes when already
-// so), or nothing when the input is not 16-bit PCM WAV.
+// so), or nothing when the input is not 16-bit PCM WAV, declares a rate or
+// channel count outside the ranges above, or would not fit one WAV file.
+// Builds no more than its output, at most twice the input's samples.
 std::optional<QByteArray> enWav16kMono(const QByteArray& octets);
 
 // Samples per piece: 300 s at 16 kHz.

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 
 namespace tessamuro::traduction_page {
 
@@ -35,9 +36,15 @@ QString mediaDuNom(const QString& nom) {
 }
 
 std::optional<QList<QByteArray>> morceauxPourIa(const QByteArray& wav) {
-  const std::optional<QByteArray> mono = onde::enWav16kMono(wav);
-  if (!mono) return std::nullopt;
-  return onde::decouperWav(onde::normaliserWav(*mono));
+  // A recording too long for the memory left is sent as it is, as one that
+  // cannot be converted.
+  try {
+    const std::optional<QByteArray> mono = onde::enWav16kMono(wav);
+    if (!mono) return std::nullopt;
+    return onde::decouperWav(onde::normaliserWav(*mono));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 namespace {

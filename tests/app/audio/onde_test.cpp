@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -224,6 +226,88 @@ TEST(EnWav16kMono, SameBytesUpsamplingAndFilteredDownsampling) {
   EXPECT_EQ(echantillonsDe(*bas), std::vector<qint16>(1600, 2000));
   EXPECT_FALSE(enWav16kMono(riff(fmt(1, 8000, 24) + morceau("data", QByteArray(30, 1)))));
   EXPECT_FALSE(enWav16kMono(riff(fmt(1, 0) + morceau("data", pcm({1, 2})))));
+}
+
+// Rates and channel counts that no recorder makes are refused as audio that
+// cannot be converted; the ends of the ranges taken are converted. A rate of
+// 1 Hz would have made 16,000 samples of each one, and 4,294,967,295 Hz
+// nearly nothing from a long filter over every frame.
+TEST(EnWav16kMono, RatesAndChannelsNoRecorderMakesAreRefused) {
+  const std::vector<qint16> court(64, 100);
+  const struct {
+    int canaux;
+    qint64 frequence;
+    bool converti;
+  } cas[] = {
+      {1, 1, false},          {1, 7999, false},       {1, 8000, true},  {2, 11025, true},
+      {1, 384000, true},      {1, 384001, false},     {1, 4294967295, false},
+      {32, 48000, true},      {33, 48000, false},     {65535, 48000, false},
+  };
+  for (const auto& c : cas) {
+    QByteArray w = riff(fmt(c.canaux, 8000) + morceau("data", pcm(court)));
+    qToLittleEndian<quint32>(static_cast<quint32>(c.frequence), w.data() + 24);
+    const auto converti = enWav16kMono(w);
+    EXPECT_EQ(converti.has_value(), c.converti) << c.canaux << " channel(s) at " << c.frequence << " Hz";
+    if (!converti) continue;
+    const qint64 images = qint64(court.size()) / c.canaux;
+    EXPECT_EQ(echantillonsDe(*converti).size(), static_cast<size_t>(images * 16000 / c.frequence))
+        << c.canaux << " channel(s) at " << c.frequence << " Hz";
+  }
+}
+
+// The conversion as written: the channels' mean, the windowed-sinc low-pass
+// over frames clamped to the ends, then linear interpolation; compared sample
+// for sample with the converter on a few seconds of noise.
+std::vector<qint16> convertiCommeEcrit(int canaux, int frequence, const std::vector<qint16>& entree) {
+  const qint64 n = qint64(entree.size()) / canaux;
+  std::vector<double> mono(static_cast<size_t>(n));
+  for (qint64 k = 0; k < n; ++k) {
+    double somme = 0;
+    for (int c = 0; c < canaux; ++c) somme += entree[static_cast<size_t>(k * canaux + c)];
+    mono[static_cast<size_t>(k)] = somme / canaux;
+  }
+  const double r = frequence / 16000.0;
+  std::vector<double> filtre = mono;
+  if (r > 1) {
+    const int h = static_cast<int>(std::ceil(4 * r));
+    const double f = 0.45 / r;
+    std::vector<double> prises;
+    double total = 0;
+    for (int j = -h; j <= h; ++j) {
+      double t = j == 0 ? 2 * f : std::sin(2 * M_PI * f * j) / (M_PI * j);
+      t *= 0.5 + 0.5 * std::cos(M_PI * j / (h + 1));
+      prises.push_back(t);
+      total += t;
+    }
+    for (qint64 k = 0; k < n; ++k) {
+      double s = 0;
+      for (int j = -h; j <= h; ++j) s += prises[static_cast<size_t>(j + h)] / total * mono[static_cast<size_t>(std::clamp<qint64>(k + j, 0, n - 1))];
+      filtre[static_cast<size_t>(k)] = s;
+    }
+  }
+  std::vector<qint16> sortie;
+  for (qint64 i = 0; i < n * 16000 / frequence; ++i) {
+    const double g = double(frequence) * double(i) / 16000.0;
+    const qint64 h = std::min<qint64>(static_cast<qint64>(std::floor(g)), n - 1);
+    const double v = filtre[static_cast<size_t>(h)] * (1 - (g - h)) + filtre[static_cast<size_t>(std::min(h + 1, n - 1))] * (g - h);
+    sortie.push_back(static_cast<qint16>(std::clamp(std::round(v), -32768.0, 32767.0)));
+  }
+  return sortie;
+}
+
+TEST(EnWav16kMono, ConversionFollowsTheFormulaSampleForSample) {
+  std::uint32_t graine = 12345;
+  const auto bruit = [&] {
+    graine = graine * 1664525u + 1013904223u;
+    return static_cast<qint16>(graine >> 16);
+  };
+  for (const auto& [canaux, frequence] : {std::pair{2, 44100}, {1, 22050}, {6, 96000}, {1, 11025}, {2, 384000}}) {
+    std::vector<qint16> entree(static_cast<size_t>(canaux * frequence * 2));
+    for (qint16& e : entree) e = bruit();
+    const auto converti = enWav16kMono(wav(canaux, frequence, entree));
+    ASSERT_TRUE(converti) << frequence;
+    EXPECT_EQ(echantillonsDe(*converti), convertiCommeEcrit(canaux, frequence, entree)) << canaux << " × " << frequence;
+  }
 }
 
 TEST(EnWav16kMono, SoxReadsTheResultOfARealRecording) {
