@@ -99,8 +99,7 @@ QString texteDocx(std::string&& xml) {
 QString texteOdf(std::string&& xml) {
   std::string t = sansRetours(std::exchange(xml, std::string()));
   t = remplacer(remplacer(t, "<text:tab/>", "\t"), "<text:line-break/>", "\n");
-  std::int64_t blancs = limites_import::limiteDecompresse;
-  t = espaces(t, blancs);
+  t = espaces(t);
   t = sansFinAvant(t, "</text:p>", "</table:table-cell>");
   t = remplacer(t, "</table:table-cell>", " | ");
   t = remplacer(remplacer(remplacer(t, "</text:p>", "\n"), "</text:h>", "\n"), "</table:table-row>", "\n");

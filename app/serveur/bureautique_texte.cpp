@@ -1,5 +1,7 @@
 #include "serveur/bureautique_texte.h"
 
+#include "serveur/bureautique.h"
+
 #include "systeme/decodage.h"
 #include "systeme/limites_import.h"
 #include "systeme/recherche_texte.h"
@@ -227,11 +229,90 @@ std::string decoder(std::string_view t) {
   return s;
 }
 
+namespace {
+
+// A run of blanks asked for by a space element, written as its count between
+// two bytes that valid UTF-8 never holds, so that the rules applied after it
+// see one character that is neither a tag, nor a reference, nor a line break.
+constexpr char debutRepetition = '\xFF';
+constexpr char finRepetition = '\xFE';
+// Counts up to this are written as blanks at once.
+constexpr std::int64_t blancsEcrits = 16;
+
+bool dansUneSuite(char c) { return c == ' ' || c == '\t' || c == debutRepetition; }
+
+// The code point of the UTF-8 sequence at p, and its length.
+std::pair<char32_t, std::size_t> pointDeCode(std::string_view t, std::size_t p) {
+  const auto o = static_cast<unsigned char>(t[p]);
+  const std::size_t n = o < 0x80 ? 1 : o < 0xE0 ? 2 : o < 0xF0 ? 3 : 4;
+  char32_t c = n == 1 ? o : o & (0x7F >> n);
+  for (std::size_t i = 1; i < n && p + i < t.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(t[p + i]) & 0x3F);
+  return {c, std::min(n, t.size() - p)};
+}
+
+// The runs of blanks, tabs and repeated blanks written out, but no more of
+// them than the cleaned text can show before the cut. Cleaning removes a run
+// before a line break and trims both ends, so such runs are left out; a run
+// cleaning keeps is written up to one character past the cut, which it
+// reaches then from wherever it starts; once the text certainly reaches the
+// cut, the runs after it are written one blank per repetition. The cleaned
+// text, cut, is the same as with every blank written.
+std::string etendreRepetitions(std::string_view t) {
+  constexpr std::int64_t parSuite = texteMax + 1;
+  std::string s;
+  bool vu = false;            // a character that is not white space was met
+  std::int64_t certains = 0;  // characters the cleaned text certainly holds so far
+  for (std::size_t p = 0; p < t.size();) {
+    if (!dansUneSuite(t[p])) {
+      const auto [c, n] = pointDeCode(t, p);
+      if (!QChar::isSpace(c)) {
+        vu = true;
+        ++certains;
+      }
+      s.append(t.substr(p, n));
+      p += n;
+      continue;
+    }
+    std::size_t q = p;
+    while (q < t.size() && dansUneSuite(t[q]))
+      q = t[q] == debutRepetition ? t.find(finRepetition, q) + 1 : q + 1;
+    const bool gardee = vu && q < t.size() && t[q] != '\n';
+    if (gardee) {
+      std::int64_t ecrits = 0;
+      for (std::size_t i = p; i < q;) {
+        std::int64_t n = 1;
+        char c = t[i];
+        if (c == debutRepetition) {
+          const std::size_t fin = t.find(finRepetition, i);
+          n = 0;
+          for (std::size_t k = i + 1; k < fin; ++k) n = n * 10 + (t[k] - '0');
+          if (certains > texteMax) n = 1;
+          c = ' ';
+          i = fin + 1;
+        } else {
+          ++i;
+        }
+        n = std::min(n, parSuite - ecrits);
+        if (n <= 0) break;
+        s.append(static_cast<std::size_t>(n), c);
+        ecrits += n;
+      }
+      certains += ecrits;
+    }
+    p = q;
+  }
+  return s;
+}
+
+}  // namespace
+
 QString nettoyer(std::string_view t) {
+  std::string etendu;
+  if (t.find(debutRepetition) != rien) t = etendu = etendreRepetitions(t);
   return textes::resserrer(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))).trimmed();
 }
 
-std::string espaces(std::string_view t, std::int64_t& blancsMax) {
+std::string espaces(std::string_view t) {
   constexpr std::string_view debut = "<text:s", compte = " text:c=\"";
   std::string s;
   s.reserve(t.size());
@@ -257,10 +338,14 @@ std::string espaces(std::string_view t, std::int64_t& blancsMax) {
       p = j;
       continue;
     }
-    blancsMax -= n;
-    if (blancsMax < 0) throw ErreurTailleImport(true);
     s.append(t.substr(copie, p - copie));
-    s.append(static_cast<std::size_t>(n), ' ');
+    if (n <= blancsEcrits) {
+      s.append(static_cast<std::size_t>(n), ' ');
+    } else {
+      s += debutRepetition;
+      s += std::to_string(n);
+      s += finRepetition;
+    }
     copie = p = j + 2;
   }
   s.append(t.substr(copie));

@@ -44,13 +44,15 @@ std::string sansBalises(std::string_view t);
 std::string decoder(std::string_view t);
 
 // Blanks and tabs before a line break removed, three line breaks or more made
-// two, and the ends trimmed.
+// two, and the ends trimmed; the runs of blanks that `espaces` left as counts
+// written out first, as far as the cut can show them.
 QString nettoyer(std::string_view t);
 
 // The space elements of OpenDocument, '<text:s/>' and '<text:s text:c="n"/>',
-// replaced by one or n blanks; `blancsMax` bounds the blanks added in all
-// (ErreurTailleImport beyond it).
-std::string espaces(std::string_view t, std::int64_t& blancsMax);
+// replaced by one or n blanks. More than a few blanks are left as their count
+// until `nettoyer`: a small file may ask for billions of them, which the cut
+// at texteMax characters, or the cleaning, would drop again.
+std::string espaces(std::string_view t);
 
 // How many UTF-16 code units the UTF-8 text holds.
 std::int64_t unitesUtf16(std::string_view t);

@@ -290,11 +290,44 @@ TEST(Bureautique, PartiesHostiles) {
   }
 }
 
-TEST(Bureautique, EspacesSansFin) {
-  // Blanks asked for beyond what an expanded part may hold.
-  EXPECT_THROW(texteBureautique(QStringLiteral("a.odt"),
-                                odf(QByteArray("<text:s text:c=\"100000000\"/>").repeated(3) + "<text:p>a</text:p>")),
-               ErreurTailleImport);
+// Space elements asking for far more blanks than the cut keeps: the text is
+// the one the rules give once the blanks are built and cleaned, without
+// building those that cleaning removes or that lie past the cut. Each of
+// these asks for 2,000,000,000 blanks in a file of a few kilobytes.
+TEST(Bureautique, EspacesAuDelaDeLaCoupe) {
+  const QByteArray milliards = QByteArray("<text:s text:c=\"99999\"/>").repeated(20'000);
+  const QString coupe = QStringLiteral("a") + QString(bureautique::texteMax - 1, QLatin1Char(' '));
+  const struct {
+    const char* nom;
+    QByteArray corps;
+    Resultat attendu;
+  } cas[] = {
+      {"only blanks", "<text:p>" + milliards + "</text:p>", RaisonBureautique::vide},
+      {"blanks before a paragraph", milliards + "<text:p>a</text:p>", QStringLiteral("a")},
+      {"blanks at a line's end", "<text:p>a" + milliards + "</text:p><text:p>b</text:p>", QStringLiteral("a\nb")},
+      {"blanks and tabs before a line break",
+       "<text:p>a<text:tab/>" + milliards + "<text:tab/> <text:line-break/>b</text:p>", QStringLiteral("a\nb")},
+      {"blanks at a line's start", "<text:p>a</text:p><text:p>" + milliards + "b</text:p>",
+       QStringLiteral("a\n") + QString(bureautique::texteMax - 2, QLatin1Char(' '))},
+      {"blanks inside a line", "<text:p>a" + milliards + "b</text:p>", coupe},
+      {"blanks across spans and a blank reference",
+       "<text:p>a<text:span>" + milliards + "</text:span>&#32;<text:span>" + milliards + "</text:span>b</text:p>",
+       coupe},
+      {"blanks before the last cell of a row",
+       "<table:table-row><table:table-cell><text:p>a" + milliards + "</text:p></table:table-cell></table:table-row>",
+       QStringLiteral("a")},
+  };
+  for (const auto& c : cas) EXPECT_EQ(lire(QStringLiteral("a.odt"), odf(c.corps)), c.attendu) << c.nom;
+
+  // Two runs of 150,000 blanks: the second reaches the cut.
+  const QByteArray cent50 = QByteArray("<text:s text:c=\"1000\"/>").repeated(150);
+  const QString deux = std::get<QString>(lire(QStringLiteral("a.odt"), odf("<text:p>a" + cent50 + "x" + cent50 + "b</text:p>")));
+  EXPECT_EQ(deux, QStringLiteral("a") + QString(150'000, QLatin1Char(' ')) + QLatin1Char('x') +
+                      QString(bureautique::texteMax - 150'002, QLatin1Char(' ')));
+  // Lines that each end in a huge run: every run goes, every line stays.
+  const QString lignes = std::get<QString>(lire(QStringLiteral("a.odt"),
+      odf(QByteArray("<text:p>x<text:s text:c=\"99999999\"/></text:p>").repeated(2'000))));
+  EXPECT_EQ(lignes, QStringList(2'000, QStringLiteral("x")).join(QLatin1Char('\n')));
 }
 
 TEST(Bureautique, DocumentsDeLibreOffice) {
