@@ -244,7 +244,8 @@ TEST(EnWav16kMono, RatesAndChannelsNoRecorderMakesAreRefused) {
       {32, 48000, true},      {33, 48000, false},     {65535, 48000, false},
   };
   for (const auto& c : cas) {
-    QByteArray w = riff(fmt(c.canaux, 8000) + morceau("data", pcm(court)));
+    QByteArray w = riff(fmt(1, 8000) + morceau("data", pcm(court)));
+    qToLittleEndian<quint16>(static_cast<quint16>(c.canaux), w.data() + 22);
     qToLittleEndian<quint32>(static_cast<quint32>(c.frequence), w.data() + 24);
     const auto converti = enWav16kMono(w);
     EXPECT_EQ(converti.has_value(), c.converti) << c.canaux << " channel(s) at " << c.frequence << " Hz";
