@@ -158,6 +158,12 @@ std::optional<QString> repondantDeLaPhoto(FichierProjet& projet, const QByteArra
   return std::nullopt;
 }
 
+std::optional<QString> repondantDeLExemplaire(FichierProjet& projet, qint64 exemplaire) {
+  for (const LecturePapier& l : lectures(projet))
+    if (l.exemplaire == exemplaire) return l.repondant;
+  return std::nullopt;
+}
+
 QString _idLecture(const QString& repondant) { return QStringLiteral("lecture_") + repondant; }
 
 QSet<QString> ciblesMultiples(const Questionnaire& questionnaire) {

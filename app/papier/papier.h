@@ -72,6 +72,8 @@ QString _idLecture(const QString& repondant);
 // The respondent of a live reading one of whose source pictures has exactly
 // these bytes: the same photo attached again would make a second interview.
 std::optional<QString> repondantDeLaPhoto(FichierProjet& projet, const QByteArray& octets);
+// The respondent of a live reading of that numbered copy, verified or not.
+std::optional<QString> repondantDeLExemplaire(FichierProjet& projet, qint64 exemplaire);
 // Ids of the placed multiple-choice questions.
 QSet<QString> ciblesMultiples(const Questionnaire& questionnaire);
 // Writes the verified answers (target → values, in the screen's order; empty

@@ -2,6 +2,9 @@
 // or photos and PDF files attached; attached pages are sorted into copies by
 // their page codes, or else read as many at a time as the template has
 // pages. Each sheet read becomes a draft paper interview with its reading.
+// A sheet is one copy: pages naming different copies are refused, and the
+// copy its codes name is recorded, so that a copy already read by either
+// path is refused rather than stored again.
 //
 // GCC 12 may destroy twice a class temporary built inside a co_await
 // expression: every awaited task is made in a statement of its own first.
@@ -104,6 +107,40 @@ QString refusDejaJointe(qint64 numero) {
   return texteIu("cette photo est déjà jointe au questionnaire n° %1.",
                  "this photo is already attached to questionnaire no. %1.")
       .arg(numero);
+}
+
+std::optional<std::optional<qint64>> exemplaireCommun(const std::vector<std::optional<qint64>>& exemplaires) {
+  for (const std::optional<qint64>& e : exemplaires)
+    if (e != exemplaires.front()) return std::nullopt;
+  return exemplaires.empty() ? std::optional<qint64>() : exemplaires.front();
+}
+
+QString refusExemplairesMeles(const std::vector<std::optional<qint64>>& exemplaires) {
+  // The pages grouped by copy, in the order of each copy's first page.
+  std::vector<std::pair<std::optional<qint64>, QStringList>> groupes;
+  for (std::size_t k = 0; k < exemplaires.size(); ++k) {
+    auto groupe =
+        std::find_if(groupes.begin(), groupes.end(), [&](const auto& g) { return g.first == exemplaires[k]; });
+    if (groupe == groupes.end()) groupe = groupes.insert(groupes.end(), {exemplaires[k], {}});
+    groupe->second << QString::number(k + 1);
+  }
+  QStringList parts;
+  for (const auto& [exemplaire, pages] : groupes) {
+    const QString quelles = pages.size() == 1 ? texteIu("page %1", "page %1").arg(pages.first())
+                                              : texteIu("pages %1", "pages %1").arg(pages.join(QStringLiteral(", ")));
+    const QString copie = exemplaire ? texteIu("exemplaire n° %1", "copy no. %1").arg(*exemplaire)
+                                     : texteIu("sans numéro d'exemplaire", "no copy number");
+    parts << texteIu("%1 : %2", "%1: %2").arg(quelles, copie);
+  }
+  return texteIu("les pages viennent de plusieurs exemplaires (%1).", "the pages come from several copies (%1).")
+      .arg(parts.join(texteIu(" ; ", "; ")));
+}
+
+QString messageExemplairesMeles(const std::vector<std::optional<qint64>>& exemplaires) {
+  QString texte = refusExemplairesMeles(exemplaires);
+  texte[0] = texte[0].toUpper();
+  return texte + texteIu(" Une feuille est un seul exemplaire : la feuille n'a pas été gardée.",
+                         " A sheet is one copy: the sheet was not kept.");
 }
 
 QString messageFeuilleRefusee(int page, const QString& raison) {
@@ -359,28 +396,60 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
   occupation_.reset();
   std::optional<LecturePapier> enregistree;
   qint64 numero = 0;
-  // The first page refused and why: nothing is stored then.
-  std::optional<std::pair<int, QString>> refus;
+  // Why nothing is stored: the sheet's own message, and its line in a batch.
+  struct Refus {
+    QString message;
+    QString ligne;
+    TmGenreAlerte genre = TmGenreAlerte::erreur;
+  };
+  std::optional<Refus> refus;
+  const auto refuserPage = [&](std::size_t k, const QString& raison) {
+    refus = Refus{papier_page::messageFeuilleRefusee(int(k) + 1, raison),
+                  papier_page::ligneRefus(fichiers[int(k)].nom, raison)};
+  };
   const bool ecrit = avecFichier([&](FichierProjet& f) {
     const QString projet = f.info(QStringLiteral("id")).value_or(QString());
     for (std::size_t k = 0; k < pages.size() && !refus; ++k)
       if (auto raison = papier_page::refusPage(codes[k], projet, modele.version, int(k) + 1, exemplaire))
-        refus = std::make_pair(int(k), std::move(*raison));
+        refuserPage(k, *raison);
+    if (refus) return;
+    // One sheet is one copy: the copy its pages name, recorded with the
+    // reading, so that the same copy is never stored twice by either path.
+    std::optional<qint64> copie = exemplaire;
+    if (!copie) {
+      std::vector<std::optional<qint64>> numeros;
+      for (const std::optional<CodePage>& c : codes)
+        numeros.push_back(c ? std::optional<qint64>(c->exemplaire) : std::nullopt);
+      const auto commun = papier_page::exemplaireCommun(numeros);
+      if (!commun) {
+        QStringList noms;
+        for (const FichierRecu& fichier : std::as_const(fichiers)) noms << fichier.nom;
+        refus = Refus{papier_page::messageExemplairesMeles(numeros),
+                      papier_page::ligneRefus(noms.join(QStringLiteral(", ")),
+                                              papier_page::refusExemplairesMeles(numeros))};
+        return;
+      }
+      copie = *commun;
+    }
+    if (copie && papier::repondantDeLExemplaire(f, *copie)) {
+      const QString ligne = papier_page::ligneDejaLu(int(*copie));
+      refus = Refus{ligne, ligne, TmGenreAlerte::avertissement};
+      return;
+    }
     for (std::size_t k = 0; k < pages.size() && !refus; ++k)
       if (const auto deja = papier::repondantDeLaPhoto(f, pages[k].octets)) {
         const auto r = f.repondant(*deja);
-        refus = std::make_pair(int(k), papier_page::refusDejaJointe(r ? r->numero : 0));
+        refuserPage(k, papier_page::refusDejaJointe(r ? r->numero : 0));
       }
     if (refus) return;
-    enregistree = papier::enregistrerFeuille(f, identifiantAppareil_, exemplaire, pages);
+    enregistree = papier::enregistrerFeuille(f, identifiantAppareil_, copie, pages);
     if (const auto r = f.repondant(enregistree->repondant)) numero = r->numero;
   });
   if (ecrit && refus) {
     if (seule)
-      message_ = std::make_pair(papier_page::messageFeuilleRefusee(refus->first + 1, refus->second),
-                                TmGenreAlerte::erreur);
+      message_ = std::make_pair(refus->message, refus->genre);
     else
-      refus_ << papier_page::ligneRefus(fichiers[refus->first].nom, refus->second);
+      refus_ << refus->ligne;
     reconstruire();
     co_return false;
   }

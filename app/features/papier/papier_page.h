@@ -104,6 +104,14 @@ std::optional<QString> refusPage(const std::optional<CodePage>& code, const QStr
                                  std::optional<qint64> exemplaire);
 // The reason of a picture already attached to questionnaire no. `numero`.
 QString refusDejaJointe(qint64 numero);
+// The copy number of each page of a sheet, in page order (none for a page
+// printed without one): the common one, or none when they differ.
+std::optional<std::optional<qint64>> exemplaireCommun(const std::vector<std::optional<qint64>>& exemplaires);
+// Why a sheet whose pages come from several copies is not stored: which
+// pages belong to which copy.
+QString refusExemplairesMeles(const std::vector<std::optional<qint64>>& exemplaires);
+// What a sheet scanned alone says when its pages come from several copies.
+QString messageExemplairesMeles(const std::vector<std::optional<qint64>>& exemplaires);
 // What a sheet scanned alone says when page `page` is refused.
 QString messageFeuilleRefusee(int page, const QString& raison);
 // The line of a refused picture in a batch's report.

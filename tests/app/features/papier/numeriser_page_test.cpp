@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 
@@ -85,6 +86,20 @@ class Numerisation : public ::testing::Test {
     return trouver<W>(*page_, nom);
   }
   QString message() const { return page_->message() ? page_->message()->first : QString(); }
+  // A button of the scan tab clicked with the mouse, then the task it starts
+  // waited for until its message shows (a bound against a hang, not a timing).
+  void cliquerPuisAttendre(const char* bouton) {
+    auto* b = w<TmBouton>(QString::fromLatin1(bouton));
+    ASSERT_NE(b, nullptr) << bouton;
+    ASSERT_TRUE(b->isEnabled());
+    cliquerSouris(b);
+    QElapsedTimer montre;
+    montre.start();
+    while ((page_->occupation() || !page_->message()) && montre.elapsed() < 120000) attendre();
+    attendre();
+    ASSERT_TRUE(page_->message()) << bouton;
+    ASSERT_FALSE(page_->occupation());
+  }
   TmGenreAlerte genre() const { return page_->message()->second; }
   static int repondants(const ProjetPapier& projet) {
     int n = 0;
@@ -307,7 +322,7 @@ TEST_F(Numerisation, FeuilleLueEtEnregistree) {
   EXPECT_FALSE(page.occupation());
   ASSERT_EQ(page.lectures().size(), 1);
   const LecturePapier l = page.lectures().first();
-  EXPECT_FALSE(l.exemplaire);
+  EXPECT_EQ(l.exemplaire, 1);  // the copy its page codes name
   EXPECT_FALSE(l.floue);
   EXPECT_FALSE(l.sansReperes);  // both straightened on their marks, page 2 turned 11°
   const int k = l.aConfirmer();
@@ -404,6 +419,124 @@ TEST_F(Numerisation, PagesEtrangeresRefusees) {
     EXPECT_EQ(repondants(projet), 0);
     projet.avec([](FichierProjet& f) { EXPECT_EQ(f.toutesLesPiecesJointes().size(), 2); });  // the template's pages
   }
+}
+
+// One sheet is one copy: pages of two copies, or of a numbered copy and an
+// unnumbered print, photographed as one sheet are refused, saying which page
+// belongs to which copy, and nothing is stored.
+TEST_F(Numerisation, ExemplairesMelesRefuses) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime deux = impression(2);  // copy c has pages 2(c-1) and 2(c-1)+1
+  const sortie_pdf::QuestionnaireImprime simple = impression(0);
+  const struct {
+    const char* nom;
+    QImage premiere;
+    QImage seconde;
+    QString message;
+  } cas[] = {
+      {"deux exemplaires", pageRemplie(deux, 0, {0}), pageRemplie(deux, 3),
+       "Les pages viennent de plusieurs exemplaires (page 1 : exemplaire n° 1 ; page 2 : exemplaire n° 2). Une "
+       "feuille est un seul exemplaire : la feuille n'a pas été gardée."},
+      {"un exemplaire et une page sans numéro", pageRemplie(simple, 0, {0}), pageRemplie(deux, 3),
+       "Les pages viennent de plusieurs exemplaires (page 1 : sans numéro d'exemplaire ; page 2 : exemplaire n° 2). "
+       "Une feuille est un seul exemplaire : la feuille n'a pas été gardée."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appareil_.ajouter(encoder(c.premiere), "p1.png");
+    appareil_.ajouter(encoder(c.seconde), "p2.png");
+    cliquerPuisAttendre("numeriser-feuille");
+    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+    EXPECT_EQ(w<TmAlerte>("message")->texte(), c.message);
+    EXPECT_EQ(repondants(projet), 0);
+    projet.avec([](FichierProjet& f) { EXPECT_EQ(f.toutesLesPiecesJointes().size(), 2); });  // the template's pages
+  }
+  // The same pages of one copy make a sheet, stored with its number.
+  appareil_.ajouter(encoder(pageRemplie(deux, 2, {0})), "p1.png");
+  appareil_.ajouter(encoder(pageRemplie(deux, 3)), "p2.png");
+  cliquerPuisAttendre("numeriser-feuille");
+  EXPECT_TRUE(message().startsWith("Questionnaire n° 1 numérisé.")) << message().toStdString();
+  ASSERT_EQ(page_->lectures().size(), 1);
+  EXPECT_EQ(page_->lectures().first().exemplaire, 2);
+  // Grouped by copy in the order of their first page, and in English.
+  Langue anglais(QLocale::English);
+  EXPECT_EQ(papier_page::refusExemplairesMeles({1, 2, 1, std::nullopt}),
+            "the pages come from several copies (pages 1, 3: copy no. 1; page 2: copy no. 2; page 4: no copy "
+            "number).");
+  EXPECT_EQ(papier_page::messageExemplairesMeles({4, 3}),
+            "The pages come from several copies (page 1: copy no. 4; page 2: copy no. 3). A sheet is one copy: the "
+            "sheet was not kept.");
+  EXPECT_EQ(papier_page::exemplaireCommun({3, 3}), std::optional<qint64>(3));
+  EXPECT_EQ(papier_page::exemplaireCommun({std::nullopt, std::nullopt}),
+            std::optional<std::optional<qint64>>(std::optional<qint64>()));
+  EXPECT_FALSE(papier_page::exemplaireCommun({3, std::nullopt}));
+}
+
+// One copy is stored once, whichever path read it first: scanned, then
+// scanned again or attached; attached, then scanned. Each later time it is
+// refused with the line of a copy already read, and nothing is stored.
+TEST_F(Numerisation, UnExemplaireLuUneSeuleFois) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime doc = impression(3);
+  // Page k of copy c (a cross in box `croix` of page 1, a speck in the
+  // margin): another photo of the same sheet each time, other bytes.
+  const auto prise = [&](int c, int k, int croix, const sortie_pdf::QuestionnaireImprime* autre = nullptr) {
+    QImage image = autre ? pageRemplie(*autre, k, k == 0 ? std::vector<int>{croix} : std::vector<int>{})
+                         : pageRemplie(doc, 2 * (c - 1) + k, k == 0 ? std::vector<int>{croix} : std::vector<int>{});
+    QPainter(&image).fillRect(QRect(300 + 20 * croix, 1560, 3, 3), QColor(200, 200, 200));
+    return encoder(image);
+  };
+  appareil_.ajouter(prise(2, 0, 0), "c2-p1.png");
+  appareil_.ajouter(prise(2, 1, 0), "c2-p2.png");
+  cliquerPuisAttendre("numeriser-feuille");
+  EXPECT_TRUE(message().startsWith("Questionnaire n° 1 numérisé.")) << message().toStdString();
+  ASSERT_EQ(page_->lectures().size(), 1);
+  EXPECT_EQ(page_->lectures().first().exemplaire, 2);
+  projet.avec([](FichierProjet& f) {
+    EXPECT_EQ(json_souple::entier(f.historique().first().detail, "exemplaire", 0), 2);
+  });
+
+  // Photographed again.
+  appareil_.ajouter(prise(2, 0, 1), "encore-p1.png");
+  appareil_.ajouter(prise(2, 1, 1), "encore-p2.png");
+  cliquerPuisAttendre("numeriser-feuille");
+  EXPECT_EQ(message(), "Exemplaire n° 2 déjà lu : ignoré.");
+  EXPECT_EQ(genre(), TmGenreAlerte::avertissement);
+  EXPECT_EQ(repondants(projet), 1);
+
+  // Attached, beside copy 1 which is read.
+  appareil_.joindre(prise(2, 1, 2), "c2-p2.png");
+  appareil_.joindre(prise(1, 0, 0), "c1-p1.png");
+  appareil_.joindre(prise(2, 0, 2), "c2-p1.png");
+  appareil_.joindre(prise(1, 1, 0), "c1-p2.png");
+  cliquerPuisAttendre("joindre-remplis");
+  EXPECT_EQ(message(), "1 questionnaire(s) rangé(s) par leur code QR et lu(s).\n"
+                       "Exemplaire n° 2 déjà lu : ignoré.");
+  EXPECT_EQ(repondants(projet), 2);
+  EXPECT_EQ(originaux(projet).value(1), (QStringList{"c1-p1.png", "c1-p2.png"}));
+
+  // Copy 1, attached first, then scanned.
+  appareil_.ajouter(prise(1, 0, 3), "c1-p1.jpg");
+  appareil_.ajouter(prise(1, 1, 3), "c1-p2.jpg");
+  cliquerPuisAttendre("numeriser-feuille");
+  EXPECT_EQ(message(), "Exemplaire n° 1 déjà lu : ignoré.");
+  EXPECT_EQ(repondants(projet), 2);
+  QList<qint64> exemplaires;
+  for (const LecturePapier& l : page_->lectures()) exemplaires << l.exemplaire.value_or(0);
+  EXPECT_EQ(exemplaires, (QList<qint64>{2, 1}));
+
+  // An unnumbered print keeps to the bytes: other photos are other sheets.
+  const sortie_pdf::QuestionnaireImprime simple = impression(0);
+  for (int croix : {0, 1}) {
+    appareil_.ajouter(prise(0, 0, croix, &simple), "s-p1.png");
+    appareil_.ajouter(prise(0, 1, croix, &simple), "s-p2.png");
+    cliquerPuisAttendre("numeriser-feuille");
+    EXPECT_TRUE(message().contains("numérisé")) << message().toStdString();
+  }
+  EXPECT_EQ(repondants(projet), 4);
 }
 
 // The same photos attached again would make a second interview of one sheet:
