@@ -150,31 +150,39 @@ bool coinsPlausibles(const Coins& p, int largeur, int hauteur) {
   // A printed page seen by a camera: a rectangle of the page's proportions
   // under a moderate perspective. Any other quadrilateral (a square taken for
   // a mark, two pages side by side, the picture's own frame) would warp the
-  // page into nonsense.
-  const double haut = distance(p[0], p[1]), droite = distance(p[1], p[2]);
-  const double bas = distance(p[2], p[3]), gauche = distance(p[3], p[0]);
-  if (std::min(haut, bas) < proportions::cotesOpposes * std::max(haut, bas) ||
-      std::min(gauche, droite) < proportions::cotesOpposes * std::max(gauche, droite))
-    return false;
+  // page into nonsense; a parallelogram test would refuse a page seen at an
+  // angle. The rectangle in space (Z. Zhang and L.-W. He, Whiteboard scanning
+  // and image enhancement, Digital Signal Processing 17, 2007, section 4.1):
+  // with m the corners seen from the camera's centre (picture coordinates
+  // about the principal point over the focal length, and 1), its corners are
+  // M = λ m, and M0 + M2 = M1 + M3 (a parallelogram's opposite corners) gives
+  // the depths λ1 and λ3 with λ0 = 1, then its sides.
+  using Vecteur = std::array<double, 3>;
+  const double f = proportions::focale * std::max(largeur, hauteur);
+  const auto vue = [&](const QPointF& q) {
+    return Vecteur{(q.x() - largeur / 2.0) / f, (q.y() - hauteur / 2.0) / f, 1};
+  };
+  const auto vectoriel = [](const Vecteur& a, const Vecteur& b) {
+    return Vecteur{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto scalaire = [](const Vecteur& a, const Vecteur& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const Vecteur m0 = vue(p[0]), m1 = vue(p[1]), m2 = vue(p[2]), m3 = vue(p[3]);
+  const Vecteur diagonale = vectoriel(m0, m2);
+  const double l1 = scalaire(diagonale, m3) / scalaire(vectoriel(m1, m2), m3);
+  const double l3 = scalaire(diagonale, m1) / scalaire(vectoriel(m3, m2), m1);
+  // A corner behind the camera: no rectangle is seen so. The depths do not
+  // depend on the focal length.
+  const double l2 = l1 + l3 - 1;
+  if (!(l1 > 0) || !(l3 > 0) || !(l2 > 0)) return false;
+  const double proche = std::min({1.0, l1, l2, l3}), loin = std::max({1.0, l1, l2, l3});
+  if (loin > proportions::profondeurs * proche) return false;
+  const Vecteur cote1{l1 * m1[0] - m0[0], l1 * m1[1] - m0[1], l1 - 1};
+  const Vecteur cote3{l3 * m3[0] - m0[0], l3 * m3[1] - m0[1], l3 - 1};
+  const double n1 = std::sqrt(scalaire(cote1, cote1)), n3 = std::sqrt(scalaire(cote3, cote3));
+  if (std::abs(scalaire(cote1, cote3)) > proportions::cosinusMaximal * n1 * n3) return false;
   // Corners turning the other way (a mirrored list) swap width and height.
-  const double rapport = positifs == 4 ? (haut + bas) / (gauche + droite) : (gauche + droite) / (haut + bas);
-  if (rapport < proportions::rapportMinimal || rapport > proportions::rapportMaximal) return false;
-  for (int i = 0; i < 4; ++i) {
-    const QPointF& avant = p[size_t((i + 3) % 4)];
-    const QPointF& sommet = p[size_t(i)];
-    const QPointF& apres = p[size_t((i + 1) % 4)];
-    const QPointF u = avant - sommet, v = apres - sommet;
-    const double cosinus = (u.x() * v.x() + u.y() * v.y()) / (std::hypot(u.x(), u.y()) * std::hypot(v.x(), v.y()));
-    if (std::abs(cosinus) > proportions::cosinusMaximal) return false;
-  }
-  // Under a moderate perspective each corner lies near where the other three
-  // put it as a parallelogram; a stray square taken for one corner does not.
-  const double diagonale = 0.5 * (distance(p[0], p[2]) + distance(p[1], p[3]));
-  for (int i = 0; i < 4; ++i) {
-    const QPointF prevu = p[size_t((i + 3) % 4)] + p[size_t((i + 1) % 4)] - p[size_t((i + 2) % 4)];
-    if (distance(p[size_t(i)], prevu) > proportions::ecartParallelogramme * diagonale) return false;
-  }
-  return true;
+  const double rapport = positifs == 4 ? n1 / n3 : n3 / n1;
+  return rapport >= proportions::rapportMinimal && rapport <= proportions::rapportMaximal;
 }
 
 std::optional<Coins> trouverReperes(const ImageGris& image) {
@@ -195,7 +203,9 @@ std::optional<Coins> trouverReperes(const ImageGris& image) {
     const double demiTrace = 0.5 * (vxx + vyy);
     const double ecart = std::sqrt(0.25 * (vxx - vyy) * (vxx - vyy) + vxy * vxy);
     const double grand = demiTrace + ecart, petit = demiTrace - ecart;
-    if (petit <= 0 || grand / petit > 1.4) continue;
+    // A mark near the far edge of a page seen at an angle is squashed, by
+    // up to a fifth at 30°.
+    if (petit <= 0 || grand / petit > 1.8) continue;
     const double plein = n / (12 * std::sqrt(grand * petit));
     if (plein < 0.8 || plein > 1.2) continue;
     candidats.emplace_back(mx, my);

@@ -41,26 +41,26 @@ std::optional<Coins> trouverFeuille(const ImageGris& image);
 // Of a list of candidates, the top-left (smallest x + y), top-right (largest
 // x - y), bottom-right (largest x + y) and bottom-left (smallest x - y).
 Coins ordonner(const std::vector<QPointF>& points);
-// The tolerances of a page seen by a camera: the shorter of two opposite
-// sides at least 0.7 of the longer; width over height (sums of opposite
-// sides) from 0.55 to 0.88, about the page's 0.69 between its marks and 0.71
-// between its edges; every angle within 20° of a right angle; each corner
-// within a tenth of the diagonal of where the three others put it as a
-// parallelogram.
+// The tolerances of a page seen by a camera, straight on or held at an angle:
+// the corners are the perspective view of a rectangle in space (Zhang and
+// He's construction, with the principal point at the picture's centre and a
+// phone's focal length of 0.85 of the picture's longer side) whose farthest
+// corner is at most 1.6 times as far from the camera as its nearest (the near
+// edge of the page up to 60 % wider than the far one), whose width over
+// height lies from 0.55 to 0.88 (the page's 0.69 between its marks, 0.71
+// between its edges) and whose angles are within 20° of a right angle.
+// Viewed straight on, that rectangle is the picture's own quadrilateral.
 namespace proportions {
-inline constexpr double cotesOpposes = 0.7;
+inline constexpr double profondeurs = 1.6;
 inline constexpr double rapportMinimal = 0.55;
 inline constexpr double rapportMaximal = 0.88;
 inline constexpr double cosinusMaximal = 0.342;
-inline constexpr double ecartParallelogramme = 0.1;
+inline constexpr double focale = 0.85;
 }  // namespace proportions
 // A convex quadrilateral turning one way whose top and left edges are longer
-// than a quarter of the picture's shorter side, and which has the page's
-// proportions and near right angles (within `proportions`).
+// than a quarter of the picture's shorter side, and which is the view of a
+// rectangle of the page's proportions (within `proportions`).
 bool coinsPlausibles(const Coins& coins, int largeur, int hauteur);
-// The homography mapping the four destination points onto the four source
-// points (h[8] = 1). Throws std::invalid_argument("points alignés :
-// homographie impossible") when the points leave it undetermined.
 std::array<double, 9> homographie(const Coins& destination, const Coins& source);
 // The grid page sampled from `image`: the corners map to the mark centres
 // (42 pixels inside each grid corner) when `avecReperes`, else to the grid's
