@@ -1,7 +1,8 @@
 // From SPSS cases to the import's table: value labels become categories when
 // they cover the answers, declared missing values found in the data or
 // labelled become non-response categories (on a labelled variable, or on a
-// number whose valid values are not all labelled), SPSS dates ISO dates and
+// number, a text or a date whose valid values are not all labelled) and
+// every cell keeps them (a moment keeps none), SPSS dates ISO dates and
 // date-times, and numbers their shortest round-trip text.
 #include "donnees/conversion_spss.h"
 
@@ -67,16 +68,6 @@ class IndexLibelles {
 // Stata and SAS readers write them: a code and the cells it labels stay equal.
 QString texteNombre(double x) { return exportation::ecrireNombre(x); }
 
-QString texteValeur(const ValeurSpss& valeur) {
-  if (const double* x = std::get_if<double>(&valeur)) return texteNombre(*x);
-  return std::get<QString>(valeur);
-}
-
-Modalite modaliteDe(const ValeurSpss& valeur, const QString& libelle, bool nonReponse) {
-  const QString code = texteValeur(valeur);
-  return {code, libelle.trimmed().isEmpty() ? code : libelle, nonReponse};
-}
-
 }  // namespace
 
 struct ConversionSpss::Colonne {
@@ -104,12 +95,12 @@ struct ConversionSpss::Colonne {
   }
 
   // The categories of the column, or none: every label of a labelled
-  // variable (its missing values marked), else, for a number, only the
-  // missing values labelled; then the missing values met without a label,
-  // in increasing order.
-  std::optional<QList<Modalite>> modalites() const {
+  // variable (its missing values marked), else only the missing values
+  // labelled; then the missing values met without a label, in increasing
+  // order. A code is written as the cells are (a date as its date).
+  std::optional<QList<Modalite>> modalites() {
+    if (temps == Temps::moment || temps == Temps::heure) return std::nullopt;
     const bool toutes = libellee();
-    if (!toutes && (temps != Temps::aucun || variable->largeur > 0)) return std::nullopt;
     QList<Modalite> r;
     for (const auto& l : variable->libelles) {
       const CelluleSpss c = std::visit([](const auto& x) { return CelluleSpss(x); }, l.valeur);
@@ -129,6 +120,12 @@ struct ConversionSpss::Colonne {
     return r;
   }
 
+  Modalite modaliteDe(const ValeurSpss& valeur, const QString& libelle, bool nonReponse) {
+    CelluleSpss c = std::visit([](const auto& x) { return CelluleSpss(x); }, valeur);
+    const QString code = texte(c);
+    return {code, libelle.trimmed().isEmpty() ? code : libelle, nonReponse};
+  }
+
   QString texte(CelluleSpss& c) {
     if (QString* t = std::get_if<QString>(&c)) return std::move(*t);
     const double x = std::get<double>(c);
@@ -145,14 +142,6 @@ struct ConversionSpss::Colonne {
       return t ? *t : texteNombre(x);
     });
   }
-};
-
-// A missing text cell: kept as a non-response if its column ends up with
-// categories, else an empty cell.
-struct ConversionSpss::Reporte {
-  qsizetype ligne;
-  qsizetype colonne;
-  QString texte;
 };
 
 ConversionSpss::ConversionSpss(QList<VariableSpss> variables) : variables_(std::move(variables)) {
@@ -175,18 +164,15 @@ void ConversionSpss::ajouter(std::vector<CelluleSpss>& ligne) {
     if (std::holds_alternative<std::monostate>(cellule)) {
       sortie.append(std::nullopt);
     } else if (c.manquantes && c.variable->manquante(cellule)) {
-      if (c.temps != Temps::aucun) {
+      if (c.temps == Temps::moment || c.temps == Temps::heure) {
+        // A moment's text may yet gain milliseconds (memeNotation): it keeps no code.
         sortie.append(std::nullopt);
-      } else if (std::holds_alternative<double>(cellule)) {
-        // A number keeps its missing codes whether labelled or not: it gets
-        // a category for each (settled in finir()).
-        c.noterManquante(cellule);
-        sortie.append(c.texte(cellule));
-      } else {
-        c.noterManquante(cellule);
-        reportes_.push_back({lignes_.size(), static_cast<qsizetype>(i), c.texte(cellule)});
-        sortie.append(std::nullopt);
+        continue;
       }
+      // A cell keeps its missing code whether labelled or not: the column
+      // gets a non-response category for each (settled in finir()).
+      c.noterManquante(cellule);
+      sortie.append(c.texte(cellule));
     } else {
       c.valide = true;
       if (c.couverte && !c.index.vide() && !c.index.trouve(cellule)) c.couverte = false;
@@ -197,25 +183,24 @@ void ConversionSpss::ajouter(std::vector<CelluleSpss>& ligne) {
 }
 
 FichierLu ConversionSpss::finir() {
-  for (Reporte& r : reportes_)
-    if (colonnes_[static_cast<std::size_t>(r.colonne)].libellee()) lignes_[r.ligne][r.colonne] = std::move(r.texte);
   FichierLu lu;
   lu.casComplets = true;
   lu.libelles.emplace();
   lu.modalites.emplace();
   lu.types.emplace();
   for (std::size_t i = 0; i < colonnes_.size(); ++i) {
-    const Colonne& c = colonnes_[i];
+    Colonne& c = colonnes_[i];
     const VariableSpss& v = variables_[static_cast<qsizetype>(i)];
     lu.entetes.append(v.nom);
     lu.libelles->append(v.libelle);
     const std::optional<QList<Modalite>> modalites = c.modalites();
     lu.modalites->append(modalites);
-    // A number with non-response categories only is a number: its valid
-    // values are not categories.
+    // A number, a text or a date with non-response categories only stays
+    // one: its valid values are not categories.
     QString type;
     if (c.temps == Temps::moment || c.temps == Temps::heure) type = QStringLiteral("texte");
-    else if (modalites && !c.libellee()) type = QStringLiteral("nombre");
+    else if (modalites && !c.libellee() && c.temps == Temps::jour) type = QStringLiteral("date");
+    else if (modalites && !c.libellee()) type = v.largeur > 0 ? QStringLiteral("texte") : QStringLiteral("nombre");
     lu.types->append(type);
     if (c.temps == Temps::moment || c.temps == Temps::heure) memeNotation(lignes_, static_cast<qsizetype>(i));
   }

@@ -20,15 +20,13 @@ class ConversionSpss {
   // One case, one cell per variable; its texts are moved from.
   void ajouter(std::vector<CelluleSpss>& ligne);
   // The table, once every case is in: value labels as categories where they
-  // cover the answers, and the cells that only such a category keeps.
+  // cover the answers, and the declared missing values as non-responses.
   FichierLu finir();
 
  private:
   struct Colonne;
-  struct Reporte;
   QList<VariableSpss> variables_;
   std::vector<Colonne> colonnes_;
-  std::vector<Reporte> reportes_;
   QList<LigneLue> lignes_;
 };
 

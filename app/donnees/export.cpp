@@ -318,6 +318,11 @@ PlanExport planifierExport(const Tableau& tableau, const MotsExport& mots,
         if (x.estAucune()) return {};
         return x.texteBrut();
       });
+      // A text's categories are its non-responses read from a statistical file.
+      for (const Modalite& m : v.modalites) {
+        ajouterLibelle(c.libelles, m.code, m.libelle);
+        if (m.nonReponse) c.manquantes.push_back(m.code);
+      }
     }
   });
   return plan;

@@ -276,8 +276,9 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
       } else if (const Nombre x = nombre(v.type); x.manquant < 0) {
         codes_[static_cast<qsizetype>(i)].noter(x.valeur);
         ligne.append(nombres[i].texte(std::bit_cast<std::uint64_t>(x.valeur), [&] { return texteNombre(v, x.valeur); }));
-      } else if (x.manquant > 0 && !v.date && !v.moment) {
-        // ".a" to ".z" are answers that say why there is none: kept as codes.
+      } else if (x.manquant > 0 && !v.moment) {
+        // ".a" to ".z" are answers that say why there is none: kept as codes
+        // (not on a clock time, whose texts may yet gain milliseconds).
         codes_[static_cast<qsizetype>(i)].manquantes[x.manquant] = true;
         ligne.append(codeManquant(x.manquant));
       } else {
@@ -330,11 +331,11 @@ FichierLu Lecture::versFichier() {
     QString type;
     if (!valides.isEmpty()) {
       modalites = valides + nonReponses;
-    } else if (!nonReponses.isEmpty() && !v.date && !v.moment && v.type > largeurTexteMax && v.type != typeTexteLong) {
-      // A number whose valid values are no categories keeps its missing
-      // codes as non-responses.
+    } else if (!nonReponses.isEmpty() && !v.moment && v.type > largeurTexteMax && v.type != typeTexteLong) {
+      // A number or a date whose valid values are no categories keeps its
+      // missing codes as non-responses.
       modalites = nonReponses;
-      type = QStringLiteral("nombre");
+      type = v.date ? QStringLiteral("date") : QStringLiteral("nombre");
     }
     if (v.moment) type = QStringLiteral("texte");
     lu.modalites->append(std::move(modalites));

@@ -75,6 +75,24 @@ class Codes {
     return c;
   }
 
+  // The file's non-response categories, then each valid cell of the column
+  // (one that names none of them) as a category of its own, in the order
+  // met, its text trimmed as code and label.
+  static Codes avecValides(const FichierLu& lu, qsizetype colonne, const QList<Modalite>& nonReponses,
+                           QList<Modalite>& modalites) {
+    modalites = nonReponses;
+    Codes c(nonReponses);
+    for (const LigneLue& l : lu.lignes) {
+      if (colonne >= l.size()) continue;
+      const Cellule& v = l.at(colonne);
+      if (!v || blanc(*v) || c.code(*v)) continue;
+      const QString texte = rogner(*v);
+      modalites.append({texte, texte, false});
+      c.cles_.insert(texte.toLower(), texte);
+    }
+    return c;
+  }
+
   std::optional<QString> code(const QString& cellule) const {
     if (const auto i = cles_.constFind(rogner(cellule).toLower()); i != cles_.cend()) return *i;
     const auto n = lireNombreExact(cellule);
@@ -161,7 +179,10 @@ std::optional<Json> convertir(const Colonne& c, const QString& cellule) {
     }
     case Conversion::date: {
       const auto d = lireDate(cellule);
-      if (!d) return std::nullopt;
+      if (!d) {
+        if (const auto code = c.codes ? c.codes->code(cellule) : std::nullopt) return json_souple::utf8(*code);
+        return std::nullopt;
+      }
       return json_souple::utf8(*d);
     }
     case Conversion::choix: {
@@ -192,9 +213,15 @@ ColonnePreparee preparerColonne(const FichierLu& lu, qsizetype j, const ChoixCol
     importee.libelle = ch.libelle;
   }
   const auto* duFichier = lu.modalites && j < lu.modalites->size() ? &lu.modalites->at(j) : nullptr;
-  if (c.conversion == Conversion::nombre) {
-    // A number keeps the non-response categories of its file or of the
-    // variable it completes: a cell holding one of their codes is let in.
+  // A file whose only categories are non-responses (missing codes of a
+  // statistical file) says nothing of the valid values.
+  const bool nonReponsesSeules = duFichier && *duFichier && !(*duFichier)->isEmpty() &&
+                                 std::all_of((*duFichier)->cbegin(), (*duFichier)->cend(),
+                                             [](const Modalite& m) { return m.nonReponse; });
+  if (c.conversion == Conversion::nombre || c.conversion == Conversion::date || c.conversion == Conversion::texte) {
+    // A number, a date or a text keeps the non-response categories of its
+    // file or of the variable it completes: a cell holding one of their
+    // codes is let in.
     QList<Modalite> nonReponses;
     if (ch.existante) {
       for (const Modalite& m : ch.existante->modalites)
@@ -209,6 +236,8 @@ ColonnePreparee preparerColonne(const FichierLu& lu, qsizetype j, const ChoixCol
   if (c.conversion == Conversion::choix || c.conversion == Conversion::liste) {
     if (ch.existante) {
       c.codes.emplace(ch.existante->modalites);
+    } else if (nonReponsesSeules && c.conversion == Conversion::choix) {
+      c.codes = Codes::avecValides(lu, j, **duFichier, importee.modalites);
     } else if (duFichier && *duFichier) {
       c.codes.emplace(**duFichier);
       importee.modalites = **duFichier;

@@ -6,12 +6,17 @@
 // The R files and R's readings come from scripts/references/imports_fideles.R;
 // the SPSS files are written by PSPP here.
 #include "donnees/donnees.h"
+#include "donnees/ecriture_spss.h"
+#include "donnees/ecriture_stata.h"
+#include "donnees/export.h"
 #include "donnees/lecture_fichier.h"
+#include "donnees/lecture_stata.h"
 #include "donnees/preparation_import.h"
 #include "donnees/tableau.h"
 #include "moteur/atelier.h"
 
 #include "aides_lecture.h"
+#include "fabrique_stata.h"
 #include "projet_essai.h"
 
 #include <QDir>
@@ -263,6 +268,100 @@ FILE LABEL 'Enquête de validation 2024'.
   ASSERT_EQ(t.lignes().size(), 6u);
   EXPECT_EQ(lignesVides(lu_), 1);
   EXPECT_EQ(titreDuJournal(), QString::fromUtf8("Enquête de validation 2024"));
+}
+
+// A text whose labels miss one of its answers and a date, with declared
+// missing values: each cell keeps its code, a non-response of the variable
+// with its label; exported again to SPSS, PSPP reads them as missing values.
+const char* const kTextesEtDatesManquants = R"(
+DATA LIST LIST /id (F3.0) ville (A8) age (F3.0) jour (DATE11).
+BEGIN DATA
+1 "Abidjan" 34 "05-MAR-2024"
+2 "NA" 999 "01-JAN-2099"
+3 "inconnu" 100 "06-MAR-2024"
+4 "Man" 96 .
+5 "Abidjan" 34 "01-JAN-2099"
+END DATA.
+VALUE LABELS ville "Abidjan" "Capitale" "NA" "Non applicable"
+ /age 999 "Refus"
+ /jour 16290288000 "Ne sait pas".
+MISSING VALUES ville ("NA", "inconnu") age (999) jour (16290288000).
+)";
+
+TEST_F(ImportsFideles, SpssTextesEtDatesManquants) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QByteArray lu = fichierPspp(dossier, "UTF-8", QString::fromUtf8(kTextesEtDatesManquants));
+  const Tableau t = importer(QStringLiteral("villes.sav"), lu);
+  EXPECT_EQ(colonne("ville").type, "texte");
+  EXPECT_EQ(modalites(variable(t, "ville")), "NA=Non applicable*|inconnu=inconnu*");
+  EXPECT_EQ(valeurs(t, "ville"), "Abidjan|NA|inconnu|Man|Abidjan");
+  EXPECT_EQ(colonne("jour").type, "date");
+  EXPECT_EQ(modalites(variable(t, "jour")), "2099-01-01=Ne sait pas*");
+  EXPECT_EQ(valeurs(t, "jour"), "2024-03-05|2099-01-01|2024-03-06|NA|2099-01-01");
+  EXPECT_TRUE(prepare_.refusees.isEmpty());
+  const Variable& ville = variable(t, "ville");
+  const Variable& jour = variable(t, "jour");
+  const struct { qsizetype ligne; bool ville, jour; } manquantes[] = {
+      {0, false, false}, {1, true, true}, {2, true, false}, {3, false, true}, {4, false, true}};
+  for (const auto& m : manquantes) {
+    EXPECT_EQ(t.manquante(ville, t.lignes().at(m.ligne).valeur(ville.id)), m.ville) << m.ligne;
+    EXPECT_EQ(t.manquante(jour, t.lignes().at(m.ligne).valeur(jour.id)), m.jour) << m.ligne;
+  }
+  EXPECT_EQ(t.texte(ville, t.lignes().at(1).valeur(ville.id)), "Non applicable");
+
+  // Written again as SPSS: PSPP reads the same missing values and labels.
+  const QString sav = dossier.filePath(QStringLiteral("encore.sav"));
+  QFile f(sav);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(exportation::exporterSav(exportation::planifierExport(t, MotsExport::francais()), {}));
+  f.close();
+  const QString sps = dossier.filePath(QStringLiteral("relire.sps"));
+  QFile syntaxe(sps);
+  ASSERT_TRUE(syntaxe.open(QIODevice::WriteOnly));
+  syntaxe.write("GET FILE='" + sav.toUtf8() + "'.\nDISPLAY DICTIONARY.\n");
+  syntaxe.close();
+  executer("pspp", {"-O", "format=csv", "-o", dossier.filePath(QStringLiteral("relu.csv")), sps});
+  const QString relu = QString::fromUtf8(octetsDe(dossier.filePath(QStringLiteral("relu.csv"))));
+  for (const char* attendu : {"A7,A7,\"\"\"NA     \"\"; \"\"inconnu\"\"\"", "DATE11,DATE11,16290288000",
+                              "ville,NA[a],Non applicable\n,inconnu[a],inconnu\n", "jour,01-JAN-2099[a],Ne sait pas"})
+    EXPECT_TRUE(relu.contains(QString::fromUtf8(attendu))) << attendu << "\n" << relu.toStdString();
+}
+
+// A number whose file categories are only its missing codes, made a single
+// choice: its valid values are categories too, none refused.
+TEST_F(ImportsFideles, SpssNombreEnChoixUnique) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QByteArray lu = fichierPspp(dossier, "UTF-8", QString::fromUtf8(kTextesEtDatesManquants));
+  const Tableau t = importer(QStringLiteral("villes.sav"), lu, {{"age", "choix_unique"}, {"ville", "choix_unique"}});
+  EXPECT_TRUE(prepare_.refusees.isEmpty());
+  EXPECT_EQ(modalites(variable(t, "age")), "999=Refus*|34=34|100=100|96=96");
+  EXPECT_EQ(valeurs(t, "age"), "34|999|100|96|34");
+  EXPECT_EQ(modalites(variable(t, "ville")), "NA=Non applicable*|inconnu=inconnu*|Abidjan=Abidjan|Man=Man");
+  EXPECT_EQ(valeurs(t, "ville"), "Abidjan|NA|inconnu|Man|Abidjan");
+}
+
+// A Stata date whose .a is labelled, written by hand: the code is kept as a
+// non-response of the date, and written back as .a with its label.
+TEST_F(ImportsFideles, StataDateManquanteAllerRetour) {
+  essais::FabriqueDta dta;
+  dta.vars = {{65526, "jour", "%td", "jour"}, {65526, "note", "%9.0g", "note"}};
+  const QByteArray a = dta.f64(std::bit_cast<double>(0x7fe0010000000000ull));
+  const QByteArray b = dta.f64(std::bit_cast<double>(0x7fe0020000000000ull));
+  dta.lignes = {{dta.f64(21915), dta.f64(7)}, {a, b}, {dta.f64(0x1p1023), a}};
+  dta.tables = {{"jour", {{2147483622, "Refus"}}}, {"note", {{2147483622, "Refus"}, {2147483623, "Ne sait pas"}}}};
+  const Tableau t = importer(QStringLiteral("jours.dta"), dta.octets());
+  EXPECT_EQ(colonne("jour").type, "date");
+  EXPECT_EQ(modalites(variable(t, "jour")), ".a=Refus*");
+  EXPECT_EQ(valeurs(t, "jour"), "2020-01-01|.a|NA");
+  EXPECT_TRUE(t.manquante(variable(t, "jour"), t.lignes().at(1).valeur(variable(t, "jour").id)));
+  const FichierLu relu = stata::lireDta(stata::exporterDta(exportation::planifierExport(t, MotsExport::francais()), {}));
+  ASSERT_EQ(relu.entetes, (QStringList{"numero", "jour", "note"}));
+  for (const qsizetype c : {1, 2}) {
+    EXPECT_EQ(essais::colonne(relu, c), essais::colonne(lu_, c - 1)) << c;
+    EXPECT_EQ(relu.modalites->at(c), lu_.modalites->at(c - 1)) << c;
+  }
 }
 
 TEST_F(ImportsFideles, SpssJeuxDeCaracteresDeclares) {

@@ -127,6 +127,44 @@ TEST(PreparationImport, ModalitesNouvelles) {
   EXPECT_EQ(refus(p), (QList<ValeurRefusee>{{4, u("7")}}));
 }
 
+// A column whose file gives only non-response categories (the missing
+// codes of a statistical file): every kind keeps them and their cells; as a
+// single choice its valid values are categories of their own too, after the
+// non-responses, in the order met, coded and labelled by their own text.
+TEST(PreparationImport, NonReponsesDuFichier) {
+  const QList<Modalite> refus999 = {{u("999"), u("Refus"), true}};
+  const QList<Modalite> codesDate = {{u(".a"), u("Refus"), true}, {u("2099-01-01"), u("Ne sait pas"), true}};
+  const QList<Modalite> na = {{u("NA"), u("Non applicable"), true}};
+  const struct {
+    const char* nom;
+    QList<Cellule> cellules;
+    QList<Modalite> duFichier;
+    const char* type;
+    QList<Modalite> modalites;
+    QList<Json> attendu;
+  } cas[] = {
+      {"nombre", {t("34"), t("999"), t("100")}, refus999, "nombre", refus999, {Json(34), Json(999), Json(100)}},
+      {"choix d'un nombre", {t("34"), t("999"), t("100"), t("96"), t("34"), t(" 100 ")}, refus999, "choix_unique",
+       refus999 + QList<Modalite>{{u("34"), u("34"), false}, {u("100"), u("100"), false}, {u("96"), u("96"), false}},
+       {Json("34"), Json("999"), Json("100"), Json("96"), Json("34"), Json("100")}},
+      {"date", {t("2024-03-05"), t(".a"), t("2099-01-01"), rien}, codesDate, "date", codesDate,
+       {Json("2024-03-05"), Json(".a"), Json("2099-01-01"), Json()}},
+      {"texte", {t("Abidjan"), t("NA"), t("Man")}, na, "texte", na, {Json("Abidjan"), Json("NA"), Json("Man")}},
+      {"choix d'un texte", {t("Abidjan"), t("NA"), t("abidjan"), t("Man")}, na, "choix_unique",
+       na + QList<Modalite>{{u("Abidjan"), u("Abidjan"), false}, {u("Man"), u("Man"), false}},
+       {Json("Abidjan"), Json("NA"), Json("Abidjan"), Json("Man")}},
+  };
+  for (const auto& c : cas) {
+    FichierLu lu = uneColonne(c.cellules);
+    lu.modalites = QList<std::optional<QList<Modalite>>>{c.duFichier};
+    const ImportPrepare p = preparerImport(lu, {nouvelle(c.type)});
+    ASSERT_EQ(p.colonnes.size(), 1);
+    EXPECT_EQ(p.colonnes[0].modalites, c.modalites) << c.nom;
+    EXPECT_EQ(valeurs(p), c.attendu) << c.nom;
+    EXPECT_TRUE(p.refusees.isEmpty()) << c.nom;
+  }
+}
+
 TEST(PreparationImport, ColonnesEtOrdreDesRefus) {
   FichierLu lu;
   lu.entetes = {"a", "b", "c", "d"};

@@ -525,6 +525,34 @@ TEST(LectureSpss, ChainesLonguesLibelleesEtManquantes) {
   EXPECT_FALSE(lu.modalites->at(1));
 }
 
+// Declared missing values of a text whose labels do not cover its answers,
+// and of dates: the cells keep them and they are the column's non-responses,
+// labelled or coded, as for a number.
+TEST(LectureSpss, ManquantesDeTextesEtDeDates) {
+  FabriqueSav f;
+  f.variable(8, "VILLE", {}, 0x010800, {FabriqueSav::s8("NA"), FabriqueSav::s8("inconnu")});
+  const double jour2099 = 16290288000.0, jour2024 = 13928976000.0;
+  f.variable(0, "JOUR", {}, 20 << 16 | 0x0b00, {f.f64(jour2099), f.f64(0)});
+  f.variable(0, "MOMENT", {}, 22 << 16 | 0x1400, {f.f64(jour2099)});
+  f.libelles({{FabriqueSav::s8("NA"), "Non applicable"}, {FabriqueSav::s8("Abidjan"), "Capitale"}}, {1});
+  f.libelles({{f.f64(jour2099), "Ne sait pas"}}, {2});
+  for (const auto& [ville, jour] : QList<std::pair<QByteArray, double>>{
+           {"Abidjan", jour2024}, {"NA", jour2099}, {"inconnu", 0}, {"Man", std::nan("")}})
+    f.donnees += FabriqueSav::s8(ville) + f.f64(jour) + f.f64(jour);
+  const FichierLu lu = importation::lireSpss(f.octets());
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("Abidjan"), t("NA"), t("inconnu"), t("Man")}));
+  EXPECT_EQ(lu.modalites->at(0), (QList<Modalite>{{"NA", "Non applicable", true}, {"inconnu", "inconnu", true}}));
+  EXPECT_EQ(lu.types->at(0), "texte");
+  EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("2024-03-05"), t("2099-01-01"), t("1582-10-14"), rien}));
+  EXPECT_EQ(lu.modalites->at(1),
+            (QList<Modalite>{{"2099-01-01", "Ne sait pas", true}, {"1582-10-14", "1582-10-14", true}}));
+  EXPECT_EQ(lu.types->at(1), "date");
+  // A moment is a text that may gain milliseconds: its missing values stay empty.
+  EXPECT_EQ(colonne(lu, 2), (QList<Cellule>{t("2024-03-05 00:00:00"), rien, t("1582-10-14 00:00:00"), rien}));
+  EXPECT_FALSE(lu.modalites->at(2));
+  EXPECT_EQ(lu.types->at(2), "texte");
+}
+
 TEST(LectureSpss, TexteNombresEtTitre) {
   FabriqueSav f = unNombre({0.1 + 0.2, 1e15, -0.0, 123456789012345.0, 1.5e-7});
   f.titre = "Enquête 2024";

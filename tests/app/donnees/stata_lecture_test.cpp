@@ -140,6 +140,28 @@ TEST(LectureStata, Dates) {
   }
 }
 
+// A date's ".a" to ".z" are codes of their own, non-responses with their
+// labels, as a number's; "." is empty. A clock time keeps none (its text
+// may gain milliseconds).
+TEST(LectureStata, DatesManquantes) {
+  FabriqueDta f;
+  f.vars = {{tDouble, "jour", "%td", "jour"}, {tLong, "fin", "%tdDD/NN/CCYY"}, {tDouble, "moment", "%tc"}};
+  const QByteArray a = f.f64(std::bit_cast<double>(0x7fe0010000000000ull));
+  f.lignes = {{f.f64(21915), f.i32(0), f.f64(0)},
+              {a, f.i32(2147483621 + 26), a},
+              {f.f64(0x1p1023), f.i32(2147483621), f.f64(0x1p1023)}};
+  f.tables = {{"jour", {{2147483622, "Refus"}}}};
+  const FichierLu lu = stata::lireDta(f.octets());
+  EXPECT_EQ(colonne(lu, 0), (QList<Cellule>{t("2020-01-01"), t(".a"), rien}));
+  EXPECT_EQ(lu.modalites->at(0), (QList<Modalite>{{".a", "Refus", true}}));
+  EXPECT_EQ(lu.types->at(0), "date");
+  EXPECT_EQ(colonne(lu, 1), (QList<Cellule>{t("1960-01-01"), t(".z"), rien}));
+  EXPECT_EQ(lu.modalites->at(1), (QList<Modalite>{{".z", ".z", true}}));
+  EXPECT_EQ(lu.types->at(1), "date");
+  EXPECT_EQ(colonne(lu, 2), (QList<Cellule>{t("1960-01-01 00:00:00"), rien, rien}));
+  EXPECT_FALSE(lu.modalites->at(2));
+}
+
 TEST(LectureStata, Modalites) {
   // The label set 9 NSP, 1 Oui, 2 Non, .a Refus on a variable with the cells given.
   const auto modalites = [](QList<double> valeurs, int type = tDouble) {
