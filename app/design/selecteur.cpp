@@ -97,12 +97,11 @@ class TmSelecteur::Liste : public QComboBox {
     suivreLignes();
   }
 
-  // A closed field takes the wheel only once the keyboard is in it: a page
-  // scrolled under the pointer goes on scrolling instead of changing a choice.
-  void wheelEvent(QWheelEvent* e) override {
-    if (hasFocus()) QComboBox::wheelEvent(e);
-    else e->ignore();
-  }
+  // A closed field never takes the wheel, focused or not: the page under
+  // the pointer scrolls instead. A pick leaves the keyboard in the field, and
+  // the next turn of the wheel, meant for the page, would change the choice
+  // unseen. Choosing stays with the mouse and the keys.
+  void wheelEvent(QWheelEvent* e) override { e->ignore(); }
 
  public:
   // A change of width or of choice may change the number of lines, and the height asked.
@@ -131,7 +130,7 @@ TmSelecteur::TmSelecteur(const QString& libelle, QWidget* parent)
   liste_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   liste_->setIconSize(QSize(20, 20));
   liste_->setCursor(Qt::PointingHandCursor);
-  // Clicks and Tab give the focus, the wheel does not (see wheelEvent).
+  // Clicks and Tab give the focus; the wheel neither focuses nor chooses (see wheelEvent).
   liste_->setFocusPolicy(Qt::StrongFocus);
   colonne->addWidget(etiquette_);
   colonne->addWidget(liste_);

@@ -1,6 +1,7 @@
 // Behaviours of the form controls, the application menu, the page frame and
 // the menus with their options sheet.
 #include "design/composants.h"
+#include "qt/vues_essais.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-#include <QSpontaneKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -111,9 +110,11 @@ TEST_F(Cadre, SelecteurRapporteLaValeurChoisieEtGardeSonChoix) {
   EXPECT_EQ(s->indexAffiche(), 1);
 }
 
-// The wheel over a closed field scrolls the page it stands in; only a field
-// the keyboard is in (reached by Tab or a click) turns its choice.
-TEST_F(Cadre, SelecteurLaMoletteDefileLaPageSansFocus) {
+// The wheel over a closed field scrolls the page it stands in and never
+// turns the choice: not when the keyboard is elsewhere, not when it is in the
+// field (reached by Tab, or left there by a pick with the mouse). Keys still
+// change it.
+TEST_F(Cadre, SelecteurFermeLaisseLaMoletteALaPage) {
   auto* zone = new QScrollArea;
   auto* contenu = new QWidget;
   auto* colonne = new QVBoxLayout(contenu);
@@ -129,28 +130,37 @@ TEST_F(Cadre, SelecteurLaMoletteDefileLaPageSansFocus) {
   poser(zone, {400, 300});
   auto* autre = new QPushButton("ailleurs", &fenetre);
   autre->show();
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
   autre->setFocus();
   QApplication::processEvents();
-  // Delivered as the system delivers it: only such a wheel goes on to the
-  // page when the field ignores it (sendEvent would mark it as the program's).
-  const auto molette = [&] {
-    const QPoint ici = s->liste()->rect().center();
-    QWheelEvent e(ici, s->liste()->mapToGlobal(ici), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QApplication::instance()->notify(s->liste(), &e);
-    QApplication::processEvents();
+  const auto defilementApres = [&](const char* quand) {
+    zone->verticalScrollBar()->setValue(0);
+    essais::tournerMolette(s->liste(), -1);
+    EXPECT_GT(zone->verticalScrollBar()->value(), 0) << quand;  // the page scrolled instead
+    EXPECT_TRUE(choix.isEmpty()) << quand;
+    EXPECT_EQ(s->indexAffiche(), 0) << quand;
   };
-  molette();
-  EXPECT_TRUE(choix.isEmpty());
-  EXPECT_EQ(s->indexAffiche(), 0);
-  EXPECT_GT(zone->verticalScrollBar()->value(), 0);  // the page scrolled instead
-  EXPECT_TRUE(autre->hasFocus());                    // and the wheel took no focus
-  zone->verticalScrollBar()->setValue(0);
-  QApplication::processEvents();
+  defilementApres("focus elsewhere");
+  EXPECT_TRUE(autre->hasFocus());  // and the wheel took no focus
   // The keyboard goes into the field, by Tab.
   for (int i = 0; i < 4 && !s->liste()->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_TRUE(s->liste()->hasFocus());
-  molette();
+  defilementApres("focus in the field");
+  EXPECT_TRUE(s->liste()->hasFocus());
+  // A pick with the mouse leaves the keyboard in the field.
+  essais::choisirAuClic(s, "Région");
+  ASSERT_EQ(choix, QVariantList{3});
+  choix.clear();
+  ASSERT_TRUE(s->liste()->hasFocus());
+  zone->verticalScrollBar()->setValue(0);
+  essais::tournerMolette(s->liste(), 2);  // up, then
+  essais::tournerMolette(s->liste(), -1);
+  EXPECT_TRUE(choix.isEmpty());
+  EXPECT_EQ(s->indexAffiche(), 2);
+  EXPECT_GT(zone->verticalScrollBar()->value(), 0);
+  // Keys still choose.
+  QTest::keyClick(s->liste(), Qt::Key_Up);
   EXPECT_EQ(choix, QVariantList{2});
 }
 

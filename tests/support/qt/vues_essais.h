@@ -1,7 +1,7 @@
 // Helpers of the screens' tests: the interface language for one test, the
 // events of a rebuild let through, a widget found by name among those shown,
 // the texts shown under a widget, a drop-down choice made as the user would,
-// a field typed into, and keys and clicks given as a person gives them.
+// a field typed into, and keys, clicks and the wheel given as a person gives them.
 #pragma once
 
 #include "qt/attendre.h"
@@ -24,8 +24,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 
 namespace tessamuro::essais {
@@ -198,6 +200,26 @@ inline void cliquerPendantLeTour(QWidget* w, QPoint ou = {}) {
     QCoreApplication::postEvent(fenetre, e);
   }
   attendre();
+}
+
+// Turns of the mouse wheel over `w` at `ou` (its centre by default), as the
+// mouse gives them: to the window, which hands each to the widget under the
+// pointer; a widget that ignores it passes it on to its parents (the page's
+// scroll area). A negative number of notches turns it towards the user,
+// which scrolls a page down.
+inline void tournerMolette(QWidget* w, int crans, QPoint ou = {}) {
+  ASSERT_NE(w, nullptr);
+  QWindow* fenetre = w->window()->windowHandle();
+  ASSERT_NE(fenetre, nullptr);
+  const QPointF p = dansLaFenetre(w, ou);
+  for (int i = 0; i < std::abs(crans); ++i) {
+    QWheelEvent e(p, fenetre->mapToGlobal(p), QPoint(), QPoint(0, crans < 0 ? -120 : 120), Qt::NoButton,
+                  QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    // From the window system: only such a wheel goes on to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(fenetre, &e);
+    attendre();
+  }
 }
 
 // The caret of the text field holding the focus; -1 for none.

@@ -286,6 +286,72 @@ TEST_F(VueAnalyse, RegressionMontreeAvecSaReponse) {
   EXPECT_EQ(essais::trouver<TmBouton>(*v, "ajouterGroupe"), nullptr);
 }
 
+// A variable picked with the mouse leaves the keyboard in its drop-down;
+// the wheel turned next over it scrolls the column and changes nothing: not
+// the variable, not the other roles (a new variable to explain would take
+// itself out of the explaining ones).
+TEST_F(VueAnalyse, LaMoletteApresUnChoixDefileSansChanger) {
+  essais::Langue fr(QLocale::French);
+  const struct {
+    Analyse analyse;
+    const char* selecteur;
+    const char* role;
+    const char* choisi;
+  } cas[] = {
+      {Analyse::expliquer, "selecteur-reponse", "reponse", "Âge"},
+      {Analyse::croise, "selecteur-colonne", "colonne", "Satisfaction"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.selecteur);
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d);
+    e.montrer(c.analyse);
+    if (c.analyse == Analyse::expliquer) {
+      e.choisir(QStringLiteral("reponse"), revenu_);
+      for (const QString& id : {age_, zone_, sexe_}) e.basculer(QStringLiteral("avancees"), id);
+    } else {
+      e.choisir(QStringLiteral("ligne"), zone_);
+      e.choisir(QStringLiteral("colonne"), sexe_);
+    }
+    Ouvertures o;
+    auto v = vue(e, o);
+    v->resize(1280, 560);
+    essais::montrerActive(*v);
+    finir(e);
+    essais::attendre();
+    const auto selecteur = [&] { return essais::trouver<TmSelecteur>(*v, c.selecteur); };
+    essais::choisirAuClic(selecteur(), QString::fromUtf8(c.choisi));
+    finir(e);
+    essais::attendre();
+    const QString choisi = e.variable(QString::fromUtf8(c.role))->id;
+    ASSERT_EQ(choisi, c.analyse == Analyse::expliquer ? age_ : note_);
+    const QStringList avancees = [&] {
+      QStringList r;
+      for (const Variable& x : e.variablesAvancees()) r << x.id;
+      return r;
+    }();
+    ASSERT_NE(selecteur(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), selecteur()->liste());
+    QScrollArea* colonne = nullptr;
+    for (QWidget* p = selecteur(); p && !colonne; p = p->parentWidget()) colonne = qobject_cast<QScrollArea*>(p);
+    ASSERT_NE(colonne, nullptr);
+    const int avant = colonne->verticalScrollBar()->value();
+    // Down, then up: either way, a field that took the wheel would move to another variable.
+    for (const int crans : {-3, 3}) {
+      essais::tournerMolette(selecteur()->liste(), crans);
+      finir(e);
+      essais::attendre();
+      EXPECT_EQ(e.variable(QString::fromUtf8(c.role))->id, choisi) << crans;
+      QStringList apres;
+      for (const Variable& x : e.variablesAvancees()) apres << x.id;
+      EXPECT_EQ(apres, avancees) << crans;
+      EXPECT_EQ(selecteur()->texteAffiche(), QString::fromUtf8(c.choisi)) << crans;
+      if (crans < 0 && colonne->verticalScrollBar()->maximum() > avant)
+        EXPECT_GT(colonne->verticalScrollBar()->value(), avant);
+    }
+  }
+}
+
 TEST(BlocsAnalyse, PhrasesDAbordEnCompact) {
   QWidget* alerte = new TmAlerte(QStringLiteral("a"), TmGenreAlerte::information);
   QWidget* p1 = AnalyseVue::_phrase(QStringLiteral("p1"));

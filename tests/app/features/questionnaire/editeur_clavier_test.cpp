@@ -221,5 +221,35 @@ TEST_F(EditeurAuClavier, CorrigerMontreLaValeurCorrigee) {
   EXPECT_EQ(stockee.reponses[1].code, QStringLiteral("20"));
 }
 
+// A display condition's answer picked with the mouse: the drop-down keeps
+// the keyboard, and the wheel turned next over it scrolls the editor and
+// leaves the condition as picked, in the view and in what is saved.
+TEST_F(EditeurAuClavier, LaMoletteNeChangePasLaReponseDuFiltre) {
+  Question sexe = question("sexe", "choix_unique", "Sexe");
+  sexe.reponses = {reponse("1", "Homme"), reponse("2", "Femme"), reponse("3", "Autre")};
+  Question filtree = question("q", "texte_court", "Prénom de l'épouse");
+  filtree.condition = Condition{"sexe", "1", true};
+  Questionnaire questionnaire = section(sexe, 6);
+  questionnaire.sections[0].questions.insert(questionnaire.sections[0].questions.begin() + 1, filtree);
+  ouvrir(questionnaire);
+  const auto reponse = [&] { return trouver<TmSelecteur>(*bureau_, QStringLiteral("filtre-reponse-q-sexe")); };
+  ASSERT_NE(reponse(), nullptr);
+  // The condition in the middle of the view, with room to scroll both ways.
+  vue()->verticalScrollBar()->setValue(reponse()->mapTo(vue()->widget(), QPoint(0, 0)).y() - 200);
+  attendre();
+  choisirAuClic(reponse(), QStringLiteral("Femme"));
+  horloge_.avancer(EditeurEtat::delai);
+  ASSERT_EQ(q(Questionnaire::depuisTexte(dernier_)).condition->code, QStringLiteral("2"));
+  ASSERT_EQ(QApplication::focusWidget(), reponse()->liste());
+  for (const int crans : {-2, 2}) {
+    const int avant = decalage(vue());
+    tournerMolette(reponse()->liste(), crans);
+    EXPECT_NE(decalage(vue()), avant) << crans;  // the editor scrolled
+    EXPECT_EQ(reponse()->texteAffiche(), QStringLiteral("Femme")) << crans;
+    EXPECT_EQ(etat_->questionnaire.sections[0].questions[1].condition->code, QStringLiteral("2")) << crans;
+  }
+  EXPECT_EQ(q(enregistre()).condition->code, QStringLiteral("2"));
+}
+
 }  // namespace
 }  // namespace tessamuro
