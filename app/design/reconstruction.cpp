@@ -212,6 +212,7 @@ struct TmReconstruction::Place {
     QString cle;
     int x = 0;
     int y = 0;
+    bool autour = false;  // around the view, not of it
   };
   QList<Defilement> defilements;
 };
@@ -253,9 +254,10 @@ void TmReconstruction::poser(QWidget* nouveau) {
   }
   if (!ancien) return;
   couche_->removeWidget(ancien);
-  // Hidden in this view until it is deleted: a window made of it would take
-  // the activation.
+  // Hidden first, so that it never shows as a window of its own; out of the
+  // view at once, so that nothing finds it there before it is deleted.
   ancien->hide();
+  ancien->setParent(nullptr);
   ancien->deleteLater();
 }
 
@@ -322,7 +324,7 @@ void TmReconstruction::construireMaintenant() {
   for (QWidget* p = vue_->parentWidget(); p; p = p->parentWidget())
     if (auto* zone = qobject_cast<QAbstractScrollArea*>(p))
       place.defilements << Place::Defilement{zone, {}, zone->horizontalScrollBar()->value(),
-                                             zone->verticalScrollBar()->value()};
+                                             zone->verticalScrollBar()->value(), true};
   for (QAbstractScrollArea* zone : vue_->findChildren<QAbstractScrollArea*>())
     if (zone->isVisibleTo(vue_))
       place.defilements << Place::Defilement{zone, cleDe(zone), zone->horizontalScrollBar()->value(),
@@ -361,10 +363,14 @@ void TmReconstruction::construireMaintenant() {
 
   // --- The place given back ---
   montrerLeNouveau(vue_);
-  disposerMaintenant();
+  // A view not yet visible (built as it is first shown) lays out when it is:
+  // its requests, taken now, would be dropped.
+  if (vue_->isVisible()) disposerMaintenant();
   for (const Place::Defilement& d : std::as_const(place.defilements)) {
     QAbstractScrollArea* zone = d.zone;
-    const bool garde = zone && (!vue_->isAncestorOf(zone) || zone->isVisibleTo(vue_));
+    // An area of the view is the same when the build kept it; taken out
+    // with the old content, it gives its offset to its successor.
+    const bool garde = zone && (d.autour || (vue_->isAncestorOf(zone) && zone->isVisibleTo(vue_)));
     if (!garde) {
       zone = nullptr;
       if (!d.cle.isEmpty())

@@ -293,7 +293,7 @@ TEST_F(Reconstruction, LeChampDemandeEstFocaliseEtMontre) {
 // Each build of one widget takes the place of the last one: between the same
 // neighbours with the same stretch in a row or a column; in a stack, on top
 // when the last one was, under the page opened over it otherwise. The last
-// one stays hidden until it is deleted.
+// one is hidden and out of the view at once, deleted at the next turn.
 TEST(ReconstructionDUnWidget, LeNouveauPrendLaPlaceDeLAncien) {
   for (const bool pile : {false, true}) {
     SCOPED_TRACE(pile ? "stack" : "column");
@@ -312,6 +312,7 @@ TEST(ReconstructionDUnWidget, LeNouveauPrendLaPlaceDeLAncien) {
     ASSERT_NE(premier, nullptr);
     r->reconstruire();
     EXPECT_FALSE(premier->isVisible());
+    EXPECT_FALSE(vue.isAncestorOf(premier));
     attendre();
     EXPECT_EQ(premier, nullptr);
     ASSERT_NE(r->contenu(), nullptr);
@@ -333,6 +334,36 @@ TEST(ReconstructionDUnWidget, LeNouveauPrendLaPlaceDeLAncien) {
       EXPECT_EQ(s->indexOf(r->contenu()), 0);
     }
   }
+}
+
+// A view that builds again when its width changes, as the screens do between
+// their narrow and wide layouts.
+class VueSelonLaLargeur : public QWidget {
+ public:
+  VueSelonLaLargeur() {
+    r = new TmReconstruction(this, new QVBoxLayout(this), [] { return new QLabel(QStringLiteral("contenu")); });
+    r->reconstruire();
+  }
+  TmReconstruction* r;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    r->reconstruire();
+  }
+};
+
+// Resized while hidden, the view builds as it is first shown (its pending
+// resize), before it counts as visible: the new content is laid out all the
+// same, and fills the view.
+TEST(ReconstructionDUnWidget, UneConstructionAuPremierAffichageEstDisposee) {
+  VueSelonLaLargeur vue;
+  vue.resize(500, 300);
+  montrerActive(vue);
+  attendre();
+  ASSERT_NE(vue.r->contenu(), nullptr);
+  const QMargins m = vue.layout()->contentsMargins();
+  EXPECT_EQ(vue.r->contenu()->geometry(), vue.rect().marginsRemoved(m));
 }
 
 }  // namespace
