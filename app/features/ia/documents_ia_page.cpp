@@ -10,6 +10,7 @@
 #include "design/disposition.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/ia/fichiers_ia.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tessamuro {
@@ -32,7 +32,6 @@ namespace {
 using disposition::aGauche;
 using disposition::colonne;
 using disposition::couche;
-using disposition::retirer;
 
 // Two texts joined by an empty line, a blank one left out.
 QString joindreTextes(const QString& a, const QString& b) {
@@ -66,10 +65,7 @@ DocumentsIaPage::DocumentsIaPage(AssistantSupabase* assistant, Appareil* apparei
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  defilement_ = new QScrollArea;
-  defilementTransparent(defilement_);
-  defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  l->addWidget(defilement_, 1);
+  reconstruction_ = new TmReconstruction(this, l, [this] { return page(); });
   reconstruire();
   charger();
 }
@@ -236,20 +232,25 @@ void DocumentsIaPage::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
-void DocumentsIaPage::reconstruire() {
-  const int position = defilement_->verticalScrollBar()->value();
-  if (barre_) retirer(barre_);
-  barre_ = new TmBarreHaute(texteIu("Documents pour l'IA", "Documents for the AI"));
-  barre_->setObjectName(QStringLiteral("documents-barre"));
+void DocumentsIaPage::reconstruire() { reconstruction_->reconstruire(); }
+
+QWidget* DocumentsIaPage::page() {
+  auto* page = colonne(0);
+  auto* barre = new TmBarreHaute(texteIu("Documents pour l'IA", "Documents for the AI"));
+  barre->setObjectName(QStringLiteral("documents-barre"));
   auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back"), texteIu("Retour", "Back"));
   retour->setObjectName(QStringLiteral("documents-retour"));
   retour->setAction([this] { emit fermee(); });
-  barre_->setDebut(retour);
-  barre_->setCompact(!large_);
-  static_cast<QVBoxLayout*>(layout())->insertWidget(0, barre_);
-  if (QWidget* ancien = defilement_->takeWidget()) retirer(ancien);
-  defilement_->setWidget(contenu());
-  defilement_->verticalScrollBar()->setValue(position);
+  barre->setDebut(retour);
+  barre->setCompact(!large_);
+  couche(page)->addWidget(barre);
+  auto* defilement = new QScrollArea;
+  defilement->setObjectName(QStringLiteral("documents-defilement"));
+  defilementTransparent(defilement);
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  defilement->setWidget(contenu());
+  couche(page)->addWidget(defilement, 1);
+  return page;
 }
 
 QWidget* DocumentsIaPage::contenu() {

@@ -4,8 +4,9 @@
 // one's own. Office and text files become text here; PDF, images and audio
 // are read by the AI task client, when there is one.
 // Rules kept: after every wait the page checks that it still exists; a failed
-// addition keeps what the user typed and chose; a body that a tap on one of
-// its own controls replaces is deleted later, never inside that tap.
+// addition keeps what the user typed and chose; the page is made again
+// through one TmReconstruction, which keeps the focus, the caret and the
+// scroll offset, and deletes the body a tap replaces later, never inside it.
 #pragma once
 
 #include "design/genres.h"
@@ -20,14 +21,12 @@
 
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tessamuro {
 
 class Appareil;
-class TmBarreHaute;
 class TmControleurTexte;
+class TmReconstruction;
 
 class DocumentsIaPage : public QWidget {
   Q_OBJECT
@@ -69,7 +68,9 @@ class DocumentsIaPage : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // Builds the page again now, keeping the user's place.
   void reconstruire();
+  QWidget* page();
   QWidget* contenu();
   QWidget* carteDocument(const DocumentIntelligence& d);
   QWidget* formulaire();
@@ -90,8 +91,7 @@ class DocumentsIaPage : public QWidget {
   std::optional<QString> erreurTitre_;
   bool large_ = false;
 
-  TmBarreHaute* barre_ = nullptr;
-  QScrollArea* defilement_;
+  TmReconstruction* reconstruction_;
 };
 
 }  // namespace tessamuro

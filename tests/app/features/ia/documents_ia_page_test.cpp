@@ -293,6 +293,64 @@ TEST_F(PageDocuments, MargesSelonLaLargeur) {
   }
 }
 
+// The page made again under the user's hands keeps their place: the title
+// being typed when the list arrives keeps the keyboard and its caret; the
+// button that chose a file keeps the focus, with the page scrolled where it was.
+TEST_F(PageDocuments, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  for (int i = 0; i < 8; ++i)
+    lignesDocs.push_back(Json{{"id", "d-" + std::to_string(i)}, {"titre", "Cours " + std::to_string(i)},
+                              {"texte", "abcd"}, {"proprietaire", "u-awa"}});
+  backend_->intercepter = [this](const banc::RequeteRecue& r) -> std::optional<banc::ReponseScriptee> {
+    if (r.chemin != table) return std::nullopt;
+    banc::ReponseScriptee reponse = banc::json(200, lignesDocs);
+    reponse.delaiMs = 300;
+    return reponse;
+  };
+  DocumentsIaPage page(client_.get(), &appareil, &ia);
+  page.resize(900, 500);
+  essais::montrerActive(page);
+  ASSERT_FALSE(page.documents());
+
+  auto* titre = essais::trouver<TmChamp>(page, QStringLiteral("document-titre"));
+  ASSERT_NE(titre, nullptr);
+  essais::cliquerSouris(titre->editeur());
+  essais::frapper(QStringLiteral("Mon guide"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page.documents().has_value(); }));
+  essais::attendre();
+  ASSERT_EQ(page.documents()->size(), 8);
+  titre = essais::trouver<TmChamp>(page, QStringLiteral("document-titre"));
+  EXPECT_EQ(QApplication::focusWidget(), titre->editeur());
+  EXPECT_EQ(essais::caret(), 7);
+  essais::frapper(QStringLiteral("X"));
+  EXPECT_EQ(page.titre().texte(), QStringLiteral("Mon guiXde"));
+
+  auto* defilement = essais::trouver<QScrollArea>(page, QStringLiteral("documents-defilement"));
+  ASSERT_NE(defilement, nullptr);
+  auto* choisir = essais::trouver<TmBouton>(page, QStringLiteral("document-fichier"));
+  defilement->ensureWidgetVisible(choisir, 0, 150);
+  essais::attendre();
+  const int haut = essais::decalage(defilement);
+  ASSERT_GT(haut, 0);
+  appareil.choix = {fichier("plan.md", "text/markdown", "Bonjour")};
+  essais::cliquerSouris(choisir);
+  essais::attendre();
+  ASSERT_EQ(page.fichier(), QStringLiteral("plan.md"));
+  auto* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), QStringLiteral("document-fichier"));
+  EXPECT_EQ(essais::decalage(essais::trouver<QScrollArea>(page, QStringLiteral("documents-defilement"))), haut);
+  // Chosen again from the keyboard.
+  appareil.choix = {fichier("notes.txt", "text/plain", "Bonjour")};
+  QTest::keyClick(focus, Qt::Key_Space);
+  essais::attendre();
+  EXPECT_EQ(page.fichier(), QStringLiteral("notes.txt"));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("document-fichier"));
+  EXPECT_EQ(essais::decalage(essais::trouver<QScrollArea>(page, QStringLiteral("documents-defilement"))), haut);
+}
+
 class RendusDocuments : public PageDocuments, public ::testing::WithParamInterface<essais::Variante> {};
 
 TEST_P(RendusDocuments, Ecran) {
