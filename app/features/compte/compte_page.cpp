@@ -11,6 +11,7 @@
 #include "design/entete.h"
 #include "design/flux.h"
 #include "design/formulaire.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/compte/dialogue_mot_de_passe.h"
@@ -69,7 +70,6 @@ namespace {
 using disposition::aGauche;
 using disposition::colonne;
 using disposition::couche;
-using disposition::retirer;
 
 // A card without action whose members stack 12 apart.
 TmCarte* carte(const QString& cle, const QList<QWidget*>& membres) {
@@ -140,22 +140,9 @@ ComptePage::ComptePage(Entrees entrees, QWidget* parent)
     : QWidget(parent), e_(entrees), nom_(new TmControleurTexte({}, this)) {
   setObjectName(QStringLiteral("compte-page"));
   if (e_.compte && e_.compte->session()) nom_->setTexte(e_.compte->session()->nom);
+  // The page under the sign-in screen opened over it.
   pile_ = new QStackedLayout(this);
-  page_ = colonne(0);
-  defilement_ = new QScrollArea;
-  defilement_->setObjectName(QStringLiteral("compte-defilement"));
-  defilementTransparent(defilement_);
-  defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  couche(page_)->addWidget(defilement_, 1);
-  pile_->addWidget(page_);
-  // A rebuilt body comes back to where the user was once it is tall enough again.
-  QScrollBar* barre = defilement_->verticalScrollBar();
-  connect(barre, &QScrollBar::rangeChanged, this, [this, barre](int, int max) {
-    if (!defilementVoulu_) return;
-    barre->setValue(std::min(*defilementVoulu_, max));
-    if (max >= *defilementVoulu_) defilementVoulu_.reset();
-  });
-  connect(barre, &QScrollBar::actionTriggered, this, [this] { defilementVoulu_.reset(); });
+  reconstruction_ = new TmReconstruction(this, pile_, [this] { return page(); });
   for (Reglage* r : std::initializer_list<Reglage*>{e_.langue, e_.malvoyant, e_.design, e_.apparence})
     if (r) connect(r, &Reglage::changed, this, &ComptePage::reconstruire);
   reconstruire();
@@ -167,16 +154,22 @@ EntreePage* ComptePage::entree() const { return entree_; }
 
 // --- State --------------------------------------------------------------------------------------
 
+QScrollArea* ComptePage::defilement() const {
+  QWidget* page = reconstruction_->contenu();
+  return page ? page->findChild<QScrollArea*>(QStringLiteral("compte-defilement")) : nullptr;
+}
+
 ComptePage::Place ComptePage::place() const {
-  return {nom_->texte(), message_, defilement_->verticalScrollBar()->value()};
+  QScrollArea* zone = defilement();
+  return {nom_->texte(), message_, zone ? zone->verticalScrollBar()->value() : 0};
 }
 
 void ComptePage::reprendrePlace(const Place& place) {
   nom_->setTexte(place.nom);
   message_ = place.message;
-  reconstruire();
   defilementVoulu_ = place.defilement;
-  defilement_->verticalScrollBar()->setValue(place.defilement);
+  reconstruire();
+  if (QScrollArea* zone = defilement()) zone->verticalScrollBar()->setValue(place.defilement);
 }
 
 QString ComptePage::signature() const {
@@ -193,16 +186,32 @@ void ComptePage::changer() {
     actualiser();
 }
 
-void ComptePage::reconstruire() {
-  if (!defilementVoulu_) defilementVoulu_ = defilement_->verticalScrollBar()->value();
+void ComptePage::reconstruire() { reconstruction_->reconstruire(); }
+
+QWidget* ComptePage::page() {
   boutons_.clear();
-  if (barre_) retirer(barre_);
-  barre_ = barre();
-  couche(page_)->insertWidget(0, barre_);
-  if (QWidget* ancien = defilement_->takeWidget()) retirer(ancien);
-  defilement_->setWidget(contenu());
+  auto* page = colonne(0);
+  couche(page)->addWidget(barre());
+  auto* defilement = new QScrollArea;
+  defilement->setObjectName(QStringLiteral("compte-defilement"));
+  defilementTransparent(defilement);
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  defilement->setWidget(contenu());
+  couche(page)->addWidget(defilement, 1);
+  // The place of the page this one replaced comes back once the body is
+  // tall enough; the rebuilds of this page keep theirs themselves.
+  if (defilementVoulu_) {
+    QScrollBar* barre = defilement->verticalScrollBar();
+    connect(barre, &QScrollBar::rangeChanged, this, [this, barre](int, int max) {
+      if (!defilementVoulu_) return;
+      barre->setValue(std::min(*defilementVoulu_, max));
+      if (max >= *defilementVoulu_) defilementVoulu_.reset();
+    });
+    connect(barre, &QScrollBar::actionTriggered, this, [this] { defilementVoulu_.reset(); });
+  }
   construite_ = signature();
   actualiser();
+  return page;
 }
 
 void ComptePage::actualiser() {

@@ -6,8 +6,10 @@
 // connected when the build has no backend.
 // Rules kept: every rebuild reads the account object's session (the page
 // keeps no copy of it); no action that talks to the server starts while one
-// runs; after every wait the page checks that it still exists; a body that a
-// tap on one of its own controls replaces is deleted later, never inside that tap.
+// runs; after every wait the page checks that it still exists; the page is
+// made again through one TmReconstruction, which keeps the focus, the caret
+// and the scroll offset, and deletes the body a tap replaces later, never
+// inside that tap.
 #pragma once
 
 #include "design/genres.h"
@@ -38,6 +40,7 @@ class TmBouton;
 class TmChamp;
 class TmChoixLangue;
 class TmControleurTexte;
+class TmReconstruction;
 class TmSegments;
 
 namespace compte_page {
@@ -116,7 +119,10 @@ class ComptePage : public QWidget {
   // in kind (who is signed in, the width class), else the busy state and the
   // messages in place.
   void changer();
+  // Builds the page again now, keeping the user's place.
   void reconstruire();
+  QWidget* page();
+  QScrollArea* defilement() const;
   void actualiser();
   QString signature() const;
 
@@ -138,9 +144,8 @@ class ComptePage : public QWidget {
   QString construite_;
 
   QStackedLayout* pile_;
-  QWidget* page_;
-  TmBarreHaute* barre_ = nullptr;
-  QScrollArea* defilement_;
+  TmReconstruction* reconstruction_;
+  // The offset of the page this one replaced, until the body reaches it.
   std::optional<int> defilementVoulu_;
   QPointer<EntreePage> entree_;
 

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -419,6 +420,52 @@ TEST_F(Compte, ChoixDApparence) {
   choix->segments()[0]->activer();
   EXPECT_EQ(apparence_->valeur(), Apparence::clair);
   EXPECT_EQ(lire("apparence.txt"), "clair");
+}
+
+// Made again under the user's hands, the page keeps their place: a setting
+// switched by a click or a key keeps the focus on its switch, the page
+// scrolled where it was; the name being typed when the window crosses the
+// wide width keeps the keyboard and its caret.
+TEST_F(Compte, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  banc_->seConnecter(awa);
+  auto page = ouvrir();
+  page->resize(1280, 420);
+  essais::montrerActive(*page);
+  essais::attendre();
+  const auto defilement = [&] { return page->findChild<QScrollArea*>(QStringLiteral("compte-defilement")); };
+  const auto interrupteur = [&] { return essais::trouver<TmInterrupteur>(*page, QStringLiteral("reglage-malvoyant")); };
+  defilement()->ensureWidgetVisible(interrupteur(), 0, 150);
+  essais::attendre();
+  const int haut = essais::decalage(defilement());
+  ASSERT_GT(haut, 0);
+
+  essais::cliquerSouris(interrupteur());
+  EXPECT_TRUE(malvoyant_->valeur());
+  EXPECT_EQ(QApplication::focusWidget(), interrupteur());
+  EXPECT_TRUE(interrupteur()->valeur());
+  EXPECT_EQ(essais::decalage(defilement()), haut);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  essais::attendre();
+  EXPECT_FALSE(malvoyant_->valeur());
+  EXPECT_EQ(QApplication::focusWidget(), interrupteur());
+  EXPECT_EQ(essais::decalage(defilement()), haut);
+
+  auto* nom = essais::trouver<TmChamp>(*page, QStringLiteral("compte-nom"));
+  ASSERT_NE(nom, nullptr);
+  defilement()->ensureWidgetVisible(nom);
+  essais::attendre();
+  essais::cliquerSouris(nom->editeur());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  essais::frapper(QStringLiteral("x"));
+  page->resize(900, 420);
+  essais::attendre();
+  ASSERT_FALSE(page->large());
+  nom = essais::trouver<TmChamp>(*page, QStringLiteral("compte-nom"));
+  EXPECT_EQ(QApplication::focusWidget(), nom->editeur());
+  EXPECT_EQ(essais::caret(), QStringLiteral("Awa Konx").size());
+  essais::frapper(QStringLiteral("y"));
+  EXPECT_EQ(page->nom().texte(), QStringLiteral("Awa Konxyé"));
 }
 
 // --- Requests and the page's lifetime ------------------------------------------------------
