@@ -126,15 +126,21 @@ void ecrireVariable(EcrivainOctets& e, const VariableSpss& v, const Disposition&
   const int parties = v.largeur == 0 ? 1 : int(d.segments.size());
   for (int k = 0; k < parties; ++k) {
     const int largeur = v.largeur == 0 ? 0 : d.segments[k];
-    const QList<double> nombres = k == 0 && v.largeur == 0 ? manquantesNombre(v) : QList<double>{};
+    QList<double> nombres = k == 0 && v.largeur == 0 ? manquantesNombre(v) : QList<double>{};
     const QList<QByteArray> textes = k == 0 && v.largeur > 0 ? manquantesTexte(v) : QList<QByteArray>{};
     // Record 2 holds text missing values of short strings only; longer ones go
     // to their own extension record.
     const bool textesIci = v.largeur > 0 && v.largeur <= 8;
+    // A range comes first, its two bounds counted as -2, with one more value -3.
+    int compte = int(nombres.size() + (textesIci ? textes.size() : 0));
+    if (k == 0 && v.largeur == 0 && v.plage) {
+      compte = nombres.isEmpty() ? -2 : -3;
+      nombres = QList<double>{v.plage->bas, v.plage->haut} + nombres.first(std::min<qsizetype>(nombres.size(), 1));
+    }
     e.entier(2);
     e.entier(largeur);
     e.entier(k == 0 && !libelle.isEmpty() ? 1 : 0);
-    e.entier(int(nombres.size() + (textesIci ? textes.size() : 0)));
+    e.entier(compte);
     const int format = v.largeur == 0 ? formatNumerique(v) : 65536 + largeur * 256;
     e.entier(format);
     e.entier(format);
@@ -388,6 +394,77 @@ QStringList nomsSpss(const PlanExport& plan) {
   return r;
 }
 
+ManquantesSpss manquantesSpss(const ColonneExport& c) {
+  ManquantesSpss r;
+  if (c.genre == GenreColonne::texte) {
+    for (const ValeurExport& m : c.manquantes) {
+      const QString t = enTexte(m);
+      if (r.discretes.contains(ValeurSpss(t))) continue;
+      // SPSS keeps a text missing value in 8 bytes.
+      if (t.toUtf8().size() <= 8 && r.discretes.size() < 3) r.discretes << t;
+      else r.sansCode << m;
+    }
+    return r;
+  }
+  // A number's codes, each once in their order (a text code such as ".a" is
+  // system-missing in any case).
+  const auto nombre = [&](const ValeurExport& v) -> std::optional<double> {
+    const ValeurSpss s = valeurSpss(v, c.genre);
+    if (const double* x = std::get_if<double>(&s)) return *x;
+    return std::nullopt;
+  };
+  QList<double> codes;
+  for (const ValeurExport& m : c.manquantes)
+    if (const auto x = nombre(m); x && !codes.contains(*x)) codes << *x;
+  const auto discretes = [&](qsizetype n) {
+    for (qsizetype k = 0; k < std::min(n, codes.size()); ++k) r.discretes << codes[k];
+  };
+  if (codes.size() <= 3) {
+    discretes(3);
+    return r;
+  }
+  // The valid values: the numbers of the cells and of the labels that are no codes.
+  std::vector<double> valides;
+  const auto noter = [&](const ValeurExport& v) {
+    if (const auto x = nombre(v); x && !codes.contains(*x)) valides.push_back(*x);
+  };
+  for (const ValeurExport& v : c.valeurs) noter(v);
+  for (const LibelleCode& l : c.libelles) noter(l.code);
+  std::sort(valides.begin(), valides.end());
+  QList<double> tries = codes;
+  std::sort(tries.begin(), tries.end());
+  const auto libre = [&](double bas, double haut) {
+    const auto it = std::lower_bound(valides.begin(), valides.end(), bas);
+    return it == valides.end() || *it > haut;
+  };
+  // The whole span of the codes, or all but the lowest or the highest, that
+  // one given apart.
+  if (libre(tries.front(), tries.back())) {
+    r.plage = PlageSpss{tries.front(), tries.back()};
+  } else if (libre(tries[1], tries.back())) {
+    r.plage = PlageSpss{tries[1], tries.back()};
+    r.discretes << tries.front();
+  } else if (libre(tries.front(), tries[tries.size() - 2])) {
+    r.plage = PlageSpss{tries.front(), tries[tries.size() - 2]};
+    r.discretes << tries.back();
+  } else {
+    discretes(3);
+    for (const ValeurExport& m : c.manquantes)
+      if (const auto x = nombre(m); x && !r.discretes.contains(ValeurSpss(*x))) r.sansCode << m;
+  }
+  return r;
+}
+
+namespace {
+
+void manquer(VariableSpss& v, const ColonneExport& c) {
+  ManquantesSpss m = manquantesSpss(c);
+  v.manquantes = std::move(m.discretes);
+  v.plage = m.plage;
+}
+
+}  // namespace
+
 FichierSpss dictionnaireSpss(const PlanExport& plan, const QString& titre) {
   FichierSpss f;
   f.titre = titre;
@@ -404,7 +481,7 @@ FichierSpss dictionnaireSpss(const PlanExport& plan, const QString& titre) {
         // A date's non-responses coded by dates (as SPSS codes them) stay
         // its missing values; a code ".a" has no place in a number.
         for (const LibelleCode& l : c.libelles) v.libelles.push_back({valeurSpss(l.code, c.genre), l.libelle});
-        for (const ValeurExport& m : c.manquantes) v.manquantes.push_back(valeurSpss(m, c.genre));
+        manquer(v, c);
         break;
       case GenreColonne::texte: {
         // Wide enough for every value and every labelled or missing code, so
@@ -418,7 +495,7 @@ FichierSpss dictionnaireSpss(const PlanExport& plan, const QString& titre) {
         v.largeur = int(std::min<qsizetype>(largeur, 32767));
         v.mesure = 1;
         for (const LibelleCode& l : c.libelles) v.libelles.push_back({valeurSpss(l.code, c.genre), l.libelle});
-        for (const ValeurExport& m : c.manquantes) v.manquantes.push_back(valeurSpss(m, c.genre));
+        v.manquantes = manquantesSpss(c).discretes;
         break;
       }
       case GenreColonne::nombre:
@@ -429,7 +506,7 @@ FichierSpss dictionnaireSpss(const PlanExport& plan, const QString& titre) {
           }
         v.mesure = c.mesure;
         for (const LibelleCode& l : c.libelles) v.libelles.push_back({valeurSpss(l.code, c.genre), l.libelle});
-        for (const ValeurExport& m : c.manquantes) v.manquantes.push_back(valeurSpss(m, c.genre));
+        manquer(v, c);
         break;
     }
     f.variables.push_back(std::move(v));
@@ -439,10 +516,15 @@ FichierSpss dictionnaireSpss(const PlanExport& plan, const QString& titre) {
 
 QByteArray exporterSav(const PlanExport& plan, const QString& titre, const QDateTime& quand) {
   const FichierSpss dictionnaire = dictionnaireSpss(plan, titre);
+  std::vector<QList<ValeurExport>> sansCode(std::size_t(plan.colonnes.size()));
+  for (qsizetype i = 0; i < plan.colonnes.size(); ++i)
+    sansCode[std::size_t(i)] = manquantesSpss(plan.colonnes[i]).sansCode;
   return spss::ecrire(dictionnaire, plan.nombreLignes, quand, [&](qint64 r, qsizetype i) -> CelluleSpss {
     const ColonneExport& c = plan.colonnes[i];
     if (r >= c.valeurs.size()) return {};
     const ValeurExport& v = c.valeurs[r];
+    for (const ValeurExport& m : sansCode[std::size_t(i)])
+      if (memeValeur(m, v)) return {};
     switch (c.genre) {
       case GenreColonne::nombre: return celluleNombre(v);
       case GenreColonne::date:

@@ -1,8 +1,9 @@
 // The SPSS system file writer: an uncompressed ".sav" ("$FL2", layout 2,
 // little-endian) whose texts are UTF-8 and declared so. Numbers, dates, texts
 // up to 32767 bytes (split in segments of 255 past 255 bytes), variable and
-// value labels (long strings' too), discrete missing values (numbers, and
-// texts of at most 8 bytes), measurement levels and long names are written.
+// value labels (long strings' too), missing values (numbers, a range of
+// them, texts of at most 8 bytes), measurement levels and long names are
+// written.
 // Values that do not fit are cut, never refused: only a string wider than
 // SPSS allows stops the writing, before anything is written.
 #pragma once
@@ -39,6 +40,18 @@ namespace exportation {
 // front, "×" and "÷" become "_", a final "." becomes "_"; a changed name that
 // meets another is made unique with "_2", "_3"… without regard to case.
 QStringList nomsSpss(const PlanExport& plan);
+
+// How SPSS holds a column's non-responses: at most three discrete values,
+// or a range and one value more, the range holding no valid value of the
+// column (a number's codes 96 to 99 are "96 THRU 99"); a text's codes of at
+// most 8 bytes, three of them. The codes left over are written as
+// system-missing (a number) or an empty text, never as values.
+struct ManquantesSpss {
+  QList<ValeurSpss> discretes;
+  std::optional<PlageSpss> plage;
+  QList<ValeurExport> sansCode;
+};
+ManquantesSpss manquantesSpss(const ColonneExport& colonne);
 
 // The SPSS model of the plan, its rows left out (exporterSav writes them
 // straight from the plan).

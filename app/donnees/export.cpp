@@ -341,8 +341,13 @@ QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsEx
 }
 
 QStringList nonReponsesSansCode(const PlanExport& plan, FormatExport format) {
-  const int lettres = format == FormatExport::stata ? 26 : format == FormatExport::sas ? 27 : 0;
   QStringList r;
+  if (format == FormatExport::spss) {
+    for (const ColonneExport& c : plan.colonnes)
+      if (!manquantesSpss(c).sansCode.isEmpty()) r << c.nom;
+    return r;
+  }
+  const int lettres = format == FormatExport::stata ? 26 : format == FormatExport::sas ? 27 : 0;
   if (lettres == 0) return r;
   for (const ColonneExport& c : plan.colonnes)
     if (c.genre != GenreColonne::texte && c.manquantes.size() > lettres &&

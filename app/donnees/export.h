@@ -46,10 +46,11 @@ struct OptionsExport {
 // The bytes of the whole file; the title goes into the statistical formats.
 QByteArray exporter(const PlanExport& plan, FormatExport format, const OptionsExport& options = {});
 
-// The names of the number and date columns some of whose non-responses the
-// format writes as its plain missing value, having no extended missing value
-// left for them: past 26 codes in Stata, past 27 in the SAS bundle; none in
-// any other format.
+// The names of the columns some of whose non-responses the format writes as
+// its plain missing value, having no missing code left for them: a number's
+// or a date's past 26 codes in Stata, past 27 in the SAS bundle; in SPSS
+// those that neither three values nor a range can hold (manquantesSpss);
+// none in the other formats.
 QStringList nonReponsesSansCode(const PlanExport& plan, FormatExport format);
 
 // The number a text holds: trimmed, an optionally signed decimal integer (an

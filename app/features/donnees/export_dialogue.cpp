@@ -172,14 +172,20 @@ QString texteTropDeVariablesStata(qsizetype variables) {
 }
 
 QString texteNonReponsesSansCode(FormatExport format, const QStringList& noms) {
-  const bool sas = format == FormatExport::sas;
   QStringList cites;
   for (const QString& nom : noms) cites << texteIu("« ", "“") + nom + texteIu(" »", "”");
-  return (sas ? texteIu("SAS n'a que 27 codes de valeur manquante par variable : ",
-                        "SAS has only 27 missing-value codes per variable: ")
-              : texteIu("Stata n'a que 26 codes de valeur manquante par variable : ",
-                        "Stata has only 26 missing-value codes per variable: ")) +
-         texteIu("les autres non-réponses de ", "the other non-responses of ") + cites.join(QStringLiteral(", ")) +
+  QString limite;
+  if (format == FormatExport::spss)
+    limite = texteIu("SPSS garde au plus 3 valeurs manquantes par variable, ou une plage : ",
+                     "SPSS keeps at most 3 missing values per variable, or a range: ");
+  else if (format == FormatExport::sas)
+    limite = texteIu("SAS n'a que 27 codes de valeur manquante par variable : ",
+                     "SAS has only 27 missing-value codes per variable: ");
+  else
+    limite = texteIu("Stata n'a que 26 codes de valeur manquante par variable : ",
+                     "Stata has only 26 missing-value codes per variable: ");
+  return limite + texteIu("les autres non-réponses de ", "the other non-responses of ") +
+         cites.join(QStringLiteral(", ")) +
          texteIu(" sont écrites comme valeurs manquantes simples.", " are written as plain missing values.");
 }
 

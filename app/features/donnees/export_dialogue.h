@@ -70,7 +70,7 @@ QString texteLignesExportees(qint64 lignes);
 QString texteEchecExport();
 // What the file could not keep apart: the variables of `noms` have more
 // non-responses than `format` has codes for missing values (Stata 26, SAS
-// 27); the rest are written as plain missing values.
+// 27, SPSS 3 or a range); the rest are written as plain missing values.
 QString texteNonReponsesSansCode(FormatExport format, const QStringList& noms);
 // Why a Stata file cannot hold the export: its number of variables.
 QString texteTropDeVariablesStata(qsizetype variables);

@@ -3,6 +3,7 @@
 // and readstat reading it without a warning.
 #include "aides_lecture.h"
 #include "donnees/ecriture_spss.h"
+#include "donnees/export.h"
 #include "donnees/lecture_spss.h"
 #include "ecrivains_essai.h"
 #include "octets_ordonnes.h"
@@ -173,8 +174,12 @@ TEST(EcritureSpss, DictionnaireEtValeursRelus) {
   const VariableSpss& note = relu.variables[1];
   EXPECT_EQ(note.decimales, 2);
   EXPECT_EQ(relu.variables[0].decimales, 0);
+  // Five codes and no valid value between them: one range holds them all.
   const VariableSpss& q = relu.variables[2];
-  EXPECT_EQ(q.manquantes, (QList<ValeurSpss>{99.0, 98.0, 97.0}));
+  EXPECT_TRUE(q.manquantes.isEmpty());
+  ASSERT_TRUE(q.plage);
+  EXPECT_EQ(q.plage->bas, 95.0);
+  EXPECT_EQ(q.plage->haut, 99.0);
   ASSERT_EQ(q.libelles.size(), 3);
   EXPECT_EQ(q.libelles[1].libelle, QString(118, u'x') + QStringLiteral("é"));
   const VariableSpss& jour = relu.variables[3];
@@ -333,6 +338,52 @@ TEST(EcritureSpss, DateEtSesNonReponses) {
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_EQ(essais::lignesCsv(QString::fromUtf8(csv.readAll())),
             (QList<QStringList>{{"jour"}, {"03/05/2024"}, {"01/01/2099"}, {" "}, {" "}}));
+}
+
+// SPSS holds three discrete missing values, or a range and one more: past
+// three codes a range that holds no valid value keeps them all; else the
+// codes left over are system-missing, never values, and the export says so.
+TEST(EcritureSpss, PlusDeTroisNonReponses) {
+  const auto colonne = [](const char* nom, QList<ValeurExport> valeurs, QList<ValeurExport> codes) {
+    return colonneExport(nom, GenreColonne::nombre, std::move(valeurs), {}, std::move(codes));
+  };
+  const PlanExport plan = planDe(
+      4, {colonne("plage", {qint64(3), qint64(-2), qint64(-5), qint64(40)},
+                  {qint64(-1), qint64(-2), qint64(-3), qint64(-4), qint64(-5)}),
+          colonne("plus", {qint64(2), qint64(1), qint64(98), qint64(3)},
+                  {qint64(1), qint64(97), qint64(98), qint64(99)}),
+          colonne("trop", {qint64(50), qint64(9), qint64(97), qint64(98)},
+                  {qint64(7), qint64(8), qint64(9), qint64(97), qint64(98)}),
+          colonneExport("texte", GenreColonne::texte,
+                        {QStringLiteral("a"), QStringLiteral("NSP"), QStringLiteral("Refus"), QStringLiteral("X")}, {},
+                        {QStringLiteral("NSP"), QStringLiteral("NR"), QStringLiteral("Refus"), QStringLiteral("X")}),
+          // One missing value of a long string: the PSPP here reads a record
+          // of several with a length before each, as it once wrote them.
+          colonneExport("long", GenreColonne::texte,
+                        {QStringLiteral("NR"), QStringLiteral("trop long code"), QStringLiteral("b"), {}}, {},
+                        {QStringLiteral("NR"), QStringLiteral("trop long code")})});
+  Dossier d;
+  const QString sav = d.ecrire("codes.sav", exporterSav(plan, {}));
+  const QString sps = d.ecrire("lire.sps", "GET FILE='" + sav.toUtf8() + "'.\nDISPLAY DICTIONARY.\n");
+  lancer(QStringLiteral("pspp"), {"-O", "format=csv", "-o", d.dir.filePath("sortie.csv"), sps});
+  QFile f(d.dir.filePath("sortie.csv"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sortie = QString::fromUtf8(f.readAll());
+  for (const char* attendu : {"F8.0,F8.0,-5 THRU -1\n", "F8.0,F8.0,97 THRU 99; 1\n", "F8.0,F8.0,7; 8; 9\n",
+                              "A5,A5,\"\"\"NSP  \"\"; \"\"NR   \"\"; \"\"Refus\"\"\"\n",
+                              "A14,A14,\"\"\"NR      \"\"\"\n"})
+    EXPECT_TRUE(sortie.contains(QString::fromUtf8(attendu))) << attendu << "\n" << sortie.toStdString();
+  lancer(QStringLiteral("pspp-convert"), {sav, d.dir.filePath("pspp.csv")});
+  QFile csv(d.dir.filePath("pspp.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  // 97 and 98 of "trop", a fourth text code and one of 14 bytes are no values.
+  EXPECT_EQ(essais::lignesCsv(QString::fromUtf8(csv.readAll())),
+            (QList<QStringList>{{"plage", "plus", "trop", "texte", "long"},
+                                {"3", "2", "50", "a", "NR"},
+                                {"-2", "1", "9", "NSP", ""},
+                                {"-5", "98", " ", "Refus", "b"},
+                                {"40", "3", " ", "", ""}}));
+  EXPECT_EQ(exportation::nonReponsesSansCode(plan, FormatExport::spss), (QStringList{"trop", "texte", "long"}));
 }
 
 // Our own reader reads our file back to the plan: values, labels as

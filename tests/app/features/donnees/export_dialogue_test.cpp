@@ -283,6 +283,12 @@ TEST_F(ExportDonnees, NonReponsesSansCodeDites) {
   EXPECT_EQ(lu.lignes[1].value(1), QStringLiteral("5"));
   exporter(FormatExport::sas);
   EXPECT_EQ(message(), (MessageDonnees{"2 lignes exportées.", TmGenreAlerte::information}));
+  // SPSS holds the 27 codes as the range 101 to 127, which holds no answer.
+  exporter(FormatExport::spss);
+  EXPECT_EQ(message(), (MessageDonnees{"2 lignes exportées.", TmGenreAlerte::information}));
+  EXPECT_EQ(texteNonReponsesSansCode(FormatExport::spss, {"age"}),
+            "SPSS garde au plus 3 valeurs manquantes par variable, ou une plage : les autres non-réponses de « age » "
+            "sont écrites comme valeurs manquantes simples.");
   Langue anglais(QLocale::English);
   EXPECT_EQ(texteNonReponsesSansCode(FormatExport::sas, {"a", "b"}),
             "SAS has only 27 missing-value codes per variable: the other non-responses of “a”, “b” are written as "
