@@ -90,13 +90,21 @@ ImageGris demiTour(const ImageGris& image) {
 }
 
 std::optional<PageTraitee> traiterDroite(const ImageGris& image, std::optional<CodePage>* code) {
-  std::optional<PageTraitee> page = vision::traiterPhoto(image);
+  vision::Coins coins;
+  std::optional<PageTraitee> page = vision::traiterPhoto(image, &coins);
   if (code) code->reset();
   if (!page) return page;
   // The marks cannot tell an upside-down sheet: its code, printed top right,
   // then lies bottom left.
   const ImageGris& droite = page->image;
-  const auto lu = code_page::lireCodePlace(droite);
+  std::optional<code_page::CodePlace> lu = code_page::lireCodePlace(droite);
+  // A code too fine for the straightened page (a blurred or grainy scan, the
+  // page resampled at 2 pixels a point) may still read on the picture as
+  // decoded: carried onto the grid, its place tells whether it is this page's.
+  if (!lu) {
+    lu = code_page::lireCodePlace(image);
+    if (lu) lu->centre = vision::surLaGrille(coins, page->avecReperes, lu->centre);
+  }
   if (!lu) return page;
   const double l = droite.largeur(), h = droite.hauteur();
   const bool enHaut = lu->centre.x() >= l / 2 && lu->centre.y() < h / 4;

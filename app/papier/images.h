@@ -47,7 +47,8 @@ QCoro::Task<std::optional<ImageGris>> decoderHorsInterface(QByteArray octets);
 QCoro::Task<std::optional<PageTraitee>> traiterHorsInterface(ImageGris image);
 // The straightening of the worker above, on the calling thread. With
 // `code`, the page code read at its printed place on the straightened page
-// (top right once upright), none when it is not there.
+// (top right once upright); when it does not read there, the code read on the
+// picture as decoded whose place lands there; none when it is not there.
 std::optional<PageTraitee> traiterDroite(const ImageGris& image, std::optional<CodePage>* code = nullptr);
 // The boxes of a blank page, searched on a worker (vision::detecterCases).
 QCoro::Task<std::vector<Cadre>> detecterHorsInterface(ImageGris page);

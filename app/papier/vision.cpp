@@ -286,11 +286,21 @@ std::array<double, 9> homographie(const Coins& destination, const Coins& source)
   return h;
 }
 
+Coins coinsDeLaGrille(bool avecReperes) {
+  const int l = grille::largeur, h = grille::hauteur;
+  const double m = avecReperes ? grille::reperePixels : 0;
+  return {QPointF(m, m), QPointF(l - m, m), QPointF(l - m, h - m), QPointF(m, h - m)};
+}
+
+QPointF surLaGrille(const Coins& coins, bool avecReperes, const QPointF& point) {
+  const std::array<double, 9> h = homographie(coins, coinsDeLaGrille(avecReperes));
+  const double w = h[6] * point.x() + h[7] * point.y() + h[8];
+  return QPointF((h[0] * point.x() + h[1] * point.y() + h[2]) / w, (h[3] * point.x() + h[4] * point.y() + h[5]) / w);
+}
+
 ImageGris redresser(const ImageGris& image, const Coins& coins, bool avecReperes) {
   const int l = grille::largeur, ht = grille::hauteur;
-  const double m = avecReperes ? grille::reperePixels : 0;
-  const Coins destination{QPointF(m, m), QPointF(l - m, m), QPointF(l - m, ht - m), QPointF(m, ht - m)};
-  const std::array<double, 9> h = homographie(destination, coins);
+  const std::array<double, 9> h = homographie(coinsDeLaGrille(avecReperes), coins);
   ImageGris page(l, ht);
   std::uint8_t* d = page.donneesModifiables();
   for (int y = 0; y < ht; ++y)
@@ -323,7 +333,7 @@ double nettete(const ImageGris& image) {
 
 bool jugeeFloue(double valeur) { return valeur < 60; }
 
-std::optional<PageTraitee> traiterPhoto(const ImageGris& image) {
+std::optional<PageTraitee> traiterPhoto(const ImageGris& image, Coins* coinsTrouves) {
   if (image.largeur() == 0 || image.hauteur() == 0) return std::nullopt;
   const ImageGris travail = image.reduite(1600);
   std::optional<Coins> coins = trouverReperes(travail);
@@ -331,6 +341,7 @@ std::optional<PageTraitee> traiterPhoto(const ImageGris& image) {
   if (!coins) coins = trouverFeuille(travail);
   if (!coins) return std::nullopt;
   for (QPointF& p : *coins) p = versPleineTaille(p, image, 1600);
+  if (coinsTrouves) *coinsTrouves = *coins;
   PageTraitee resultat{.image = redresser(image, *coins, avecReperes), .avecReperes = avecReperes};
   resultat.floue = jugeeFloue(nettete(resultat.image.reduite(600)));
   return resultat;

@@ -64,8 +64,11 @@ bool coinsPlausibles(const Coins& coins, int largeur, int hauteur);
 std::array<double, 9> homographie(const Coins& destination, const Coins& source);
 // The grid page sampled from `image`: the corners map to the mark centres
 // (42 pixels inside each grid corner) when `avecReperes`, else to the grid's
-// corners.
+// corners (`coinsDeLaGrille`).
 ImageGris redresser(const ImageGris& image, const Coins& coins, bool avecReperes);
+Coins coinsDeLaGrille(bool avecReperes);
+// Where a point of the picture lands on the page straightened from `coins`.
+QPointF surLaGrille(const Coins& coins, bool avecReperes, const QPointF& point);
 // Population variance of the Laplacian over the interior pixels (0 without).
 double nettete(const ImageGris& image);
 // A straightened page is blurred when the sharpness of its 600-pixel copy is
@@ -73,7 +76,8 @@ double nettete(const ImageGris& image);
 bool jugeeFloue(double nettete);
 // The page straightened from a photo, scan or PDF page; none when neither the
 // marks nor the sheet are found. Blurred below a sharpness of 60 at 600 pixels.
-std::optional<PageTraitee> traiterPhoto(const ImageGris& image);
+// With `coins`, the corners it was straightened from, in the picture's pixels.
+std::optional<PageTraitee> traiterPhoto(const ImageGris& image, Coins* coins = nullptr);
 
 // The part of a straightened page under a rectangle in points, clamped to the
 // page and at least 1 × 1.

@@ -5,6 +5,7 @@
 #include "qt/exemple_papier.h"
 #include "papier/cases.h"
 #include "papier/images.h"
+#include "papier/vision.h"
 #include "qt/attendre.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -169,6 +171,46 @@ TEST(Images, PageALEnversRemiseALEndroit) {
             (CodePage{essais::projetExemple, 4, 1, 1}));
   // Nothing to straighten: none, from the worker too.
   EXPECT_FALSE(essais::attendre(images::traiterHorsInterface(ImageGris(50, 50))));
+}
+
+// The code too fine to read once the page is resampled at 2 pixels a point
+// is read on the picture as decoded, where its place, carried onto the grid,
+// is checked: this page's code there, upright or upside down; a code printed
+// elsewhere on the page names nothing.
+TEST(Images, CodeLuSurLaPhotoQuandLaPageRedresseeNeLeLitPas) {
+  const sortie_pdf::QuestionnaireImprime doc = essais::questionnaireImprime(2);
+  // Scanned at 200 dots per inch, out of focus.
+  const ImageGris scan = essais::flou(essais::gris(doc.image(2, 200)), 4);
+  ASSERT_FALSE(code_page::lireCodePage(vision::traiterPhoto(scan)->image));  // the straightened page alone
+  std::optional<CodePage> code;
+  const auto page = images::traiterDroite(scan, &code);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(code, (CodePage{essais::projetExemple, 4, 1, 2}));
+
+  const auto envers = images::traiterDroite(images::demiTour(scan), &code);
+  ASSERT_TRUE(envers);
+  EXPECT_EQ(code, (CodePage{essais::projetExemple, 4, 1, 2}));
+  // Turned upright: the marks' half turn brings back the upright page.
+  double ecart = 0;
+  for (qsizetype i = 0; i < page->image.pixels().size(); ++i)
+    ecart += std::abs(int(std::uint8_t(page->image.pixels()[i])) - int(std::uint8_t(envers->image.pixels()[i])));
+  EXPECT_LT(ecart / double(page->image.pixels().size()), 3);
+
+  // Its code moved to the bottom right of the page.
+  QImage deplace = doc.image(2, 200).convertToFormat(QImage::Format_RGB32);
+  {
+    const auto lu = code_page::lireCodePlace(essais::gris(deplace));
+    ASSERT_TRUE(lu);
+    const QRect qr(lu->centre.toPoint() - QPoint(70, 70), QSize(140, 140));
+    const QImage symbole = deplace.copy(qr);
+    QPainter p(&deplace);
+    p.fillRect(qr, Qt::white);
+    p.drawImage(QPoint(deplace.width() - 500, deplace.height() - 600), symbole);
+  }
+  const ImageGris ailleurs = essais::flou(essais::gris(deplace), 4);
+  ASSERT_TRUE(code_page::lireCodePage(ailleurs));
+  ASSERT_TRUE(images::traiterDroite(ailleurs, &code));
+  EXPECT_FALSE(code);
 }
 
 TEST(Images, DemiTourAutourDuCentreDesReperes) {

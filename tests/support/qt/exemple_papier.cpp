@@ -38,6 +38,22 @@ ImageGris gris(const QImage& image) {
                                rgba.width(), rgba.height());
 }
 
+ImageGris flou(const ImageGris& image, int passes) {
+  ImageGris resultat = image;
+  for (int passe = 0; passe < passes; ++passe) {
+    const ImageGris avant = resultat;
+    std::uint8_t* d = resultat.donneesModifiables();
+    for (int y = 1; y + 1 < avant.hauteur(); ++y)
+      for (int x = 1; x + 1 < avant.largeur(); ++x) {
+        int somme = 0;
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i) somme += avant.pixel(x + i, y + j);
+        d[size_t(y) * size_t(avant.largeur()) + size_t(x)] = std::uint8_t(somme / 9);
+      }
+  }
+  return resultat;
+}
+
 QString reference(const QString& nom) { return QStringLiteral(TM_SOURCES "/tests/app/papier/references/") + nom; }
 
 }  // namespace tessamuro::essais

@@ -31,6 +31,8 @@ sortie_pdf::QuestionnaireImprime questionnaireImprime(int exemplaires = 2);
 std::vector<QRectF> casesDessinees(const sortie_pdf::QuestionnaireImprime& doc, int index);
 // A picture as a grey image (the program's grey formula).
 ImageGris gris(const QImage& image);
+// A scan out of focus: `passes` passes of a 3 × 3 box blur (the borders kept).
+ImageGris flou(const ImageGris& image, int passes);
 // A committed picture of tests/app/papier/references.
 QString reference(const QString& nom);
 

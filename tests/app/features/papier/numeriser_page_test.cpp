@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace tessamuro {
@@ -735,6 +736,62 @@ TEST_F(Numerisation, TriParCodes) {
                                    "ex5-p1.png : elle a été imprimée pour la version 5"))
       << message().toStdString();
   EXPECT_EQ(page.lectures().size(), 2);
+}
+
+// A shuffled PDF of three scanned copies, the first skewed and out of focus:
+// its page codes, too fine to read once the pages are straightened, are read
+// on the pages as rendered and checked there, and the three copies are stored.
+TEST_F(Numerisation, LotPdfScanneDontUnExemplaireFlou) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime doc = impression(3);
+  QTemporaryDir dossier;
+  QStringList scans;
+  for (int index : {3, 0, 5, 2, 1, 4}) {
+    // Page `index` scanned at 200 dots per inch, a cross in box 0 of page 1.
+    QImage page = doc.image(index, 200).convertToFormat(QImage::Format_RGB32);
+    if (index % 2 == 0) {
+      QPainter p(&page);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(200 / 72.0, 200 / 72.0);
+      p.setPen(QPen(Qt::black, 1.6));
+      const QRectF c = casesDessinees(doc, index).at(0).adjusted(1.5, 1.5, -1.5, -1.5);
+      p.drawLine(c.topLeft(), c.bottomRight());
+      p.drawLine(c.topRight(), c.bottomLeft());
+    }
+    // Copy 1 skewed by 1.2° and out of focus.
+    if (index / 2 == 0) {
+      QImage biais(page.size(), QImage::Format_RGB32);
+      biais.fill(Qt::white);
+      QPainter p(&biais);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.translate(biais.width() / 2.0, biais.height() / 2.0);
+      p.rotate(1.2);
+      p.drawImage(QPointF(-page.width() / 2.0, -page.height() / 2.0), page);
+      p.end();
+      page = biais;
+    }
+    ImageGris gris = essais::gris(page);
+    if (index / 2 == 0) gris = flou(gris, 3);
+    const QImage vue(gris.donnees(), gris.largeur(), gris.hauteur(), gris.largeur(), QImage::Format_Grayscale8);
+    scans << dossier.filePath(QStringLiteral("scan%1.jpg").arg(scans.size() + 1));
+    ASSERT_TRUE(vue.save(scans.last(), "JPEG", 85));
+  }
+  const QString pdf = dossier.filePath(QStringLiteral("lot.pdf"));
+  executer(QStringLiteral("img2pdf"), QStringList(scans) << QStringLiteral("--imgsize") << QStringLiteral("200dpi")
+                                                      << QStringLiteral("-o") << pdf);
+  appareil_.joindre(lireFichier(pdf), QStringLiteral("lot.pdf"), QStringLiteral("application/pdf"));
+  cliquerPuisAttendre("joindre-remplis");
+  EXPECT_EQ(message(), "3 questionnaire(s) rangé(s) par leur code QR et lu(s).");
+  EXPECT_EQ(genre(), TmGenreAlerte::information);
+  QList<qint64> exemplaires;
+  for (const LecturePapier& l : page_->lectures()) exemplaires << l.exemplaire.value_or(0);
+  EXPECT_EQ(exemplaires, (QList<qint64>{1, 2, 3}));
+  EXPECT_EQ(originaux(projet).value(0), (QStringList{"lot.pdf p2.png", "lot.pdf p5.png"}));
+  // The cross is read on the copy out of focus too.
+  for (const LecturePapier& l : page_->lectures())
+    for (const Proposition& p : l.propositions)
+      if (p.cible == "@consentement") EXPECT_EQ(p.valeurs, QStringList{"1"}) << l.exemplaire.value_or(0);
 }
 
 TEST_F(Numerisation, TriSansRemarqueEnInformation) {
