@@ -191,6 +191,28 @@ void montrerDansSonDefilement(QWidget* w) {
   }
 }
 
+// The least vertical scroll of the nearest scroll area that shows `w` whole;
+// its top at the area's top when it is taller than the area.
+void amenerEnVue(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    auto* zone = qobject_cast<QScrollArea*>(p);
+    if (!zone || !zone->widget()) continue;
+    const int haut = w->mapTo(zone->widget(), QPoint(0, 0)).y();
+    QScrollBar* barre = zone->verticalScrollBar();
+    const int vue = zone->viewport()->height();
+    if (w->height() > vue || haut < barre->value()) barre->setValue(haut);
+    else if (haut + w->height() > barre->value() + vue) barre->setValue(haut + w->height() - vue);
+    return;
+  }
+}
+
+// The widget kept under `cle`, else the first shown under `racine` with it.
+QWidget* parCle(const QHash<QString, QPointer<QWidget>>& gardes, const QWidget* racine, const QString& cle) {
+  if (QWidget* w = gardes.value(cle)) return w;
+  const QList<QWidget*> nommes = sousCle(racine, cle);
+  return nommes.isEmpty() ? nullptr : nommes.first();
+}
+
 }  // namespace
 
 struct TmReconstruction::Place {
@@ -259,6 +281,12 @@ void TmReconstruction::poser(QWidget* nouveau) {
   ancien->hide();
   ancien->setParent(nullptr);
   ancien->deleteLater();
+}
+
+void TmReconstruction::montrer(const QString& cle) {
+  disposerMaintenant();
+  QWidget* w = parCle(gardes_, vue_, cle);
+  if (w && w->isVisible()) amenerEnVue(w);
 }
 
 void TmReconstruction::nommer(QWidget* widget, const QString& cle) { widget->setProperty(proprieteCle, cle); }
@@ -382,14 +410,14 @@ void TmReconstruction::construireMaintenant() {
     zone->verticalScrollBar()->setValue(d.y);
   }
 
+  if (!aMontrer_.isEmpty()) {
+    QWidget* w = parCle(gardes_, vue_, std::exchange(aMontrer_, {}));
+    if (w && w->isVisible()) amenerEnVue(w);
+  }
+
   QWidget* demande = nullptr;
   if (!aFocaliser_.isEmpty()) {
-    const QString cle = std::exchange(aFocaliser_, {});
-    QWidget* w = gardes_.value(cle);
-    if (!w) {
-      const QList<QWidget*> nommes = sousCle(vue_, cle);
-      if (!nommes.isEmpty()) w = nommes.first();
-    }
+    QWidget* w = parCle(gardes_, vue_, std::exchange(aFocaliser_, {}));
     if (w && w->isVisible()) demande = premierChamp(w);
   }
   if (demande) {

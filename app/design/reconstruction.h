@@ -98,6 +98,14 @@ class TmReconstruction : public QObject {
   // a card just added, rather than the focus falling to whatever followed
   // the button that the build removed.
   void focaliserApres(const QString& cle) { aFocaliser_ = cle; }
+  // After the next build the widget kept or named `cle` is brought into
+  // sight in the scroll area around it, its head first when it is taller,
+  // over the offset kept for the person: what they asked to see (a question
+  // opened from an outline). The focus stays where it was.
+  void montrerApres(const QString& cle) { aMontrer_ = cle; }
+  // The same now, between builds: once the view has just been put in its
+  // scroll area, whose offset is another view's.
+  void montrer(const QString& cle);
 
   // The key by which a widget made anew at each build (a button, a scroll
   // area, a field that needs no keeping) is found again in the next build.
@@ -121,6 +129,7 @@ class TmReconstruction : public QObject {
   QHash<QString, QPointer<QWidget>> gardes_;
   QHash<QString, QPointer<QWidget>> vus_;
   QString aFocaliser_;
+  QString aMontrer_;
   bool prevue_ = false;
   bool enCours_ = false;
 };

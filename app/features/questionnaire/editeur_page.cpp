@@ -316,8 +316,13 @@ void VueCourante::suivre() {
     vue_->hide();
     vue_->deleteLater();
   }
+  const bool remplace = vue_ != nullptr;
   vue_ = nouvelle;
   layout()->addWidget(vue_);
+  // Shown at the offset of the view it replaces: once laid out, the pane
+  // goes to the question opened (from the outline, or a card of all sections).
+  if (auto* contenu = qobject_cast<ContenuSection*>(vue_); contenu && remplace)
+    QMetaObject::invokeMethod(contenu, &ContenuSection::montrerOuverte, Qt::QueuedConnection);
 }
 
 // --- Desktop layout -----------------------------------------------------------------

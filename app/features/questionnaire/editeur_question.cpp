@@ -604,6 +604,10 @@ QWidget* ContenuSection::construire() {
   return bloc;
 }
 
+void ContenuSection::montrerOuverte() {
+  if (!editeurMontre_.isEmpty()) reemploi().montrer(QStringLiteral("editeur-") + editeurMontre_);
+}
+
 QWidget* ContenuSection::enteteSection(const Section& section, int index) {
   EditeurEtat& e = etat();
   const QString sid = section.id;
@@ -648,6 +652,8 @@ void ContenuSection::ajouterQuestions(QWidget* bloc, const Section& section, int
     const QString qid = p.question->id;
     if (!compacte_ && !section.verrouillee && e.questionOuverte == qid) {
       ajouter(bloc, editeurQuestion(e, reemploi(), p, false, {}));
+      // Opened where the view was somewhere else: the view goes to it.
+      if (std::exchange(editeurMontre_, qid) != qid) reemploi().montrerApres(QStringLiteral("editeur-") + qid);
       continue;
     }
     std::function<void()> toucher;

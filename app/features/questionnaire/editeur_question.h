@@ -44,6 +44,9 @@ class ContenuSection : public VueEditeur {
  public:
   ContenuSection(EditeurEtat& etat, bool compacte, std::function<void(const QString&)> ouvrirQuestion = {},
                  QWidget* parent = nullptr);
+  // Brings the open question's editor into sight: called once the pane has
+  // taken the place of another view, whose offset it is shown at.
+  void montrerOuverte();
 
  protected:
   QWidget* construire() override;
@@ -58,6 +61,9 @@ class ContenuSection : public VueEditeur {
 
   bool compacte_;
   std::function<void(const QString&)> ouvrirQuestion_;
+  // The question whose editor was last built: one opened since (from the
+  // outline, a card, a new question) is brought into sight once built.
+  QString editeurMontre_;
 };
 
 class QuestionPage : public VueEditeur {

@@ -290,6 +290,46 @@ TEST_F(Reconstruction, LeChampDemandeEstFocaliseEtMontre) {
   EXPECT_TRUE(enVue(focus));
 }
 
+// A widget asked to be shown after the build comes into sight by the least
+// scroll, whichever side of the view it lay on, over the offset kept; the
+// focus stays where it was. The list, taller than the window here, shows
+// its head.
+TEST_F(Reconstruction, LeWidgetDemandeEstMontreSansLeFocus) {
+  auto* bouton = w<QPushButton>(QStringLiteral("valider"));
+  amener(bouton);
+  cliquerSouris(bouton);
+  ASSERT_EQ(QApplication::focusWidget(), bouton);
+  const struct {
+    const char* cle;
+    bool enBas;
+  } cas[] = {{"neuf", true}, {"neuf", false}, {"liste des lignes", false}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.cle) + (c.enBas ? " from below" : " from above"));
+    QScrollBar* barre = defilement->verticalScrollBar();
+    barre->setValue(c.enBas ? barre->maximum() : 0);
+    attendre();
+    vue->r->montrerApres(QString::fromUtf8(c.cle));
+    vue->r->prevoir();
+    attendre();
+    QWidget* montre = trouver<QWidget>(*vue, QString::fromUtf8(c.cle) == "neuf" ? "neuf" : "liste");
+    ASSERT_NE(montre, nullptr);
+    EXPECT_TRUE(enVue(montre)) << decalage(defilement);
+    EXPECT_EQ(QApplication::focusWidget(), w<QPushButton>(QStringLiteral("valider")));
+    // Asked once: the next build keeps the offset.
+    const int decale = decalage(defilement);
+    vue->r->prevoir();
+    attendre();
+    EXPECT_EQ(decalage(defilement), decale);
+  }
+  fenetre.resize(400, 100);
+  attendre();
+  defilement->verticalScrollBar()->setValue(0);
+  vue->r->montrerApres(QStringLiteral("liste des lignes"));
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(w<QScrollArea>(QStringLiteral("liste"))->mapTo(defilement->viewport(), QPoint(0, 0)).y(), 0);
+}
+
 // Each build of one widget takes the place of the last one: between the same
 // neighbours with the same stretch in a row or a column; in a stack, on top
 // when the last one was, under the page opened over it otherwise. The last

@@ -204,6 +204,61 @@ TEST_F(EditeurAuClavier, UnClicDansLePlanNeSelectionnePasLeTitre) {
   EXPECT_TRUE(vue()->viewport()->rect().contains(editeur->mapTo(vue()->viewport(), QPoint(0, 0))));
 }
 
+// A question picked in the outline, in the section already shown, at any
+// scroll offset: the view goes to its editor, whose head comes into sight;
+// the focus stays on the outline's row.
+TEST_F(EditeurAuClavier, UnClicDansLePlanMontreLEditeurOuIlEst) {
+  const struct {
+    const char* ouverte;
+    bool enBas;  // the view scrolled to its bottom, else to its top
+    const char* cliquee;
+  } cas[] = {{"q", false, "z11"}, {"z11", true, "q"}, {"q", true, "z5"}, {"z11", false, "z4"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.ouverte) + (c.enBas ? " bas " : " haut ") + c.cliquee);
+    ouvrir(section(question("q", "choix_unique", "Vous êtes"), 12), QString::fromUtf8(c.ouverte));
+    QScrollBar* barre = vue()->verticalScrollBar();
+    barre->setValue(c.enBas ? barre->maximum() : 0);
+    attendre();
+    ASSERT_GT(barre->maximum(), vue()->viewport()->height());
+    const QString cliquee = QString::fromUtf8(c.cliquee);
+    cliquerSouris(trouver<TmZoneTactile>(*bureau_, QStringLiteral("plan-question-") + cliquee));
+    EXPECT_EQ(etat_->questionOuverte, cliquee);
+    QWidget* editeur = trouver<QWidget>(*bureau_, QStringLiteral("editeur-") + cliquee);
+    ASSERT_NE(editeur, nullptr);
+    const QPoint haut = editeur->mapTo(vue()->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(vue()->viewport()->rect().contains(QRect(haut, QSize(editeur->width(), 48)))) << haut.y();
+    if (editeur->height() <= vue()->viewport()->height()) EXPECT_TRUE(enVue(editeur));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("plan-question-") + cliquee);
+    // Typing goes on without moving the view.
+    const int decale = decalage(vue());
+    horloge_.avancer(EditeurEtat::delai);
+    attendre();
+    EXPECT_EQ(decalage(vue()), decale);
+  }
+}
+
+// The same from the view of all sections scrolled down: the section's pane
+// that takes its place shows the question picked in its editor.
+TEST_F(EditeurAuClavier, UnClicDansLePlanDepuisToutesLesSections) {
+  for (const char* cliquee : {"z11", "q"}) {
+    SCOPED_TRACE(cliquee);
+    ouvrir(section(question("q", "choix_unique", "Vous êtes"), 12));
+    etat_->montrerSection(EditeurEtat::toutesLesSections);
+    attendre();
+    QScrollBar* barre = vue()->verticalScrollBar();
+    barre->setValue(barre->maximum());
+    attendre();
+    const QString id = QString::fromUtf8(cliquee);
+    cliquerSouris(trouver<TmZoneTactile>(*bureau_, QStringLiteral("plan-question-") + id));
+    EXPECT_EQ(etat_->sectionCourante, 0);
+    QWidget* editeur = trouver<QWidget>(*bureau_, QStringLiteral("editeur-") + id);
+    ASSERT_NE(editeur, nullptr);
+    const QPoint haut = editeur->mapTo(vue()->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(vue()->viewport()->rect().contains(QRect(haut, QSize(editeur->width(), 48)))) << haut.y();
+  }
+}
+
 // "Corriger" shows the corrected code at once, and typing in that field
 // goes on from the corrected value.
 TEST_F(EditeurAuClavier, CorrigerMontreLaValeurCorrigee) {
