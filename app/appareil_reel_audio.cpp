@@ -70,11 +70,14 @@ bool convertirParLHote(const QString& entree, const QString& sortie) {
   return estVrai(CanalMethodes::nomme(QStringLiteral("tessamuro/audio")).appeler(QStringLiteral("versWav"), arguments));
 }
 
-bool parlerParLHote(const QString& texte, const QString& langue) {
+// The host answers once its voice has begun, or given up: awaited, not waited for.
+QCoro::Task<bool> parlerParLHote(QString texte, QString langue) {
   const QVariantMap arguments{
       {QStringLiteral("texte"), texte},
       {QStringLiteral("langue"), langue == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("fr")}};
-  return estVrai(CanalMethodes::nomme(QStringLiteral("tessamuro/voix")).appeler(QStringLiteral("parler"), arguments));
+  const ReponseCanal reponse =
+      co_await CanalMethodes::nomme(QStringLiteral("tessamuro/voix")).demander(QStringLiteral("parler"), arguments);
+  co_return estVrai(reponse);
 }
 
 void arreterParLHote() { CanalMethodes::nomme(QStringLiteral("tessamuro/voix")).appeler(QStringLiteral("arreter")); }
@@ -281,7 +284,8 @@ QCoro::Task<std::optional<QByteArray>> AppareilReel::versWav(QByteArray octets, 
 
 QCoro::Task<bool> AppareilReel::parler(QString texte, QString langue) {
   if (texte.trimmed().isEmpty()) co_return false;
-  co_return parlerParLHote(texte, langue);
+  const bool dit = co_await parlerParLHote(texte, langue);
+  co_return dit;
 }
 
 QCoro::Task<> AppareilReel::arreterParole() {

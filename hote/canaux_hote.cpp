@@ -33,7 +33,10 @@ std::optional<QVariant> repondreVoix(const QString& methode, const QVariant& arg
   }
   if (methode != QLatin1String("parler") || !estUneTable(arguments)) return std::nullopt;
   const QVariantMap table = arguments.toMap();
-  return QVariant(voix.parler(argumentTexte(table, QStringLiteral("texte")), argumentTexte(table, QStringLiteral("langue"))));
+  // Answered later, once the voice's thread knows: the window does not wait.
+  QFuture<bool> dit =
+      voix.parler(argumentTexte(table, QStringLiteral("texte")), argumentTexte(table, QStringLiteral("langue")));
+  return QVariant::fromValue(ReponseDifferee(dit.then([](bool b) { return QVariant(b); })));
 }
 
 void installerCanauxAudio(Voix& voix, Convertisseur convertir) {

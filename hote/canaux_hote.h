@@ -19,6 +19,8 @@ using Convertisseur = std::function<bool(const QString& entree, const QString& s
 QString argumentTexte(const QVariantMap& arguments, const QString& cle);
 
 std::optional<QVariant> repondreAudio(const QString& methode, const QVariant& arguments, const Convertisseur& convertir);
+// "parler" is answered later (a `ReponseDifferee` completing with the
+// boolean); "arreter" at once.
 std::optional<QVariant> repondreVoix(const QString& methode, const QVariant& arguments, Voix& voix);
 
 // Installs both handlers for the run; `voix` must outlive the channels' use.

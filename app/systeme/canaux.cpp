@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <qcoro/qcorofuture.h>
+
 #include <memory>
 
 namespace tessamuro {
@@ -20,6 +22,18 @@ ReponseCanal CanalMethodes::appeler(const QString& methode, const QVariant& argu
   auto reponse = gestionnaire(methode, arguments);
   if (!reponse) return {ReponseCanal::Genre::nonImplemente, {}};
   return {ReponseCanal::Genre::valeur, *reponse};
+}
+
+QCoro::Task<ReponseCanal> CanalMethodes::demander(QString methode, QVariant arguments) {
+  ReponseCanal reponse = appeler(methode, arguments);
+  if (reponse.genre != ReponseCanal::Genre::valeur || reponse.valeur.metaType() != QMetaType::fromType<ReponseDifferee>())
+    co_return reponse;
+  const ReponseDifferee plusTard = reponse.valeur.value<ReponseDifferee>();
+  // Awaited as a future without a value: one ended with none has no result to take.
+  QFuture<void> fin(plusTard);
+  co_await qCoro(fin).waitForFinished();
+  reponse.valeur = plusTard.resultCount() > 0 ? plusTard.result() : QVariant();
+  co_return reponse;
 }
 
 }  // namespace tessamuro
