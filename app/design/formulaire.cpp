@@ -263,11 +263,14 @@ void TmOnglets::showEvent(QShowEvent* e) {
 // before, in the small place of a strip not yet laid out, it would stay cut
 // or scrolled away once the strip is wide. Each arrow that shows or goes
 // changes the room of the tabs, so the strip is laid out again until they
-// agree.
+// agree. Laid out anew each pass: an arrow shown while the strip's layout was
+// placing its items (the scroll range changes as the scroll area takes its
+// new width) was given no room by that pass, and the layout does not know.
 void TmOnglets::montrerChoisi() {
   if (!isVisible()) return;
   QScrollBar* barre = defilement_->horizontalScrollBar();
   for (int passe = 0; passe < 4; ++passe) {
+    layout()->invalidate();
     layout()->activate();
     if (QLayout* l = rangee_->layout()) l->activate();
     const bool avant = precedents_->isVisibleTo(this), apres = suivants_->isVisibleTo(this);

@@ -796,6 +796,49 @@ TEST_F(VueAnalyse, LeMessageDeLAjoutSeVoit) {
 // with its arrow, then clicks a tab in sight: the screen is built again for
 // that analysis, and the strip stays where it was scrolled to, so the tab
 // clicked is still under the pointer and a second click there hits it again.
+// The window made narrower, then wider again: the arrow shows whenever a
+// tab is cut, and goes once they all fit, without any other step visited;
+// the analysis tabs and the guided questions of the simple layout alike.
+TEST_F(VueAnalyse, LaFlecheDesOngletsSuitLaLargeurDeLaFenetre) {
+  essais::Langue fr(QLocale::French);
+  for (const bool simple : {false, true}) {
+    SCOPED_TRACE(simple ? "simple" : "standard");
+    DonneesEtat d(chemin_);
+    AnalyseEtat e(d);
+    Ouvertures o;
+    auto v = std::make_unique<AnalyseVue>(
+        e, simple, false,
+        AnalyseVue::Actions{[&o] { ++o.donnees; }, [&o] { ++o.codage; }, [&o] { ++o.indicateurs; }});
+    v->resize(1920, 900);
+    essais::montrerActive(*v);
+    finir(e);
+    essais::attendre();
+    const auto bande = [&] { return essais::trouver<TmOnglets>(*v, simple ? "reponses" : "onglets"); };
+    ASSERT_NE(bande(), nullptr);
+    const auto tousEntiers = [&] {
+      QWidget* vue = bande()->defilement()->viewport();
+      for (QAbstractButton* onglet : bande()->onglets())
+        if (!vue->rect().contains(QRect(onglet->mapTo(vue, QPoint(0, 0)), onglet->size()))) return false;
+      return true;
+    };
+    ASSERT_TRUE(tousEntiers());
+    EXPECT_FALSE(bande()->flecheSuivante()->isVisible());
+    // An arrow seen: shown, of its size, inside the strip, beside the tabs' place.
+    const auto vue = [&](QWidget* fleche) {
+      return fleche->isVisible() && fleche->width() == fleche->sizeHint().width() &&
+             bande()->rect().contains(fleche->geometry()) &&
+             !fleche->geometry().intersects(bande()->defilement()->geometry());
+    };
+    for (const int largeur : {1024, 1920, 1100, 1024, 760}) {
+      SCOPED_TRACE(largeur);
+      v->resize(largeur, 900);
+      essais::attendre();
+      EXPECT_EQ(vue(bande()->flecheSuivante()) || vue(bande()->flechePrecedente()), !tousEntiers());
+      if (largeur <= 1024) EXPECT_TRUE(vue(bande()->flecheSuivante()));
+    }
+  }
+}
+
 TEST_F(VueAnalyse, LesOngletsGardentLeurDefilement) {
   essais::Langue fr(QLocale::French);
   DonneesEtat d(chemin_);
