@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -587,9 +588,17 @@ int AccueilPage::ajouterEssais() {
   int n = 0;
   bool plein = false;
   DepotProjets& depot = etat_->depot();
+  // A sample whose identifier the folder holds already would be built and
+  // copied in only to be removed again: seconds of a held window for a
+  // notice that nothing was added.
+  QSet<QString> presents;
+  const auto illisible = echecDeCreation([&] {
+    for (const ResumeProjet& p : depot.lister()) presents.insert(p.id);
+  });
+  plein = illisible && illisible->plein;
   for (const auto& e : essais::echantillons()) {
     const auto echec = echecDeCreation([&] {
-      if (depot.ajouterCopie(essais::octets(e), e.nom)) ++n;
+      if (!presents.contains(e.id) && depot.ajouterCopie(essais::octets(e), e.nom)) ++n;
       // Also mends samples added earlier: their study kind, the old "Essai " prefix.
       for (const ResumeProjet& p : depot.lister()) {
         if (QFileInfo(p.chemin).completeBaseName() != e.nom) continue;

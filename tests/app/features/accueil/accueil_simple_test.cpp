@@ -43,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace tessamuro {
 namespace {
@@ -633,6 +635,57 @@ TEST_F(AccueilSimpleTest, IconesDesRangsDePlus) {
   auto* exemples = trouver<TmBouton>("voir-exemples");
   ASSERT_NE(exemples, nullptr);
   EXPECT_EQ(exemples->icone(), "science_outlined");
+}
+
+// The sample projects asked for from "More", twice, with the mouse, in the
+// whole application: each time a notice says what was done, inside the
+// window and over what it shows, the second time that they were all there;
+// that second time nothing is written in the folder, not even for a moment
+// (each sample was built and copied in, then removed: seconds without a word).
+TEST(ExemplesDansLApplication, DemandesDeuxFoisLeDisent) {
+  struct Cas {
+    Langue langue;
+    const char* premiere;
+    const char* seconde;
+  } cas[] = {{Langue::francais, "5 projets d'exemple ajoutés.", "Les projets d'exemple sont déjà sur cet appareil."},
+             {Langue::anglais, "5 sample projects added.", "The sample projects are already on this device."}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(int(c.langue));
+    QTemporaryDir racine;
+    auto lancee = lancer(racine, 1280);
+    TessamuroApp& app = *lancee;
+    app.objets().langue->choisir(c.langue);
+    essais::attendre();
+    app.resize(1280, 720);
+    essais::montrerActive(app);
+    for (auto* page : app.findChildren<AccueilPage*>())
+      if (page->isVisible()) page->etat().setOnglet(OngletSimple::plus);
+    essais::attendre();
+    const std::filesystem::path dossier = racine.filePath("projets").toStdString();
+    std::optional<std::filesystem::file_time_type> avant;
+    for (const char* attendu : {c.premiere, c.seconde}) {
+      // The notice of the first time has gone.
+      QTest::qWaitFor([&] { return !app.findChild<TmAlerte*>("avis"); }, 6000);
+      if (avant) std::filesystem::last_write_time(dossier, *avant);
+      auto* ligne = essais::trouver<TmLigneReglage>(app, "plus-exemples");
+      ASSERT_NE(ligne, nullptr);
+      essais::cliquerSouris(ligne);
+      essais::attendre();
+      auto* avis = app.findChild<TmAlerte*>("avis");
+      ASSERT_NE(avis, nullptr) << attendu;
+      EXPECT_EQ(avis->texte(), QString::fromUtf8(attendu));
+      EXPECT_TRUE(avis->isVisible());
+      // Seen: inside the window, and nothing of the screens lies over it.
+      const QRect place(avis->mapTo(&app, QPoint(0, 0)), avis->size());
+      EXPECT_TRUE(app.rect().contains(place)) << place.y() << " " << app.height();
+      QWidget* dessus = app.childAt(place.center());
+      EXPECT_TRUE(dessus == avis || avis->isAncestorOf(dessus)) << (dessus ? dessus->metaObject()->className() : "");
+      if (avant) EXPECT_EQ(std::filesystem::last_write_time(dossier), *avant) << "the folder was written";
+      avant = std::filesystem::last_write_time(dossier) - std::chrono::hours(1);
+    }
+    EXPECT_EQ(QDir(racine.filePath("projets")).entryList({"*.tessamuro"}).size(), 4);
+  }
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
 }
 
 // With a backend: the invitation signed out; signed in, the account group
