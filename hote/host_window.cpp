@@ -44,8 +44,12 @@ QRect placementInitial(const QRect& disponible, const QMargins& cadre) {
 HostWindow::HostWindow(std::unique_ptr<QWidget> vue) {
   setWindowTitle(QStringLiteral("tessamuro"));
   // Logical pixels: Qt scales them to the monitor's DPI. The frame is not
-  // known before the window manager draws it: placed again once shown.
-  setGeometry(placementInitial(screen()->availableGeometry(), {}));
+  // known before the window manager draws it: the window is placed by its
+  // frame's corner (the window manager puts the frame there, whatever its
+  // size), then fitted again once the frame is known.
+  const QRect place = placementInitial(screen()->availableGeometry(), {});
+  resize(place.size());
+  move(place.topLeft());
   setCentralWidget(vue.release());
   updateTheme();
 }
@@ -54,8 +58,18 @@ void HostWindow::showEvent(QShowEvent* evenement) {
   QMainWindow::showEvent(evenement);
   if (placee_) return;
   placee_ = true;
-  // Once the window manager has framed the window.
-  QTimer::singleShot(0, this, [this] { placer(); });
+  // The window manager frames the window some time after it is shown, and
+  // says so by no event of its own: looked at for two seconds at most.
+  auto* attente = new QTimer(this);
+  attente->setInterval(20);
+  QObject::connect(attente, &QTimer::timeout, this, [this, attente, essais = 0]() mutable {
+    const bool encadree = frameGeometry() != geometry();
+    if (encadree || ++essais >= 100) {
+      attente->deleteLater();
+      placer();
+    }
+  });
+  attente->start();
 }
 
 void HostWindow::placer() {
@@ -65,7 +79,10 @@ void HostWindow::placer() {
   const QMargins marges(client.left() - cadre.left(), client.top() - cadre.top(), cadre.right() - client.right(),
                         cadre.bottom() - client.bottom());
   const QRect place = placementInitial(screen()->availableGeometry(), marges);
-  if (place != client) setGeometry(place);
+  if (place == client) return;
+  // Moved by the frame's corner, which is what was placed.
+  resize(place.size());
+  move(place.topLeft() - QPoint(marges.left(), marges.top()));
 }
 
 void HostWindow::amenerDevant() {

@@ -21,7 +21,7 @@ paquets=(
   # engine
   libsimdjson-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-jsonschema
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils python3-jsonschema
   qpdf poppler-utils img2pdf unzip zip zbar-tools imagemagick libxml2-utils librsvg2-bin readstat libreadstat-dev pspp sqlite3 openssl
   sox espeak-ng speech-dispatcher speech-dispatcher-espeak-ng
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

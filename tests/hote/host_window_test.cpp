@@ -45,14 +45,27 @@ TEST(HostWindow, PlacementDansLaZoneDisponible) {
   }
 }
 
-// On the screen it opens on, the window and its frame stay in the available area.
+// On the screen it opens on, the window and its frame stay in the available
+// area, the frame's corner at (10, 10) when the area holds it there. Also
+// run on an X server under a window manager that frames the window only
+// after it is shown (hote.cadre.*: 1280 by 720, where it is shrunk, and
+// 1920 by 1080, where it is not).
 TEST(HostWindow, FenetreDansSonEcran) {
   tessamuro::hote::HostWindow fenetre(std::make_unique<QWidget>());
   fenetre.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
-  QTest::qWait(20);
+  // Framed, then placed again.
+  QTest::qWaitFor([&] { return fenetre.frameGeometry() != fenetre.geometry(); }, 3000);
+  QTest::qWait(300);
   const QRect zone = fenetre.screen()->availableGeometry();
-  EXPECT_TRUE(zone.contains(fenetre.frameGeometry())) << zone.width() << "x" << zone.height();
+  const QRect cadre = fenetre.frameGeometry();
+  EXPECT_TRUE(zone.contains(cadre)) << zone.width() << "x" << zone.height() << " frame " << cadre.x() << ","
+                                    << cadre.y() << " " << cadre.width() << "x" << cadre.height();
+  const QSize bordure = cadre.size() - fenetre.geometry().size();
+  if (zone.contains(QRect(QPoint(10, 10), QSize(1280, 720) + bordure))) {
+    EXPECT_EQ(cadre.topLeft(), QPoint(10, 10));
+    EXPECT_EQ(fenetre.size(), QSize(1280, 720));
+  }
 }
 
 TEST(HostWindow, ArgumentsSansLeProgramme) {
