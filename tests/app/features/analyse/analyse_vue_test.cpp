@@ -836,6 +836,11 @@ TEST_F(VueAnalyse, LaFlecheDesOngletsSuitLaLargeurDeLaFenetre) {
       EXPECT_EQ(vue(bande()->flecheSuivante()) || vue(bande()->flechePrecedente()), !tousEntiers());
       if (largeur <= 1024) EXPECT_TRUE(vue(bande()->flecheSuivante()));
     }
+    const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/analyse");
+    QDir().mkpath(dossier);
+    v->resize(1024, 700);
+    essais::attendre();
+    EXPECT_TRUE(v->grab().save(dossier + (simple ? "/onglets-1024-simple.png" : "/onglets-1024.png")));
   }
 }
 
