@@ -59,12 +59,12 @@ void HostWindow::showEvent(QShowEvent* evenement) {
   if (placee_) return;
   placee_ = true;
   // The window manager frames the window some time after it is shown, and
-  // says so by no event of its own: looked at for two seconds at most.
+  // says so by no event of its own: looked at for five seconds at most.
   auto* attente = new QTimer(this);
   attente->setInterval(20);
   QObject::connect(attente, &QTimer::timeout, this, [this, attente, essais = 0]() mutable {
     const bool encadree = frameGeometry() != geometry();
-    if (encadree || ++essais >= 100) {
+    if (encadree || ++essais >= 250) {
       attente->deleteLater();
       placer();
     }

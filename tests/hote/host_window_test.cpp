@@ -54,13 +54,15 @@ TEST(HostWindow, FenetreDansSonEcran) {
   tessamuro::hote::HostWindow fenetre(std::make_unique<QWidget>());
   fenetre.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
-  // Framed, then placed again.
-  QTest::qWaitFor([&] { return fenetre.frameGeometry() != fenetre.geometry(); }, 3000);
-  QTest::qWait(300);
+  // Framed, then placed again (a busy machine may take its time).
   const QRect zone = fenetre.screen()->availableGeometry();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fenetre.frameGeometry() != fenetre.geometry(); }, 8000)) << "never framed";
+  const bool dedans = QTest::qWaitFor([&] { return zone.contains(fenetre.frameGeometry()); }, 3000);
+  QTest::qWait(100);
   const QRect cadre = fenetre.frameGeometry();
-  EXPECT_TRUE(zone.contains(cadre)) << zone.width() << "x" << zone.height() << " frame " << cadre.x() << ","
-                                    << cadre.y() << " " << cadre.width() << "x" << cadre.height();
+  EXPECT_TRUE(dedans && zone.contains(cadre))
+      << zone.width() << "x" << zone.height() << " frame " << cadre.x() << "," << cadre.y() << " " << cadre.width()
+      << "x" << cadre.height();
   const QSize bordure = cadre.size() - fenetre.geometry().size();
   if (zone.contains(QRect(QPoint(10, 10), QSize(1280, 720) + bordure))) {
     EXPECT_EQ(cadre.topLeft(), QPoint(10, 10));
