@@ -1,10 +1,8 @@
 #include "rangs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
-#include <limits>
-#include <numeric>
 
 #include "lois.h"
 
@@ -12,22 +10,32 @@ namespace zezo::rangs {
 
 namespace {
 
-// IEEE 754 total order: -NaN, -inf, negatives, -0, +0, positives, +inf, +NaN.
-bool avant(double a, double b) {
-  auto cle = [](double x) {
-    std::int64_t i;
-    std::memcpy(&i, &x, sizeof i);
-    return i < 0 ? std::numeric_limits<std::int64_t>::min() - i - 1 : i;
-  };
-  return cle(a) < cle(b);
+// IEEE 754 total order (-NaN, -inf, negatives, -0, +0, positives, +inf,
+// +NaN) as the order of unsigned keys: a negative value's bits inverted, a
+// positive one's sign bit set. The key gives its value back.
+std::uint64_t cle(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return bits ^ (-(bits >> 63) | (std::uint64_t{1} << 63));
 }
 
-std::vector<std::size_t> ordre(std::span<const double> valeurs) {
-  std::vector<std::size_t> positions(valeurs.size());
-  std::iota(positions.begin(), positions.end(), 0);
-  std::stable_sort(positions.begin(), positions.end(),
-                   [&](std::size_t a, std::size_t b) { return avant(valeurs[a], valeurs[b]); });
-  return positions;
+double valeur(std::uint64_t cle) {
+  return std::bit_cast<double>(cle ^ (((cle >> 63) - 1) | (std::uint64_t{1} << 63)));
+}
+
+struct Place {
+  std::uint64_t cle;
+  std::size_t position;
+};
+
+// The positions sorted by their keys, each key computed once. Sorting the
+// keys beside their positions reads the values once, in order; a sort of
+// positions that compares the values they point to reads them at random,
+// twice a comparison, and is memory-bound on long series.
+std::vector<Place> ordre(std::span<const double> valeurs) {
+  std::vector<Place> places(valeurs.size());
+  for (std::size_t i = 0; i < valeurs.size(); ++i) places[i] = {cle(valeurs[i]), i};
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.cle < b.cle; });
+  return places;
 }
 
 double phi(double x) { return *lois::normale(x); }
@@ -46,14 +54,14 @@ double terme_ex_aequo(std::span<const std::uint64_t> ex_aequo) {
 Classement rangs_moyens(std::span<const double> valeurs) {
   Classement c;
   c.rangs.resize(valeurs.size());
-  const auto positions = ordre(valeurs);
+  const auto places = ordre(valeurs);
   std::size_t i = 0;
-  while (i < positions.size()) {
-    const double v = valeurs[positions[i]];
+  while (i < places.size()) {
+    const double v = valeur(places[i].cle);
     std::size_t j = i;
-    while (j + 1 < positions.size() && valeurs[positions[j + 1]] == v) ++j;
+    while (j + 1 < places.size() && valeur(places[j + 1].cle) == v) ++j;
     const double rang = static_cast<double>(i + j) / 2.0 + 1.0;
-    for (std::size_t t = i; t <= j; ++t) c.rangs[positions[t]] = rang;
+    for (std::size_t t = i; t <= j; ++t) c.rangs[places[t].position] = rang;
     if (j > i) c.ex_aequo.push_back(j - i + 1);
     i = j + 1;
   }
@@ -70,13 +78,13 @@ std::vector<double> ajuster_p(std::span<const double> p, MethodeAjustement metho
       for (double& x : r) x = std::isnan(x * m) ? 1.0 : std::min(x * m, 1.0);
       break;
     case MethodeAjustement::Holm: {
-      const auto positions = ordre(p);
+      const auto places = ordre(p);
       double courant = 0.0;
-      for (std::size_t k = 0; k < positions.size(); ++k) {
-        const double produit = (m - static_cast<double>(k)) * p[positions[k]];
+      for (std::size_t k = 0; k < places.size(); ++k) {
+        const double produit = (m - static_cast<double>(k)) * p[places[k].position];
         const double a = std::isnan(produit) ? 1.0 : std::min(produit, 1.0);
         courant = std::max(courant, a);
-        r[positions[k]] = courant;
+        r[places[k].position] = courant;
       }
       break;
     }
@@ -166,39 +174,58 @@ Resultat<MannWhitney> mann_whitney(std::span<const double> x, std::span<const do
 Resultat<KruskalWallis> kruskal_wallis(const std::vector<std::vector<double>>& groupes) {
   auto c = rangs_groupes(groupes);
   if (!c) return std::unexpected(c.error());
-  KruskalWallis res;
-  double s = 0.0;
-  std::size_t debut = 0;
-  for (const auto& g : groupes) {
-    double somme = 0.0;
-    for (std::size_t i = 0; i < g.size(); ++i) somme += c->rangs[debut + i];
-    debut += g.size();
-    const double ng = static_cast<double>(g.size());
-    res.rangs_moyens.push_back(somme / ng);
-    s += somme * somme / ng;
-  }
-  const double n = c->n;
-  res.h = (12.0 / (n * (n + 1.0)) * s - 3.0 * (n + 1.0)) / (1.0 - terme_ex_aequo(c->ex_aequo) / (n * n * n - n));
-  res.ddl = groupes.size() - 1;
-  res.p = lois::gamma_incomplete(static_cast<double>(res.ddl) / 2.0, std::max(res.h, 0.0) / 2.0).complement;
-  res.epsilon_carre = res.h / (n - 1.0);
-  return res;
+  return kruskal_wallis(groupes, *c);
 }
 
 Resultat<std::vector<ComparaisonDunn>> dunn(const std::vector<std::vector<double>>& groupes,
                                             MethodeAjustement methode) {
   auto c = rangs_groupes(groupes);
   if (!c) return std::unexpected(c.error());
-  std::vector<double> moyens;
+  return dunn(groupes, *c, methode);
+}
+
+namespace {
+
+// Mean rank of each group: its stretch of the pooled ranks.
+std::vector<double> sommes_des_rangs(const std::vector<std::vector<double>>& groupes, const ClassementGroupes& c) {
+  std::vector<double> sommes;
+  sommes.reserve(groupes.size());
   std::size_t debut = 0;
   for (const auto& g : groupes) {
     double somme = 0.0;
-    for (std::size_t i = 0; i < g.size(); ++i) somme += c->rangs[debut + i];
+    for (std::size_t i = 0; i < g.size(); ++i) somme += c.rangs[debut + i];
     debut += g.size();
-    moyens.push_back(somme / static_cast<double>(g.size()));
+    sommes.push_back(somme);
   }
-  const double n = c->n;
-  const double v = n * (n + 1.0) / 12.0 - terme_ex_aequo(c->ex_aequo) / (12.0 * (n - 1.0));
+  return sommes;
+}
+
+}  // namespace
+
+KruskalWallis kruskal_wallis(const std::vector<std::vector<double>>& groupes, const ClassementGroupes& c) {
+  KruskalWallis res;
+  const auto sommes = sommes_des_rangs(groupes, c);
+  double s = 0.0;
+  for (std::size_t g = 0; g < groupes.size(); ++g) {
+    const double ng = static_cast<double>(groupes[g].size());
+    res.rangs_moyens.push_back(sommes[g] / ng);
+    s += sommes[g] * sommes[g] / ng;
+  }
+  const double n = c.n;
+  res.h = (12.0 / (n * (n + 1.0)) * s - 3.0 * (n + 1.0)) / (1.0 - terme_ex_aequo(c.ex_aequo) / (n * n * n - n));
+  res.ddl = groupes.size() - 1;
+  res.p = lois::gamma_incomplete(static_cast<double>(res.ddl) / 2.0, std::max(res.h, 0.0) / 2.0).complement;
+  res.epsilon_carre = res.h / (n - 1.0);
+  return res;
+}
+
+std::vector<ComparaisonDunn> dunn(const std::vector<std::vector<double>>& groupes, const ClassementGroupes& c,
+                                  MethodeAjustement methode) {
+  const auto sommes = sommes_des_rangs(groupes, c);
+  std::vector<double> moyens;
+  for (std::size_t g = 0; g < groupes.size(); ++g) moyens.push_back(sommes[g] / static_cast<double>(groupes[g].size()));
+  const double n = c.n;
+  const double v = n * (n + 1.0) / 12.0 - terme_ex_aequo(c.ex_aequo) / (12.0 * (n - 1.0));
   std::vector<ComparaisonDunn> paires;
   std::vector<double> p;
   for (std::size_t a = 0; a + 1 < groupes.size(); ++a)

@@ -79,6 +79,11 @@ Resultat<MannWhitney> mann_whitney(std::span<const double> x, std::span<const do
 Resultat<KruskalWallis> kruskal_wallis(const std::vector<std::vector<double>>& groupes);
 Resultat<std::vector<ComparaisonDunn>> dunn(const std::vector<std::vector<double>>& groupes,
                                             MethodeAjustement methode);
+// The same two tests on the pooled ranking that rangs_groupes gave for these
+// groups: an analysis that runs both ranks its values once.
+KruskalWallis kruskal_wallis(const std::vector<std::vector<double>>& groupes, const ClassementGroupes& classement);
+std::vector<ComparaisonDunn> dunn(const std::vector<std::vector<double>>& groupes, const ClassementGroupes& classement,
+                                  MethodeAjustement methode);
 
 // Paired measures of the same persons, x minus y; only complete persons.
 inline constexpr std::string_view texte_memes_personnes = "les deux mesures doivent porter sur les mêmes personnes";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace zezo {
@@ -210,6 +211,31 @@ TEST(Rangs, RangsMoyensEtAjustements) {
   EXPECT_EQ(rangs::ajuster_p(p, rangs::MethodeAjustement::Aucune), p);
 }
 
+// The order of the ranking is IEEE 754's total order, ties by numeric
+// equality: -0 and +0 tie, each NaN stands alone, the sign of a NaN places it.
+TEST(Rangs, OrdreTotalEtExAequo) {
+  const double nan_neg = -std::numeric_limits<double>::quiet_NaN();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Cas {
+    std::vector<double> valeurs;
+    std::vector<double> rangs;
+    std::vector<std::uint64_t> ex_aequo;
+  };
+  const std::vector<Cas> cas{
+      {{nan, 1, nan_neg, -inf, inf}, {5, 3, 1, 2, 4}, {}},
+      {{nan, 2, nan_neg, 2}, {4, 2.5, 1, 2.5}, {2}},
+      {{-0.0, 0.0, -0.0, -1e-300, 1e-300}, {3, 3, 3, 1, 5}, {3}},
+      {{-2, -1, -1, -3, 7, 7, 7}, {2, 3.5, 3.5, 1, 6, 6, 6}, {2, 3}},
+      {{5}, {1}, {}},
+  };
+  for (const auto& c : cas) {
+    const auto r = rangs::rangs_moyens(c.valeurs);
+    EXPECT_EQ(r.rangs, c.rangs);
+    EXPECT_EQ(r.ex_aequo, c.ex_aequo);
+  }
+}
+
 TEST(Rangs, MannWhitney) {
   using V = std::vector<double>;
   const auto exacte = rangs::mann_whitney(V{1, 2, 3}, V{4, 5, 6});
@@ -260,6 +286,31 @@ TEST(Rangs, KruskalWallisEtDunn) {
   EXPECT_EQ(deux->epsilon_carre, 1.0);
   EXPECT_EQ(rangs::kruskal_wallis({{1, 2}}).error(), ErreurCalcul::parametreInvalide(rangs::texte_deux_groupes));
   EXPECT_EQ(rangs::kruskal_wallis({{1, 2}, {}}).error(), ErreurCalcul::donneesVides());
+}
+
+// One pooled ranking serves both tests of an analysis: the same figures as
+// each test ranking on its own.
+TEST(Rangs, UnClassementPourKruskalWallisEtDunn) {
+  const std::vector<std::vector<double>> g{{3.5, 1, 2, 2, 9}, {4, 2, 8.25}, {6, 7, 3.5, 0, -0.0}, {11}};
+  const auto classement = rangs::rangs_groupes(g);
+  ASSERT_TRUE(classement);
+  const auto seul = rangs::kruskal_wallis(g);
+  const auto partage = rangs::kruskal_wallis(g, *classement);
+  EXPECT_EQ(partage.rangs_moyens, seul->rangs_moyens);
+  EXPECT_EQ(partage.h, seul->h);
+  EXPECT_EQ(partage.ddl, seul->ddl);
+  EXPECT_EQ(partage.p, seul->p);
+  EXPECT_EQ(partage.epsilon_carre, seul->epsilon_carre);
+  const auto dunn_seul = rangs::dunn(g, rangs::MethodeAjustement::Holm);
+  const auto dunn_partage = rangs::dunn(g, *classement, rangs::MethodeAjustement::Holm);
+  ASSERT_EQ(dunn_partage.size(), dunn_seul->size());
+  for (std::size_t i = 0; i < dunn_partage.size(); ++i) {
+    EXPECT_EQ(dunn_partage[i].premier, (*dunn_seul)[i].premier);
+    EXPECT_EQ(dunn_partage[i].second, (*dunn_seul)[i].second);
+    EXPECT_EQ(dunn_partage[i].difference, (*dunn_seul)[i].difference);
+    EXPECT_EQ(dunn_partage[i].z, (*dunn_seul)[i].z);
+    EXPECT_EQ(dunn_partage[i].p, (*dunn_seul)[i].p);
+  }
 }
 
 }  // namespace

@@ -119,18 +119,19 @@ ResultatZezo<Choix> choisir(const std::vector<std::vector<double>>& groupes, std
     choix.paires = paires_json(variances_egales ? "tukey" : "games_howell", codes, *paires);
     return choix;
   }
-  auto h = rangs::kruskal_wallis(groupes);
-  if (!h) return refus(h.error());
+  // Kruskal-Wallis and Dunn rank the same pooled values: ranked once here.
+  const auto classement = rangs::rangs_groupes(groupes);
+  if (!classement) return refus(classement.error());
+  const auto h = rangs::kruskal_wallis(groupes, *classement);
   choix.test = Json::objet({{"methode", "kruskal_wallis"},
-                            {"statistique", h->h},
-                            {"ddl", h->ddl},
-                            {"p", h->p},
-                            {"effet", effet("epsilon_carre", h->epsilon_carre)}});
-  choix.p = h->p;
-  auto dunn = rangs::dunn(groupes, rangs::MethodeAjustement::Holm);
-  if (!dunn) return refus(dunn.error());
+                            {"statistique", h.h},
+                            {"ddl", h.ddl},
+                            {"p", h.p},
+                            {"effet", effet("epsilon_carre", h.epsilon_carre)}});
+  choix.p = h.p;
+  const auto dunn = rangs::dunn(groupes, *classement, rangs::MethodeAjustement::Holm);
   Json liste = Json::liste();
-  for (const auto& c : *dunn) liste.ajouter(comparaison_en_json(codes, c.premier, c.second, c.difference, c.p, std::nullopt));
+  for (const auto& c : dunn) liste.ajouter(comparaison_en_json(codes, c.premier, c.second, c.difference, c.p, std::nullopt));
   choix.paires = Json::objet({{"methode", "dunn_holm"}, {"comparaisons", std::move(liste)}});
   return choix;
 }
