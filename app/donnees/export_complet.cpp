@@ -23,8 +23,10 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessamuro::export_complet {
@@ -121,7 +123,11 @@ QList<QPair<QString, QString>> reponsesStockees(FichierProjet& f, const QString&
   return reponses;
 }
 
-Lecture lire(FichierProjet& f, const MotsExportComplet& mots) {
+// `apresLePlan`, when given, runs once the plan is made and the table let
+// go, before the sheets are read: what it makes then never shares memory
+// with them.
+Lecture lire(FichierProjet& f, const MotsExportComplet& mots,
+             const std::function<void(const PlanExport&)>& apresLePlan = {}) {
   Lecture l;
   QHash<QString, qsizetype> lignes;
   {
@@ -130,6 +136,7 @@ Lecture lire(FichierProjet& f, const MotsExportComplet& mots) {
     for (qsizetype i = 0; i < qsizetype(tableau.lignes().size()); ++i)
       lignes.insert(tableau.lignes()[size_t(i)].repondant().id, i);
   }
+  if (apresLePlan) apresLePlan(l.plan);
   QHash<QString, Variable> vivantes;
   for (const Variable& v : f.variables()) vivantes.insert(v.id, v);
 
@@ -408,22 +415,28 @@ void ecrireArchive(FichierProjet& f, const MotsExportComplet& mots, const QByteA
   const mp::Polices polices = mp::Polices::depuisOctets(grasse, normale);
   const QString nomProjet = f.nom();
   const QString racine = nomSur(nomProjet) + QLatin1Char('/');
-  const Lecture lecture = lire(f, mots);
+  exportation::OptionsExport options;
+  options.mots = mots.donnees;
+  // The workbook is made before the sheets are read: its making takes as
+  // much memory as the data export alone, which the sheets' records and
+  // the archive's entries would otherwise add to. Only its bytes wait.
+  QByteArray classeur;
+  const Lecture lecture = lire(f, mots, [&](const PlanExport& plan) {
+    classeur = exportation::exporter(plan, FormatExport::excel, options);
+  });
 
   std::vector<ecriture_zip::EntreeDifferee> entrees;
   const auto ajouter = [&](const QString& chemin, QByteArray octets) {
     const qint64 taille = octets.size();
     entrees.push_back({racine + chemin, [o = std::move(octets)] { return o; }, taille, 0});
   };
-  // Made only when written, so that the workbook and the CSV are never held together.
+  // Made only when written.
   const auto differer = [&](const QString& chemin, std::function<QByteArray()> faire) {
     entrees.push_back({racine + chemin, std::move(faire), std::nullopt, 0});
   };
   ajouter(QStringLiteral("LISEZ-MOI.txt"), lisezMoi(nomProjet, mots));
-  exportation::OptionsExport options;
-  options.mots = mots.donnees;
-  differer(QStringLiteral("donnees/donnees.xlsx"),
-           [&] { return exportation::exporter(lecture.plan, FormatExport::excel, options); });
+  differer(QStringLiteral("donnees/donnees.xlsx"), [&] { return std::exchange(classeur, {}); });
+  // Made only when written, so that the workbook and the CSV are never held together.
   differer(QStringLiteral("donnees/donnees.csv"), [&] { return exportation::exporter(lecture.plan, FormatExport::csv); });
   if (!documents.pdf.isEmpty()) ajouter(QStringLiteral("questionnaire/questionnaire.pdf"), documents.pdf);
   if (!documents.docx.isEmpty()) ajouter(QStringLiteral("questionnaire/questionnaire.docx"), documents.docx);
@@ -432,9 +445,17 @@ void ecrireArchive(FichierProjet& f, const MotsExportComplet& mots, const QByteA
   ajouter(QStringLiteral("methode/journal-de-methode.txt"), journal(f, mots));
   ajouter(QStringLiteral("methode/plan-echantillonnage.txt"), planEchantillonnage(f, mots));
 
-  AtelierFiches atelier(lecture.fiches.size(), [&](std::size_t debut, std::size_t fin) {
-    return fichesEnPdf(nomProjet, lecture.fiches, debut, fin, lecture.plan, mots, polices);
-  });
+  // Started by the first sheet the archive writes, once the data files are
+  // written and let go: the sheets' threads and the workbook are never in
+  // memory together.
+  std::unique_ptr<AtelierFiches> atelier;
+  const auto feuille = [&](std::size_t i) {
+    if (!atelier)
+      atelier = std::make_unique<AtelierFiches>(lecture.fiches.size(), [&](std::size_t debut, std::size_t fin) {
+        return fichesEnPdf(nomProjet, lecture.fiches, debut, fin, lecture.plan, mots, polices);
+      });
+    return atelier->prendre(i);
+  };
   Chemins chemins;
   QHash<QString, const Fiche*> parRepondant;
   for (std::size_t i = 0; i < lecture.fiches.size(); ++i) {
@@ -442,7 +463,7 @@ void ecrireArchive(FichierProjet& f, const MotsExportComplet& mots, const QByteA
     parRepondant.insert(fiche.repondantId, &fiche);
     const QString chemin = fiche.dossier + QStringLiteral("/fiche.pdf");
     chemins.reserver(chemin);
-    differer(chemin, [&atelier, i] { return atelier.prendre(i); });
+    differer(chemin, [&feuille, i] { return feuille(i); });
   }
 
   // Each attachment is read by its id only when the archive writes it.

@@ -1,18 +1,19 @@
-// The full export of a large project beside `zip -r` of the same files: N
-// complete interviews (10,000 unless TM_BANC_REPONDANTS says otherwise) of
-// 20 answers (10 single choices, 5 numbers, 5 texts), each with one
-// attachment of 20 KB of random bytes (as incompressible as a photo).
-// Printed in one run, each in a child process of its own so that its peak
-// memory is its own:
+// The full export of large projects beside `zip -r` of the same files: N
+// complete interviews (10,000 and 100,000 unless TM_BANC_REPONDANTS, a list
+// separated by commas, says otherwise) of 20 answers (10 single choices, 5
+// numbers, 5 texts), each with one attachment of 20 KB of random bytes (as
+// incompressible as a photo). Printed in one run for each size, each in a
+// child process of its own so that its peak memory is its own:
 //   - the ZIP written to its file as the home screen writes it, wall and
 //     processor seconds, peak resident memory;
 //   - the data export alone (the table read, planned and written as XLSX
 //     and CSV), whose peak the full export is held to (at most 300 MB
 //     above it);
 //   - the archive unpacked, then `zip -r` of those same files, timed;
-//   - the PDF form, for the record.
-// TM_BANC_PROJET names a project file to reuse (made there when absent), for
-// profiling the children alone.
+//   - the PDF form, for the record, up to 10,000 interviews (it holds every
+//     page of its one document in memory: about 2 GB at 10,000).
+// TM_BANC_DOSSIER names a folder where the projects are kept between runs
+// (made there when absent), for profiling the children alone.
 #include "donnees/export.h"
 #include "donnees/export_complet.h"
 #include "donnees/tableau.h"
@@ -42,10 +43,13 @@ namespace {
 
 constexpr qsizetype kOctetsPiece = 20 * 1000;
 
-int nombreDeRepondants() {
-  bool ok = false;
-  const int n = qEnvironmentVariableIntValue("TM_BANC_REPONDANTS", &ok);
-  return ok && n > 0 ? n : 10'000;
+constexpr int pdfJusqua = 10'000;
+
+QList<int> nombresDeRepondants() {
+  QList<int> n;
+  for (const QString& t : qEnvironmentVariable("TM_BANC_REPONDANTS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (const int v = t.trimmed().toInt(); v > 0) n.append(v);
+  return n.isEmpty() ? QList<int>{10'000, 100'000} : n;
 }
 
 double processeur(int qui) {
@@ -177,18 +181,11 @@ Mesure commande(const QString& programme, const QStringList& arguments, const QS
 
 double mo(const QString& chemin) { return double(QFileInfo(chemin).size()) / (1024.0 * 1024.0); }
 
-int parent(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
-  const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-  if (zip.isEmpty() || unzip.isEmpty()) {
-    std::fprintf(stderr, "zip and unzip are needed\n");
-    return 1;
-  }
-  const int n = nombreDeRepondants();
+// One size: its project, the four measures, their lines.
+void mesurerTaille(int n, const QString& zip, const QString& unzip) {
   QTemporaryDir dossier;
-  const QString donne = qEnvironmentVariable("TM_BANC_PROJET");
-  const QString projet = donne.isEmpty() ? dossier.filePath(QStringLiteral("grand.tessamuro")) : donne;
+  const QString garde = qEnvironmentVariable("TM_BANC_DOSSIER");
+  const QString projet = (garde.isEmpty() ? dossier.path() : garde) + QStringLiteral("/grand-%1.tessamuro").arg(n);
   QElapsedTimer chrono;
   chrono.start();
   if (!QFileInfo::exists(projet)) creerProjet(projet, n);
@@ -204,7 +201,10 @@ int parent(int argc, char** argv) {
   const QString racine = QDir(deballe).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
   const Mesure zipR = commande(zip, {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("../zip-r.zip"), racine},
                                deballe);
-  const Mesure exportPdf = mesurer("pdf", projet, dossier.filePath(QStringLiteral("export.pdf")));
+  // The unpacked copy goes before the PDF form is measured.
+  QDir(deballe).removeRecursively();
+  const Mesure exportPdf =
+      n <= pdfJusqua ? mesurer("pdf", projet, dossier.filePath(QStringLiteral("export.pdf"))) : Mesure{};
 
   std::printf("wall seconds (processor seconds), peak resident MiB\n");
   std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB  %8.1f MiB written\n", "full export (zip, to its file)",
@@ -215,8 +215,23 @@ int parent(int argc, char** argv) {
   std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB\n", "data export alone (xlsx + csv)", donnees.secondes,
               donnees.processeur, donnees.pic);
   std::printf("%-34s %8.0f MiB  (target at most 300)\n", "peak above the data export's", exportZip.pic - donnees.pic);
-  std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB\n", "PDF form (one document)", exportPdf.secondes,
-              exportPdf.processeur, exportPdf.pic);
+  if (n <= pdfJusqua)
+    std::printf("%-34s %8.2f s (%7.2f) %8.0f MiB\n", "PDF form (one document)", exportPdf.secondes,
+                exportPdf.processeur, exportPdf.pic);
+  else
+    std::printf("%-34s not measured beyond %d interviews\n", "PDF form (one document)", pdfJusqua);
+  std::fflush(stdout);
+}
+
+int parent(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+  const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+  if (zip.isEmpty() || unzip.isEmpty()) {
+    std::fprintf(stderr, "zip and unzip are needed\n");
+    return 1;
+  }
+  for (const int n : nombresDeRepondants()) mesurerTaille(n, zip, unzip);
   return 0;
 }
 
