@@ -8,6 +8,7 @@
 #include "design/entete.h"
 #include "design/formulaire.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/texte_lecture.h"
 #include "design/theme.h"
@@ -23,9 +24,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QApplication>
 #include <QScrollArea>
-#include <QTimer>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -158,28 +157,13 @@ FichesPage::FichesPage(const QString& chemin, Appareil& appareil, const std::opt
                        QWidget* parent)
     : PageFichier(chemin, parent), appareil_(appareil), choisie_(repondantId) {
   poserEntete(texteIu("Questionnaires remplis", "Filled questionnaires"), [this] { retour(); });
-  // Kept across rebuilds, so that typing and the focus go on. A change
-  // rebuilds at the next turn of the event loop, once the keystroke is over.
+  // A change rebuilds at the next turn of the event loop, once the keystroke is over.
   texteRecherche_ = new TmControleurTexte(QString(), this);
-  champRecherche_ = new TmChamp(texteIu("Rechercher dans les réponses", "Search in the answers"), texteRecherche_);
-  champRecherche_->setObjectName(QStringLiteral("recherche"));
-  champRecherche_->setAide(texteIu("Un mot, une réponse, un numéro, un enquêteur",
-                                   "A word, an answer, a number, an interviewer"));
-  champRecherche_->setIcone(QStringLiteral("search"));
-  connect(texteRecherche_, &TmControleurTexte::texteChange, this, [this] {
-    if (reconstructionPrevue_) return;
-    reconstructionPrevue_ = true;
-    QTimer::singleShot(0, this, [this] {
-      if (reconstructionPrevue_) reconstruire();
-    });
-  });
+  connect(texteRecherche_, &TmControleurTexte::texteChange, reconstruction_, &TmReconstruction::prevoir);
   lire();
 }
 
-FichesPage::~FichesPage() {
-  // The search field may sit outside the body between two rebuilds.
-  if (!champRecherche_->parent()) delete champRecherche_;
-}
+FichesPage::~FichesPage() = default;
 
 
 void FichesPage::lire() {
@@ -224,22 +208,13 @@ void FichesPage::retour() {
 
 // --- Views ------------------------------------------------------------------------
 
-void FichesPage::reconstruire() {
+QWidget* FichesPage::construireCorps() {
   const FicheEntretien* choisie = ficheChoisie();
   const bool seuleFiche = !large_ && choisie;
   entete_->setCompact(!large_);
   entete_->setTitre(seuleFiche ? fiches_page::titreFiche(choisie->repondant().numero)
                                : texteIu("Questionnaires remplis", "Filled questionnaires"));
   entete_->setSousTitre(fiches_page::compte(qsizetype(fiches_.size())));
-
-  reconstructionPrevue_ = false;
-  // The kept widgets leave the old body before it goes; the focus follows
-  // the search field back.
-  const bool focusRecherche = champRecherche_->isAncestorOf(QApplication::focusWidget());
-  champRecherche_->setParent(nullptr);
-  for (const QPointer<QWidget>& w : std::as_const(lecteurs_))
-    if (w) w->setParent(nullptr);
-  if (corps_) disposition::retirer(corps_);
 
   auto* corps = new QWidget;
   corps->setObjectName(QStringLiteral("corps"));
@@ -270,26 +245,22 @@ void FichesPage::reconstruire() {
   } else {
     rangee->addWidget(panneauListe(), 1);
   }
-  racine_->addWidget(corps, 1);
-  corps_ = corps;
-  if (focusRecherche && champRecherche_->isVisible()) champRecherche_->editeur()->setFocus();
-  // Players no longer shown go; those shown were taken again by the new body.
-  for (auto it = lecteurs_.begin(); it != lecteurs_.end();) {
-    if (!it.value() || !it.value()->parent()) {
-      if (it.value()) it.value()->deleteLater();
-      it = lecteurs_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  return corps;
 }
 
 QWidget* FichesPage::panneauListe() {
   auto* panneau = disposition::colonne(TmEcart::moyen, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, 0));
   panneau->setObjectName(QStringLiteral("liste"));
   QVBoxLayout* c = disposition::couche(panneau);
-  c->addWidget(champRecherche_);
-  champRecherche_->show();
+  // The same field from build to build, so that typing goes on.
+  c->addWidget(reconstruction_->garder(QStringLiteral("recherche"), [this] {
+    auto* champ = new TmChamp(texteIu("Rechercher dans les réponses", "Search in the answers"), texteRecherche_);
+    champ->setObjectName(QStringLiteral("recherche"));
+    champ->setAide(texteIu("Un mot, une réponse, un numéro, un enquêteur",
+                           "A word, an answer, a number, an interviewer"));
+    champ->setIcone(QStringLiteral("search"));
+    return champ;
+  }));
 
   qsizetype nbBrouillons = 0;
   for (const FicheEntretien& f : fiches_) nbBrouillons += f.brouillon();
@@ -480,7 +451,9 @@ QList<QWidget*> FichesPage::lecteurs(const FicheEntretien& fiche) {
   QList<QWidget*> r;
   for (const PieceJointe& piece : std::as_const(audios_)) {
     if (piece.genre != QLatin1String("audio")) continue;
-    if (QWidget* garde = lecteurs_.value(piece.id)) {
+    // A player shown again is the same one, which keeps playing.
+    const QString cle = QStringLiteral("lecteur-") + piece.id;
+    if (QWidget* garde = reconstruction_->reprendre(cle)) {
       r << garde;
       continue;
     }
@@ -493,12 +466,11 @@ QList<QWidget*> FichesPage::lecteurs(const FicheEntretien& fiche) {
     // A recording that cannot be read shows no player.
     if (!contenu) continue;
     auto* bloc = disposition::colonne(TmEcart::serre);
-    bloc->setObjectName(QStringLiteral("lecteur-") + piece.id);
+    bloc->setObjectName(cle);
     QVBoxLayout* c = disposition::couche(bloc);
     c->addWidget(new TmTexte(piece.nomFichier, TmTypo::legende, TmCouleur::onSurfaceVariant));
     c->addWidget(new LecteurAudio(appareil_, {.octets = *contenu, .nomFichier = piece.nomFichier, .onde = onde}));
-    lecteurs_.insert(piece.id, bloc);
-    r << bloc;
+    r << reconstruction_->garder(cle, bloc);
   }
   return r;
 }

@@ -20,7 +20,6 @@
 #include "collecte/fiche_pdf.h"
 #include "collecte/fiches.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,7 +33,6 @@ class QVBoxLayout;
 namespace tessamuro {
 
 class TmBarreHaute;
-class TmChamp;
 class TmControleurTexte;
 
 namespace fiches_page {
@@ -100,7 +98,7 @@ class FichesPage : public PageFichier {
 
  private:
   void lire();
-  void reconstruire() override;
+  QWidget* construireCorps() override;
   QWidget* panneauListe();
   QWidget* listeFiches();
   QWidget* carteFiche(const FicheEntretien& fiche, const QString& recherche);
@@ -114,15 +112,12 @@ class FichesPage : public PageFichier {
   std::optional<QString> choisie_;
   std::optional<QString> message_;
 
-  // The recordings of the record shown, read once per respondent, and their
-  // players, kept across rebuilds under the attachment's identifier.
+  // The recordings of the record shown, read once per respondent; their
+  // players are kept across rebuilds under the attachment's identifier.
   std::optional<QString> audiosDe_;
   QList<PieceJointe> audios_;
-  QHash<QString, QPointer<QWidget>> lecteurs_;
 
   TmControleurTexte* texteRecherche_;
-  TmChamp* champRecherche_;
-  bool reconstructionPrevue_ = false;
 };
 
 }  // namespace tessamuro

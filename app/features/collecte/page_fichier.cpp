@@ -3,6 +3,7 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/entete.h"
+#include "design/reconstruction.h"
 #include "design/theme.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
@@ -42,7 +43,10 @@ void PageFichier::poserEntete(const QString& titre, std::function<void()> retour
   bouton->setAction(std::move(retour));
   entete_->setDebut(bouton);
   racine_->addWidget(entete_);
+  reconstruction_ = new TmReconstruction(this, racine_, [this] { return construireCorps(); }, 1);
 }
+
+void PageFichier::reconstruire() { reconstruction_->reconstruire(); }
 
 TmAlerte* PageFichier::alerteMessage(const QString& texte, TmGenreAlerte genre, std::function<void()> fermer) {
   auto* alerte = new TmAlerte(texte, genre);
@@ -55,7 +59,7 @@ TmAlerte* PageFichier::alerteMessage(const QString& texte, TmGenreAlerte genre, 
 void PageFichier::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const bool large = width() >= TmGabarit::largeurCompacte;
-  if (large == large_ && corps_) return;
+  if (large == large_ && (corps_ || (reconstruction_ && reconstruction_->contenu()))) return;
   large_ = large;
   reconstruire();
 }

@@ -2,7 +2,9 @@
 // operation and closed on every path, the error flag that a failed access
 // sets for the rest of the screen's life, the wide or narrow layout (wide
 // from 1024 logical pixels) with the view rebuilt when it changes, the
-// header with its back button and the closable alert of the transient message.
+// header with its back button, the closable alert of the transient message,
+// and the body made again through one TmReconstruction, which keeps the
+// user's place (focus, caret, scroll offsets, the widgets kept by key).
 #pragma once
 
 #include "design/genres.h"
@@ -19,6 +21,7 @@ namespace tessamuro {
 
 class TmAlerte;
 class TmBarreHaute;
+class TmReconstruction;
 
 class PageFichier : public QWidget {
   Q_OBJECT
@@ -37,9 +40,14 @@ class PageFichier : public QWidget {
   bool avecFichier(const std::function<void(FichierProjet&)>& operation);
   // The same for an operation that opens and closes the file itself.
   bool sansErreurFichier(const std::function<void()>& operation);
-  virtual void reconstruire() = 0;
+  // Builds the body again now, or at the release of the mouse button held on
+  // the page. (A page not yet on the mechanism builds its body itself.)
+  virtual void reconstruire();
+  // The body of the state, put in the place of the last one; the header is
+  // brought up to date here too.
+  virtual QWidget* construireCorps() { return nullptr; }
   // The page's column, without margins, topped by a header of that title
-  // whose back button calls `retour`.
+  // whose back button calls `retour`, and the body's rebuild mechanism.
   void poserEntete(const QString& titre, std::function<void()> retour);
   // The transient message's alert, closed by "Close"; `fermer` clears it.
   static TmAlerte* alerteMessage(const QString& texte, TmGenreAlerte genre, std::function<void()> fermer);
@@ -50,10 +58,11 @@ class PageFichier : public QWidget {
   QString chemin_;
   bool erreur_ = false;
   bool large_ = true;
-  // The body the last rebuild made.
+  // The body the last rebuild made, for a page that builds it itself.
   QPointer<QWidget> corps_;
   TmBarreHaute* entete_ = nullptr;
   QVBoxLayout* racine_ = nullptr;
+  TmReconstruction* reconstruction_ = nullptr;
 };
 
 }  // namespace tessamuro

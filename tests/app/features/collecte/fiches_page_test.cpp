@@ -28,6 +28,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -316,6 +318,52 @@ TEST_F(Fiches, EtroitOuvertSurUnEntretienPuisRetour) {
   page_->retour();
   page_->retour();
   EXPECT_TRUE(fermee);
+}
+
+// Made again under the user's hands, the screen keeps their place: the list
+// scrolled to a record stays there when the record opens, the record keeps
+// its offset when a tab is chosen, the card or tab used keeps the focus, and
+// the search typed key by key keeps the keyboard and its caret.
+TEST_F(Fiches, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  for (int i = 1; i <= 14; ++i)
+    entretien({.reponses = {{"nom", "Village"}, {"age", 30 + i}}, .enqueteur = "Awa", .terminer = i % 3 != 0});
+  ouvrir(std::nullopt, 1280);
+  page_->resize(1280, 460);
+  montrerActive(*page_);
+  attendre();
+  auto* liste = w<QScrollArea>(QStringLiteral("defilement"));
+  ASSERT_NE(liste, nullptr);
+  liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
+  attendre();
+  const int basListe = decalage(liste);
+  ASSERT_GT(basListe, 0);
+
+  cliquerSouris(w(QStringLiteral("fiche-14")));
+  ASSERT_NE(page_->ficheChoisie(), nullptr);
+  EXPECT_EQ(page_->ficheChoisie()->repondant().numero, 14);
+  EXPECT_EQ(decalage(w<QScrollArea>(QStringLiteral("defilement"))), basListe);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fiche-14"));
+
+  auto* droite = w<QScrollArea>(QStringLiteral("droite"));
+  ASSERT_NE(droite, nullptr);
+  droite->verticalScrollBar()->setValue(droite->verticalScrollBar()->maximum());
+  attendre();
+  const int basFiche = decalage(droite);
+  ASSERT_GT(basFiche, 0);
+  cliquerSouris(w<TmOnglets>(QStringLiteral("onglets"))->onglets().value(1));
+  EXPECT_EQ(page_->onglet(), fiches_page::complets);
+  EXPECT_EQ(decalage(w<QScrollArea>(QStringLiteral("droite"))), basFiche);
+  EXPECT_EQ(QApplication::focusWidget(), w<TmOnglets>(QStringLiteral("onglets"))->onglets().value(1));
+
+  cliquerSouris(w<TmChamp>(QStringLiteral("recherche"))->editeur());
+  frapper(QStringLiteral("n4"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  frapper(QStringLiteral("°"));
+  EXPECT_EQ(page_->recherche(), QStringLiteral("n°4"));
+  EXPECT_EQ(QApplication::focusWidget(), w<TmChamp>(QStringLiteral("recherche"))->editeur());
+  EXPECT_EQ(caret(), 2);
+  EXPECT_EQ(page_->ficheChoisie()->repondant().numero, 14);
 }
 
 TEST_F(Fiches, DetailLignesNotesEtSeulsLesAudios) {
