@@ -7,6 +7,7 @@
 #include "design/disposition.h"
 #include "design/entete.h"
 #include "design/formulaire.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -182,7 +183,7 @@ void PiecesJointesPage::choisirFiltre(Filtre filtre) {
 
 QCoro::Task<> PiecesJointesPage::ecouter(QString pieceId) {
   const bool fermer = lecteur_ == pieceId;
-  if (lecteurVue_) lecteurVue_->deleteLater();
+  // A player no longer asked for goes with the next build.
   lecteurVue_ = nullptr;
   lecteur_.reset();
   if (fermer) {
@@ -321,7 +322,7 @@ QCoro::Task<std::optional<QString>> PiecesJointesPage::dialogueEntretien(QList<R
 
 
 
-void PiecesJointesPage::reconstruire() {
+QWidget* PiecesJointesPage::construireCorps() {
   const qsizetype n = pieces_.size();
   entete_->setCompact(!large_);
   entete_->setSousTitre(n == 0 ? texteIu("Aucune pièce jointe", "No attachment")
@@ -336,9 +337,6 @@ void PiecesJointesPage::reconstruire() {
   };
   entete_->setActions(large_ ? QList<QWidget*>{boutonVideo()} : QList<QWidget*>{});
 
-  // The player outlives the body it sits in, so that it keeps playing.
-  if (lecteurVue_) lecteurVue_->setParent(nullptr);
-  if (corps_) disposition::retirer(corps_);
   auto* corps = disposition::colonne(0);
   corps->setObjectName(QStringLiteral("corps"));
   QVBoxLayout* racine = disposition::couche(corps);
@@ -393,8 +391,7 @@ void PiecesJointesPage::reconstruire() {
     l->addWidget(b);
     racine->addWidget(pied);
   }
-  racine_->addWidget(corps, 1);
-  corps_ = corps;
+  return corps;
 }
 
 QWidget* PiecesJointesPage::carte(const PieceJointeListee& piece) {
@@ -451,10 +448,9 @@ QWidget* PiecesJointesPage::carte(const PieceJointeListee& piece) {
   sauver->setAction([this, piece] { enregistrer(piece); });
   rangee->addWidget(sauver, 0, Qt::AlignVCenter);
   b->addLayout(rangee);
-  if (lecteur_ == p.id && lecteurVue_) {
-    b->addWidget(lecteurVue_);
-    lecteurVue_->show();
-  }
+  // The same player from build to build, so that it keeps playing.
+  if (lecteur_ == p.id && lecteurVue_)
+    b->addWidget(reconstruction_->garder(QStringLiteral("lecteur-") + p.id, lecteurVue_));
   auto* carte = new TmCarte(bloc);
   carte->setStatut(TmStatut::aucun);
   return carte;

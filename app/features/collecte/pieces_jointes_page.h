@@ -90,7 +90,7 @@ class PiecesJointesPage : public PageFichier {
   void lire();
   std::optional<QByteArray> contenu(const QString& pieceId);
   void dire(const QString& texte, TmGenreAlerte genre);
-  void reconstruire() override;
+  QWidget* construireCorps() override;
   QWidget* carte(const PieceJointeListee& piece);
   QCoro::Task<std::optional<QString>> dialogueEntretien(QList<Repondant> entretiens);
 

@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -211,6 +213,38 @@ TEST_F(PiecesJointes, UnSeulLecteurALaFois) {
   EXPECT_GT(appareil_.arrets, avant);
   page_.reset();
   EXPECT_GT(appareil_.arrets, avant + 1);
+}
+
+// Made again under the user's hands, the screen keeps their place: the
+// list scrolled to a recording stays there as its player opens and closes,
+// and the button that opened it, by a click or a key, keeps the focus.
+TEST_F(PiecesJointes, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  const QString un = repondant();
+  QString derniere;
+  for (int i = 0; i < 12; ++i)
+    derniere = piece("RIFF-" + QByteArray::number(i), "audio", qPrintable(QStringLiteral("voix-%1.wav").arg(i)), un,
+                     "audio/wav");
+  ouvrir();
+  page_->resize(1280, 420);
+  montrerActive(*page_);
+  attendre();
+  const auto defilement = [&] { return w<QScrollArea>(QStringLiteral("defilement")); };
+  const auto ecoute = [&] { return w(QStringLiteral("piece-") + derniere)->findChild<TmBoutonIcone*>("ecouter"); };
+  ASSERT_NE(defilement(), nullptr);
+  defilement()->verticalScrollBar()->setValue(defilement()->verticalScrollBar()->maximum());
+  attendre();
+  const int bas = decalage(defilement());
+  ASSERT_GT(bas, 0);
+
+  cliquerSouris(ecoute());
+  EXPECT_EQ(page_->lecteurOuvert(), derniere);
+  EXPECT_EQ(decalage(defilement()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), ecoute());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  EXPECT_FALSE(page_->lecteurOuvert());
+  EXPECT_EQ(decalage(defilement()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), ecoute());
 }
 
 TEST_F(PiecesJointes, OuvrirSeulementLesTypesPermisEtEnregistrer) {
