@@ -256,7 +256,7 @@ QCoro::Task<> QualitePage::affecter(std::optional<BilanEnqueteur> bilan) {
   lire();
 }
 
-void QualitePage::reconstruire() {
+QWidget* QualitePage::construireCorps() {
   const int n = resultat_ ? resultat_->entretiens : 0;
   entete_->setCompact(!large_);
   entete_->setSousTitre(n == 0 ? texteIu("Aucun entretien reçu", "No interview received")
@@ -272,7 +272,6 @@ void QualitePage::reconstruire() {
   }
   entete_->setActions(actions);
 
-  if (corps_) disposition::retirer(corps_);
   const int marge = large_ ? TmEcart::large : TmEcart::normal;
   auto* colonne = disposition::colonne(TmEcart::normal);
   colonne->setMaximumWidth(largeurColonne);
@@ -291,8 +290,7 @@ void QualitePage::reconstruire() {
   c->addStretch(1);
   auto* defilement = disposition::colonneCentree(colonne, QMargins(marge, marge, marge, marge));
   defilement->setObjectName(QStringLiteral("corps"));
-  racine_->addWidget(defilement, 1);
-  corps_ = defilement;
+  return defilement;
 }
 
 QWidget* QualitePage::sectionEnqueteurs() {

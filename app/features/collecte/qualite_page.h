@@ -111,7 +111,7 @@ class QualitePage : public PageFichier {
 
  private:
   void lire();
-  void reconstruire() override;
+  QWidget* construireCorps() override;
   QWidget* sectionEnqueteurs();
   QWidget* blocEnqueteur(const BilanEnqueteur& bilan);
   QWidget* sectionControles();

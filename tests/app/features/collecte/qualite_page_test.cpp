@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace tessamuro {
@@ -390,6 +392,47 @@ TEST_F(Qualite_, ContreEnquete) {
   Langue en(QLocale::English);
   compter(QStringLiteral("40"));
   EXPECT_EQ(page->erreurNombre(), "Enter a number between 1 and 12.");
+}
+
+// Made again under the user's hands, the screen keeps their place: the page
+// scrolled to the back-check stays there when a draw is made or refused,
+// and the button pressed keeps the focus.
+TEST_F(Qualite_, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  QList<Entree> entrees;
+  for (const char* nom : {"Awa", "Koffi", "Fanta", "Yao", "Mariam", "Issa", "Aya", "Brice"})
+    entrees << Entree{.enqueteur = QString::fromLatin1(nom)} << Entree{.enqueteur = QString::fromLatin1(nom)};
+  entretiens(entrees);
+  auto page = ouvrir();
+  page->resize(1280, 420);
+  montrerActive(*page);
+  attendre();
+  const auto defilement = [&] { return trouver<QScrollArea>(*page, QStringLiteral("corps")); };
+  ASSERT_NE(defilement(), nullptr);
+  defilement()->verticalScrollBar()->setValue(defilement()->verticalScrollBar()->maximum());
+  attendre();
+  const int bas = decalage(defilement());
+  ASSERT_GT(bas, 0);
+
+  auto* champ = trouver<TmChamp>(*page, QStringLiteral("nombre"));
+  ASSERT_NE(champ, nullptr);
+  cliquerSouris(champ->editeur());
+  frapper(QStringLiteral("30"));
+  cliquerSouris(trouver<TmBouton>(*page, QStringLiteral("tirer")));
+  EXPECT_EQ(page->erreurNombre(), QStringLiteral("Saisissez un nombre entre 1 et 16."));
+  EXPECT_EQ(decalage(defilement()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), trouver<TmBouton>(*page, QStringLiteral("tirer")));
+
+  cliquerSouris(trouver<TmChamp>(*page, QStringLiteral("nombre"))->editeur());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  frapper(QStringLiteral("3"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), trouver<TmBouton>(*page, QStringLiteral("tirer")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  EXPECT_EQ(page->tires().size(), 3);
+  EXPECT_EQ(decalage(defilement()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), trouver<TmBouton>(*page, QStringLiteral("tirer")));
 }
 
 // A file gone: only the reading error, for good, even when the draw is the
