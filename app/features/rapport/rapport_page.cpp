@@ -13,6 +13,7 @@
 #include "design/flux.h"
 #include "design/formulaire.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -227,11 +228,12 @@ RapportVue::RapportVue(RapportEtat& etat, bool compact, ServiceIa* ia, std::opti
       projetId_(std::move(projetId)),
       nomProjet_(std::move(nomProjet)) {
   setObjectName(QStringLiteral("rapportVue"));
-  racine_ = new QVBoxLayout(this);
-  racine_->setContentsMargins(0, 0, 0, 0);
-  racine_->setSpacing(0);
-  connect(&etat, &RapportEtat::changed, this, &RapportVue::reconstruire);
-  reconstruire();
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  reconstruction_ = new TmReconstruction(this, racine, [this] { return construire(); });
+  connect(&etat, &RapportEtat::changed, reconstruction_, &TmReconstruction::reconstruire);
+  reconstruction_->reconstruire();
 }
 
 QString RapportVue::titreNumerote(const Rapport& rapport, const SectionRapport& section) {
@@ -241,15 +243,9 @@ QString RapportVue::titreNumerote(const Rapport& rapport, const SectionRapport& 
   return numero.isEmpty() ? section.titre : numero + QStringLiteral(". ") + section.titre;
 }
 
-void RapportVue::reconstruire() {
-  if (!etat_) return;
-  // The AI button of the chosen part survives the rebuild; the others go.
+QWidget* RapportVue::construire() {
+  if (!etat_) return reconstruction_->contenu();
   const std::optional<SectionRapport> choisie = etat_->section();
-  if (boutonIa_ && (!choisie || choisie->id != idBoutonIa_ || choisie->journal || ia_ == nullptr)) {
-    disposition::retirer(boutonIa_);
-    boutonIa_ = nullptr;
-  }
-  if (boutonIa_) boutonIa_->setParent(nullptr);
   QWidget* nouveau = nullptr;
   if (etat_->echec() && !etat_->rapport()) {
     nouveau = echecLecture();
@@ -283,10 +279,12 @@ void RapportVue::reconstruire() {
       l->addWidget(disponibles(compose));
       l->addStretch(1);
       nouveau = disposition::defilementVertical(colonne);
+      nouveau->setObjectName(QStringLiteral("rapport-defilement"));
     } else {
       auto* trois = rangee(0);
       auto* h = coucheRangee(trois);
       auto* gauche = disposition::defilementVertical(plan());
+      gauche->setObjectName(QStringLiteral("rapport-plan-defilement"));
       gauche->setFixedWidth(largeurPlan);
       h->addWidget(gauche);
       auto* milieu = new Fond(TmCouleur::surfaceContainer);
@@ -301,17 +299,19 @@ void RapportVue::reconstruire() {
       ch->addWidget(page, 1);
       ch->addStretch(0);
       auto* defile = disposition::defilementVertical(centre);
+      defile->setObjectName(QStringLiteral("rapport-page-defilement"));
+      // Another part's page starts at its top.
+      if (choisie) TmReconstruction::nommer(defile, QStringLiteral("rapport-page-defilement:") + choisie->id);
       mh->addWidget(defile);
       h->addWidget(milieu, 1);
       auto* droite = disposition::defilementVertical(disponibles(compose));
+      droite->setObjectName(QStringLiteral("rapport-disponibles-defilement"));
       droite->setFixedWidth(largeurDisponibles);
       h->addWidget(droite);
       nouveau = trois;
     }
   }
-  if (contenu_) disposition::retirer(contenu_);
-  contenu_ = nouveau;
-  racine_->addWidget(contenu_);
+  return nouveau;
 }
 
 QWidget* RapportVue::echecLecture() {
@@ -385,22 +385,24 @@ QWidget* RapportVue::boutonIa(const SectionRapport& section) {
   Redacteur rediger = [redaction, section, ecran](QString avant) {
     return ecrirePartie(redaction, section, ecran, std::move(avant));
   };
-  if (boutonIa_ && idBoutonIa_ == id) {
-    boutonIa_->setRedacteur(std::move(rediger));
-    return boutonIa_;
+  // The chosen part's button is the same from build to build while that part
+  // stays chosen, so that a running request stays shown.
+  const QString cle = QStringLiteral("ecrire-") + id;
+  if (auto* garde = static_cast<BoutonRedaction*>(reconstruction_->reprendre(cle))) {
+    garde->setRedacteur(std::move(rediger));
+    return garde;
   }
   QPointer<RapportEtat> etat = etat_;
-  boutonIa_ = new BoutonRedaction(
-      QStringLiteral("ecrire-") + id,
+  auto* bouton = new BoutonRedaction(
+      cle,
       [etat, id] {
         const std::optional<SectionRapport> p = actuelle(etat, id);
         return p ? p->texte : QString();
       },
       std::move(rediger), {});
   // The screen tells the outcome: its message, the part's mark, the message bar.
-  boutonIa_->setOptions({.confirmer = true, .suite = false, .refus = [](RefusIa) {}});
-  idBoutonIa_ = id;
-  return boutonIa_;
+  bouton->setOptions({.confirmer = true, .suite = false, .refus = [](RefusIa) {}});
+  return reconstruction_->garder(cle, bouton);
 }
 
 QWidget* RapportVue::colonnePartie(const RapportCompose& compose) {

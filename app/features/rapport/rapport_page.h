@@ -26,8 +26,6 @@
 
 #include <optional>
 
-class QVBoxLayout;
-
 namespace tessamuro {
 
 class Appareil;
@@ -37,6 +35,7 @@ class TmChamp;
 class TmControleurTexte;
 class TmEtiquette;
 class TmInterrupteur;
+class TmReconstruction;
 
 // The writer of report parts: what a request needs, made again at each
 // rebuild of the screen.
@@ -109,7 +108,7 @@ class RapportVue : public QWidget {
   static QString titreNumerote(const Rapport& rapport, const SectionRapport& section);
 
  private:
-  void reconstruire();
+  QWidget* construire();
   QWidget* echecLecture();
   QWidget* debut();
   QWidget* colonnePartie(const RapportCompose& compose);
@@ -122,12 +121,8 @@ class RapportVue : public QWidget {
   ServiceIa* ia_;
   std::optional<QString> projetId_;
   QString nomProjet_;
-  QVBoxLayout* racine_;
-  QWidget* contenu_ = nullptr;
-  // The chosen part's AI button, kept across rebuilds while that part stays
-  // chosen, so that a running request stays shown.
-  QPointer<BoutonRedaction> boutonIa_;
-  QString idBoutonIa_;
+  // Builds the screen again from the state, keeping the user's place.
+  TmReconstruction* reconstruction_;
 };
 
 namespace rapport_page {

@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <memory>
@@ -243,6 +245,55 @@ TEST_F(EcranRapport, PartieJournal) {
   EXPECT_EQ(d->findChild<TmInterrupteur*>(), nullptr);
   d->reject();
   attendre();
+}
+
+// Made again under the user's hands, the screen keeps their place: the
+// outline scrolled to a part stays there when the part is chosen, by a click
+// or from the keyboard, and its row keeps the focus; the part's page keeps
+// its offset when the report changes under it.
+TEST_F(EcranRapport, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  garder(zone_);
+  garder(sexe_);
+  etat().commencer("memoire", rapport_blocs::titresRapport(AppLocalizations::of()));
+  for (int i = 1; i <= 8; ++i) etat().ajouter(QStringLiteral("Annexe %1").arg(i), false);
+  auto v = vue();
+  v->resize(1280, 420);
+  essais::montrerActive(*v);
+  attendre();
+  const auto zone = [&](const char* nom) { return trouver<QScrollArea>(*v, QString::fromLatin1(nom)); };
+  ASSERT_NE(zone("rapport-plan-defilement"), nullptr);
+  QScrollBar* plan = zone("rapport-plan-defilement")->verticalScrollBar();
+  plan->setValue(plan->maximum());
+  attendre();
+  const int basPlan = essais::decalage(zone("rapport-plan-defilement"));
+  ASSERT_GT(basPlan, 0);
+  const QList<SectionRapport> parties = etat().rapport()->sections;
+  const QString derniere = parties.at(parties.size() - 2).id;  // the last one is the method log
+  essais::cliquerSouris(trouver<QWidget>(*v, QStringLiteral("plan-") + derniere));
+  ASSERT_EQ(etat().section()->id, derniere);
+  EXPECT_EQ(essais::decalage(zone("rapport-plan-defilement")), basPlan);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("plan-") + derniere);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  const QString avant = parties.at(parties.size() - 3).id;
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("plan-") + avant);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  ASSERT_EQ(etat().section()->id, avant);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("plan-") + avant);
+  EXPECT_EQ(essais::decalage(zone("rapport-plan-defilement")), basPlan);
+
+  etat().choisir(QStringLiteral("resultats"));
+  attendre();
+  ASSERT_NE(zone("rapport-page-defilement"), nullptr);
+  QScrollBar* page = zone("rapport-page-defilement")->verticalScrollBar();
+  page->setValue(page->maximum() / 2);
+  attendre();
+  const int milieu = essais::decalage(zone("rapport-page-defilement"));
+  ASSERT_GT(milieu, 0);
+  etat().dire(QStringLiteral("Partie enregistrée."));
+  attendre();
+  EXPECT_EQ(essais::decalage(zone("rapport-page-defilement")), milieu);
 }
 
 TEST_F(EcranRapport, InsereRetirerInserer) {
