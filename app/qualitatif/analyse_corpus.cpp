@@ -1,6 +1,7 @@
 #include "qualitatif/analyse_corpus.h"
 
 #include "systeme/parallele.h"
+#include "systeme/textes.h"
 
 #include <QHash>
 
@@ -224,16 +225,22 @@ QList<Occurrence> rechercher(const QList<DocumentCorpus>& documents, const QStri
   for (const DocumentCorpus& d : documents) {
     const QString plie = simplifier(d.texte);
     const qsizetype n = d.texte.size();
-    for (qsizetype i = plie.indexOf(cherche); i >= 0; i = plie.indexOf(cherche, i + cherche.size())) {
-      const qsizetype fin = i + cherche.size();
-      const qsizetype debutAvant = std::max<qsizetype>(0, i - contexte);
-      const qsizetype finApres = std::min(n, fin + contexte);
+    // The folding keeps combining marks and skin tones as they are: a hit
+    // that stops before one takes it, so that a letter or an emoji is never
+    // cut in two; the context is cut inside its 60 units.
+    textes::Graphemes caracteres(d.texte);
+    qsizetype suite = 0;
+    for (qsizetype trouve = plie.indexOf(cherche); trouve >= 0; trouve = plie.indexOf(cherche, suite)) {
+      const auto [i, fin] = caracteres.etendre(trouve, trouve + cherche.size());
+      suite = fin;
+      const qsizetype debutAvant = caracteres.apres(std::max<qsizetype>(0, i - contexte));
+      const qsizetype finApres = caracteres.avant(std::min(n, fin + contexte));
       Occurrence o;
       o.document = d;
       o.debut = i;
       o.fin = fin;
       o.avant = (debutAvant > 0 ? QStringLiteral("…") : QString()) + sansSautsDeLigne(d.texte.mid(debutAvant, i - debutAvant));
-      o.extrait = sansSautsDeLigne(d.texte.mid(i, cherche.size()));
+      o.extrait = sansSautsDeLigne(d.texte.mid(i, fin - i));
       o.apres = sansSautsDeLigne(d.texte.mid(fin, finApres - fin)) + (finApres < n ? QStringLiteral("…") : QString());
       occurrences.append(std::move(o));
     }

@@ -57,7 +57,9 @@ QString simplifier(const QString& texte);
 
 // Every hit of the trimmed, folded query in the folded texts, documents in
 // the order given, hits in text order, never overlapping; a blank query
-// finds nothing.
+// finds nothing. A hit and its context start and end on whole characters
+// of the stored text (a letter with its combining accents, an emoji with its
+// skin tone): the hit widened to them, the context narrowed.
 QList<Occurrence> rechercher(const QList<DocumentCorpus>& documents, const QString& requete);
 
 // The 40 most frequent words (speaker labels, integers, one-letter words and

@@ -32,4 +32,45 @@ QString resserrer(QStringView t) {
   return sortie;
 }
 
+namespace {
+
+// Units below U+0300 (Basic Latin to the spacing modifiers) never join the
+// unit beside them, CR LF apart: no combining mark, joiner, surrogate or
+// variation selector among them.
+bool simple(char16_t c) { return c < 0x0300; }
+
+}  // namespace
+
+QTextBoundaryFinder& Graphemes::chercheur() {
+  if (!chercheur_) chercheur_.emplace(QTextBoundaryFinder::Grapheme, texte_);
+  return *chercheur_;
+}
+
+bool Graphemes::estLimite(qsizetype p) {
+  const qsizetype n = texte_.size();
+  if (p < 0 || p > n) return false;
+  if (p == 0 || p == n) return true;
+  const char16_t a = texte_[p - 1].unicode(), b = texte_[p].unicode();
+  if (simple(a) && simple(b)) return !(a == u'\r' && b == u'\n');
+  QTextBoundaryFinder& f = chercheur();
+  f.setPosition(p);
+  return f.isAtBoundary();
+}
+
+qsizetype Graphemes::avant(qsizetype p) {
+  if (estLimite(p)) return p;
+  QTextBoundaryFinder& f = chercheur();
+  f.setPosition(p);
+  const qsizetype limite = f.toPreviousBoundary();
+  return limite < 0 ? 0 : limite;
+}
+
+qsizetype Graphemes::apres(qsizetype p) {
+  if (estLimite(p)) return p;
+  QTextBoundaryFinder& f = chercheur();
+  f.setPosition(p);
+  const qsizetype limite = f.toNextBoundary();
+  return limite < 0 ? texte_.size() : limite;
+}
+
 }  // namespace tessamuro::textes

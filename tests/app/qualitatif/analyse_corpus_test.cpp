@@ -70,6 +70,43 @@ TEST(AnalyseCorpus, Rechercher) {
   EXPECT_EQ(aa[1].document.id, "b");
 }
 
+// A hit ends on whole characters of the stored text: a letter keeps the
+// combining accent that follows it, an emoji its skin tone; the next search
+// starts after the widened hit.
+TEST(AnalyseCorpus, RechercherSurDesCaracteresEntiers) {
+  const QString zoeDecompose = QStringLiteral("Zoe\u0308 et zoe\u0308");  // e + combining diaeresis
+  const QString pouce = QStringLiteral("Bravo \U0001F44D\U0001F3FD !");    // thumbs up, medium skin tone
+  const struct { const char* cas; QString texte; QString requete; QList<std::pair<qint64, qint64>> hits; } cas[] = {
+      {"sans accent", zoeDecompose, QStringLiteral("zoe"), {{0, 4}, {8, 12}}},
+      {"accent composé", zoeDecompose, QStringLiteral("Zo\u00EB"), {{0, 4}, {8, 12}}},
+      {"une lettre", zoeDecompose, QStringLiteral("e"), {{2, 4}, {5, 6}, {10, 12}}},
+      {"emoji", pouce, QStringLiteral("\U0001F44D"), {{6, 10}}},
+      {"drapeau", QStringLiteral("\U0001F1EB\U0001F1F7"), QStringLiteral("\U0001F1F7"), {{0, 4}}},
+  };
+  for (const auto& c : cas) {
+    const auto hits = corpus::rechercher({doc("a", c.texte)}, c.requete);
+    QList<std::pair<qint64, qint64>> etendues;
+    for (const Occurrence& o : hits) {
+      etendues.append({o.debut, o.fin});
+      EXPECT_EQ(o.extrait, c.texte.mid(o.debut, o.fin - o.debut)) << c.cas;
+    }
+    EXPECT_EQ(etendues, c.hits) << c.cas;
+  }
+}
+
+// The context around a hit never starts or ends inside a character either.
+TEST(AnalyseCorpus, ContexteSurDesCaracteresEntiers) {
+  const QString emoji = QStringLiteral("\U0001F600");
+  // The 60th unit before the hit is the second half of an emoji, the 60th
+  // after it the first half of one.
+  const QString texte = QString(10, u'a') + emoji + QString(59, u'b') + QStringLiteral("CIBLE") + QString(59, u'c') +
+                        emoji + QString(10, u'd');
+  const auto o = corpus::rechercher({doc("a", texte)}, QStringLiteral("cible"));
+  ASSERT_EQ(o.size(), 1);
+  EXPECT_EQ(o[0].avant, QStringLiteral("…") + QString(59, u'b'));
+  EXPECT_EQ(o[0].apres, QString(59, u'c') + QStringLiteral("…"));
+}
+
 TEST(AnalyseCorpus, ContextesDeRecherche) {
   // A 100-unit text with the hit at 10: all of the start, 60 units after, then "…".
   QString texte = QString(10, u'x') + QStringLiteral("CIBLE") + QString(85, u'y');
