@@ -1,6 +1,7 @@
 #include "projet/corpus.h"
 
 #include "projet/fichier_projet.h"
+#include "systeme/textes.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,6 +58,22 @@ Passage lirePassage(const sqlite::Requete& r) {
                  fichier_projet::lireTemps(r.texte(5))};
 }
 
+// A passage's range as stored: refused outside 0 <= debut < fin <= the
+// text's length, then widened to whole characters, so that no passage cuts
+// a letter from its accent or an emoji from its skin tone.
+std::pair<qint64, qint64> etendueCodee(textes::Graphemes& caracteres, qint64 longueur, qint64 debut, qint64 fin) {
+  if (debut < 0 || fin > longueur || debut >= fin)
+    SectionProjet::refuser(QStringLiteral("Passage hors du document : %1 à %2.").arg(debut).arg(fin));
+  return caracteres.etendre(debut, fin);
+}
+
+// The statement kept in `instruction`, prepared at its first use, ready to bind.
+sqlite::Requete& preparee(std::optional<sqlite::Requete>& instruction, sqlite::Connexion& base, const QString& sql) {
+  if (!instruction) instruction.emplace(base, sql);
+  instruction->reinitialiser();
+  return *instruction;
+}
+
 // Deletes the memos of coded passages chosen by `colonne` (document_id or code_id).
 void supprimerMemosDePassages(sqlite::Connexion& base, const QString& colonne, const QString& id) {
   base.executer(QStringLiteral("DELETE FROM memo WHERE cible = 'codage' AND cible_id IN "
@@ -84,24 +101,33 @@ std::optional<DocumentCorpus> Corpus::document(const QString& id) {
 
 DocumentCorpus Corpus::ajouterDocument(const QString& texte, const QString& titre,
                                               const OptionsDocument& o) {
+  Ecritures ecritures;
+  const QString id = insererDocument(ecritures, texte, titre, o).first;
+  marquerModifie();
+  return *document(id);
+}
+
+std::pair<QString, QString> Corpus::insererDocument(Ecritures& ecritures, const QString& texte, const QString& titre,
+                                                    const OptionsDocument& o) {
   const QString t = titre.trimmed();
   if (t.isEmpty()) refuser(QStringLiteral("Le titre du document est vide."));
   if (!genresDocument().contains(o.genre) || !statutConnu(o.statut))
     refuser(QStringLiteral("Genre ou statut de document inconnu : %1, %2.").arg(o.genre, o.statut));
-  const QString contenu = lignesUnix(texte);
-  const QString id = fichier_projet::nouvelIdentifiant();
+  QString contenu = lignesUnix(texte);
+  QString id = fichier_projet::nouvelIdentifiant();
   const QString maintenant = fichier_projet::maintenant();
-  base_.executer(QStringLiteral("INSERT INTO document (id, titre, genre, texte, statut, langue, auteur, piece_jointe_id, "
-                                "repondant_id, origine_id, cree_le, modifie_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)"),
-                 {id, t, o.genre, contenu, o.statut, o.langue, o.auteur, ouNul(o.pieceJointeId), ouNul(o.repondantId),
-                  maintenant, maintenant});
-  inscrireAuJournal(QStringLiteral("document_ajoute"),
+  preparee(ecritures.document, base_,
+           QStringLiteral("INSERT INTO document (id, titre, genre, texte, statut, langue, auteur, piece_jointe_id, "
+                          "repondant_id, origine_id, cree_le, modifie_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)"))
+      .lierTout({id, t, o.genre, contenu, o.statut, o.langue, o.auteur, ouNul(o.pieceJointeId), ouNul(o.repondantId),
+                 maintenant, maintenant})
+      .executer();
+  inscrireAuJournal(ecritures.journal, QStringLiteral("document_ajoute"),
                     Json{{"document", json_souple::utf8(id)},
                          {"titre", json_souple::utf8(t)},
                          {"genre", json_souple::utf8(o.genre)},
                          {"caracteres", contenu.size()}});
-  marquerModifie();
-  return *document(id);
+  return {std::move(id), std::move(contenu)};
 }
 
 void Corpus::corrigerDocument(const QString& id, const QString& statut) {
@@ -214,25 +240,36 @@ CodeTheme Corpus::ajouterCode(const QString& nom, const std::optional<QString>& 
     while (r.suivante() && !pris) pris = r.texte(0).toLower() == n.toLower();
   }
   if (pris) refuser(QStringLiteral("Nom de code vide ou déjà pris : %1.").arg(n));
-  return insererCode(n, parentId, description);
-}
-
-CodeTheme Corpus::insererCode(const QString& nom, const std::optional<QString>& parentId,
-                              const QString& description) {
-  const QString n = nom.trimmed();
-  if (n.isEmpty()) refuser(QStringLiteral("Nom de code vide ou déjà pris : %1.").arg(n));
   if (parentId && base_.valeur(QStringLiteral("SELECT 1 FROM code WHERE id = ?"), {*parentId}).estNul())
     refuser(QStringLiteral("Le thème de ce code n'existe pas."));
-  const qint64 nombre = base_.valeur(QStringLiteral("SELECT count(*) FROM code")).entier();
-  const QString id = fichier_projet::nouvelIdentifiant();
-  base_.executer(QStringLiteral("INSERT INTO code (id, parent_id, nom, description, couleur, position) "
-                                "VALUES (?, ?, ?, ?, ?, (SELECT coalesce(max(position) + 1, 0) FROM code))"),
-                 {id, ouNul(parentId), n, description.trimmed(), nombre % 6 + 1});
+  SuiteCodes suite = suiteCodes();
+  Ecritures ecritures;
+  const QString id = insererCode(ecritures, n, parentId, description, suite);
   marquerModifie();
   auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesCode + QStringLiteral(" WHERE id = ?"));
   r.lier(1, id);
   r.suivante();
   return lireCode(r);
+}
+
+Corpus::SuiteCodes Corpus::suiteCodes() {
+  auto r = base_.preparer(QStringLiteral("SELECT count(*), coalesce(max(position) + 1, 0) FROM code"));
+  r.suivante();
+  return {r.entier(0), r.entier(1)};
+}
+
+QString Corpus::insererCode(Ecritures& ecritures, const QString& nom, const std::optional<QString>& parentId,
+                            const QString& description, SuiteCodes& suite) {
+  const QString n = nom.trimmed();
+  if (n.isEmpty()) refuser(QStringLiteral("Nom de code vide ou déjà pris : %1.").arg(n));
+  QString id = fichier_projet::nouvelIdentifiant();
+  preparee(ecritures.code, base_,
+           QStringLiteral("INSERT INTO code (id, parent_id, nom, description, couleur, position) VALUES (?, ?, ?, ?, ?, ?)"))
+      .lierTout({id, ouNul(parentId), n, description.trimmed(), suite.nombre % 6 + 1, suite.position})
+      .executer();
+  ++suite.nombre;
+  ++suite.position;
+  return id;
 }
 
 void Corpus::supprimerCode(const QString& id) {
@@ -285,8 +322,9 @@ QList<Passage> Corpus::passages(const std::optional<QString>& documentId,
 
 Passage Corpus::coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin) {
   const std::optional<DocumentCorpus> d = document(documentId);
-  if (!d || debut < 0 || fin > d->texte.size() || debut >= fin)
-    refuser(QStringLiteral("Passage hors du document : %1 à %2.").arg(debut).arg(fin));
+  if (!d) refuser(QStringLiteral("Passage hors du document : %1 à %2.").arg(debut).arg(fin));
+  textes::Graphemes caracteres(d->texte);
+  std::tie(debut, fin) = etendueCodee(caracteres, d->texte.size(), debut, fin);
   auto lire = [&](const QString& condition, std::initializer_list<sqlite::Valeur> valeurs) -> std::optional<Passage> {
     auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPassage + QStringLiteral(" WHERE ") + condition);
     r.lierTout(valeurs);
@@ -297,16 +335,25 @@ Passage Corpus::coder(const QString& codeId, qint64 debut, const QString& docume
                                           "AND c.debut = ? AND c.fin = ?"),
                            {documentId, codeId, double(debut), double(fin)}))
     return *existant;
-  const QString id = fichier_projet::nouvelIdentifiant();
+  Ecritures ecritures;
+  const QString id = insererPassage(ecritures, codeId, documentId, debut, fin);
+  marquerModifie();
+  return *lire(QStringLiteral("c.id = ?"), {id});
+}
+
+QString Corpus::insererPassage(Ecritures& ecritures, const QString& codeId, const QString& documentId, qint64 debut,
+                               qint64 fin) {
+  QString id = fichier_projet::nouvelIdentifiant();
   try {
-    base_.executer(QStringLiteral("INSERT INTO codage (id, code_id, document_id, unite, debut, fin, auteur, cree_le) "
-                                  "VALUES (?, ?, ?, 'caractere', ?, ?, '', ?)"),
-                   {id, codeId, documentId, double(debut), double(fin), fichier_projet::maintenant()});
+    preparee(ecritures.passage, base_,
+             QStringLiteral("INSERT INTO codage (id, code_id, document_id, unite, debut, fin, auteur, cree_le) "
+                            "VALUES (?, ?, ?, 'caractere', ?, ?, '', ?)"))
+        .lierTout({id, codeId, documentId, double(debut), double(fin), fichier_projet::maintenant()})
+        .executer();
   } catch (const sqlite::ErreurSqlite& e) {
     throw ErreurProjet(RaisonErreurProjet::valeurInvalide, e.message(), e.plein());
   }
-  marquerModifie();
-  return *lire(QStringLiteral("c.id = ?"), {id});
+  return id;
 }
 
 void Corpus::decoder(const QString& passageId) {
@@ -341,6 +388,9 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
   ResultatImportQda compte;
   {
     sqlite::GardeTransaction transaction(base_);
+    // Every lookup below is in memory and every row is written once, so
+    // that the import grows with the file, not with its square: the codes
+    // take their colours and positions from one reading of the code table.
     // A code is known by its parent and its lower-cased name: the same name
     // under another theme is another code, whose codings stay its own.
     using CleCode = std::pair<QString, QString>;  // parent id (empty at the top), lower-cased name
@@ -349,6 +399,8 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
     };
     QHash<CleCode, QString> parCle;
     for (const CodeTheme& c : codes()) parCle.insert(cleDe(c.parentId, c.nom), c.id);
+    SuiteCodes suite = suiteCodes();
+    Ecritures ecritures;
     // The notes of a file add to the memo of their target rather than replace
     // it; a note the memo already holds (the same file imported again) is
     // not written twice.
@@ -369,36 +421,43 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
       if (const auto existant = parCle.constFind(cle); existant != parCle.cend()) {
         id = *existant;
       } else {
-        id = insererCode(c.nom, parent, c.description).id;
+        id = insererCode(ecritures, c.nom, parent, c.description, suite);
         parCle.insert(cle, id);
         ++compte.codes;
       }
       parGuid.insert(c.guid, id);
-      ajouterAuMemo(QStringLiteral("code"), id, memosCodes[id], c.memo);
+      if (!c.memo.isEmpty()) ajouterAuMemo(QStringLiteral("code"), id, memosCodes[id], c.memo);
     }
-    // Every document is new, so a passage coder() answers was either made
-    // now or earlier in this import: a code listed twice for one range, or
-    // two selections of one range, count once, and their memos add up
-    // rather than overwrite one another. The selection's notes go to its
-    // first passage, each coding's notes to the passage of its code.
-    QSet<QString> crees;
+    // Every document is new, so the only passages a coding may meet again
+    // are those of this import: a code listed twice for one range, or two
+    // selections of one range, count once, and their memos add up rather
+    // than overwrite one another. The selection's notes go to its first
+    // passage, each coding's notes to the passage of its code.
+    QHash<QString, QString> crees;  // document, code and range to the passage
     for (const SourceQda& s : projet.sources) {
-      const DocumentCorpus d = ajouterDocument(s.texte, s.nom);
+      const auto [documentId, texte] = insererDocument(ecritures, s.texte, s.nom, {});
       ++compte.documents;
-      if (!s.memo.trimmed().isEmpty()) definirMemo(QStringLiteral("document"), d.id, s.memo);
+      if (!s.memo.trimmed().isEmpty()) definirMemo(QStringLiteral("document"), documentId, s.memo);
+      textes::Graphemes caracteres(texte);
       for (const SelectionQda& sel : s.selections) {
         bool premier = true;
         for (qsizetype k = 0; k < sel.codes.size(); ++k) {
           const QString& guid = sel.codes[k];
-          if (!parGuid.contains(guid) || sel.fin > d.texte.size()) continue;
-          const Passage p = coder(parGuid.value(guid), sel.debut, d.id, sel.fin);
-          QString& memo = memosPassages[p.id];
-          if (premier) ajouterAuMemo(QStringLiteral("codage"), p.id, memo, sel.memo);
-          ajouterAuMemo(QStringLiteral("codage"), p.id, memo, sel.notesCodages.value(k));
+          if (!parGuid.contains(guid) || sel.fin > texte.size()) continue;
+          const QString codeId = parGuid.value(guid);
+          const auto [debut, fin] = etendueCodee(caracteres, texte.size(), sel.debut, sel.fin);
+          const QString cle = documentId + u' ' + codeId + u' ' + QString::number(debut) + u' ' + QString::number(fin);
+          QString& passage = crees[cle];
+          const bool nouveau = passage.isEmpty();
+          if (nouveau) passage = insererPassage(ecritures, codeId, documentId, debut, fin);
+          const QString note = sel.notesCodages.value(k);
+          if ((premier && !sel.memo.isEmpty()) || !note.isEmpty()) {
+            QString& memo = memosPassages[passage];
+            if (premier) ajouterAuMemo(QStringLiteral("codage"), passage, memo, sel.memo);
+            ajouterAuMemo(QStringLiteral("codage"), passage, memo, note);
+          }
           premier = false;
-          if (crees.contains(p.id)) continue;
-          crees.insert(p.id);
-          ++compte.passages;
+          if (nouveau) ++compte.passages;
         }
       }
     }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace tessamuro {
 
@@ -102,9 +103,29 @@ class Corpus : public SectionProjet {
   ResultatImportQda importerQda(const ProjetQda& projet);
 
  private:
+  // What the next new code takes: its colour from the number of codes
+  // before it, its position after the greatest one (0 for the first code).
+  struct SuiteCodes {
+    qint64 nombre = 0;
+    qint64 position = 0;
+  };
+  SuiteCodes suiteCodes();
+  // The statements that write rows, each prepared at its first use and kept
+  // for the rows that follow in the same call (an import writes thousands).
+  struct Ecritures {
+    std::optional<sqlite::Requete> code, document, journal, passage;
+  };
   // Inserts a code under an existing parent (or at the top), after the
-  // caller has checked its name.
-  CodeTheme insererCode(const QString& nom, const std::optional<QString>& parentId, const QString& description);
+  // caller has checked its name, and moves `suite` on; its id.
+  QString insererCode(Ecritures& ecritures, const QString& nom, const std::optional<QString>& parentId,
+                      const QString& description, SuiteCodes& suite);
+  // Inserts a document with its method-log line, after the checks of
+  // ajouterDocument; its id and its stored text.
+  std::pair<QString, QString> insererDocument(Ecritures& ecritures, const QString& texte, const QString& titre,
+                                              const OptionsDocument& options);
+  // Inserts a coded passage of a range already checked; its id.
+  QString insererPassage(Ecritures& ecritures, const QString& codeId, const QString& documentId, qint64 debut,
+                         qint64 fin);
 };
 
 }  // namespace tessamuro

@@ -213,10 +213,18 @@ void FichierProjet::marquerModifie() {
 }
 
 void FichierProjet::inscrireAuJournal(const QString& action, const Json& detail) {
-  base_.executer(
-      QStringLiteral("INSERT INTO journal (date, action, detail, logiciel) VALUES (?, ?, ?, ?)"),
-      {fichier_projet::maintenant(), action, json_souple::versTexte(detail),
-       QString::fromLatin1(fichier_projet::versionLogiciel)});
+  std::optional<sqlite::Requete> instruction;
+  inscrireAuJournal(instruction, action, detail);
+}
+
+void FichierProjet::inscrireAuJournal(std::optional<sqlite::Requete>& instruction, const QString& action,
+                                      const Json& detail) {
+  if (!instruction)
+    instruction.emplace(base_, QStringLiteral("INSERT INTO journal (date, action, detail, logiciel) VALUES (?, ?, ?, ?)"));
+  instruction->reinitialiser();
+  instruction->lierTout({fichier_projet::maintenant(), action, json_souple::versTexte(detail),
+                         QString::fromLatin1(fichier_projet::versionLogiciel)});
+  instruction->executer();
 }
 
 qint64 FichierProjet::inscrireAction(const QString& action, const Json& detail) {

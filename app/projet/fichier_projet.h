@@ -128,6 +128,9 @@ class FichierProjet {
 
   // Appends one method-log entry; not undoable, does not mark the project modified.
   void inscrireAuJournal(const QString& action, const Json& detail = Json::object());
+  // The same through `instruction`, prepared at its first use and kept by a
+  // caller that appends many entries.
+  void inscrireAuJournal(std::optional<sqlite::Requete>& instruction, const QString& action, const Json& detail);
   // Appends one method-log entry and marks the project modified; returns the
   // entry's row id.
   qint64 inscrireAction(const QString& action, const Json& detail = Json::object());

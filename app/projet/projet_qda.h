@@ -42,8 +42,9 @@ struct ProjetQda {
   QString origine;       // the root element's "origin", empty when absent
   QList<CodeQda> codes;  // depth first, parents before their children
   QList<SourceQda> sources;
-  // Kind of item left out ("image", "variable", "note", "description", ...)
-  // to its count, in the order each kind was first met.
+  // Kind of item left out ("image", "variable", "note", "description", ...,
+  // and broken ones: "code_sans_nom", "codage_sans_code", "selection_vide",
+  // ...) to its count, in the order each kind was first met.
   QList<std::pair<QString, qint64>> nonRepris;
 };
 

@@ -18,4 +18,9 @@ void SectionProjet::inscrireAuJournal(const QString& action, const Json& detail)
   fichier_.inscrireAuJournal(action, detail);
 }
 
+void SectionProjet::inscrireAuJournal(std::optional<sqlite::Requete>& instruction, const QString& action,
+                                      const Json& detail) {
+  fichier_.inscrireAuJournal(instruction, action, detail);
+}
+
 }  // namespace tessamuro

@@ -32,6 +32,7 @@ class SectionProjet {
   void transaction(const std::function<void()>& action);
   void marquerModifie();
   void inscrireAuJournal(const QString& action, const Json& detail = Json::object());
+  void inscrireAuJournal(std::optional<sqlite::Requete>& instruction, const QString& action, const Json& detail);
 
   FichierProjet& fichier_;
   sqlite::Connexion& base_;

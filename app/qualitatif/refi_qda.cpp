@@ -149,22 +149,30 @@ struct TexteNormalise {
 
 TexteNormalise normaliser(QString brut) {
   TexteNormalise n;
-  // Written over the text itself: the output is never longer than what is read.
+  // A text without CR is kept as it is, never written to: sources that cite
+  // one entry share its text. Otherwise it is written over itself, the
+  // output never being longer than what is read.
+  const bool retours = brut.contains(u'\r');
+  QChar* ecrit = retours ? brut.data() : nullptr;  // detached first, when written
+  const QChar* lu = brut.constData();
   qsizetype ecrits = 0;
   for (qsizetype i = 0; i < brut.size(); ++i, ++n.codePoints) {
-    const QChar c = brut[i];
-    if (c.isHighSurrogate() && i + 1 < brut.size() && brut[i + 1].isLowSurrogate()) {
+    const QChar c = lu[i];
+    if (c.isHighSurrogate() && i + 1 < brut.size() && lu[i + 1].isLowSurrogate()) {
       n.doubles.push_back(n.codePoints);
-      brut[ecrits++] = c;
-      brut[ecrits++] = brut[++i];
+      if (ecrit) {
+        ecrit[ecrits++] = c;
+        ecrit[ecrits++] = lu[i + 1];
+      }
+      ++i;
     } else if (c == u'\r') {
-      if (i + 1 < brut.size() && brut[i + 1] == u'\n') n.retires.push_back(n.codePoints);
-      else brut[ecrits++] = u'\n';
-    } else {
-      brut[ecrits++] = c;
+      if (i + 1 < brut.size() && lu[i + 1] == u'\n') n.retires.push_back(n.codePoints);
+      else ecrit[ecrits++] = u'\n';
+    } else if (ecrit) {
+      ecrit[ecrits++] = c;
     }
   }
-  brut.truncate(ecrits);
+  if (retours) brut.truncate(ecrits);
   n.texte = std::move(brut);
   return n;
 }
@@ -195,22 +203,38 @@ class Lecture {
   }
 
  private:
-  // The archive entry that an "internal://" path names, as text.
+  // The archive entry that an "internal://" path names, as text. Each entry
+  // is inflated and decoded once, whatever the number of sources and notes
+  // that cite it, and found by its name in one lookup; what the citations
+  // hand on together is held to what all the entries of an archive may
+  // expand to, so that a small entry cited a million times is refused as
+  // too large rather than copied into as many documents.
   std::optional<QString> fichierInterne(const std::optional<QString>& chemin) {
     static const QString prefixe = QStringLiteral("internal://");
     if (!chemin || !chemin->startsWith(prefixe)) return std::nullopt;
-    const QString nom = QStringLiteral("sources/") + chemin->mid(prefixe.size());
-    for (const auto& e : archive_.entrees()) {
-      if (e.dossier || e.nom.compare(nom, Qt::CaseInsensitive) != 0) continue;
-      try {
-        QString texte = texteUtf8(limites_import::contenuBorne(archive_, e, texteSourceMax));
-        if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
-        return texte;
-      } catch (const ErreurArchive&) {
-        return std::nullopt;
-      }
+    if (!indexe_) {
+      for (const auto& e : archive_.entrees())
+        if (const QString nom = e.nom.toCaseFolded(); !e.dossier && !parNom_.contains(nom)) parNom_.insert(nom, &e);
+      indexe_ = true;
     }
-    return std::nullopt;
+    const EntreeZip* e = parNom_.value((QStringLiteral("sources/") + chemin->mid(prefixe.size())).toCaseFolded());
+    if (!e) return std::nullopt;
+    auto lu = lus_.constFind(e->index);
+    if (lu == lus_.cend()) {
+      std::optional<Interne> interne;
+      try {
+        const QByteArray octets = limites_import::contenuBorne(archive_, *e, texteSourceMax);
+        QString texte = texteUtf8(octets);
+        if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
+        interne = Interne{std::move(texte), octets.size()};
+      } catch (const ErreurArchive&) {
+      }
+      lu = lus_.insert(e->index, interne);
+    }
+    if (!*lu) return std::nullopt;
+    cites_ += (*lu)->octets;
+    if (cites_ > limites_import::budgetArchive) throw ErreurTailleImport(true);
+    return (*lu)->texte;
   }
 
   void lireNotes(const Noeud& racine) {
@@ -263,8 +287,15 @@ class Lecture {
       if (code.nom != u"Code") continue;
       const auto guid = attribut(code, "guid");
       const QString nom = attribut(code, "name").value_or(QString()).trimmed();
-      // A nameless code takes its sub-codes with it: they would have no place.
-      if (!guid || nom.isEmpty()) continue;
+      // A code without a name or a GUID takes its sub-codes with it: they
+      // would have no place. Each is counted, and so are the codings that
+      // cite one of them, apart from those citing no code of the file.
+      if (!guid || nom.isEmpty()) {
+        compter(projet_, nom.isEmpty() ? QStringLiteral("code_sans_nom") : QStringLiteral("code_sans_identifiant"), 1);
+        if (guid) ecartes_.insert(*guid);
+        ecarterSousCodes(code);
+        continue;
+      }
       const Noeud* description = arbre_.premier(code, u"Description");
       projet_.codes.append(
           {*guid, nom, description ? description->texte.trimmed() : QString(), parentGuid, notesDe(code)});
@@ -273,21 +304,50 @@ class Lecture {
     }
   }
 
+  void ecarterSousCodes(const Noeud& parent) {
+    for (const int e : parent.enfants) {
+      const Noeud& code = arbre_.noeud(e);
+      if (code.nom != u"Code") continue;
+      compter(projet_, QStringLiteral("sous_code"), 1);
+      if (const auto guid = attribut(code, "guid")) ecartes_.insert(*guid);
+      ecarterSousCodes(code);
+    }
+  }
+
   // The known codes of the Coding children of an element, in order, each
-  // with the Coding it comes from.
-  std::vector<std::pair<QString, const Noeud*>> codagesDe(const Noeud& n) const {
-    std::vector<std::pair<QString, const Noeud*>> codages;
+  // with the Coding it comes from, and the count of those that cite a code
+  // left out or no code of the file (a Coding without a CodeRef among them).
+  struct Codages {
+    std::vector<std::pair<QString, const Noeud*>> connus;
+    qint64 codeEcarte = 0;
+    qint64 sansCode = 0;
+  };
+  Codages codagesDe(const Noeud& n) const {
+    Codages codages;
     for (const int e : n.enfants) {
       const Noeud& codage = arbre_.noeud(e);
       if (codage.nom != u"Coding") continue;
+      bool reference = false;
       for (const int r : codage.enfants) {
         const Noeud& ref = arbre_.noeud(r);
         if (ref.nom != u"CodeRef") continue;
+        reference = true;
         const auto cible = attribut(ref, "targetGUID");
-        if (cible && connus_.contains(*cible)) codages.emplace_back(*cible, &codage);
+        if (cible && connus_.contains(*cible)) codages.connus.emplace_back(*cible, &codage);
+        else if (cible && ecartes_.contains(*cible)) ++codages.codeEcarte;
+        else ++codages.sansCode;
       }
+      if (!reference) ++codages.sansCode;
     }
     return codages;
+  }
+
+  // The codings of a selection that is kept for its range: those that cannot
+  // be are counted.
+  const std::vector<std::pair<QString, const Noeud*>>& compterCodages(const Codages& codages) {
+    if (codages.codeEcarte > 0) compter(projet_, QStringLiteral("codage_code_ecarte"), codages.codeEcarte);
+    if (codages.sansCode > 0) compter(projet_, QStringLiteral("codage_sans_code"), codages.sansCode);
+    return codages.connus;
   }
 
   // The selection of a range coded by `codages`, with its notes and those of
@@ -345,15 +405,28 @@ class Lecture {
       if (sel.nom != u"PlainTextSelection") continue;
       const qint64 debut = position(attribut(sel, "startPosition"));
       const qint64 fin = position(attribut(sel, "endPosition"));
-      if (debut < 0 || fin < 0 || debut > dernier || fin > dernier) continue;
+      // A range that cannot be placed loses the codings it carries: each
+      // such selection is counted by its fault.
+      if (debut < 0 || fin < 0 || debut > dernier || fin > dernier) {
+        compter(projet_, QStringLiteral("selection_hors_texte"), 1);
+        continue;
+      }
+      if (debut > fin) {
+        compter(projet_, QStringLiteral("selection_inversee"), 1);
+        continue;
+      }
       const qint64 a = n.position(debut);
       const qint64 b = n.position(fin);
+      if (a >= b) {  // also a CR alone of a CR LF, which the text no longer holds
+        compter(projet_, QStringLiteral("selection_vide"), 1);
+        continue;
+      }
       const auto codages = codagesDe(sel);
-      if (a >= b || codages.empty()) continue;
-      s.selections.append(selection(a, b, codages, memoDe(sel)));
+      if (compterCodages(codages).empty()) continue;
+      s.selections.append(selection(a, b, codages.connus, memoDe(sel)));
     }
-    if (const auto codages = codagesDe(source); !codages.empty())
-      s.selections.append(selection(0, s.texte.size(), codages, QString()));
+    if (const auto codages = codagesDe(source); !compterCodages(codages).empty())
+      s.selections.append(selection(0, s.texte.size(), codages.connus, QString()));
     projet_.sources.append(std::move(s));
   }
 
@@ -374,12 +447,24 @@ class Lecture {
     return notes;
   }
 
+  using EntreeZip = limites_import::EntreeZip;
+  // An internal file read: its text and the bytes it inflated to.
+  struct Interne {
+    QString texte;
+    qint64 octets = 0;
+  };
+
   limites_import::ArchiveZip& archive_;
   const Arbre& arbre_;
   ProjetQda projet_;
+  bool indexe_ = false;
+  QHash<QString, const EntreeZip*> parNom_;  // case-folded name to the first file entry of that name
+  QHash<qint64, std::optional<Interne>> lus_;  // by entry index; none for an entry that does not decode
+  qint64 cites_ = 0;  // bytes of the internal files handed on, each citation counted
   QHash<QString, QString> notes_;
   QSet<QString> notesPrises_;  // guids of the notes that something taken refers to
   QSet<QString> connus_;
+  QSet<QString> ecartes_;  // guids of the codes left out with a nameless or GUID-less code
 };
 
 // --- Writing ---------------------------------------------------------------------

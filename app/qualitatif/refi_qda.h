@@ -4,7 +4,9 @@
 // sources, codes, text selections with their codings, and the notes on codes,
 // sources, selections and codings are carried; the notes taken nowhere (the
 // project's own) and the descriptions of sources are counted among what is
-// left out. REFI-QDA counts positions in code points of the text as written;
+// left out, and so is what the file holds broken: codes without a name or a
+// GUID with their sub-codes, codings that cite one of them or no code at
+// all, selections outside their text, empty or reversed. REFI-QDA counts positions in code points of the text as written;
 // the store counts UTF-16 units of the text with LF line ends: the reader
 // and the writer convert.
 //

@@ -1,12 +1,22 @@
 #include "features/codage/codage_etat.h"
 
+#include "l10n/texte_iu.h"
 #include "projet/base_sqlite.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
 #include "qualitatif/analyse_corpus.h"
 #include "qualitatif/refi_qda.h"
+#include "systeme/textes.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 
 namespace tessamuro {
@@ -19,23 +29,33 @@ const QString cibleCodage = QStringLiteral("codage");
 
 CodageEtat::CodageEtat(QString chemin, QObject* parent) : QObject(parent), chemin_(std::move(chemin)) { relire(); }
 
-void CodageEtat::relire() {
+void CodageEtat::relire() { prendre(lireCorpus(chemin_)); }
+
+CodageEtat::CorpusLu CodageEtat::lireCorpus(const QString& chemin) {
+  CorpusLu lu;
   try {
-    FichierProjet::avec(chemin_, [this](FichierProjet& f) {
-      // Each list is kept as soon as it is read: a failure keeps the others.
-      documents_ = f.documents();
-      codes_ = f.codes();
-      passages_ = f.passages();
-      memos_ = f.memos(cibleCodage);
+    FichierProjet::avec(chemin, [&lu](FichierProjet& f) {
+      lu.documents = f.documents();
+      lu.codes = f.codes();
+      lu.passages = f.passages();
+      lu.memos = f.memos(cibleCodage);
     });
-    echec_ = false;
   } catch (const ErreurProjet&) {
-    echec_ = true;
+    lu.echec = true;
   } catch (const sqlite::ErreurSqlite&) {
-    echec_ = true;
+    lu.echec = true;
   } catch (const std::filesystem::filesystem_error&) {
-    echec_ = true;
+    lu.echec = true;
   }
+  return lu;
+}
+
+void CodageEtat::prendre(CorpusLu lu) {
+  if (lu.documents) documents_ = std::move(*lu.documents);
+  if (lu.codes) codes_ = std::move(*lu.codes);
+  if (lu.passages) passages_ = std::move(*lu.passages);
+  if (lu.memos) memos_ = std::move(*lu.memos);
+  echec_ = lu.echec;
   const bool present = choisi_ && std::any_of(documents_.cbegin(), documents_.cend(),
                                               [this](const DocumentCorpus& d) { return d.id == *choisi_; });
   if (!present) {
@@ -91,8 +111,12 @@ void CodageEtat::selectionner(qint64 a, qint64 b) {
   const qint64 n = d->texte.size();
   qint64 debut = std::clamp<qint64>(std::min(a, b), 0, n);
   qint64 fin = std::clamp<qint64>(std::max(a, b), 0, n);
-  while (debut < fin && d->texte[debut].isSpace()) ++debut;
-  while (debut < fin && d->texte[fin - 1].isSpace()) --fin;
+  // Whole characters: a letter keeps its combining accents, an emoji its
+  // skin tone; a blank is left out only when it is a character of its own.
+  textes::Graphemes caracteres(d->texte);
+  if (debut < fin) std::tie(debut, fin) = caracteres.etendre(debut, fin);
+  while (debut < fin && d->texte[debut].isSpace() && caracteres.estLimite(debut + 1)) ++debut;
+  while (debut < fin && d->texte[fin - 1].isSpace() && caracteres.estLimite(fin - 1)) --fin;
   std::optional<SelectionTexte> nouvelle;
   if (debut < fin) nouvelle = SelectionTexte{debut, fin};
   if (nouvelle == selection_) return;
@@ -123,6 +147,11 @@ void CodageEtat::signalerEchec() {
 }
 
 bool CodageEtat::essayer(const std::function<void(FichierProjet&)>& action) {
+  if (importEnCours_) {
+    dire(texteIu("Un import est en cours. Réessayez une fois qu'il sera terminé.",
+                 "An import is under way. Try again once it is done."));
+    return false;
+  }
   try {
     FichierProjet::avec(chemin_, action);
   } catch (const ErreurProjet& e) {
@@ -203,10 +232,62 @@ bool CodageEtat::marquerRelu(const QString& documentId, bool relu) {
   });
 }
 
-std::optional<ResultatImportQda> CodageEtat::importerQda(const ProjetQda& projet) {
-  ResultatImportQda r;
-  if (!ecrire([&](FichierProjet& f) { r = f.importerQda(projet); })) return std::nullopt;
-  return r;
+namespace {
+
+// What the import's worker gives back: the counts, the corpus read after
+// them, what it learnt of the file, and how it failed.
+struct ImportFait {
+  std::optional<ResultatImportQda> compte;
+  CodageEtat::CorpusLu lu;
+  bool echec = false;            // the file could not be opened or written
+  std::exception_ptr refus;      // a refusal of the store, or an error of another kind
+  MemoireProjets memoire;
+};
+
+ImportFait importerAilleurs(QString chemin, ProjetQda projet, MemoireProjets memoire) {
+  ImportFait fait;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      FichierProjet::avec(chemin, [&](FichierProjet& f) { fait.compte = f.importerQda(projet); });
+      fait.lu = CodageEtat::lireCorpus(chemin);
+    } catch (const ErreurProjet& e) {
+      if (e.raison() == RaisonErreurProjet::valeurInvalide) fait.refus = std::current_exception();
+      else fait.echec = true;
+    } catch (const sqlite::ErreurSqlite&) {
+      fait.echec = true;
+    } catch (const std::filesystem::filesystem_error&) {
+      fait.echec = true;
+    } catch (...) {
+      fait.refus = std::current_exception();
+    }
+  }
+  fait.memoire = std::move(memoire);
+  return fait;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda projet) {
+  if (importEnCours_) {
+    dire(texteIu("Un import est en cours. Réessayez une fois qu'il sera terminé.",
+                 "An import is under way. Try again once it is done."));
+    co_return std::nullopt;
+  }
+  importEnCours_ = true;
+  QPointer<CodageEtat> moi(this);
+  const ImportFait fait =
+      co_await QtConcurrent::run(&importerAilleurs, chemin_, std::move(projet), MemoireProjets::copie());
+  MemoireProjets::courante().reprendre(fait.memoire);
+  if (!moi) co_return std::nullopt;
+  importEnCours_ = false;
+  if (fait.refus) std::rethrow_exception(fait.refus);
+  if (fait.echec) {
+    signalerEchec();
+    co_return std::nullopt;
+  }
+  prendre(fait.lu);
+  co_return fait.compte;
 }
 
 std::optional<QByteArray> CodageEtat::exporterQda() {

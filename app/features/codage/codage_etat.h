@@ -20,6 +20,8 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -29,7 +31,7 @@ namespace tessamuro {
 class FichierProjet;
 
 // A range of the chosen document's text: 0 <= debut < fin <= its length,
-// neither end white space.
+// on whole characters, neither end white space.
 struct SelectionTexte {
   qint64 debut = 0;
   qint64 fin = 0;
@@ -63,6 +65,18 @@ class CodageEtat : public QObject {
 
   // Reads documents, codes, passages and memos again; the retry of a failure.
   void relire();
+  // The lists as read from the file, each one kept as soon as it is read
+  // (a failure keeps the others); echec when a read failed. Any thread
+  // may read them.
+  struct CorpusLu {
+    std::optional<QList<DocumentCorpus>> documents;
+    std::optional<QList<CodeTheme>> codes;
+    std::optional<QList<Passage>> passages;
+    std::optional<QMap<QString, QString>> memos;
+    bool echec = false;
+  };
+  static CorpusLu lireCorpus(const QString& chemin);
+
   std::optional<DocumentCorpus> document() const;
   QList<Passage> passagesDuDocument() const;
   std::optional<QString> texteSelectionne() const;
@@ -71,8 +85,10 @@ class CodageEtat : public QObject {
   QHash<QString, int> effectifs() const;
 
   void choisir(const QString& documentId);
-  // Two positions in either order, clamped to the text and narrowed past
-  // white space at both ends; the selection callback of the coded text.
+  // Two positions in either order, clamped to the text, widened to whole
+  // characters (a letter and its accents, an emoji and its skin tone) and
+  // narrowed past white space at both ends; the selection callback of the
+  // coded text.
   void selectionner(qint64 a, qint64 b);
   void montrerPassage(const std::optional<QString>& passageId);
   void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
@@ -89,7 +105,14 @@ class CodageEtat : public QObject {
   bool supprimerCode(const QString& codeId);
   bool supprimerDocument(const QString& documentId);
   bool marquerRelu(const QString& documentId, bool relu);
-  std::optional<ResultatImportQda> importerQda(const ProjetQda& projet);
+  // The project imported on a worker, which opens the file, writes it and
+  // reads the corpus again, so that the window stays free however large the
+  // file; the counts, or none when the file failed (echec set) or another
+  // import is under way. A value the store refuses is thrown here.
+  QCoro::Task<std::optional<ResultatImportQda>> importerQda(ProjetQda projet);
+  // While an import runs, every other change and the export are refused
+  // with a message, rather than waiting for the file on the window's thread.
+  bool importEnCours() const { return importEnCours_; }
   // The ".qdpx" of the corpus; none when no document has a text, or when the
   // file could not be read (echec then set and notified).
   std::optional<QByteArray> exporterQda();
@@ -98,6 +121,8 @@ class CodageEtat : public QObject {
   void changed();
 
  private:
+  // Takes the lists read, follows the chosen document and the shown passage, notifies.
+  void prendre(CorpusLu lu);
   // Runs one change; true on success (the state is read again), false when
   // the file failed (echec set). valeurInvalide passes.
   bool ecrire(const std::function<void(FichierProjet&)>& changement);
@@ -115,6 +140,7 @@ class CodageEtat : public QObject {
   std::optional<QString> passageMontre_;
   bool echec_ = false;
   std::optional<MessageCodage> message_;
+  bool importEnCours_ = false;
 };
 
 }  // namespace tessamuro

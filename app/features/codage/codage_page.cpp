@@ -28,7 +28,11 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QSet>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -88,7 +92,38 @@ QString nonRepris(const QString& genre, qint64 n) {
   if (genre == QLatin1String("note")) return nom("note", "notes", "note", "notes");
   if (genre == QLatin1String("description"))
     return nom("description", "descriptions", "description", "descriptions");
+  if (genre == QLatin1String("code_sans_nom"))
+    return nom("code sans nom", "codes sans nom", "code without a name", "codes without a name");
+  if (genre == QLatin1String("code_sans_identifiant"))
+    return nom("code sans identifiant", "codes sans identifiant", "code without an identifier",
+               "codes without an identifier");
+  if (genre == QLatin1String("sous_code"))
+    return nom("sous-code d'un code écarté", "sous-codes de codes écartés", "sub-code of a code left out",
+               "sub-codes of codes left out");
+  if (genre == QLatin1String("codage_code_ecarte"))
+    return nom("codage d'un code écarté", "codages de codes écartés", "coding with a code left out",
+               "codings with codes left out");
+  if (genre == QLatin1String("codage_sans_code"))
+    return nom("codage d'un code absent du fichier", "codages de codes absents du fichier",
+               "coding with a code missing from the file", "codings with codes missing from the file");
+  if (genre == QLatin1String("selection_hors_texte"))
+    return nom("sélection hors de son texte", "sélections hors de leur texte", "selection outside its text",
+               "selections outside their text");
+  if (genre == QLatin1String("selection_vide"))
+    return nom("sélection vide", "sélections vides", "empty selection", "empty selections");
+  if (genre == QLatin1String("selection_inversee"))
+    return nom("sélection inversée", "sélections inversées", "reversed selection", "reversed selections");
   return nom("lien", "liens", "link", "links");
+}
+
+// The kinds of items a file holds broken, which no program could take in
+// as they are, apart from those Tessamuro does not handle yet.
+bool estEcarte(const QString& genre) {
+  static const QSet<QString> ecartes = {
+      QStringLiteral("code_sans_nom"),      QStringLiteral("code_sans_identifiant"), QStringLiteral("sous_code"),
+      QStringLiteral("codage_code_ecarte"), QStringLiteral("codage_sans_code"),      QStringLiteral("selection_hors_texte"),
+      QStringLiteral("selection_vide"),     QStringLiteral("selection_inversee")};
+  return ecartes.contains(genre);
 }
 
 }  // namespace
@@ -257,13 +292,19 @@ QString passagesTrouves(int n) {
 
 QString rapportImportQda(const ResultatImportQda& r, const QList<std::pair<QString, qint64>>& laisses) {
   QString texte = AppLocalizations::of().codageQdaImporte(r.documents, r.codes, r.passages);
-  if (laisses.isEmpty()) return texte;
-  QStringList liste;
-  for (const auto& [genre, n] : laisses) liste << nonRepris(genre, n);
-  return texte + QLatin1Char(' ') +
-         texteIu("Non repris, car Tessamuro ne les gère pas encore : ",
-                 "Not imported, because Tessamuro does not handle them yet: ") +
-         liste.join(QStringLiteral(", ")) + QLatin1Char('.');
+  QStringList nonGeres, ecartes;
+  for (const auto& [genre, n] : laisses) (estEcarte(genre) ? ecartes : nonGeres) << nonRepris(genre, n);
+  if (!nonGeres.isEmpty())
+    texte += QLatin1Char(' ') +
+             texteIu("Non repris, car Tessamuro ne les gère pas encore : ",
+                     "Not imported, because Tessamuro does not handle them yet: ") +
+             nonGeres.join(QStringLiteral(", ")) + QLatin1Char('.');
+  if (!ecartes.isEmpty())
+    texte += QLatin1Char(' ') +
+             texteIu("Écartés, car incomplets ou incohérents dans le fichier : ",
+                     "Left out, because the file holds them incomplete or inconsistent: ") +
+             ecartes.join(QStringLiteral(", ")) + QLatin1Char('.');
+  return texte;
 }
 
 QString nomExport(const QString& nomProjet) { return graphique_page::nomDeFichier(nomProjet) + QStringLiteral(".qdpx"); }
@@ -414,8 +455,9 @@ QCoro::Task<> importerReponsesOuvertes(QWidget* contexte, CodageEtat& etat, QLis
                                     TmGenreBouton::principal, [d] { d->accept(); })});
   if (!co_await ouvrir(d) || !garde) co_return;
   const int n = garde->importerReponses(*choisie);
-  // A file that failed shows the screen's failure alert instead.
-  if (garde->echec()) co_return;
+  // A file that failed shows the screen's failure alert instead; an import
+  // under way has said why nothing was done.
+  if (garde->echec() || garde->importEnCours()) co_return;
   garde->dire(reponsesImportees(n));
 }
 
@@ -691,23 +733,54 @@ QCoro::Task<> croiserAvecLeProfil(QWidget* contexte, CodageEtat& etat, const Tab
   co_await ouvrir(d);
 }
 
-void importerQda(CodageEtat& etat, const QByteArray& octets) {
-  ProjetQda projet;
+namespace {
+
+// A file read on a worker: the project, or which refusal to say.
+struct QdpxLu {
+  std::optional<ProjetQda> projet;
+  bool tropVolumineux = false;
+};
+
+QdpxLu lireQdpxAilleurs(QByteArray octets) {
+  QdpxLu lu;
   try {
-    projet = refi_qda::lireQdpx(octets);
+    lu.projet = refi_qda::lireQdpx(octets);
   } catch (const ErreurTailleImport&) {
-    etat.dire(texteTropVolumineux(), TmGenreAlerte::erreur);
-    return;
+    lu.tropVolumineux = true;
   } catch (const std::exception&) {
-    etat.dire(texteIu("Ce fichier n'est pas un projet REFI-QDA (.qdpx) lisible.",
-                      "This file is not a readable REFI-QDA project (.qdpx)."),
-              TmGenreAlerte::erreur);
-    return;
   }
-  const std::optional<ResultatImportQda> r = etat.importerQda(projet);
-  if (!r) return;
-  etat.dire(rapportImportQda(*r, projet.nonRepris),
-            projet.nonRepris.isEmpty() ? TmGenreAlerte::information : TmGenreAlerte::avertissement);
+  return lu;
+}
+
+}  // namespace
+
+QCoro::Task<> importerQda(CodageEtat& etat, QByteArray octets) {
+  QPointer<CodageEtat> garde(&etat);
+  // Read and written on workers: a file of a hundred thousand codes or
+  // sources takes seconds, during which the window goes on.
+  etat.dire(texteIu("Import du fichier en cours…", "Importing the file…"));
+  QdpxLu lu = co_await QtConcurrent::run(&lireQdpxAilleurs, std::move(octets));
+  if (!garde) co_return;
+  if (lu.tropVolumineux) {
+    garde->dire(texteTropVolumineux(), TmGenreAlerte::erreur);
+    co_return;
+  }
+  if (!lu.projet) {
+    garde->dire(texteIu("Ce fichier n'est pas un projet REFI-QDA (.qdpx) lisible.",
+                        "This file is not a readable REFI-QDA project (.qdpx)."),
+                TmGenreAlerte::erreur);
+    co_return;
+  }
+  const QList<std::pair<QString, qint64>> nonRepris = lu.projet->nonRepris;
+  const std::optional<ResultatImportQda> r = co_await garde->importerQda(std::move(*lu.projet));
+  if (!garde) co_return;
+  if (!r) {
+    // The failure alert tells a file that failed; the word of progress goes.
+    if (garde->echec()) garde->fermerMessage();
+    co_return;
+  }
+  garde->dire(rapportImportQda(*r, nonRepris),
+              nonRepris.isEmpty() ? TmGenreAlerte::information : TmGenreAlerte::avertissement);
 }
 
 QCoro::Task<> importerDepuisQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil) {
@@ -728,7 +801,7 @@ QCoro::Task<> importerDepuisQda(QWidget* contexte, CodageEtat& etat, Appareil& a
     co_return;
   }
   if (!f) co_return;
-  importerQda(*garde, f->octets);
+  co_await importerQda(*garde, std::move(f->octets));
 }
 
 QCoro::Task<> exporterEnQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil, QString nomProjet) {
@@ -736,8 +809,9 @@ QCoro::Task<> exporterEnQda(QWidget* contexte, CodageEtat& etat, Appareil& appar
   QPointer<CodageEtat> garde(&etat);
   const std::optional<QByteArray> octets = etat.exporterQda();
   if (!octets) {
-    // A file that failed shows the screen's failure alert instead.
-    if (!etat.echec())
+    // A file that failed shows the screen's failure alert instead; an import
+    // under way has said why nothing was done.
+    if (!etat.echec() && !etat.importEnCours())
       etat.dire(texteIu("Le corpus n'a aucun texte à exporter.", "The corpus has no text to export."));
     co_return;
   }

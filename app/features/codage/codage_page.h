@@ -94,8 +94,9 @@ QCoro::Task<> rechercherDansLeCorpus(QWidget* contexte, CodageEtat& etat);
 QCoro::Task<> croiserAvecLeProfil(QWidget* contexte, CodageEtat& etat, const Tableau* tableau);
 QCoro::Task<> importerDepuisQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil);
 QCoro::Task<> exporterEnQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil, QString nomProjet);
-// The report of a file read with `refi_qda::lireQdpx`, told through the state.
-void importerQda(CodageEtat& etat, const QByteArray& octets);
+// The file read with `refi_qda::lireQdpx` and imported, both on workers;
+// its report told through the state.
+QCoro::Task<> importerQda(CodageEtat& etat, QByteArray octets);
 
 }  // namespace codage_page
 }  // namespace tessamuro

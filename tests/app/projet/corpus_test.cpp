@@ -139,6 +139,21 @@ TEST_F(Corpus, CoderDecoderEtLesBornes) {
   EXPECT_TRUE(f().memos(QStringLiteral("codage")).isEmpty());
 }
 
+// A coded passage never cuts a character in two: a range that ends inside a
+// letter and its combining accent, or inside an emoji, is stored widened to
+// the whole character, and coding the whole character again finds it.
+TEST_F(Corpus, UnPassageCouvreDesCaracteresEntiers) {
+  const DocumentCorpus d = f().ajouterDocument(QStringLiteral("Zoe\u0308 \U0001F44D\U0001F3FD"), QStringLiteral("D"));
+  const CodeTheme c = f().ajouterCode(QStringLiteral("C"), std::nullopt);
+  const struct { qint64 debut, fin, debutStocke, finStocke; } cas[] = {
+      {0, 3, 0, 4}, {3, 4, 2, 4}, {5, 6, 5, 9}, {6, 9, 5, 9}, {0, 9, 0, 9}};
+  for (const auto& k : cas) {
+    const Passage p = f().coder(c.id, k.debut, d.id, k.fin);
+    EXPECT_EQ((std::pair{p.debut, p.fin}), (std::pair{k.debutStocke, k.finStocke})) << k.debut << " " << k.fin;
+  }
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM codage")), 4);
+}
+
 TEST_F(Corpus, LesReponsesOuvertesDevientDesDocumentsUneSeuleFois) {
   const Variable v = f().ajouterVariable(QStringLiteral("avis"), QStringLiteral("texte"), QStringLiteral(" Votre avis "), {});
   const Variable n = f().ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});

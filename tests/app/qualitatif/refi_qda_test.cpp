@@ -120,10 +120,52 @@ TEST(RefiQda, LireUnProjetComplet) {
   EXPECT_EQ(entier.selections[0].debut, 0);
   EXPECT_EQ(entier.selections[0].fin, entier.texte.size());
 
-  // In the order each kind was first met, not in alphabetical order.
+  // In the order each kind was first met, not in alphabetical order; broken
+  // items too: the nameless code and its two sub-codes, the code without a
+  // GUID, the empty selection, the one past the text and the one whose start
+  // is no number, the coding of a sub-code left out and the one of no code.
   const QList<std::pair<QString, qint64>> nonRepris = {
-      {"image", 3}, {"externe", 3}, {"audio", 1}, {"variable", 5}, {"ensemble", 1}};
+      {"code_sans_nom", 1},        {"sous_code", 2},      {"code_sans_identifiant", 1},
+      {"image", 3},                {"selection_vide", 1}, {"selection_hors_texte", 2},
+      {"codage_code_ecarte", 1},   {"codage_sans_code", 1}, {"externe", 3},
+      {"audio", 1},                {"variable", 5},       {"ensemble", 1}};
   EXPECT_EQ(p.nonRepris, nonRepris);
+}
+
+// What a file holds broken is counted, kind by kind, rather than dropped
+// without a word; a selection dropped for its range counts once, not once
+// per coding it carries.
+TEST(RefiQda, CeQuiEstEcarteEstCompte) {
+  const QByteArray document = projet(R"(<CodeBook><Codes>
+    <Code guid="a" name="A"/>
+    <Code guid="x" name=""><Code guid="x1" name="X1"><Code guid="x11" name="X11"/></Code></Code>
+    <Code name="Sans GUID"><Code guid="y1" name="Y1"/></Code>
+    </Codes></CodeBook><Sources>
+    <TextSource guid="s" name="T"><PlainTextContent>ábcdef</PlainTextContent>
+     <PlainTextSelection startPosition="0" endPosition="2"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="0" endPosition="3"><Coding><CodeRef targetGUID="x"/></Coding>
+      <Coding><CodeRef targetGUID="x11"/></Coding><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="1" endPosition="4"><Coding><CodeRef targetGUID="y1"/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="2" endPosition="3"><Coding><CodeRef targetGUID="perdu"/></Coding>
+      <Coding/><Coding><CodeRef/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="3" endPosition="3"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="5" endPosition="2"><Coding><CodeRef targetGUID="a"/></Coding>
+      <Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="4" endPosition="8"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+     <PlainTextSelection startPosition="-1" endPosition="2"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+     <Coding><CodeRef targetGUID="x1"/></Coding>
+    </TextSource></Sources>)");
+  const ProjetQda p = refi_qda::lireQdpx(qdpx("project.qde", document));
+  ASSERT_EQ(p.codes.size(), 1);
+  ASSERT_EQ(p.sources.size(), 1);
+  // 0 to 2, and 0 to 3 by A alone; the text's own coding cites a sub-code left out.
+  ASSERT_EQ(p.sources[0].selections.size(), 2);
+  EXPECT_EQ(p.sources[0].selections[1].codes, QStringList{"a"});
+  const QList<std::pair<QString, qint64>> attendu = {
+      {"code_sans_nom", 1},        {"sous_code", 3},          {"code_sans_identifiant", 1},
+      {"codage_code_ecarte", 4},   {"codage_sans_code", 3},   {"selection_vide", 1},
+      {"selection_inversee", 1},   {"selection_hors_texte", 2}};
+  EXPECT_EQ(p.nonRepris, attendu);
 }
 
 TEST(RefiQda, CeQuiNEstPasUnProjet) {
@@ -189,6 +231,38 @@ TEST(RefiQda, UneSourceQuiGonfleAuDelaDUnFichierTexteEstRefusee) {
         .suite = "</PlainTextContent></TextSource></Sources></Project>",
         .niveau = 9}});
   EXPECT_THROW(refi_qda::lireQdpx(dedans), ErreurTailleImport);
+}
+
+// An entry cited by many sources is inflated once and its text shared by
+// them, found whatever the case of the path; what the citations hand on
+// together stays within what an archive's entries may expand to.
+TEST(RefiQda, UneEntreeCiteeEstLueUneFois) {
+  const auto citant = [](int fois, const QByteArray& chemin) {
+    QByteArray sources = "<Sources>";
+    for (int k = 0; k < fois; ++k)
+      sources += "<TextSource guid=\"s" + QByteArray::number(k) + "\" name=\"Copie\" plainTextPath=\"" + chemin + "\"/>";
+    return projet(sources + "</Sources>");
+  };
+  const ProjetQda p = refi_qda::lireQdpx(qdpx("project.qde", citant(3, "internal://Commun.TXT"),
+                                              {{.nom = "sources/commun.txt", .donnees = "Texte partagé\n"}}));
+  ASSERT_EQ(p.sources.size(), 3);
+  for (const SourceQda& s : p.sources) {
+    EXPECT_EQ(s.texte, QStringLiteral("Texte partagé\n"));
+    EXPECT_EQ(s.texte.constData(), p.sources[0].texte.constData());  // one text, not three copies
+  }
+  // A text with CR LF is normalised for each source; its entry is still read once.
+  const ProjetQda crlf = refi_qda::lireQdpx(
+      qdpx("project.qde", citant(2, "internal://c.txt"), {{.nom = "sources/c.txt", .donnees = "a\r\nb"}}));
+  ASSERT_EQ(crlf.sources.size(), 2);
+  EXPECT_EQ(crlf.sources[1].texte, "a\nb");
+
+  // 5,000,000 bytes cited 80 times stay under the 400 MiB all entries may
+  // expand to; cited 90 times they pass it.
+  const EntreeFabriquee grande{.nom = "sources/g.txt", .motif = "texte", .repetitions = 1000000, .niveau = 9};
+  const ProjetQda lue = refi_qda::lireQdpx(qdpx("project.qde", citant(80, "internal://g.txt"), {grande}));
+  ASSERT_EQ(lue.sources.size(), 80);
+  EXPECT_EQ(lue.sources[79].texte.size(), 5000000);
+  EXPECT_THROW(refi_qda::lireQdpx(qdpx("project.qde", citant(90, "internal://g.txt"), {grande})), ErreurTailleImport);
 }
 
 // --- Import ------------------------------------------------------------------------

@@ -6,10 +6,14 @@
 #include "projet/fichier_projet.h"
 #include "qualitatif/refi_qda.h"
 
+#include "qt/attendre.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -70,6 +74,34 @@ TEST_F(Codage, SelectionResserreeAuxBlancs) {
   EXPECT_EQ(avis.count(), 0);
   etat.selectionner(2, 10);
   EXPECT_EQ(avis.count(), 1);
+}
+
+// A selection holds whole characters of the stored text: an end inside a
+// letter and its combining accent, or inside an emoji and its skin tone,
+// moves out to take all of it; white space is left out only where it stands
+// alone.
+TEST_F(Codage, SelectionSurDesCaracteresEntiers) {
+  // Z o e ◌̈ ␠ a ␠ d i t ␠ 👍 🏽 ␠ ◌̈ b: the thumb and its tone are 11 to 15.
+  ajouter(QStringLiteral("Zoe\u0308 a dit \U0001F44D\U0001F3FD \u0308b"), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  const struct { qint64 a, b; std::optional<SelectionTexte> attendue; } cas[] = {
+      {0, 3, SelectionTexte{0, 4}},     // Zoe without its diaeresis
+      {3, 1, SelectionTexte{1, 4}},     // either order
+      {12, 13, SelectionTexte{11, 15}}, // inside the thumb
+      {4, 13, SelectionTexte{5, 15}},   // a space alone is left out
+      {15, 18, SelectionTexte{15, 18}}, // a space bearing an accent is a character
+      {3, 3, std::nullopt},
+  };
+  for (const auto& c : cas) {
+    etat.selectionner(c.a, c.b);
+    EXPECT_EQ(etat.selection(), c.attendue) << c.a << " " << c.b;
+  }
+  etat.selectionner(0, 3);
+  EXPECT_EQ(etat.texteSelectionne(), QStringLiteral("Zoe\u0308"));
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Nom"), std::nullopt, true));
+  ASSERT_EQ(etat.passages().size(), 1);
+  EXPECT_EQ(etat.passages()[0].debut, 0);
+  EXPECT_EQ(etat.passages()[0].fin, 4);
 }
 
 TEST_F(Codage, CoderEtMontrer) {
@@ -233,7 +265,7 @@ TEST_F(Codage, FichierIlisibleEtRetour) {
   EXPECT_TRUE(etat.echec());
   EXPECT_EQ(avis.count(), 1);
   EXPECT_EQ(etat.selection(), (SelectionTexte{0, 3}));  // nothing changed
-  EXPECT_EQ(etat.importerQda(ProjetQda{}), std::nullopt);
+  EXPECT_EQ(essais::attendre(etat.importerQda(ProjetQda{})), std::nullopt);
   EXPECT_EQ(etat.importerReponses(QStringLiteral("v")), 0);
   etat.relire();
   EXPECT_TRUE(etat.echec());
@@ -257,7 +289,7 @@ TEST_F(Codage, EchangeQda) {
   ProjetQda qda;
   qda.codes = {{"g", "Peur", "", std::nullopt}};
   qda.sources = {{"Entretien", "Je crains", {{3, 9, {"g"}, "note"}}}};
-  const auto compte = etat.importerQda(qda);
+  const auto compte = essais::attendre(etat.importerQda(qda));
   ASSERT_TRUE(compte);
   EXPECT_EQ(compte->codes, 1);
   EXPECT_EQ(compte->documents, 1);
@@ -273,6 +305,54 @@ TEST_F(Codage, EchangeQda) {
   EXPECT_EQ(lu.sources[0].nom, "Entretien");
   ASSERT_EQ(lu.sources[0].selections.size(), 1);
   EXPECT_EQ(lu.sources[0].selections[0].memo, "note");
+}
+
+// The import runs on a worker: while the file is held by another program,
+// the call has returned, the event loop runs, and a change asked meanwhile
+// is refused at once with a word instead of waiting for the file on the
+// window's thread; once the file is free the import ends and the corpus is
+// read again.
+TEST_F(Codage, ImportSurUnTravailleur) {
+  const QString doc = ajouter(QStringLiteral("Je crains l'avenir."), QStringLiteral("T"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+  std::optional<std::optional<ResultatImportQda>> fini;
+  auto importer = [&]() -> QCoro::Task<> { fini = co_await etat.importerQda(qda); };
+  QCoro::Task<> tache = importer();
+  EXPECT_FALSE(fini);
+  EXPECT_TRUE(etat.importEnCours());
+  bool tour = false;
+  QTimer::singleShot(0, [&] { tour = true; });
+  QTest::qWait(100);
+  EXPECT_TRUE(tour);
+  EXPECT_FALSE(fini);
+
+  etat.selectionner(3, 9);
+  EXPECT_FALSE(etat.coderAvec(etat.codes().first().id));
+  EXPECT_FALSE(etat.echec());
+  ASSERT_TRUE(etat.message());
+  EXPECT_EQ(etat.message()->texte, QStringLiteral("An import is under way. Try again once it is done."));
+  EXPECT_EQ(essais::attendre(etat.importerQda(qda)), std::nullopt);  // one import at a time
+
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  essais::attendre(std::move(tache));
+  ASSERT_TRUE(fini && *fini);
+  EXPECT_EQ((**fini).codes, 1);
+  EXPECT_EQ((**fini).documents, 1);
+  EXPECT_EQ((**fini).passages, 1);
+  EXPECT_FALSE(etat.importEnCours());
+  EXPECT_EQ(etat.documents().size(), 2);
+  EXPECT_EQ(etat.codes().size(), 2);
+  EXPECT_EQ(etat.passages().size(), 1);
+  EXPECT_EQ(etat.choisi(), doc);
+  EXPECT_TRUE(etat.coderAvec(etat.codes().first().id));  // changes go again
 }
 
 }  // namespace

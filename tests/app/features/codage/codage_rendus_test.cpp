@@ -204,8 +204,8 @@ TEST_P(RendusCodage, CodesHomonymes) {
     const QString chemin = dossier_.filePath(QStringLiteral("homonymes-") + lg + QStringLiteral(".tessamuro"));
     FichierProjet::creer(chemin, QStringLiteral("Marché")).fermer();
     CodageEtat etat(chemin);
-    ASSERT_TRUE(etat.importerQda(refi_qda::lireQdpx(essais::lireFichier(
-        QStringLiteral(TM_SOURCES "/tests/app/qualitatif/references/homonymes.qdpx")))));
+    ASSERT_TRUE(essais::attendre(etat.importerQda(refi_qda::lireQdpx(essais::lireFichier(
+        QStringLiteral(TM_SOURCES "/tests/app/qualitatif/references/homonymes.qdpx"))))));
     const qsizetype marche = etat.document()->texte.indexOf(QStringLiteral("marché"));
     for (const Passage& p : etat.passagesDuDocument())
       if (p.debut == marche) etat.montrerPassage(p.id);

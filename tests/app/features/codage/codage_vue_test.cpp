@@ -28,6 +28,7 @@
 #include "qualitatif/refi_qda.h"
 #include "serveur/ia.h"
 #include "qt/vues_essais.h"
+#include "qt/zip_fabrique.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,12 @@ TEST(ReglesCodage, RapportImportQda) {
       {QStringLiteral("video"), 3},    {QStringLiteral("externe"), 2},  {QStringLiteral("variable"), 1},
       {QStringLiteral("cas"), 2},      {QStringLiteral("ensemble"), 1}, {QStringLiteral("lien"), 4},
       {QStringLiteral("description"), 2}, {QStringLiteral("note"), 1}};
+  const QList<std::pair<QString, qint64>> casses{
+      {QStringLiteral("code_sans_nom"), 1},        {QStringLiteral("sous_code"), 2},
+      {QStringLiteral("image"), 1},                {QStringLiteral("code_sans_identifiant"), 2},
+      {QStringLiteral("codage_code_ecarte"), 3},   {QStringLiteral("codage_sans_code"), 1},
+      {QStringLiteral("selection_hors_texte"), 1}, {QStringLiteral("selection_vide"), 2},
+      {QStringLiteral("selection_inversee"), 1}};
   const struct { ResultatImportQda r; QList<std::pair<QString, qint64>> laisses; const char* fr; const char* en; } cas[] = {
       {{.codes = 0, .documents = 0, .passages = 0}, {},
        "Importé : aucun document, aucun code nouveau, aucun passage codé.",
@@ -190,6 +197,23 @@ TEST(ReglesCodage, RapportImportQda) {
        "Imported: 2 documents, 4 new codes, 9 coded passages. Not imported, because Tessamuro does not handle them "
        "yet: 1 picture, 2 PDF documents, 1 audio recording, 3 videos, 2 texts missing from the file, 1 variable, "
        "2 cases, 1 set, 4 links, 2 descriptions, 1 note."},
+      // What the file holds broken has a sentence of its own, after what is not handled.
+      {{.codes = 1, .documents = 1, .passages = 2}, casses,
+       "Importé : 1 document, 1 code nouveau, 2 passages codés. Non repris, car Tessamuro ne les gère pas encore : "
+       "1 image. Écartés, car incomplets ou incohérents dans le fichier : 1 code sans nom, 2 sous-codes de codes "
+       "écartés, 2 codes sans identifiant, 3 codages de codes écartés, 1 codage d'un code absent du fichier, "
+       "1 sélection hors de son texte, 2 sélections vides, 1 sélection inversée.",
+       "Imported: 1 document, 1 new code, 2 coded passages. Not imported, because Tessamuro does not handle them "
+       "yet: 1 picture. Left out, because the file holds them incomplete or inconsistent: 1 code without a name, "
+       "2 sub-codes of codes left out, 2 codes without an identifier, 3 codings with codes left out, 1 coding with "
+       "a code missing from the file, 1 selection outside its text, 2 empty selections, 1 reversed selection."},
+      {{.codes = 0, .documents = 1, .passages = 0}, {{QStringLiteral("sous_code"), 1}, {QStringLiteral("codage_sans_code"), 4}, {QStringLiteral("selection_hors_texte"), 3}, {QStringLiteral("selection_inversee"), 2}},
+       "Importé : 1 document, aucun code nouveau, aucun passage codé. Écartés, car incomplets ou incohérents dans le "
+       "fichier : 1 sous-code d'un code écarté, 4 codages de codes absents du fichier, 3 sélections hors de leur "
+       "texte, 2 sélections inversées.",
+       "Imported: 1 document, no new code, no coded passage. Left out, because the file holds them incomplete or "
+       "inconsistent: 1 sub-code of a code left out, 4 codings with codes missing from the file, 3 selections "
+       "outside their text, 2 reversed selections."},
   };
   for (const auto& c : cas) {
     EXPECT_EQ(codage_page::rapportImportQda(c.r, c.laisses), u(c.fr));
@@ -788,7 +812,7 @@ TEST_F(EcranCodage, DialoguesSansEcran) {
   EXPECT_EQ(etat.message()->texte, u("Le corpus n'a aucun texte à exporter."));
   EXPECT_TRUE(appareil_.enregistres.isEmpty());
   // Not a REFI-QDA file, then an import that reports what was left aside.
-  codage_page::importerQda(etat, QByteArray("pas une archive"));
+  essais::attendre(codage_page::importerQda(etat, QByteArray("pas une archive")));
   EXPECT_EQ(etat.message()->texte, u("Ce fichier n'est pas un projet REFI-QDA (.qdpx) lisible."));
   EXPECT_EQ(etat.message()->genre, TmGenreAlerte::erreur);
 }
@@ -960,6 +984,119 @@ TEST_F(EcranCodage, RechercheMontreLeMotTrouve) {
     d->reject();
     essais::attendre();
   }
+}
+
+// Typed in the search field, « zoe » and « Zoë » find the « Zoë » of a text
+// written with a combining diaeresis, and « 👍 » the thumb with its skin
+// tone: a tap on the hit selects the whole character, and the code it gets
+// covers it whole.
+TEST_F(EcranCodage, RechercheEtCodageSurDesCaracteresEntiers) {
+  const QString texte = QStringLiteral("Zoe\u0308 a levé le \U0001F44D\U0001F3FD.");
+  ajouter(texte, QStringLiteral("Entretien Zoé"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Accord"), std::nullopt, false));
+  const QString accord = etat.codes().first().id;
+  auto v = vue(etat);
+  essais::montrerActive(*v);
+  essais::attendre();
+  const qsizetype pouce = texte.indexOf(QStringLiteral("\U0001F44D"));
+  const struct {
+    const char* cas;
+    QString frappe;
+    std::pair<qint64, qint64> attendu;
+  } cas[] = {
+      {"sans accent", QStringLiteral("zoe"), {0, 4}},
+      {"accent composé", QStringLiteral("Zo\u00EB"), {0, 4}},
+      {"pouce", QStringLiteral("\U0001F44D"), {pouce, pouce + 4}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    v->rechercherDansLeCorpus();
+    essais::attendre();
+    QPointer<TmDialogue> d = v->findChild<TmDialogue*>(QStringLiteral("dialogue-recherche"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window()));
+    auto* champ = essais::trouver<TmChamp>(*d, QStringLiteral("requete"));
+    ASSERT_EQ(QApplication::focusWidget(), champ->editeur());
+    // A key whose text is the whole character, as the keyboard or its input
+    // method gives it.
+    for (qsizetype i = 0; i < c.frappe.size();) {
+      const qsizetype n = c.frappe[i].isHighSurrogate() ? 2 : 1;
+      const QString t = c.frappe.mid(i, n);
+      QTest::sendKeyEvent(QTest::Press, champ->editeur(), Qt::Key_unknown, t, Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, champ->editeur(), Qt::Key_unknown, t, Qt::NoModifier);
+      essais::attendre();
+      i += n;
+    }
+    EXPECT_EQ(essais::texteDe(champ), c.frappe);
+    auto* ligne = essais::trouver<TmOccurrence>(*d, QStringLiteral("ligne"));
+    ASSERT_NE(ligne, nullptr);
+    EXPECT_EQ(ligne->morceaux().extrait, texte.mid(c.attendu.first, c.attendu.second - c.attendu.first));
+    essais::cliquerSouris(essais::trouver<TmCarte>(*d, QStringLiteral("occurrence")));
+    essais::attendre();
+    EXPECT_TRUE(!d || !d->isVisible());
+    ASSERT_TRUE(etat.selection());
+    EXPECT_EQ((std::pair{etat.selection()->debut, etat.selection()->fin}), c.attendu);
+    auto* extrait = essais::trouver<TmTexte>(*v, QStringLiteral("extrait"));
+    ASSERT_NE(extrait, nullptr);
+    EXPECT_EQ(extrait->texte(), QStringLiteral("« ") + texte.mid(c.attendu.first, c.attendu.second - c.attendu.first) +
+                                    QStringLiteral(" »"));
+    essais::cliquerSouris(essais::trouver<TmBouton>(*v, QStringLiteral("propose-") + accord));
+    essais::attendre();
+    ASSERT_TRUE(etat.passageMontre());
+    const Passage p = *std::find_if(etat.passages().cbegin(), etat.passages().cend(),
+                                    [&](const Passage& x) { return x.id == *etat.passageMontre(); });
+    EXPECT_EQ((std::pair{p.debut, p.fin}), c.attendu);
+  }
+  EXPECT_EQ(etat.passages().size(), 2);  // Zoë once, however it was found, and the thumb
+}
+
+// A file whose codes and selections are partly broken: what cannot be taken
+// is told kind by kind after the counts, as a warning, and kept in the
+// method log. While the file is held by another program the import waits on
+// its worker, the screen saying so, and goes on once the file is free.
+TEST_F(EcranCodage, LesCodagesEcartesSontDits) {
+  const QByteArray qde = R"(<?xml version="1.0" encoding="utf-8"?><Project xmlns="urn:QDA-XML:project:1.0" name="P">
+    <CodeBook><Codes><Code guid="a" name="Accord"/><Code guid="x" name=" "><Code guid="x1" name="Sous"/></Code>
+    </Codes></CodeBook><Sources><TextSource guid="s" name="Entretien"><PlainTextContent>Oui, bien sûr.</PlainTextContent>
+    <PlainTextSelection startPosition="0" endPosition="3"><Coding><CodeRef targetGUID="a"/></Coding>
+     <Coding><CodeRef targetGUID="x1"/></Coding></PlainTextSelection>
+    <PlainTextSelection startPosition="5" endPosition="9"><Coding><CodeRef targetGUID="disparu"/></Coding></PlainTextSelection>
+    <PlainTextSelection startPosition="5" endPosition="5"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+    <PlainTextSelection startPosition="9" endPosition="5"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+    <PlainTextSelection startPosition="10" endPosition="40"><Coding><CodeRef targetGUID="a"/></Coding></PlainTextSelection>
+    </TextSource></Sources></Project>)";
+  appareil_.qda = FichierChoisi{QStringLiteral("casse.qdpx"), essais::fabriquerZip({{.nom = "project.qde", .donnees = qde}})};
+  CodageEtat etat(chemin_);
+  auto v = vue(etat);
+  essais::montrerActive(*v);
+  essais::attendre();
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  essais::cliquerSouris(essais::trouver<TmBouton>(*v, QStringLiteral("importer")));
+  QTest::qWait(200);
+  ASSERT_TRUE(etat.message());
+  EXPECT_EQ(etat.message()->texte, u("Import du fichier en cours…"));
+  EXPECT_TRUE(etat.importEnCours());
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  autre.fermer();
+  for (int i = 0; i < 100 && etat.importEnCours(); ++i) essais::attendre();
+  ASSERT_FALSE(etat.importEnCours());
+  ASSERT_TRUE(etat.message());
+  EXPECT_EQ(etat.message()->texte,
+            u("Importé : 1 document, 1 code nouveau, 1 passage codé. Écartés, car incomplets ou incohérents dans le "
+              "fichier : 1 code sans nom, 1 sous-code d'un code écarté, 1 codage d'un code écarté, 1 codage d'un code "
+              "absent du fichier, 1 sélection vide, 1 sélection inversée, 1 sélection hors de son texte."));
+  EXPECT_EQ(etat.message()->genre, TmGenreAlerte::avertissement);
+  auto* alerte = essais::trouver<TmAlerte>(*v, QStringLiteral("message"));
+  ASSERT_NE(alerte, nullptr);
+  EXPECT_TRUE(alerte->isVisible());
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  const Json detail = Json::parse(json_souple::utf8(
+      f.base().valeur(QStringLiteral("SELECT detail FROM journal WHERE action = 'qda_importe'")).texte()));
+  EXPECT_EQ(detail["non_repris"], (Json{{"code_sans_nom", 1}, {"sous_code", 1}, {"codage_code_ecarte", 1},
+                                        {"codage_sans_code", 1}, {"selection_vide", 1}, {"selection_inversee", 1},
+                                        {"selection_hors_texte", 1}}));
 }
 
 }  // namespace
