@@ -214,6 +214,40 @@ TEST_P(RendusCodage, CodesHomonymes) {
   }
 }
 
+// An import whose file held broken codings: its warning names each kind
+// after the counts, above a selection whose « Zoë » was found typed
+// without its diaeresis and taken whole.
+TEST_P(RendusCodage, ImportAvecEcartes) {
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l(langue);
+    const QString lg = langue == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
+    const QString chemin = dossier_.filePath(QStringLiteral("ecartes-") + lg + QStringLiteral(".tessamuro"));
+    FichierProjet::creer(chemin, QStringLiteral("Zoé")).fermer();
+    {
+      FichierProjet f = FichierProjet::ouvrir(chemin);
+      f.ajouterDocument(QStringLiteral("Enquêteur : Qui vous a aidée ?\nAwa : Zoe\u0308, ma voisine \U0001F44D\U0001F3FD."),
+                        QStringLiteral("Entretien Awa"));
+      f.ajouterCode(QStringLiteral("Entraide"), std::nullopt);
+    }
+    CodageEtat etat(chemin);
+    const QList<Occurrence> zoe = corpus::rechercher(etat.documents(), QStringLiteral("zoe"));
+    ASSERT_EQ(zoe.size(), 1);
+    etat.selectionner(zoe[0].debut, zoe[0].fin);
+    etat.dire(codage_page::rapportImportQda({.codes = 3, .documents = 2, .passages = 14},
+                                           {{QStringLiteral("image"), 2},
+                                            {QStringLiteral("code_sans_nom"), 1},
+                                            {QStringLiteral("sous_code"), 2},
+                                            {QStringLiteral("codage_code_ecarte"), 5},
+                                            {QStringLiteral("codage_sans_code"), 1},
+                                            {QStringLiteral("selection_hors_texte"), 1},
+                                            {QStringLiteral("selection_vide"), 2},
+                                            {QStringLiteral("selection_inversee"), 1}}),
+              TmGenreAlerte::avertissement);
+    CodageVue v({.etat = &etat, .compact = GetParam().compact, .appareil = &appareil_, .nomProjet = "Zoé"});
+    rendre(v, this->chemin(QStringLiteral("ecartes"), lg));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, RendusCodage, essais::variantesRendu(1280), essais::nomVariante);
 // The desktop looks in a small and a large window too: the columns keep
 // their widths, the text between them takes what is left.
