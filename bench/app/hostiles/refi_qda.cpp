@@ -29,8 +29,8 @@ QByteArray qdpx(const QByteArray& contenu, std::vector<essais::EntreeFabriquee> 
 }
 
 // `n` codes, nine in ten of them under one of the first hundred, and one
-// source whose selections code each code once.
-QByteArray codes(qint64 n) {
+// source; with `coder`, its selections code each code once.
+QByteArray codes(qint64 n, bool coder) {
   QByteArray livre = "<CodeBook><Codes>";
   for (qint64 t = 0; t < std::min<qint64>(n, 100); ++t) {
     livre += "<Code guid=\"c" + nombre(t) + "\" name=\"Thème " + nombre(t) + "\" isCodable=\"true\">";
@@ -41,7 +41,7 @@ QByteArray codes(qint64 n) {
   livre += "</Codes></CodeBook>";
   QByteArray source = "<Sources><TextSource guid=\"s\" name=\"Entretien\"><PlainTextContent>" +
                       QByteArray("Un entretien assez long. ").repeated(400) + "</PlainTextContent>";
-  for (qint64 k = 0; k < n; ++k)
+  for (qint64 k = 0; coder && k < n; ++k)
     source += "<PlainTextSelection startPosition=\"" + nombre(k % 9000) + "\" endPosition=\"" + nombre(k % 9000 + 24) +
               "\"><Coding><CodeRef targetGUID=\"c" + nombre(k) + "\"/></Coding></PlainTextSelection>";
   source += "</TextSource></Sources>";
@@ -114,10 +114,11 @@ std::string importer(const QByteArray& octets) {
 }
 
 const InscriptionCas inscription({
-    {".qdpx : 10 000 codes, importés", "REFI-QDA", [] { return codes(10000); }, &importer},
-    {".qdpx : 30 000 codes, importés", "REFI-QDA", [] { return codes(30000); }, &importer},
-    {".qdpx : 60 000 codes, importés", "REFI-QDA", [] { return codes(60000); }, &importer},
-    {".qdpx : 100 000 codes, importés", "REFI-QDA", [] { return codes(100000); }, &importer},
+    {".qdpx : 10 000 codes, importés", "REFI-QDA", [] { return codes(10000, false); }, &importer},
+    {".qdpx : 30 000 codes, importés", "REFI-QDA", [] { return codes(30000, false); }, &importer},
+    {".qdpx : 100 000 codes, importés", "REFI-QDA", [] { return codes(100000, false); }, &importer},
+    {".qdpx : 100 000 codes codant chacun un passage, importés", "REFI-QDA", [] { return codes(100000, true); },
+     &importer},
     {".qdpx : 100 000 sources, importées", "REFI-QDA", [] { return sources(100000); }, &importer},
     {".qdpx : 100 000 passages dans un texte de 1 M caractères, importés", "REFI-QDA", [] { return passages(100000); },
      &importer},
