@@ -251,7 +251,16 @@ TmReconstruction::TmReconstruction(QWidget* vue, QLayout* couche, std::function<
   construire_ = [this, construire = std::move(construire)] { poser(construire()); };
 }
 
-TmReconstruction::~TmReconstruction() = default;
+TmReconstruction::~TmReconstruction() {
+  for (const QPointer<QWidget>& w : std::as_const(partants_)) delete w.data();
+  delete contenu_.data();
+}
+
+void TmReconstruction::laisserPartir(QWidget* widget) {
+  partants_.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+  partants_ << widget;
+  widget->deleteLater();
+}
 
 void TmReconstruction::poser(QWidget* nouveau) {
   QWidget* ancien = contenu_;
@@ -280,7 +289,7 @@ void TmReconstruction::poser(QWidget* nouveau) {
   // view at once, so that nothing finds it there before it is deleted.
   ancien->hide();
   ancien->setParent(nullptr);
-  ancien->deleteLater();
+  laisserPartir(ancien);
 }
 
 void TmReconstruction::montrer(const QString& cle) {
@@ -385,7 +394,7 @@ void TmReconstruction::construireMaintenant() {
   vus_.clear();
   construire_();
   for (auto it = gardes_.cbegin(); it != gardes_.cend(); ++it)
-    if (it.value() && !vus_.contains(it.key())) it.value()->deleteLater();
+    if (it.value() && !vus_.contains(it.key())) laisserPartir(it.value());
   gardes_ = std::exchange(vus_, {});
   enCours_ = false;
 

@@ -75,6 +75,9 @@ class TmReconstruction : public QObject {
   // widget inside it; the first is added with `etirement`), which is hidden
   // and deleted later. `construire` may make none: the place is then empty.
   TmReconstruction(QWidget* vue, QLayout* couche, std::function<QWidget*()> construire, int etirement = 0);
+  // Deletes at once what the builds let go of and is not deleted yet, and
+  // the content of the second form: a view whose widgets use its members
+  // deletes this object first in its destructor.
   ~TmReconstruction() override;
 
   // Builds again at the next turn of the event loop (once for any number of
@@ -120,6 +123,7 @@ class TmReconstruction : public QObject {
   void construireMaintenant();
   void attendreLeGeste();
   void poser(QWidget* nouveau);
+  void laisserPartir(QWidget* widget);
 
   QWidget* vue_;
   std::function<void()> construire_;
@@ -127,6 +131,8 @@ class TmReconstruction : public QObject {
   QPointer<QWidget> contenu_;
   int etirement_ = 0;
   QHash<QString, QPointer<QWidget>> gardes_;
+  // Let go of by a build, deleted at the next turn of the event loop.
+  QList<QPointer<QWidget>> partants_;
   QHash<QString, QPointer<QWidget>> vus_;
   QString aFocaliser_;
   QString aMontrer_;

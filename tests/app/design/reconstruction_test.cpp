@@ -406,5 +406,31 @@ TEST(ReconstructionDUnWidget, UneConstructionAuPremierAffichageEstDisposee) {
   EXPECT_EQ(vue.r->contenu()->geometry(), vue.rect().marginsRemoved(m));
 }
 
+// A view whose widgets use its members deletes the mechanism first: what the
+// builds let go of and is still waiting for the event loop goes with it, and
+// the content too, before the members they use.
+TEST(ReconstructionDUnWidget, CeQuiPartEstDetruitAvecLeMecanisme) {
+  QWidget vue;
+  int n = 0;
+  TmReconstruction* r = nullptr;
+  r = new TmReconstruction(&vue, new QVBoxLayout(&vue), [&] {
+    auto* c = new QWidget;
+    auto* l = new QVBoxLayout(c);
+    l->addWidget(r->garder(QStringLiteral("garde ") + QString::number(n++ % 2 ? 1 : 0), [] { return new QLabel; }));
+    return c;
+  });
+  r->reconstruire();
+  QPointer<QWidget> premier = r->contenu();
+  QPointer<QWidget> gardePremier = premier->findChild<QLabel*>();
+  r->reconstruire();
+  QPointer<QWidget> second = r->contenu();
+  ASSERT_TRUE(premier && gardePremier && second);
+  ASSERT_NE(second->findChild<QLabel*>(), gardePremier.data());
+  delete r;
+  EXPECT_FALSE(premier);
+  EXPECT_FALSE(gardePremier);
+  EXPECT_FALSE(second);
+}
+
 }  // namespace
 }  // namespace tessamuro
