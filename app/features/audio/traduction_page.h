@@ -34,7 +34,6 @@
 #include <optional>
 #include <utility>
 
-class QVBoxLayout;
 
 namespace tessamuro {
 
@@ -103,6 +102,7 @@ class TmBouton;
 class TmChamp;
 class TmControleurTexte;
 class TmEtiquette;
+class TmReconstruction;
 class TmTexte;
 
 // The transcription and translation screen of one recording: its player, its
@@ -118,7 +118,9 @@ class TmTexte;
 // - every step that awaited the device services or the AI checks that the
 //   screen still exists before it touches its state;
 // - a keystroke refreshes only what depends on the text, so the field keeps
-//   its focus and a playing passage keeps playing.
+//   its focus and a playing passage keeps playing; every other change builds
+//   the body again through one TmReconstruction, which keeps the focus, the
+//   caret, the scroll offset and the players (by key).
 class TraductionPage : public QWidget {
   Q_OBJECT
 
@@ -225,8 +227,9 @@ class TraductionPage : public QWidget {
   void placerTranscription(const QString& texte, const QList<PhraseTranscrite>& phrases);
   void placerNote(int passage, int position, const QString& id, const std::optional<Transcription>& transcrite);
 
-  // Building the view.
+  // Building the view: now, or at the release of the mouse button held on it.
   void reconstruire();
+  QWidget* corps();
   void actualiser(int passage);
   void actualiserEntete();
   void actualiserVerser();
@@ -276,19 +279,13 @@ class TraductionPage : public QWidget {
   std::optional<int> passageEnregistre_;
   std::optional<NoteEnAttente> attente_;
 
-  // The players outlive the bodies they sit in, so that a rebuild never stops
-  // a playback; those a rebuild does not use again are deleted.
-  QHash<QString, QPointer<LecteurAudio>> lecteurs_;
-  // During a rebuild: the players of the former body not yet taken again.
-  QHash<QString, QPointer<LecteurAudio>> repris_;
   int numeroNote_ = 0;
   QHash<QPair<int, int>, VueVersion> vuesVersions_;
   QHash<int, VuePassage> vuesPassages_;
   QPointer<TmBouton> verser_;
 
   TmBarreHaute* entete_;
-  QVBoxLayout* racine_;
-  QPointer<QWidget> corps_;
+  TmReconstruction* reconstruction_;
 };
 
 }  // namespace tessamuro

@@ -15,6 +15,7 @@
 #include "design/flux.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -148,16 +149,17 @@ TraductionPage::TraductionPage(Entrees entrees, QWidget* parent)
   };
   copier = [](const QString& texte) { QApplication::clipboard()->setText(texte); };
 
-  racine_ = new QVBoxLayout(this);
-  racine_->setContentsMargins(0, 0, 0, 0);
-  racine_->setSpacing(0);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
   entete_ = new TmBarreHaute(texteIu("Traduire et transcrire", "Translate and transcribe"));
   entete_->setObjectName(QStringLiteral("entete"));
   auto* retour = new TmBoutonIcone(QStringLiteral("arrow_back_rounded"), texteIu("Retour", "Back"));
   retour->setObjectName(QStringLiteral("retour"));
   retour->setAction([this] { emit fermee(true); });
   entete_->setDebut(retour);
-  racine_->addWidget(entete_);
+  racine->addWidget(entete_);
+  reconstruction_ = new TmReconstruction(this, racine, [this] { return corps(); }, 1);
   reconstruire();
   // Loading waits for the first frame, so the screen shows at once.
   QPointer<TraductionPage> moi(this);
@@ -169,8 +171,7 @@ TraductionPage::TraductionPage(Entrees entrees, QWidget* parent)
 TraductionPage::~TraductionPage() {
   // The players go while the controllers they hold still exist: each stops
   // its own playback and lets go of its controller.
-  delete corps_.data();
-  for (const QPointer<LecteurAudio>& l : std::as_const(lecteurs_)) delete l.data();
+  delete reconstruction_;
   appareil_.arreterEcoute();
   if (passageEnregistre_) appareil_.annulerAudio();
 }
@@ -471,15 +472,12 @@ void TraductionPage::actualiserEntete() {
   }
 }
 
-void TraductionPage::reconstruire() {
+void TraductionPage::reconstruire() { reconstruction_->reconstruire(); }
+
+QWidget* TraductionPage::corps() {
   actualiserEntete();
   vuesVersions_.clear();
   vuesPassages_.clear();
-  for (const QPointer<LecteurAudio>& l : std::as_const(lecteurs_))
-    if (l) l->setParent(nullptr);
-  // The players the new body asks for again are taken from the former ones.
-  repris_ = std::exchange(lecteurs_, {});
-  if (corps_) disposition::retirer(corps_);
   auto* corps = disposition::colonne(0);
   corps->setObjectName(QStringLiteral("corps"));
   QVBoxLayout* c = disposition::couche(corps);
@@ -517,20 +515,16 @@ void TraductionPage::reconstruire() {
       c->addWidget(pied);
     }
   }
-  racine_->addWidget(corps, 1);
-  corps_ = corps;
-  for (const QPointer<LecteurAudio>& l : std::as_const(repris_))
-    if (l && !l->parent()) delete l.data();
-  repris_.clear();
+  return corps;
 }
 
+// The same player from build to build, so that a rebuild never stops a playback.
 LecteurAudio* TraductionPage::lecteur(const QString& cle, const std::function<LecteurAudio*()>& creer) {
-  LecteurAudio* l = nullptr;
-  if (const QPointer<LecteurAudio> ancien = repris_.take(cle)) l = ancien.data();
-  if (!l) l = creer();
-  l->setObjectName(QStringLiteral("lecteur"));
-  lecteurs_.insert(cle, l);
-  return l;
+  return static_cast<LecteurAudio*>(reconstruction_->garder(QStringLiteral("lecteur:") + cle, [&creer] {
+    LecteurAudio* l = creer();
+    l->setObjectName(QStringLiteral("lecteur"));
+    return l;
+  }));
 }
 
 QWidget* TraductionPage::contenu() {

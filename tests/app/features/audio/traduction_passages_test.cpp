@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 
 namespace tessamuro {
@@ -175,6 +177,57 @@ TEST_F(Passages, UneFrappeRafraichitSonPassageEtLEntete) {
   attendre();
   ASSERT_TRUE(verser);
   EXPECT_FALSE(verser->isEnabled());
+}
+
+// Made again under the user's hands, the screen keeps their place: a
+// version marked as checked by a click or a key keeps its button's focus at
+// the same offset; the text typed while the model downloads keeps the
+// keyboard and its caret when the download ends.
+TEST_F(Passages, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  record("bci", {{version("Le marché")}, {}, {version("Il pleut"), version("Il pleut fort")}});
+  appareil_.present = false;
+  appareil_.porteTelechargement = Achevement::nouveau();
+  ouvrir();
+  page_->resize(1280, 420);
+  montrerActive(*page_);
+  attendre();
+  const auto defilement = [&] { return trouver<QScrollArea>(*page_, QStringLiteral("defilement")); };
+  const auto relue = [&] { return trouver<TmBouton>(*passage(2)->findChild<QWidget*>("version-2-0"), "relue"); };
+  ASSERT_NE(defilement(), nullptr);
+  defilement()->ensureWidgetVisible(relue(), 0, 100);
+  attendre();
+  const int haut = decalage(defilement());
+  ASSERT_GT(haut, 0);
+
+  cliquerSouris(relue());
+  EXPECT_TRUE(t().passages[2].traductions[0].relue);
+  EXPECT_EQ(decalage(defilement()), haut);
+  EXPECT_EQ(QApplication::focusWidget(), relue());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  EXPECT_FALSE(t().passages[2].traductions[0].relue);
+  EXPECT_EQ(decalage(defilement()), haut);
+  EXPECT_EQ(QApplication::focusWidget(), relue());
+
+  auto tache = page_->telecharger();
+  attendre();
+  const auto texte = [&] { return trouver<TmChamp>(*passage(0)->findChild<QWidget*>("version-0-0"), "texte"); };
+  defilement()->ensureWidgetVisible(texte(), 0, 100);
+  attendre();
+  const int place = decalage(defilement());
+  cliquerSouris(texte()->editeur());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  frapper(QStringLiteral("s"));
+  appareil_.porteTelechargement->completer(true);
+  attendre(std::move(tache));
+  attendre();
+  ASSERT_TRUE(page_->modelePresent());
+  EXPECT_EQ(QApplication::focusWidget(), texte()->editeur());
+  EXPECT_EQ(caret(), 10);
+  EXPECT_EQ(decalage(defilement()), place);
+  frapper(QStringLiteral("!"));
+  EXPECT_EQ(t().passages[0].traductions[0].texte, QStringLiteral("Le marchés!"));
+  EXPECT_EQ(projet_.lire(audio_), t());
 }
 
 TEST_F(Passages, NoteVocaleGardeeTranscriteEnFrancais) {
