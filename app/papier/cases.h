@@ -29,15 +29,27 @@ double tauxEncre(const ImageGris& image, const Cadre& cadre);
 // actually lies (searched up to 3 points around the template's place, so that
 // a sheet that is not flat or a straightening error does not move the
 // outline into the box), and relative to the paper around it: a pixel is ink
-// when it is darker than the local paper by at least 30 % of the contrast
-// between that paper and the box's own printed outline. So a pencil mark
-// counts under a dim light as it does on a bright scan, and a dim page is no
-// sea of ink.
+// when it is darker than the local paper by at least 15 % of the contrast
+// between that paper and the box's own printed outline, measured on the
+// outline's shape (square or round). So a pencil mark counts under a dim
+// light as it does on a bright scan, in a square box as in a round one, and a
+// dim page is no sea of ink.
+// With `vierge`, the straightened blank page of the template, the hand's ink
+// is told from the print around the box too: a line running right across the
+// box's surroundings (a crease, a stain's rim) is found and left out of every
+// measure, and the ink of a tick that runs outside its box is measured.
 struct LectureCase {
   double encre = 0;  // share of ink in the central half of the box
   double plein = 0;  // share of ink over the disc inside the outline (round or square box)
+  // Beside the blank page: a line was left out; the hand's ink just outside
+  // the outline and in and around the box, over the central half's area; and
+  // how far the centre of the latter lies from the box's, in sides.
+  bool ligne = false;
+  double debord = 0;
+  double trace = 0;
+  double ecart = 0;
 };
-LectureCase lireCase(const ImageGris& image, const Cadre& cadre);
+LectureCase lireCase(const ImageGris& image, const Cadre& cadre, const ImageGris* vierge = nullptr);
 // lireCase(...).encre: the ink measure stored for each box of a blank page and
 // read on each filled page.
 double encreCase(const ImageGris& image, const Cadre& cadre);

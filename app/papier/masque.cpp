@@ -231,8 +231,20 @@ std::pair<std::vector<PageMasque>, bool> relierAutomatiquement(std::vector<PageM
   return {std::move(pages), true};
 }
 
+EtatCase lireCase(const ImageGris& page, const ZoneCase& zone, const ImageGris* vierge) {
+  const vision::LectureCase lu = vision::lireCase(page, zone.cadre, vierge);
+  const EtatCase etat = etatCase(lu.encre, zone.encre, lu.plein);
+  if (!vierge || lu.plein >= seuilPlein || lu.debord < seuilDebord) return etat;
+  // The hand's ink runs outside the box: a tick that partly missed it when
+  // it is a tick's worth of ink, reaching into the box and centred near it;
+  // else something for a person to look at.
+  if (etat == EtatCase::douteuse && lu.trace >= seuilTrace && lu.ecart <= ecartTrace) return EtatCase::cochee;
+  if (etat == EtatCase::vide && lu.debord >= seuilDebordSeul) return EtatCase::douteuse;
+  return etat;
+}
+
 std::vector<Proposition> lirePage(const PageMasque& pageMasque, const ImageGris& page,
-                                  const QSet<QString>& multiples) {
+                                  const QSet<QString>& multiples, const ImageGris* vierge) {
   std::vector<Proposition> propositions;
   std::vector<int> cochees;  // per proposition
   for (const ZoneCase& c : pageMasque.cases) {
@@ -243,8 +255,7 @@ std::vector<Proposition> lirePage(const PageMasque& pageMasque, const ImageGris&
       cochees.push_back(0);
       it = propositions.end() - 1;
     }
-    const vision::LectureCase lu = vision::lireCase(page, c.cadre);
-    const EtatCase etat = etatCase(lu.encre, c.encre, lu.plein);
+    const EtatCase etat = lireCase(page, c, vierge);
     if (etat == EtatCase::cochee) {
       it->valeurs.append(*c.code);
       ++cochees[std::size_t(it - propositions.begin())];

@@ -124,6 +124,16 @@ inline constexpr double seuilDouteuse = 0.08;
 // scribbled over or a tick crossed out, for a person to tell.
 inline constexpr double seuilPlein = 0.9;
 
+// A tick that runs outside its box (read beside the blank page): the hand's
+// ink just outside the outline, over the central half's area, from which a
+// doubtful box is a tick when its ink in and around the box makes a tick's
+// worth and is centred within 0.6 of a side of the box's centre; and from
+// which an empty box is doubtful.
+inline constexpr double seuilDebord = 0.08;
+inline constexpr double seuilTrace = 0.25;
+inline constexpr double ecartTrace = 0.6;
+inline constexpr double seuilDebordSeul = 0.1;
+
 inline const QString cibleConsentement = QStringLiteral("@consentement");
 
 // The state of a box whose ink reads `encreLue` on the filled page and
@@ -143,12 +153,16 @@ std::vector<CaseAttendue> casesAttendues(const Questionnaire& questionnaire, con
 // are not 0), else the pages unchanged and false.
 std::pair<std::vector<PageMasque>, bool> relierAutomatiquement(std::vector<PageMasque> pages,
                                                                const std::vector<CaseAttendue>& attendues);
+// The state of a template box on a straightened filled page. With `vierge`,
+// the straightened blank page of the template, the hand's ink around the box
+// counts too: a tick that runs outside its box, a line that runs through it.
+EtatCase lireCase(const ImageGris& page, const ZoneCase& zone, const ImageGris* vierge = nullptr);
 // One straightened filled page read against its template page: one
 // proposition per target of its linked boxes (in the order of their first
 // box), then one per writing area. `multiples`: ids of multiple-choice
-// questions, where several ticks need no confirmation.
+// questions, where several ticks need no confirmation; `vierge` as above.
 std::vector<Proposition> lirePage(const PageMasque& pageMasque, const ImageGris& page,
-                                  const QSet<QString>& multiples);
+                                  const QSet<QString>& multiples, const ImageGris* vierge = nullptr);
 
 }  // namespace masque
 

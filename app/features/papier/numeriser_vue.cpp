@@ -181,35 +181,40 @@ QString ligneDoublons(int pages) {
 
 namespace {
 
-// A filled page read against its template page: its PNG for the project
-// and what its boxes say.
+// A filled page read against its template page, beside the template's
+// straightened blank page (its PNG; without it, the boxes alone are read):
+// its PNG for the project and what its boxes say.
 papier_page::PageLue lirePage(const PageTraitee& page, std::optional<CodePage> code, const PageMasque& modele,
-                              const QSet<QString>& multiples) {
-  return {images::encoderPng(page.image), masque::lirePage(modele, page.image, multiples), page.floue,
-          page.avecReperes, std::move(code)};
+                              const QSet<QString>& multiples, const QByteArray& vierge) {
+  const std::optional<ImageGris> blanche = vierge.isEmpty() ? std::nullopt : images::decoderPhoto(vierge);
+  std::vector<Proposition> propositions =
+      masque::lirePage(modele, page.image, multiples, blanche ? &*blanche : nullptr);
+  return {images::encoderPng(page.image), std::move(propositions), page.floue, page.avecReperes, std::move(code)};
 }
 
 // A picture of a filled page decoded, straightened and read, on one worker;
 // none for a picture that does not decode or shows no sheet.
 QCoro::Task<std::optional<papier_page::PageLue>> lireHorsInterface(QByteArray octets, PageMasque modele,
-                                                                   QSet<QString> multiples) {
+                                                                   QSet<QString> multiples, QByteArray vierge) {
   return images::horsInterface<std::optional<papier_page::PageLue>>(
-      [octets = std::move(octets), modele = std::move(modele), multiples = std::move(multiples)] {
+      [octets = std::move(octets), modele = std::move(modele), multiples = std::move(multiples),
+       vierge = std::move(vierge)] {
         std::optional<papier_page::PageLue> lue;
         const std::optional<ImageGris> image = octets.isEmpty() ? std::nullopt : images::decoderPhoto(octets);
         std::optional<CodePage> code;
         const std::optional<PageTraitee> page = image ? images::traiterDroite(*image, &code) : std::nullopt;
-        if (page) lue = lirePage(*page, std::move(code), modele, multiples);
+        if (page) lue = lirePage(*page, std::move(code), modele, multiples, vierge);
         return lue;
       });
 }
 
 QCoro::Task<papier_page::PageLue> lireHorsInterface(PageTraitee page, CodePage code, PageMasque modele,
-                                                    QSet<QString> multiples) {
-  return images::horsInterface<papier_page::PageLue>(
-      [page = std::move(page), code = std::move(code), modele = std::move(modele), multiples = std::move(multiples)] {
-        return lirePage(page, code, modele, multiples);
-      });
+                                                    QSet<QString> multiples, QByteArray vierge) {
+  return images::horsInterface<papier_page::PageLue>([page = std::move(page), code = std::move(code),
+                                                      modele = std::move(modele), multiples = std::move(multiples),
+                                                      vierge = std::move(vierge)] {
+    return lirePage(page, code, modele, multiples, vierge);
+  });
 }
 
 // An attached page straightened and its code read, on one worker: at its
@@ -379,7 +384,7 @@ QCoro::Task<bool> PapierPage::lireFeuilleLue(QList<FichierRecu> fichiers,
     if (!lue) {
       montrerOccupation(texteIu("Lecture de la page %1 sur %2", "Reading page %1 of %2").arg(k + 1).arg(p));
       const PageMasque pageModele = pageDuModele(modele, k);
-      auto lecture = lireHorsInterface(fichier.octets, pageModele, multiples);
+      auto lecture = lireHorsInterface(fichier.octets, pageModele, multiples, imagesMasque_.value(pageModele.image));
       lue = co_await std::move(lecture);
       if (!moi) co_return false;
     }
@@ -568,8 +573,9 @@ QCoro::Task<bool> PapierPage::trierParCode(QList<FichierRecu> pages, int nombreP
           c->page <= int(modele.pages.size()) && !dejaLus.contains(*c->exemplaire) &&
           !prises.contains({*c->exemplaire, c->page})) {
         prises.insert({*c->exemplaire, c->page});
-        auto lecture =
-            lireHorsInterface(std::move(*codee.page), *c, modele.pages[std::size_t(c->page - 1)], multiples);
+        const PageMasque& pageModele = modele.pages[std::size_t(c->page - 1)];
+        auto lecture = lireHorsInterface(std::move(*codee.page), *c, pageModele, multiples,
+                                         imagesMasque_.value(pageModele.image));
         lues[std::size_t(k)] = co_await std::move(lecture);
       }
     } catch (const std::bad_alloc&) {

@@ -540,6 +540,34 @@ TEST_F(Numerisation, UnExemplaireLuUneSeuleFois) {
   EXPECT_EQ(repondants(projet), 4);
 }
 
+// A sheet folded across the scale's row, scanned: the crease is read beside
+// the template's blank page, so that it ticks none of the boxes it crosses;
+// the tick drawn on the scale stays the answer, or is left to confirm.
+TEST_F(Numerisation, PliATraversUnRangLuAvecLaPageVierge) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  ouvrir(projet);
+  const sortie_pdf::QuestionnaireImprime doc = impression(1);
+  QImage recto = pageRemplie(doc, 0, {12});  // 4 on the scale
+  {
+    const QRectF c = casesDessinees(doc, 0).at(8);
+    QPainter p(&recto);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 70), 2.2));
+    p.drawLine(QPointF(0, 2 * c.center().y() - 3), QPointF(recto.width(), 2 * c.center().y() + 3));
+  }
+  appareil_.ajouter(encoder(recto), "recto.png");
+  appareil_.ajouter(encoder(pageRemplie(doc, 1)), "verso.png");
+  cliquerPuisAttendre("numeriser-feuille");
+  ASSERT_TRUE(message().startsWith("Questionnaire n° 1 numérisé.")) << message().toStdString();
+  ASSERT_EQ(page_->lectures().size(), 1);
+  std::optional<Proposition> echelle;
+  for (const Proposition& p : page_->lectures().first().propositions)
+    if (p.cible == "q-radio") echelle = p;
+  ASSERT_TRUE(echelle);
+  EXPECT_TRUE(echelle->valeurs == QStringList{"4"} || (echelle->valeurs.isEmpty() && echelle->aConfirmer))
+      << echelle->valeurs.join(',').toStdString();
+}
+
 // The same photos attached again would make a second interview of one sheet:
 // refused, with the number of the questionnaire that holds them.
 TEST_F(Numerisation, PhotoDejaJointeRefusee) {
