@@ -8,6 +8,7 @@
 #include "design/composants_simples.h"
 #include "design/flux.h"
 #include "design/formulaire.h"
+#include "design/liste_fenetree.h"
 #include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
 
 namespace tessamuro {
 
@@ -306,24 +308,39 @@ void DialogueVariables::remplir() {
     setContenu(aide);
     return;
   }
-  QVBoxLayout* v = nullptr;
-  QWidget* contenu = colonne(v, 8);
-  const NomsDeVariables noms(candidates);
-  for (const Variable& x : candidates) {
+  // One list through the ticks, of which only the rows near what the dialog
+  // shows are made (a role may offer thousands of variables). Each row is
+  // one line, its whole text in its tooltip, so that every row has the
+  // list's one height.
+  if (!lignes_) {
+    TmChoix::Parametres modele;
+    modele.compact = true;
+    modele.multiple = true;
+    TmChoix mesure(modele);
+    mesure.texte()->setLignesMax(1);
+    lignes_ = new TmListeFenetree(std::max(mesure.minimumHeight(), mesure.sizeHint().height()), 8);
+    setContenu(lignes_);
+  }
+  auto liste = std::make_shared<const QList<Variable>>(candidates);
+  auto noms = std::make_shared<const NomsDeVariables>(*liste);
+  lignes_->definir(int(liste->size()), [e = etat_, role = role_, liste, noms](int i) -> QWidget* {
+    if (!e || i < 0 || i >= liste->size()) return nullptr;
+    const Variable& x = liste->at(i);
     TmChoix::Parametres p;
-    p.texte = noms.de(x);
-    p.choisi = etat_->utilisee(x);
+    p.texte = noms->de(x);
+    p.choisi = e->utilisee(x);
     p.multiple = true;
     p.compact = true;
-    p.action = [e = etat_, role = role_, id = x.id] {
+    p.action = [e, role, id = x.id] {
       if (e) e->basculer(role, id);
     };
     auto* ligne = new TmChoix(std::move(p));
+    ligne->texte()->setLignesMax(1);
+    ligne->setToolTip(ligne->nom());
     // The row of the same variable takes the focus of the one it replaces.
     TmReconstruction::nommer(ligne, QStringLiteral("variable:") + x.id);
-    v->addWidget(ligne);
-  }
-  setContenu(contenu);
+    return ligne;
+  });
 }
 
 // ---- Variable list --------------------------------------------------------
@@ -349,8 +366,7 @@ VariablesAnalyse::VariablesAnalyse(AnalyseEtat& etat, QWidget* parent)
   });
   tv->addWidget(champ);
   v->addWidget(tete);
-  // The rows are laid out anew at each build in a widget of their own, put
-  // in the place of the last one.
+  // The rows' list takes this place at the first build.
   auto* place = new QWidget;
   auto* lp = new QVBoxLayout(place);
   lp->setContentsMargins(0, 0, 0, 0);
@@ -358,6 +374,7 @@ VariablesAnalyse::VariablesAnalyse(AnalyseEtat& etat, QWidget* parent)
   v->addStretch(1);
   reconstruction_ = new TmReconstruction(this, lp, [this] { return liste(); });
   connect(&etat, &AnalyseEtat::changed, reconstruction_, &TmReconstruction::prevoir);
+  connect(&etat, &AnalyseEtat::rechercheChangee, reconstruction_, &TmReconstruction::prevoir);
   reconstruction_->reconstruire();
 }
 
@@ -372,26 +389,30 @@ QList<Variable> VariablesAnalyse::trouvees(const QList<Variable>& variables, con
 
 QWidget* VariablesAnalyse::liste() {
   if (!etat_ || !etat_->etatDonnees().tableau()) return reconstruction_->contenu();
-  auto* nouvelle = new QWidget;
-  auto* v = new QVBoxLayout(nouvelle);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  const Tableau& t = *etat_->etatDonnees().tableau();
-  const AppLocalizations& m = AppLocalizations::of();
-  const QList<Variable> montrees = trouvees(t.variables(), etat_->recherche());
-  const NomsDeVariables noms(montrees);
-  for (const Variable& x : montrees) {
+  // One list through the builds, of which only the rows near what the panel
+  // shows are made: 6,000 variables make a few screenfuls of rows at each
+  // keystroke of the search. A row is made with what the state says when it
+  // comes into view; any change of the state defines the rows again.
+  auto* lignes = qobject_cast<TmListeFenetree*>(reconstruction_->contenu());
+  if (!lignes) lignes = new TmListeFenetree(TmLigneVariable({}, {}, {}, false).sizeHint().height());
+  const Tableau t = *etat_->etatDonnees().tableau();
+  auto montrees = std::make_shared<const QList<Variable>>(trouvees(t.variables(), etat_->recherche()));
+  auto noms = std::make_shared<const NomsDeVariables>(*montrees);
+  lignes->definir(int(montrees->size()), [e = etat_, t, montrees, noms](int i) -> QWidget* {
+    if (!e || i < 0 || i >= montrees->size()) return nullptr;
+    const Variable& x = montrees->at(i);
     const QString mesure = t.mesure(x);
     std::function<void()> action;
-    if (etat_->roleLibre(x)) action = [e = etat_, x] {
+    if (e->roleLibre(x)) action = [e, x] {
       if (e) e->toucher(x);
     };
-    auto* ligne = new TmLigneVariable(donnees_textes::iconeMesure(mesure), noms.de(x),
-                                      donnees_textes::nomMesure(m, mesure), etat_->utilisee(x), std::move(action));
+    auto* ligne = new TmLigneVariable(donnees_textes::iconeMesure(mesure), noms->de(x),
+                                      donnees_textes::nomMesure(AppLocalizations::of(), mesure), e->utilisee(x),
+                                      std::move(action));
     TmReconstruction::nommer(ligne, QStringLiteral("variable:") + x.id);
-    v->addWidget(ligne);
-  }
-  return nouvelle;
+    return ligne;
+  });
+  return lignes;
 }
 
 }  // namespace tessamuro

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "design/dialogue.h"
+#include "design/liste_fenetree.h"
 #include "features/analyse/analyse_etat.h"
 
 #include <QPointer>
@@ -74,6 +75,7 @@ class DialogueVariables : public TmDialogue {
   QPointer<AnalyseEtat> etat_;
   QString role_;
   TmReconstruction* reconstruction_;
+  QPointer<TmListeFenetree> lignes_;
 };
 
 class VariablesAnalyse : public QWidget {

@@ -327,8 +327,9 @@ void AnalyseEtat::choisirMethode(const QString& methode) {
 }
 
 void AnalyseEtat::chercherVariable(const QString& texte) {
+  if (texte == recherche_) return;
   recherche_ = texte;
-  emit changed();
+  emit rechercheChangee();
 }
 
 void AnalyseEtat::basculerVue(VueCroise vue) {

@@ -146,6 +146,8 @@ class AnalyseEtat : public QObject {
   void croiser();
   void choisirGroupes(int k);
   void choisirMethode(const QString& methode);
+  // Sets the variable list's search text: the list alone follows, through
+  // rechercheChangee (the pickers and the result do not depend on it).
   void chercherVariable(const QString& texte);
   void basculerVue(VueCroise vue);
   // `variable`: the name of a variable the message announces as added; the
@@ -159,6 +161,8 @@ class AnalyseEtat : public QObject {
 
  signals:
   void changed();
+  // The variable list's search text changed (changed() is not emitted).
+  void rechercheChangee();
   // A result asked by `demander` was computed (or dropped with its data).
   void resultatGarde();
 
