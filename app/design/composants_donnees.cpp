@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 
 namespace tessamuro {
 
@@ -41,6 +42,7 @@ class TmTableau::Modele : public QAbstractTableModel {
   void recharger() {
     beginResetModel();
     memoire_.clear();
+    cases_.clear();
     endResetModel();
   }
 
@@ -52,7 +54,17 @@ class TmTableau::Modele : public QAbstractTableModel {
   }
 
   // The cell at (ligne, colonne), or nullptr where the callback gave none.
+  // Valid until the next call.
   const TmCase* cellule(int ligne, int colonne) const {
+    const auto& p = tableau_->p_;
+    if (p.cellule) {
+      if (ligne < 0 || colonne < 0 || colonne >= int(p.colonnes.size())) return nullptr;
+      const quint64 cle = (quint64(quint32(ligne)) << 32) | quint32(colonne);
+      if (const auto trouve = cases_.find(cle); trouve != cases_.end()) return &trouve->second;
+      // A few screens of cells are kept; scrolled far, they are asked again.
+      if (cases_.size() >= casesGardees) cases_.clear();
+      return &cases_.emplace(cle, p.cellule(ligne, colonne)).first->second;
+    }
     const auto& cases = rangee(ligne);
     return colonne >= 0 && colonne < int(cases.size()) ? &cases[colonne] : nullptr;
   }
@@ -96,8 +108,11 @@ class TmTableau::Modele : public QAbstractTableModel {
     return memoire_.back().second;
   }
 
+  static constexpr std::size_t casesGardees = 16384;
+
   TmTableau* tableau_;
   mutable std::deque<std::pair<int, std::vector<TmCase>>> memoire_;
+  mutable std::unordered_map<quint64, TmCase> cases_;
 };
 
 // ---------------------------------------------------------------------------

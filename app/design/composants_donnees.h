@@ -7,7 +7,8 @@
 //   the columns, the number of rows and a callback for the cells of a row,
 //   and rebuilds it (`definir`) with new values after a tap;
 // - outside embedded mode the rows are those of a model/view list with a fixed
-//   row height, so only the visible rows are ever asked for and painted;
+//   row height, so only the visible rows are ever asked for and painted (and
+//   only the visible cells, for a caller that gives them one at a time);
 // - the scroll positions survive every `definir`.
 #pragma once
 
@@ -43,6 +44,10 @@ struct TmParametresTableau {
   std::vector<TmColonne> colonnes;
   int nombreLignes = 0;
   std::function<std::vector<TmCase>(int)> cellules;
+  // One cell of a row, for grids of thousands of columns: when given, the
+  // view asks for the cells it draws one at a time (`cellules` then only
+  // serves whoever reads a whole row).
+  std::function<TmCase(int ligne, int colonne)> cellule;
   std::optional<int> colonneTriee;
   TmTri tri = TmTri::aucun;
   std::function<void(int)> surTri;

@@ -336,25 +336,37 @@ void DonneesVue::remplirGrille() {
     e->toucherColonne(id);
   };
   p.nombreLignes = int(etat_->lignes().size());
-  // The cells are asked for the visible rows only; the copies of the table
-  // and of the row list keep what they point to alive.
-  std::vector<qsizetype> colonnes;
-  for (const Variable& v : variables) colonnes.push_back(t.colonne(v.id));
-  p.cellules = [t, lignes = etat_->lignes(), colonnes = std::move(colonnes)](int i) {
-    std::vector<TmCase> cases;
-    if (i < 0 || i >= lignes.size()) return cases;
+  // The cells are asked for those drawn only (a grid of 6,000 variables
+  // shows a dozen columns of a few dozen rows); the copies of the table and
+  // of the row list keep what they point to alive.
+  struct Grille {
+    Tableau t;
+    QList<const Ligne*> lignes;
+    std::vector<qsizetype> colonnes;
+  };
+  auto g = std::make_shared<const Grille>(Grille{t, etat_->lignes(), [&] {
+                                                   std::vector<qsizetype> c;
+                                                   c.reserve(std::size_t(variables.size()));
+                                                   for (const Variable& v : variables) c.push_back(t.colonne(v.id));
+                                                   return c;
+                                                 }()});
+  p.cellule = [g](int i, int k) -> TmCase {
+    if (i < 0 || i >= g->lignes.size() || k < 0 || k >= qsizetype(g->colonnes.size()) + 2) return {};
     const AppLocalizations& m = AppLocalizations::of();
-    const Ligne& ligne = *lignes.at(i);
-    const QList<Variable>& vs = t.variables();
-    cases.reserve(std::size_t(vs.size()) + 2);
-    cases.push_back({QString::number(ligne.repondant().numero), false, true});
+    const Ligne& ligne = *g->lignes.at(i);
+    if (k == 0) return {QString::number(ligne.repondant().numero), false, true};
     const QString& origine = ligne.repondant().origine;
-    cases.push_back({donnees_textes::nomOrigine(m, origine), false, false, false, iconeOrigine(origine)});
-    for (qsizetype k = 0; k < vs.size(); ++k) {
-      const ValeurDonnee& valeur = ligne.valeur(colonnes[std::size_t(k)]);
-      const bool muet = !valeur.estAucune() && t.manquante(vs.at(k), valeur);
-      cases.push_back({donnees_textes::ecrireValeur(m, t, vs.at(k), valeur), false, muet});
-    }
+    if (k == 1) return {donnees_textes::nomOrigine(m, origine), false, false, false, iconeOrigine(origine)};
+    const Variable& v = g->t.variables().at(k - 2);
+    const ValeurDonnee& valeur = ligne.valeur(g->colonnes[std::size_t(k - 2)]);
+    const bool muet = !valeur.estAucune() && g->t.manquante(v, valeur);
+    return {donnees_textes::ecrireValeur(m, g->t, v, valeur), false, muet};
+  };
+  p.cellules = [g, cellule = p.cellule](int i) {
+    std::vector<TmCase> cases;
+    if (i < 0 || i >= g->lignes.size()) return cases;
+    cases.reserve(g->colonnes.size() + 2);
+    for (int k = 0; k < int(g->colonnes.size()) + 2; ++k) cases.push_back(cellule(i, k));
     return cases;
   };
   grille_->definir(std::move(p));

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <QApplication>
 
 #include <set>
@@ -79,6 +80,46 @@ TEST(Tableau, LignesDemandeesSeulementQuandVisibles) {
   p.surLigne = [](int) {};
   t.definir(p);
   EXPECT_EQ(t.hauteurLigne(0), 48);
+}
+
+// A grid of 6,000 columns given cell by cell: only the cells drawn are asked
+// for, and the wheel across the columns brings theirs.
+TEST(Tableau, CasesDemandeesSeulementQuandDessinees) {
+  std::vector<TmColonne> larges;
+  for (int k = 0; k < 6000; ++k) larges.push_back({QStringLiteral("V%1").arg(k), false, 120, {}});
+  std::set<std::pair<int, int>> demandees;
+  int rangeesEntieres = 0;
+  TmParametresTableau p{larges, 10000, [&](int) {
+                          ++rangeesEntieres;
+                          return std::vector<TmCase>{};
+                        }};
+  p.cellule = [&](int i, int k) {
+    demandees.insert({i, k});
+    return TmCase{QStringLiteral("%1:%2").arg(i).arg(k)};
+  };
+  TmTableau t(p);
+  t.resize(1000, 48 + 40 * 15 + 2);
+  t.show();
+  t.grab();
+  EXPECT_EQ(rangeesEntieres, 0);
+  ASSERT_FALSE(demandees.empty());
+  EXPECT_LE(demandees.size(), 16u * 10u);
+  EXPECT_EQ(t.vue()->model()->index(3, 2).data().toString(), QStringLiteral("3:2"));
+  // A sideways wheel (a touchpad's) scrolls the columns.
+  QWidget* vue = t.vue()->viewport();
+  for (int cran = 0; cran < 30; ++cran) {
+    const QPoint centre = vue->rect().center();
+    QWheelEvent molette(centre, vue->mapToGlobal(centre), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vue, &molette);
+  }
+  ASSERT_GT(t.vue()->horizontalScrollBar()->value(), 0);
+  demandees.clear();
+  t.grab();
+  const int premiere = t.vue()->columnAt(0);
+  EXPECT_GT(premiere, 0);
+  EXPECT_TRUE(demandees.contains({0, premiere}));
+  EXPECT_LE(demandees.size(), 16u * 10u);
 }
 
 TEST(Tableau, CellulesEnTropOuManquantesEtZeroLigne) {
