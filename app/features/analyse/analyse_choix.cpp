@@ -30,14 +30,6 @@ namespace {
 constexpr int largeurControle = 260;
 constexpr int largeurGroupes = 160;
 
-QWidget* colonne(QVBoxLayout*& v, int ecart = 16) {
-  auto* w = new QWidget;
-  v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(ecart);
-  return w;
-}
-
 // The analyses of the tiles, each with the detail after its name.
 struct Tuile {
   Analyse analyse;
