@@ -216,6 +216,8 @@ QWidget* parCle(const QHash<QString, QPointer<QWidget>>& gardes, const QWidget* 
 }  // namespace
 
 struct TmReconstruction::Place {
+  // The focus was in the view before the build.
+  bool dedans = false;
   QPointer<QWidget> focus;
   // The key of the nearest widget with a key around the focus and its rank
   // among those of that key; the focus's rank among its like (same class and
@@ -368,6 +370,7 @@ void TmReconstruction::construireMaintenant() {
                                              zone->verticalScrollBar()->value()};
   FocusTenu tenu;
   if (QWidget* f = QApplication::focusWidget(); f && vue_->isAncestorOf(f)) {
+    place.dedans = true;
     place.focus = f;
     place.raison = Suivi::instance().raisonFocus();
     place.texte = lireCurseur(f, place.ancre, place.curseur);
@@ -437,7 +440,7 @@ void TmReconstruction::construireMaintenant() {
   }
   // The focused widget may be gone already (deleted at once by the build):
   // its key still names its successor.
-  if (!place.focus && place.cle.isEmpty()) return;
+  if (!place.dedans) return;
   if (place.focus && place.focus->isVisible() && vue_->isAncestorOf(place.focus)) {
     // The same widget, with its text, caret and selection as they were.
     place.focus->setFocus(place.raison);
@@ -445,18 +448,22 @@ void TmReconstruction::construireMaintenant() {
     return;
   }
   if (place.focus) place.focus->removeEventFilter(&tenu);
-  if (place.cle.isEmpty()) return;
-  const QList<QWidget*> successeurs = sousCle(vue_, place.cle);
-  if (successeurs.isEmpty()) return;
-  QWidget* successeur = successeurs.value(std::min(place.rangCle, successeurs.size() - 1));
-  QWidget* cible = successeur;
-  if (place.rang >= 0) {
-    const QList<QWidget*> pareils = semblables(successeur, place.classe, place.nom);
-    cible = pareils.value(std::min(place.rang, pareils.size() - 1), nullptr);
+  if (QWidget* cible = successeur(place)) {
+    cible->setFocus(place.raison);
+    if (place.texte) ecrireCurseur(cible, place.ancre, place.curseur);
+  } else if (repliFocus_) {
+    repliFocus_();
   }
-  if (!cible) return;
-  cible->setFocus(place.raison);
-  if (place.texte) ecrireCurseur(cible, place.ancre, place.curseur);
+}
+
+QWidget* TmReconstruction::successeur(const Place& place) const {
+  if (place.cle.isEmpty()) return nullptr;
+  const QList<QWidget*> successeurs = sousCle(vue_, place.cle);
+  if (successeurs.isEmpty()) return nullptr;
+  QWidget* successeur = successeurs.value(std::min(place.rangCle, successeurs.size() - 1));
+  if (place.rang < 0) return successeur;
+  const QList<QWidget*> pareils = semblables(successeur, place.classe, place.nom);
+  return pareils.value(std::min(place.rang, pareils.size() - 1), nullptr);
 }
 
 }  // namespace tessamuro

@@ -101,6 +101,10 @@ class TmReconstruction : public QObject {
   // a card just added, rather than the focus falling to whatever followed
   // the button that the build removed.
   void focaliserApres(const QString& cle) { aFocaliser_ = cle; }
+  // Called after a build that took the focus from a widget of the view and
+  // found no successor to give it to: the view places it (its current tab),
+  // rather than leaving the keyboard nowhere.
+  void setRepliFocus(std::function<void()> repli) { repliFocus_ = std::move(repli); }
   // After the next build the widget kept or named `cle` is brought into
   // sight in the scroll area around it, its head first when it is taller,
   // over the offset kept for the person: what they asked to see (a question
@@ -123,6 +127,7 @@ class TmReconstruction : public QObject {
   void construireMaintenant();
   void attendreLeGeste();
   void poser(QWidget* nouveau);
+  QWidget* successeur(const Place& place) const;
   void laisserPartir(QWidget* widget);
 
   QWidget* vue_;
@@ -135,6 +140,7 @@ class TmReconstruction : public QObject {
   QList<QPointer<QWidget>> partants_;
   QHash<QString, QPointer<QWidget>> vus_;
   QString aFocaliser_;
+  std::function<void()> repliFocus_;
   QString aMontrer_;
   bool prevue_ = false;
   bool enCours_ = false;

@@ -33,6 +33,7 @@ class Vue : public QWidget {
   QString lignes[2];
   // The old build deleted at once, as a scroll area does with the content it is given.
   bool aussitot = false;
+  bool sansBouton = false;
   int constructions = 0;
   int clics = 0;
   TmReconstruction* r;
@@ -59,10 +60,12 @@ class Vue : public QWidget {
       r->prevoir();
     });
     l->addWidget(e);
-    auto* b = new QPushButton(QStringLiteral("Valider"));
-    b->setObjectName(QStringLiteral("valider"));
-    connect(b, &QPushButton::clicked, this, [this] { ++clics; });
-    l->addWidget(b);
+    if (!sansBouton) {
+      auto* b = new QPushButton(QStringLiteral("Valider"));
+      b->setObjectName(QStringLiteral("valider"));
+      connect(b, &QPushButton::clicked, this, [this] { ++clics; });
+      l->addWidget(b);
+    }
     // A group known by its key, whose two fields have no key of their own.
     auto* groupe = new QWidget;
     TmReconstruction::nommer(groupe, QStringLiteral("groupe"));
@@ -277,6 +280,36 @@ TEST_F(Reconstruction, RienNEstReconstruitSousLeBoutonTenu) {
   attendre();
   EXPECT_EQ(vue->clics, 1);
   EXPECT_EQ(vue->constructions, avant + 1);
+}
+
+// The focused widget gone without successor, the view's fallback places the
+// focus; a focus given back, or outside the view, calls no fallback.
+TEST_F(Reconstruction, SansSuccesseurLeFocusVaAuRepli) {
+  int replis = 0;
+  vue->r->setRepliFocus([&] {
+    ++replis;
+    w<QLineEdit>(QStringLiteral("neuf"))->setFocus(Qt::OtherFocusReason);
+  });
+  auto* bouton = w<QPushButton>(QStringLiteral("valider"));
+  amener(bouton);
+  QTest::mouseClick(bouton, Qt::LeftButton);
+  attendre();
+  ASSERT_EQ(QApplication::focusWidget(), bouton);
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("valider"));
+  EXPECT_EQ(replis, 0);
+  vue->sansBouton = true;
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(replis, 1);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("neuf"));
+  defilement->setFocus();
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(replis, 1);
+  EXPECT_EQ(QApplication::focusWidget(), defilement);
 }
 
 TEST_F(Reconstruction, LeChampDemandeEstFocaliseEtMontre) {
