@@ -42,17 +42,21 @@ QWidget* ProjetSimple::compactSimple() {
   mobile_ = true;
   page_.barre_ = nullptr;
   page_.majActions_.clear();
+  autour_.clear();
   auto* vue = colonne(0);
   vue->setObjectName(QStringLiteral("projet-mobile"));
   auto* l = disposition::couche(vue);
-  l->addWidget(entete_ = emplacement(enteteMobile()));
-  l->addWidget(bascule_ = emplacement(basculeResultats()));
-  alerte_ = nullptr;
-  auto* superposition = new Superposition(contenuMobile(), boutonFlottant());
-  superposition_ = superposition;
+  l->addWidget(entete_ = emplacement([this] { return enteteMobile(); }));
+  l->addWidget(emplacement([this] { return basculeResultats(); }));
+  auto* superposition = new Superposition(contenuMobile(), nullptr);
+  // The floating button over the content is drawn again alone.
+  autour_ << rebatir(superposition, nullptr, [this, superposition] {
+    superposition->setFlottant(boutonFlottant());
+    return nullptr;
+  });
   l->addWidget(superposition, 1);
-  l->addWidget(navigation_ = emplacement(navigationMobile()));
-  onglets_ = barre_ = nullptr;
+  l->addWidget(navigation_ = emplacement([this] { return navigationMobile(); }));
+  onglets_ = nullptr;
   return vue;
 }
 
@@ -173,7 +177,7 @@ QWidget* ProjetSimple::contenuMobile() {
   if (p.etape_ == ep::questionnaire && p.editeur_) {
     auto* vue = colonne(0);
     auto* l = disposition::couche(vue);
-    l->addWidget(alerte_ = emplacement(alertePublier()));
+    l->addWidget(emplacement([this] { return alertePublier(); }));
     // The floating "Ajouter une question" takes the place of the editor's own bar.
     EditeurCompact::Parametres ps;
     ps.avecBarre = false;

@@ -8,6 +8,7 @@
 #include "design/disposition.h"
 #include "design/entete.h"
 #include "design/menus.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/analyse/analyse_etat.h"
@@ -73,11 +74,18 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   moteur = [] { return Moteur::natif() ? std::optional(*Moteur::natif()) : std::nullopt; };
   demanderProtection = [this] { return protection_dialogues::ouvrirProtection(this, entrees_.chemin); };
   demanderAbandon = [this](qint64 numero) { return projet_page::confirmerAbandon(this, numero); };
+  // The picture of the step under the pages opened over it.
   pile_ = new QStackedLayout(this);
+  reconstruction_ = new TmReconstruction(this, pile_, [this] { return construireVue(); });
+  // The keyboard stays where the user is: a control the new picture no
+  // longer has gives it to the current tab, not to the first control.
+  reconstruction_->setRepliFocus([this] {
+    if (simple_ && resume_ && !pageOuverte()) simple_->placerFocus();
+  });
   minuterie_ = new QTimer(this);
   minuterie_->setSingleShot(true);
   minuterie_->setInterval(0);
-  connect(minuterie_, &QTimer::timeout, this, &ProjetPage::reconstruire);
+  connect(minuterie_, &QTimer::timeout, reconstruction_, &TmReconstruction::reconstruire);
   minuterieEntete_ = new QTimer(this);
   minuterieEntete_->setSingleShot(true);
   minuterieEntete_->setInterval(0);
@@ -98,7 +106,9 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
 
 ProjetPage::~ProjetPage() {
   if (editeur_) editeur_->dispose();
-  // The views follow the editor states: they go before them.
+  // The views follow the editor states: they go before them, those of the
+  // pictures replaced but not deleted yet too.
+  delete reconstruction_;
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
   simple_.reset();
   if (rapport_) rapport_->dispose();
@@ -163,7 +173,7 @@ void ProjetPage::remplacer(std::unique_ptr<EditeurEtat> ancien) {
 
 QWidget* ProjetPage::pageOuverte() const {
   QWidget* dessus = pile_->currentWidget();
-  return dessus != vue_ ? dessus : nullptr;
+  return dessus != reconstruction_->contenu() ? dessus : nullptr;
 }
 
 QList<TmDestination> ProjetPage::etapes() const {
@@ -193,31 +203,23 @@ void ProjetPage::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), TmTheme::de(this).fond());
 }
 
-void ProjetPage::reconstruire() {
-  QWidget* ancienne = vue_;
-  QWidget* dessus = pageOuverte();
-  const bool focusDedans = ancienne && ancienne->isAncestorOf(QApplication::focusWidget());
-  // The stack would hand a focus left on the old view to a control of the
-  // new one, which would then show the keyboard's focus ring.
-  if (focusDedans) QApplication::focusWidget()->clearFocus();
-  if (!resume_) vue_ = erreur();
-  else if (simple_) vue_ = compact_ ? simple_->compactSimple() : simple_->bureauSimple();
-  else vue_ = compact_ ? compactVue() : bureau();
-  pile_->insertWidget(0, vue_);
-  pile_->setCurrentWidget(dessus ? dessus : vue_);
-  if (ancienne) {
-    pile_->removeWidget(ancienne);
-    ancienne->hide();
-    ancienne->deleteLater();
-  }
-  // Queued after the old view, so freed after it.
-  for (auto& ferme : fermes_) ferme.release()->deleteLater();
+void ProjetPage::reconstruire() { reconstruction_->reconstruire(); }
+
+QWidget* ProjetPage::construireVue() {
+  // The states of the sub-views closed since the last picture go with the
+  // picture that shows them, after its widgets.
+  QWidget* ancienne = reconstruction_->contenu();
+  for (auto& ferme : fermes_)
+    if (ancienne) ferme.release()->setParent(ancienne);
   fermes_.clear();
+  QWidget* vue = nullptr;
+  if (!resume_) vue = erreur();
+  else if (simple_) vue = compact_ ? simple_->compactSimple() : simple_->bureauSimple();
+  else vue = compact_ ? compactVue() : bureau();
   // The simple layouts are drawn whole here; the classic ones set the
   // controls that follow the step's states.
   if (!simple_) actualiserEntete();
-  // The keyboard stays where the user is, not on the first control.
-  else if (focusDedans && resume_ && !dessus) simple_->placerFocus();
+  return vue;
 }
 
 void ProjetPage::actualiserEntete() {

@@ -70,6 +70,7 @@ class TmBarreHaute;
 class TmBouton;
 
 class TmDialogue;
+class TmReconstruction;
 
 namespace projet_page {
 
@@ -294,7 +295,11 @@ class ProjetPage : public QWidget {
   void lire();
   void creerEditeur(Questionnaire questionnaire, int version);
   void remplacer(std::unique_ptr<EditeurEtat> ancien);
+  // Builds the picture again now (or at the release of the mouse button held
+  // on the page) through one TmReconstruction, which keeps the focus, the
+  // caret and the scroll offsets.
   void reconstruire();
+  QWidget* construireVue();
   // The status line and the actions that follow the editor state.
   void actualiserEntete();
   QWidget* erreur();
@@ -375,7 +380,7 @@ class ProjetPage : public QWidget {
   std::vector<std::pair<QPointer<QWidget>, std::function<void(QWidget*)>>> majActions_;
   bool compact_ = false;
   QStackedLayout* pile_;
-  QWidget* vue_ = nullptr;
+  TmReconstruction* reconstruction_;
   // Rebuilds after the event that asked for it: the control pressed may be
   // part of what the rebuild replaces.
   QTimer* minuterie_;

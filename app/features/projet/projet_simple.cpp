@@ -9,6 +9,7 @@
 #include "design/disposition.h"
 #include "design/entete.h"
 #include "design/menus.h"
+#include "design/reconstruction.h"
 #include "design/theme.h"
 #include "features/analyse/analyse_etat.h"
 #include "features/codage/codage_etat.h"
@@ -27,7 +28,6 @@
 #include "features/rapport/rapport_etat.h"
 #include "l10n/texte_iu.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTimer>
@@ -40,29 +40,25 @@ using namespace projet_simple;
 using disposition::colonne;
 using projet_page_outils::bouton;
 
-namespace {
-
-void remplir(QWidget* place, QWidget* contenu) {
-  if (!place) {
-    delete contenu;
-    return;
-  }
-  for (QWidget* ancien : place->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    disposition::retirer(ancien);
-  if (contenu) place->layout()->addWidget(contenu);
-}
-
-}  // namespace
-
 ProjetSimple::ProjetSimple(ProjetPage& page) : page_(page) {}
 
-QWidget* ProjetSimple::emplacement(QWidget* contenu) {
+QWidget* ProjetSimple::emplacement(std::function<QWidget*()> contenu) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  if (contenu) l->addWidget(contenu);
+  autour_ << rebatir(w, l, std::move(contenu));
   return w;
+}
+
+// A control drawn again under the keyboard gives it to its successor of the
+// same name, else to the current tab.
+TmReconstruction* ProjetSimple::rebatir(QWidget* place, QLayout* couche, std::function<QWidget*()> contenu) {
+  auto* r = couche ? new TmReconstruction(place, couche, std::move(contenu))
+                   : new TmReconstruction(place, [contenu = std::move(contenu)] { contenu(); });
+  r->setRepliFocus([this] { placerFocus(); });
+  r->reconstruire();
+  return r;
 }
 
 QString ProjetSimple::nomProjet() const { return page_.resume_ ? page_.resume_->nom : QString(); }
@@ -361,30 +357,8 @@ void ProjetSimple::actualiser() {
     page_.minuterie_->start();
     return;
   }
-  // A control redrawn under the keyboard gives it to its successor of the
-  // same name, else to the current tab.
-  const QWidget* focus = QApplication::focusWidget();
-  const auto dans = [focus](const QWidget* place) { return place && (place == focus || place->isAncestorOf(focus)); };
-  const bool focusAutour = focus && (dans(entete_) || dans(onglets_) || dans(barre_) || dans(bascule_) ||
-                                     dans(alerte_) || dans(navigation_) ||
-                                     (superposition_ && dans(superposition_->flottant())));
-  const QString nomFocus = focusAutour ? focus->objectName() : QString();
-  remplir(entete_, mobile_ ? enteteMobile() : enteteSimple());
-  if (mobile_) {
-    remplir(bascule_, basculeResultats());
-    remplir(alerte_, alertePublier());
-    if (superposition_) superposition_->setFlottant(boutonFlottant());
-    remplir(navigation_, navigationMobile());
-  } else {
-    remplir(onglets_, ongletsSimples());
-    remplir(barre_, barreHaute());
-  }
-  if (!focusAutour) return;
-  QWidget* successeur = nomFocus.isEmpty() ? nullptr : page_.findChild<QWidget*>(nomFocus);
-  if (successeur && successeur->isVisible() && successeur->isEnabled() && successeur->focusPolicy() != Qt::NoFocus)
-    successeur->setFocus(Qt::ActiveWindowFocusReason);
-  else
-    placerFocus();
+  for (const QPointer<TmReconstruction>& r : std::as_const(autour_))
+    if (r) r->reconstruire();
 }
 
 // --- Desktop layout -----------------------------------------------------------------------------------
@@ -393,15 +367,15 @@ QWidget* ProjetSimple::bureauSimple() {
   mobile_ = false;
   page_.barre_ = nullptr;
   page_.majActions_.clear();
+  autour_.clear();
   auto* vue = colonne(0);
   vue->setObjectName(QStringLiteral("projet-simple"));
   auto* l = disposition::couche(vue);
-  l->addWidget(entete_ = emplacement(enteteSimple()));
-  l->addWidget(onglets_ = emplacement(ongletsSimples()));
-  l->addWidget(barre_ = emplacement(barreHaute()));
+  l->addWidget(entete_ = emplacement([this] { return enteteSimple(); }));
+  l->addWidget(onglets_ = emplacement([this] { return ongletsSimples(); }));
+  l->addWidget(emplacement([this] { return barreHaute(); }));
   l->addWidget(contenuSimple(false), 1);
-  bascule_ = alerte_ = navigation_ = nullptr;
-  superposition_ = nullptr;
+  navigation_ = nullptr;
   return vue;
 }
 
@@ -529,7 +503,9 @@ QWidget* ProjetSimple::vueEnsembleContenu() {
 
   rangee->addWidget(gauche, 3);
   rangee->addWidget(droite, 2);
-  return disposition::defilement(page);
+  QScrollArea* defilement = disposition::defilement(page);
+  defilement->setObjectName(QStringLiteral("vue-ensemble-defilement"));
+  return defilement;
 }
 
 }  // namespace tessamuro

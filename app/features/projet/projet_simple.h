@@ -29,10 +29,12 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
+
 namespace tessamuro {
 
 class ProjetPage;
-class Superposition;
+class TmReconstruction;
 
 class ProjetSimple {
  public:
@@ -90,13 +92,17 @@ class ProjetSimple {
   QWidget* boutonIa(bool mobile);
   QString nomProjet() const;
   // A place in a layout whose content `actualiser` draws again.
-  static QWidget* emplacement(QWidget* contenu);
+  QWidget* emplacement(std::function<QWidget*()> contenu);
+  // The rebuild mechanism of a place: each build of one widget put in
+  // `couche`, or without it a build that places what it makes itself.
+  TmReconstruction* rebatir(QWidget* place, QLayout* couche, std::function<QWidget*()> contenu);
 
   ProjetPage& page_;
   bool mobile_ = false;
-  // What `actualiser` redraws; each may be absent.
-  QPointer<QWidget> entete_, onglets_, barre_, bascule_, alerte_, navigation_;
-  QPointer<Superposition> superposition_;
+  // What `actualiser` draws again, each place keeping the focus in it.
+  QList<QPointer<TmReconstruction>> autour_;
+  // The places `placerFocus` looks in; each may be absent.
+  QPointer<QWidget> entete_, onglets_, navigation_;
 };
 
 }  // namespace tessamuro

@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -398,6 +401,79 @@ TEST_F(Simple, VueDEnsembleRelitLaCollecte) {
   allerA(*page, 0);
   EXPECT_TRUE(page->vueEnsemble());
   EXPECT_EQ(page->collecte()->suivi.recues, 8);
+}
+
+// The overview is drawn again whole when a step's state changes (here the
+// questionnaire's, as a save does): the row reached with the keyboard keeps
+// the focus and the overview stays scrolled where it was.
+TEST_F(Simple, LaVueDEnsembleGardeLaPlaceDeLUtilisateur) {
+  auto page = ouvrir(1280);
+  ASSERT_TRUE(page->vueEnsemble());
+  page->resize(1280, 380);
+  essais::montrerActive(*page);
+  attendre();
+  auto* groupe = trouver<QWidget>(*page, "acces-rapides");
+  ASSERT_NE(groupe, nullptr);
+  // Tab by Tab, as the keyboard does, to the last quick access.
+  QWidget* derniere = nullptr;
+  for (int i = 0; i < 60 && !derniere; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.get(), Qt::Key_Tab);
+    attendre();
+    QWidget* f = QApplication::focusWidget();
+    const auto lignes = groupe->findChildren<TmLigneReglage*>();
+    if (f && !lignes.isEmpty() && (f == lignes.last() || lignes.last()->isAncestorOf(f))) derniere = f;
+  }
+  ASSERT_NE(derniere, nullptr);
+  auto* defilement = trouver<QScrollArea>(*page, "vue-ensemble-defilement");
+  ASSERT_NE(defilement, nullptr);
+  const int haut = essais::decalage(defilement);
+  ASSERT_GT(haut, 0);
+  const qsizetype rang = groupe->findChildren<TmLigneReglage*>().size() - 1;
+
+  page->editeur()->questionnaire.titre.definir("fr", "Marchés 2026");
+  page->editeur()->modifie();
+  attendre();
+  attendre();
+  ASSERT_NE(trouver<QWidget>(*page, "acces-rapides"), groupe);
+  groupe = trouver<QWidget>(*page, "acces-rapides");
+  ASSERT_NE(groupe, nullptr);
+  const auto lignes = groupe->findChildren<TmLigneReglage*>();
+  ASSERT_EQ(lignes.size(), rang + 1);
+  QWidget* f = QApplication::focusWidget();
+  EXPECT_TRUE(f && (f == lignes.last() || lignes.last()->isAncestorOf(f)));
+  EXPECT_EQ(essais::decalage(trouver<QScrollArea>(*page, "vue-ensemble-defilement")), haut);
+}
+
+// The bars around a step are drawn again when its state changes, the step
+// itself not: the menu reached with the keyboard in the tab's bar keeps the
+// focus as a result arrives.
+TEST_F(Simple, LaBarreRedessineeGardeLeFocus) {
+  auto page = ouvrir();
+  essais::montrerActive(*page);
+  choisirOnglet(*page, 4);
+  ASSERT_EQ(page->etape(), 3);
+  // The focus on the menu of the tab's tools, or on a control inside it.
+  const auto dansLeMenu = [&] {
+    QWidget* menu = trouver<QWidget>(*page, "onglet-outils");
+    QWidget* f = QApplication::focusWidget();
+    return menu && f && (f == menu || menu->isAncestorOf(f));
+  };
+  for (int i = 0; i < 80 && !dansLeMenu(); ++i) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f ? f : page.get(), Qt::Key_Tab);
+    attendre();
+  }
+  ASSERT_TRUE(dansLeMenu());
+  QPointer<QWidget> avant = QApplication::focusWidget();
+  AnalyseVue* vue = page->findChild<AnalyseVue*>();
+  AnalyseEtat* analyse = page->analyse();
+  analyse->choisir(QStringLiteral("variable"), variable(*page, "ville"));
+  attendreQue([&] { return !analyse->occupe() && analyse->resultat(); });
+  attendre();
+  attendre();
+  EXPECT_EQ(page->findChild<AnalyseVue*>(), vue);
+  EXPECT_FALSE(avant);
+  EXPECT_TRUE(dansLeMenu());
 }
 
 // The mobile destinations by role; a reader's "Résultats" opens the
