@@ -57,7 +57,8 @@ QStringList nomsDesClasses(const AppLocalizations& m, const QList<double>& borne
 
 QString proposerNom(DonneesEtat& etat, const Variable& variable, const QString& suffixe) {
   try {
-    return etat.operer([&](Donnees& d) { return d.proposerNom(variable.nom, suffixe); });
+    // Only read: the table is not read again for it.
+    return etat.consulter([&](Donnees& d) { return d.proposerNom(variable.nom, suffixe); });
   } catch (const std::exception&) {
     // The creation checks the name anyway.
     return variable.nom + suffixe;

@@ -86,6 +86,21 @@ class DonneesEtat : public QObject {
     }
   }
 
+  // Runs a data operation that only reads (a name to propose) on the project
+  // file, opened then closed also on failure, without rereading: the file
+  // has not changed, and a reread of a large table holds the window for
+  // seconds. Returns the action's value or rethrows its error.
+  template <typename Action>
+  std::invoke_result_t<Action&, Donnees&> consulter(Action&& action) {
+    using Resultat = std::invoke_result_t<Action&, Donnees&>;
+    std::optional<Resultat> r;
+    avecFichier([&](FichierProjet& f) {
+      Donnees donnees(f);
+      r.emplace(action(donnees));
+    });
+    return std::move(*r);
+  }
+
   // Chooses a variable (none: no choice); a new choice drops the sort.
   void choisir(const std::optional<QString>& id);
   void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);

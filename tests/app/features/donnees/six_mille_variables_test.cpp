@@ -203,6 +203,7 @@ TEST_F(SixMilleVariables, RecodageEtClassesDepuisLaFiche) {
   etat_->choisir(etat_->tableau()->variables().at(k).id);
   attendre();
   ASSERT_NE(vue_->fiche(), nullptr);
+  const std::vector<Ligne>* lues = &etat_->tableau()->lignes();
   essais::cliquerSouris(essais::trouver<TmBouton>(*vue_->fiche(), "recoder"));
   DialogueRecodage* recodage = nullptr;
   essais::attendreQue([&] {
@@ -211,6 +212,9 @@ TEST_F(SixMilleVariables, RecodageEtClassesDepuisLaFiche) {
     return recodage != nullptr;
   });
   ASSERT_NE(recodage, nullptr);
+  // The name was proposed from the file without reading the table again.
+  EXPECT_EQ(&etat_->tableau()->lignes(), lues);
+  EXPECT_EQ(recodage->nom()->texte(), essais::grand_projet::nom(k) + QStringLiteral("_r"));
   // "Réponse 1" and "Réponse 2" both become "Basse": one category.
   QList<TmChamp*> champs;
   for (auto* c : recodage->findChildren<TmChamp*>())
