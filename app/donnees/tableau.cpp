@@ -166,6 +166,11 @@ const Modalite* Tableau::modalite(const Variable& variable, const ValeurDonnee& 
 bool Tableau::manquante(const Variable& variable, const ValeurDonnee& valeur) const {
   if (valeur.estAucune()) return true;
   if (valeur.estListe()) return valeur.liste().isEmpty();
+  // Without a non-response category there is nothing to look up (the
+  // dictionary asks this of every cell of the table).
+  if (std::none_of(variable.modalites.cbegin(), variable.modalites.cend(),
+                   [](const Modalite& m) { return m.nonReponse; }))
+    return false;
   const Modalite* m = modalite(variable, valeur);
   return m && m->nonReponse;
 }

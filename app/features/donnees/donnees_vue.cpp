@@ -16,6 +16,7 @@
 #include "features/donnees/fiche_variable.h"
 #include "l10n/texte_iu.h"
 #include "projet/noms_variables.h"
+#include "systeme/parallele.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -78,14 +79,17 @@ struct DonneesVue::Comptes {
 
   static std::unique_ptr<Comptes> de(const Tableau& t) {
     auto c = std::make_unique<Comptes>(Comptes{t, {}});
-    c->reponses.reserve(std::size_t(t.variables().size()));
-    for (const Variable& v : t.variables()) {
+    c->reponses.assign(std::size_t(t.variables().size()), 0);
+    // Each variable's column on a thread: 6,000 variables of 10,000 rows
+    // are 60 million cells to look at.
+    parallele::enParallele(c->reponses.size(), [&](std::size_t k) {
+      const Variable& v = t.variables().at(qsizetype(k));
       const qsizetype colonne = t.colonne(v.id);
       qint64 n = 0;
       for (const Ligne& l : t.lignes())
         if (!t.manquante(v, l.valeur(colonne))) ++n;
-      c->reponses.push_back(n);
-    }
+      c->reponses[k] = n;
+    });
     return c;
   }
   bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
