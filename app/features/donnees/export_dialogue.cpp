@@ -14,6 +14,8 @@
 #include "l10n/texte_iu.h"
 
 #include <QGridLayout>
+#include <QCoroFuture>
+#include <QtConcurrent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -194,6 +196,32 @@ QString texteEchecExport() {
                  "The file could not be written to this folder. Choose another location.");
 }
 
+namespace {
+
+// What the worker hands back: the file's bytes, or what failed.
+struct Ecriture {
+  qsizetype lignes = 0;
+  QStringList sansCode;
+  QByteArray octets;
+  std::exception_ptr erreur;
+};
+
+Ecriture ecrireExport(const Tableau& tableau, const std::optional<QList<const Ligne*>>& lignes, const MotsExport& mots,
+                      const ChoixExport& choix, const QString& titre) {
+  Ecriture e;
+  try {
+    const PlanExport plan = exportation::planifierExport(tableau, mots, lignes);
+    e.lignes = plan.nombreLignes;
+    e.sansCode = exportation::nonReponsesSansCode(plan, choix.format);
+    e.octets = exportation::exporter(plan, choix.format, {choix.enClair, mots, titre});
+  } catch (...) {
+    e.erreur = std::current_exception();
+  }
+  return e;
+}
+
+}  // namespace
+
 QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& appareil, QString titre) {
   QPointer<QWidget> garde(ecran);
   QPointer<DonneesEtat> etat(&etatDonne);
@@ -208,15 +236,17 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
   QStringList sansCode;
   bool enregistre = false;
   try {
-    // A copy of the table keeps the rows shown alive while the file is saved.
-    const Tableau tableau = *etat->tableau();
-    const MotsExport mots = motsExport();
-    const PlanExport plan =
-        exportation::planifierExport(tableau, mots, choix->vue ? std::optional(etat->lignes()) : std::nullopt);
-    lignes = plan.nombreLignes;
-    sansCode = exportation::nonReponsesSansCode(plan, choix->format);
-    const QByteArray octets = exportation::exporter(plan, choix->format, {choix->enClair, mots, titre});
-    enregistre = co_await appareil.enregistrer(octets, nomExport(titre, choix->format));
+    // Planned and written on a worker, over a copy of the table (which keeps
+    // the rows shown alive): a million rows take seconds, which the window
+    // does not wait.
+    Ecriture ecrite = co_await QtConcurrent::run(&ecrireExport, *etat->tableau(),
+                                                 choix->vue ? std::optional(etat->lignes()) : std::nullopt,
+                                                 motsExport(), *choix, titre);
+    if (ecrite.erreur) std::rethrow_exception(ecrite.erreur);
+    if (!garde || !etat) co_return;
+    lignes = ecrite.lignes;
+    sansCode = std::move(ecrite.sansCode);
+    enregistre = co_await appareil.enregistrer(std::move(ecrite.octets), nomExport(titre, choix->format));
   } catch (const stata::TropDeVariables& e) {
     if (garde && etat) etat->dire(texteTropDeVariablesStata(e.variables()), TmGenreAlerte::erreur);
     co_return;
