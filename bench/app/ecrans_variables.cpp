@@ -3,6 +3,8 @@
 //   - the data screen's first paint: from making the screen over the data
 //     state already read to its first picture (the grid of 6,002 columns);
 //     the reading of the state is printed beside it (a counter, seconds);
+//   - the analysis screen's first paint (its pickers over 6,000 candidates,
+//     its list of variables);
 //   - one keystroke of a variable search over the 6,000 names of the
 //     analysis screen's list: from the key to the list shown again and
 //     painted (a letter typed, then rubbed out, by turns);
@@ -122,6 +124,24 @@ void BM_PremierAffichageDonnees(benchmark::State& etat) {
   etat.counters["lignes"] = double(p.etat->tableau()->lignes().size());
 }
 BENCHMARK(BM_PremierAffichageDonnees)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PremierAffichageAnalyse(benchmark::State& etat) {
+  Projet& p = Projet::de();
+  for (auto _ : etat) {
+    AnalyseEtat analyse(*p.etat);
+    auto f = fenetre();
+    auto* vue = new AnalyseVue(analyse, false, false, {}, f.get());
+    vue->setGeometry(f->rect());
+    f->show();
+    QPixmap image = f->grab();
+    benchmark::DoNotOptimize(image);
+    etat.PauseTiming();
+    f.reset();
+    essais::tourner();
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PremierAffichageAnalyse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FrappeRechercheVariable(benchmark::State& etat) {
   Projet& p = Projet::de();
