@@ -15,6 +15,17 @@ graine 3 "$source/tests/app/qualitatif/references/entretien_libreoffice.docx"
 graine 4 "$source/tests/app/serveur/references/classeur_libreoffice.xlsx"
 graine 5 "$source/tests/app/serveur/references/diaporama_libreoffice.pptx"
 graine 6 "$source/tests/app/serveur/references/entretien_libreoffice.odt"
+# A 60 KB PDF whose page draws one stream of 16,000 letters 10,000 times:
+# 160,000,000 characters of text, refused at the text's bound.
+python3 - corpus_documents/pdf_repete <<'PY'
+import sys, zlib
+flux = zlib.compress(b"BT /F1 12 Tf 72 720 Td (" + b"a" * 16000 + b") Tj ET")
+pdf = (b"%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+       b"2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+       b"3 0 obj << /Type /Page /Parent 2 0 R /Contents [" + b"4 0 R " * 10000 + b"] >> endobj\n"
+       b"4 0 obj << /Length %d /Filter /FlateDecode >> stream\n" % len(flux) + flux + b"\nendstream endobj\n")
+open(sys.argv[1], "wb").write(b"\x01" + pdf)
+PY
 printf '\x00\xEF\xBB\xBFun\r\ndeux caf\xE9' > corpus_documents/texte
 printf '\x01%%PDF-1.4\n1 0 obj << /Type /Page /Resources << /Font << /F1 2 0 R >> >> /Contents 3 0 R >> endobj\n2 0 obj << /ToUnicode 4 0 R >> endobj\n3 0 obj << >> stream\nBT /F1 9 Tf 0 -14 Td [(a) -300 <01>] TJ (b) Tj ET\nendstream endobj\n4 0 obj << >> stream\nbegincodespacerange <00> <FF> endcodespacerange beginbfchar <01> <0041> endbfchar beginbfrange <02> <04> <0061> endbfrange\nendstream endobj\n' > corpus_documents/pdf
 printf '\x02<w:document><w:body><w:p><w:r><w:t>a</w:t><w:tab/><w:br/></w:r></w:p></w:body></w:document>' > corpus_documents/word

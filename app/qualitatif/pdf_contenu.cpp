@@ -147,6 +147,11 @@ class Interprete {
     int profondeur = 0;
     std::size_t j = i_ + 1;
     while (j < n) {
+      // Ordinary characters up to the next escape or parenthesis, at once.
+      const std::size_t special = std::min(t_.find_first_of("\\()", j), n);
+      b.append(t_.substr(j, special - j));
+      j = special;
+      if (j >= n) break;
       const char c = t_[j];
       if (c == '\\' && j + 1 < n) {
         const char d = t_[j + 1];

@@ -21,6 +21,9 @@ namespace tessamuro::pdf_texte {
 namespace {
 
 constexpr std::size_t profondeurArbreMax = 256;
+// The text as it is held, two bytes a character, within the ceiling of an
+// expanded part: 104,857,600 characters.
+constexpr qsizetype caracteresMax = limites_import::limiteDecompresse / 2;
 
 // ---- The reader of one file ------------------------------------------------
 
@@ -440,18 +443,25 @@ class Lecteur {
   }
 
   // A content stream: read when it is one (not an image, a font program or an
-  // object stream) and shows text.
+  // object stream) and shows text. Pages may draw one stream again and again:
+  // all that is read counts against what the file holds, its bytes and what
+  // it inflates, so that reading each stream once is always possible and
+  // drawing one 10,000 times is not.
   void lireCandidat(std::size_t i, const TablePolices& polices, QString& sortie) {
     const std::string_view d = objets_[i].dictionnaire;
     if (contient(d, "/ObjStm") || contient(d, "/Image") || contient(d, "/FontFile") || contient(d, "/Length1"))
       return;
     const std::optional<std::string_view> flux = fluxDe(i);
-    if (!flux || !contient(*flux, "BT")) return;
+    if (!flux) return;
+    lus_ += static_cast<std::int64_t>(flux->size());
+    if (lus_ > limites_import::limiteDecompresse + static_cast<std::int64_t>(octets_.size()))
+      throw ErreurTailleImport(true);
+    if (!contient(*flux, "BT")) return;
     const ChoixPolice choix = [&polices](std::string_view nom) -> const Police* {
       const auto p = polices.find(std::string(nom));
       return p == polices.end() ? nullptr : &p->second;
     };
-    lireContenu(*flux, choix, sortie, limites_import::limiteDecompresse);
+    lireContenu(*flux, choix, sortie, caracteresMax);
     sortie += QLatin1Char('\n');
   }
 
@@ -460,6 +470,7 @@ class Lecteur {
   std::vector<Objet> objets_;
   std::unordered_map<std::int64_t, std::size_t> index_;
   std::int64_t gonfles_ = 0;
+  std::int64_t lus_ = 0;  // content streams read, each time they are drawn
   QuotaCodes quota_;
   std::unordered_map<std::int64_t, std::unique_ptr<Correspondance>> cartes_;
   std::unordered_map<const char*, std::unique_ptr<TablePolices>> tablesPages_;

@@ -17,8 +17,10 @@ namespace tessamuro::pdf_texte {
 // The text of the PDF (trimmed, never empty) or none. Pages come in the order
 // of the page tree, or of their object numbers when the tree cannot be
 // walked. Throws ErreurTailleImport (decompressed) when the streams read
-// would together inflate beyond 200 MiB, or when the text would grow beyond
-// that many characters; nothing else.
+// would together inflate beyond 200 MiB, when the text would take more than
+// that as it is held (104,857,600 characters), or when the content streams
+// read, each time a page draws one, pass what the file holds (its bytes and
+// what it inflates); nothing else.
 std::optional<QString> lirePdf(const QByteArray& octets);
 
 }  // namespace tessamuro::pdf_texte

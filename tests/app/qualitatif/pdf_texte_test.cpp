@@ -306,6 +306,38 @@ TEST(LecturePdf, BudgetDInflation) {
   EXPECT_EQ(lirePdf(abime), QStringLiteral("avant\napres"));
 }
 
+// A page that draws one stream again and again: 60 KB made 160,000,000
+// characters, read as one document. The text is bounded by the memory it
+// takes (200 MiB, two bytes a character) and the content read by what the
+// file holds once inflated: each is refused as too large, never read.
+QByteArray pdfRepete(int fois, const QByteArray& contenu) {
+  return fabriquerPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                       {3, "<< /Type /Page /Parent 2 0 R /Contents [" + QByteArray("4 0 R ").repeated(fois) + "] >>"},
+                       {4, "<< >>", contenu, true}});
+}
+
+TEST(LecturePdf, UnFluxTraceDixMilleFoisEstRefuse) {
+  const struct {
+    const char* nom;
+    QByteArray pdf;
+  } cas[] = {
+      {"16,000 letters drawn 10,000 times", pdfRepete(10'000, "BT (" + QByteArray(16'000, 'a') + ") Tj ET")},
+      {"1 MiB without text drawn 250 times", pdfRepete(250, "BT " + QByteArray("q Q ").repeated(1 << 18) + "ET")},
+  };
+  for (const auto& c : cas) {
+    ASSERT_LT(c.pdf.size(), 70'000) << c.nom;
+    try {
+      lirePdf(c.pdf);
+      ADD_FAILURE() << c.nom << ": read";
+    } catch (const ErreurTailleImport& e) {
+      EXPECT_TRUE(e.decompresse()) << c.nom;
+    }
+  }
+  // Drawn a few times, a stream is read each time.
+  EXPECT_EQ(lirePdf(pdfRepete(3, "BT (ab) Tj ET")), QStringLiteral("ab\nab\nab"));
+}
+
 TEST(LecturePdf, EntiersTropGrands) {
   EXPECT_EQ(lirePdf(fabriquerPdf({{3, "<< /Type /Page /Contents 4 0 R >>"}, {4, "<< >>", QByteArray("BT (a) Tj ET")}})
                         .replace("4 0 obj", "99999999999999999999 0 obj")),
