@@ -229,7 +229,7 @@ void rejouer(sqlite::Connexion& base, const QStringList& instructions) {
 }
 
 Json resumeEnJson(const QString& texte) {
-  Json j = json_souple::lire(json_souple::utf8(texte));
+  Json j = json_souple::lire(json_souple::utf8(texte), json_souple::bornesStockees);
   return j.is_object() ? j : Json::object();
 }
 

@@ -22,7 +22,7 @@ PieceJointe lirePiece(const sqlite::Requete& r) {
 }
 
 std::optional<Json> objetJson(const QString& texte) {
-  Json j = json_souple::lire(json_souple::utf8(texte));
+  Json j = json_souple::lire(json_souple::utf8(texte), json_souple::bornesStockees);
   if (!j.is_object()) return std::nullopt;
   return j;
 }

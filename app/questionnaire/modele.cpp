@@ -338,8 +338,9 @@ std::string citerNombresDemesures(const std::string& json) {
 
 Questionnaire Questionnaire::depuisTexte(const QString& texte) {
   const std::string utf8 = js::utf8(texte);
-  js::Lecture lu = js::lireEnDetail(utf8);
-  if (lu.refus == js::RefusLecture::nombreDemesure) lu = js::lireEnDetail(citerNombresDemesures(utf8));
+  js::Lecture lu = js::lireEnDetail(utf8, js::bornesStockees);
+  if (lu.refus == js::RefusLecture::nombreDemesure)
+    lu = js::lireEnDetail(citerNombresDemesures(utf8), js::bornesStockees);
   if (lu.refus)
     throw ErreurQuestionnaire(RaisonErreurQuestionnaire::jsonMalForme,
                               QStringLiteral("Le questionnaire n'est pas un texte JSON lisible : ") +

@@ -34,6 +34,13 @@ struct Bornes {
   std::size_t clesParObjet = std::numeric_limits<std::size_t>::max();
 };
 
+// Documents stored in a project file (elements, method-log details,
+// questionnaires), which may come from another program's copy: the program
+// writes at most one key per variable, question or interviewer in an object,
+// thousands in the largest projects; an object of a million keys would take
+// seconds and hundreds of megabytes to open.
+inline constexpr Bornes bornesStockees{.clesParObjet = 100'000};
+
 enum class RefusLecture { syntaxe, nombreDemesure, tropProfond, tropDeCles };
 
 struct Lecture {

@@ -1,6 +1,9 @@
 // Attachments, elements and the method log.
 #include "outils_projet.h"
 
+#include "questionnaire/modele.h"
+#include "systeme/json_souple.h"
+
 namespace tessamuro::essais {
 namespace {
 
@@ -94,6 +97,46 @@ TEST_F(Magasins, LeJournalDuPlusRecentAuPlusAncien) {
   ASSERT_EQ(liste.size(), 2);
   EXPECT_EQ(liste[0].action, "tirage");
   EXPECT_GT(liste[0].id, liste[1].id);
+}
+
+// A project file written elsewhere may hold documents of any size. The
+// documents the program stores are bounded in keys per object as received
+// JSON is, well above what it writes: one object of a key more is read as
+// damaged, as a document that does not parse, and costs no more than the
+// keys before it.
+QString objetDeCles(std::size_t n) {
+  QStringList cles;
+  for (std::size_t i = 0; i < n; ++i) cles << QStringLiteral("\"c%1\":1").arg(i);
+  return QLatin1Char('{') + cles.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+TEST_F(Magasins, UnDocumentStockeDeTropDeClesEstAbime) {
+  const std::size_t borne = json_souple::bornesStockees.clesParObjet;
+  ASSERT_GE(borne, std::size_t{50'000});
+  for (const std::size_t n : {borne, borne + 1}) {
+    const QString objet = objetDeCles(n);
+    const bool lu = n <= borne;
+    f().base().executer(QStringLiteral("INSERT OR REPLACE INTO element (id, genre, nom, contenu, cree_le, modifie_le) "
+                                       "VALUES ('grand', 'mesures', '', ?, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')"),
+                        {objet});
+    if (lu) EXPECT_EQ(f().element(QStringLiteral("grand"))->size(), n);
+    else EXPECT_EQ(erreurDe([&] { f().element(QStringLiteral("grand")); }).raison(), RaisonErreurProjet::abime);
+    EXPECT_EQ(f().elements(QStringLiteral("mesures")).size(), lu ? 1 : 0) << n;
+
+    f().base().executer(QStringLiteral("DELETE FROM journal WHERE action = 'grand'"));
+    f().base().executer(QStringLiteral("INSERT INTO journal (date, action, detail, logiciel) "
+                                       "VALUES ('2026-01-01T00:00:00.000000Z', 'grand', ?, '0.2.0')"),
+                        {objet});
+    if (lu) EXPECT_EQ(f().historique()[0].detail.size(), n);
+    else EXPECT_EQ(erreurDe([&] { f().historique(); }).raison(), RaisonErreurProjet::abime);
+
+    f().base().executer(QStringLiteral("DELETE FROM questionnaire_version"));
+    f().base().executer(QStringLiteral("INSERT INTO questionnaire_version (id, numero, contenu, publiee, cree_le) "
+                                       "VALUES ('v', 1, ?, 0, '2026-01-01T00:00:00.000000Z')"),
+                        {QStringLiteral("{\"titre\":") + objet + QStringLiteral(",\"sections\":[]}")});
+    if (lu) EXPECT_EQ(f().questionnaire()->titre.taille(), static_cast<qsizetype>(n));
+    else EXPECT_EQ(erreurDe([&] { f().questionnaire(); }).raison(), RaisonErreurProjet::abime);
+  }
 }
 
 }  // namespace
