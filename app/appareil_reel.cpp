@@ -2,21 +2,19 @@
 
 #include "systeme/construction.h"
 #include "systeme/copies_ouvertes.h"
-#include "systeme/document_pdf.h"
+#include "systeme/pages_pdf.h"
 #include "systeme/dossier_temporaire.h"
 #include "systeme/limites_import.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrlQuery>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 
-#include <exception>
 #include <utility>
 
 namespace tessamuro {
@@ -219,7 +217,9 @@ AppareilReel::AppareilReel(QString dossierTemporaire, QString identifiant, std::
       identifiant_(std::move(identifiant)),
       bureau_(std::move(bureau)),
       hoteSite_(std::move(hoteSite)),
-      materiel_(std::move(materiel)) {}
+      materiel_(std::move(materiel)) {
+  programmePagesPdf_ = QDir(QCoreApplication::applicationDirPath()).filePath(pages_pdf::nomProgramme());
+}
 
 QCoro::Task<std::optional<FichierChoisi>> AppareilReel::choisirUn(FiltreFichiers filtre) {
   const QStringList chemins = co_await bureau_->choisirFichiers(std::move(filtre), false);
@@ -312,19 +312,7 @@ QCoro::Task<bool> AppareilReel::imprimer(QByteArray pdf, QString nom) {
 }
 
 QCoro::Task<QList<QByteArray>> AppareilReel::pagesDuPdf(QByteArray pdf) {
-  // Rendering takes a while: a worker with its own copy of the bytes. Its
-  // error crosses back as it was, since QFuture only carries QExceptions.
-  using Resultat = std::pair<QList<QByteArray>, std::exception_ptr>;
-  QFuture<Resultat> travail = QtConcurrent::run([pdf, dossier = dossierTemporaire_]() -> Resultat {
-    try {
-      return {document_pdf::pagesEnPng(pdf, dossier), nullptr};
-    } catch (...) {
-      return {{}, std::current_exception()};
-    }
-  });
-  Resultat resultat = co_await travail;
-  if (resultat.second) std::rethrow_exception(resultat.second);
-  co_return std::move(resultat.first);
+  co_return co_await pages_pdf::pagesHorsProcessus(programmePagesPdf_, std::move(pdf), dossierTemporaire_);
 }
 
 QCoro::Task<bool> AppareilReel::ouvrirFichier(QByteArray octets, QString nom, QString type) {

@@ -71,6 +71,9 @@ class AppareilReel final : public Appareil {
   // The one page outside the maker's site that `ouvrirSite` opens (the map
   // data's attribution page); the build's setting unless replaced.
   void setAdresseAttribution(QString adresse) { adresseAttribution_ = std::move(adresse); }
+  // The helper that renders PDF pages (pages_pdf): beside the program unless
+  // replaced.
+  void setProgrammePagesPdf(QString chemin) { programmePagesPdf_ = std::move(chemin); }
   // The device identifier, read by interview entry, synchronisation and
   // paper-form reading to mark what this computer produced.
   const QString& identifiant() const { return identifiant_; }
@@ -131,6 +134,7 @@ class AppareilReel final : public Appareil {
 
   QString dossierTemporaire_;
   QString identifiant_;
+  QString programmePagesPdf_;
   std::unique_ptr<ServicesBureau> bureau_;
   QString hoteSite_;
   QString adresseAttribution_ = appareil_reel::adresseAttributionParDefaut();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPdfDocument>
 #include <QString>
@@ -31,13 +32,15 @@ class DocumentPdf {
 
 namespace document_pdf {
 
-// Every page rendered at `pointsParPouce` (its size in points × dpi / 72,
-// rounded), scaled down to at most `coteMaximal` pixels on its longer side,
-// on white and encoded as PNG, in page order. Throws ErreurAppareil
-// (pdfIllisible) when the document cannot be read or a page not rendered;
-// nothing partial is returned.
-QList<QByteArray> pagesEnPng(const QByteArray& pdf, const QString& dossierTemporaire, int pointsParPouce = 150,
-                             int coteMaximal = 2400);
+// Page `i` of `document` rendered at `pointsParPouce` (its size in points ×
+// dpi / 72, rounded), scaled down to at most `coteMaximal` pixels on its
+// longer side, on white. Throws ErreurAppareil (pdfIllisible, with the page's
+// number) when the page cannot be rendered. Qt PDF is used by one thread.
+QImage pageSurBlanc(QPdfDocument& document, int i, int pointsParPouce = 150, int coteMaximal = 2400);
+
+// A rendered page as PNG, on any thread; ErreurAppareil (pdfIllisible, page
+// `numero`) when it cannot be encoded.
+QByteArray enPng(const QImage& page, int numero);
 
 }  // namespace document_pdf
 

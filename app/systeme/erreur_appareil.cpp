@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
+#include "systeme/pages_pdf.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,8 @@ std::string journal(RaisonErreurAppareil raison, const QString& chemin) {
     case RaisonErreurAppareil::lecture: return "fichier illisible : " + chemin.toStdString();
     case RaisonErreurAppareil::ecriture: return "fichier non enregistré : " + chemin.toStdString();
     case RaisonErreurAppareil::pdfIllisible: return "document PDF illisible";
+    case RaisonErreurAppareil::pdfTropDePages: return "document PDF de trop de pages";
+    case RaisonErreurAppareil::pdfTropLourd: return "page PDF trop lourde à rendre";
   }
   return {};
 }
@@ -31,6 +34,10 @@ QString ErreurAppareil::message() const {
     case RaisonErreurAppareil::lecture: return l.fichierIllisible(nom);
     case RaisonErreurAppareil::ecriture: return l.fichierNonEnregistre(nom);
     case RaisonErreurAppareil::pdfIllisible: return l.pdfIllisible(page_);
+    case RaisonErreurAppareil::pdfTropDePages: return l.pdfTropDePages(page_, pages_pdf::pagesMax);
+    case RaisonErreurAppareil::pdfTropLourd:
+      return l.pdfTropLourd(page_, pages_pdf::memoireMax >> 20,
+                            std::chrono::duration_cast<std::chrono::seconds>(pages_pdf::delaiParPage).count());
   }
   return {};
 }

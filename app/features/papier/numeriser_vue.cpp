@@ -490,6 +490,7 @@ QCoro::Task<> PapierPage::joindreRemplis() {
   message_.reset();
   montrerOccupation(texteIu("Préparation des pages…", "Preparing the pages…"));
   QList<FichierRecu> pages;
+  std::optional<QString> refusPdf;
   for (int i = 0; i < choisis.size() && !illisible; ++i) {
     const FichierRecu fichier = choisis[i];
     if (fichier.type != QLatin1String("application/pdf")) {
@@ -500,6 +501,11 @@ QCoro::Task<> PapierPage::joindreRemplis() {
     try {
       auto rendu = appareil_.pagesDuPdf(fichier.octets);
       rendues = co_await std::move(rendu);
+    } catch (const ErreurAppareil& e) {
+      // A document refused at the bounds of its pages says why, by its name.
+      illisible = true;
+      if (e.raison() == RaisonErreurAppareil::pdfTropDePages || e.raison() == RaisonErreurAppareil::pdfTropLourd)
+        refusPdf = texteIu("« %1 » : %2", "“%1”: %2").arg(fichier.nom, e.message());
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {
@@ -509,6 +515,10 @@ QCoro::Task<> PapierPage::joindreRemplis() {
     for (int k = 0; k < rendues.size(); ++k) pages.append(pageDuPdf(fichier.nom, k + 1, rendues[k]));
   }
   occupation_.reset();
+  if (refusPdf) {
+    dire(*refusPdf, TmGenreAlerte::erreur);
+    co_return;
+  }
   if (illisible) {
     dire(texteIu("Un des fichiers n'a pas pu être lu. Vérifiez qu'il s'agit bien d'une photo ou d'un PDF.",
                  "One of the files could not be read. Check that it is a photo or a PDF."),

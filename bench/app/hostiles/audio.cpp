@@ -10,20 +10,17 @@
 #include "audio/transcription.h"
 #include "features/audio/traduction_page.h"
 
+#include "hostiles/boucle.h"
 #include "hostiles/cas_hostiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtEndian>
 
 #include <qcoro/qcorotask.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 
 namespace tessamuro::hostiles {
@@ -47,39 +44,6 @@ std::string convertir(const QByteArray& octets) {
   const auto sortie = onde::enWav16kMono(octets);
   if (!sortie) return "refus : audio qui ne se convertit pas";
   return "lu : " + std::to_string((sortie->size() - 44) / 2) + " échantillons à 16 kHz";
-}
-
-std::string ms(double v) { return std::to_string(static_cast<long>(std::lround(v))) + " ms"; }
-
-// Runs `tache` in this child's event loop with a 1 ms timer, and gives what
-// it said and the longest gap between two ticks.
-std::string dansLaBoucle(const std::function<QCoro::Task<std::string>()>& tache) {
-  int argc = 1;
-  char nom[] = "bench";
-  char* argv[] = {nom, nullptr};
-  QCoreApplication application(argc, argv);
-  QElapsedTimer tic;
-  double pire = 0;
-  QTimer horloge;
-  horloge.setTimerType(Qt::PreciseTimer);
-  horloge.setInterval(1);
-  QObject::connect(&horloge, &QTimer::timeout, [&] {
-    pire = std::max(pire, tic.nsecsElapsed() / 1e6);
-    tic.restart();
-  });
-  std::string issue;
-  QEventLoop boucle;
-  bool fini = false;
-  QTimer::singleShot(5, [&]() -> QCoro::Task<> {
-    issue = co_await tache();
-    fini = true;
-    boucle.quit();
-  });
-  horloge.start();
-  tic.start();
-  if (!fini) boucle.exec();
-  horloge.stop();
-  return issue + " ; fil de la fenêtre tenu " + ms(pire) + " au plus";
 }
 
 // As the recordings screen's "transcribe all" hands each recording to the

@@ -119,6 +119,22 @@ const Cas cas[] = {
      "1 audio transcrit sur 4, à relire.", "1 recording transcribed out of 4, to review."},
     {"tradTranscriptionsFaites_2", [](L l) { return l.tradTranscriptionsFaites(2, 4); },
      "2 audios transcrits sur 4, à relire.", "2 recordings transcribed out of 4, to review."},
+    {"pdfTropDePages", [](L l) { return l.pdfTropDePages(1000, 200); },
+     "Ce PDF a 1000 pages : Tessamuro en lit 200 au plus par document. Découpez-le en plusieurs fichiers, puis "
+     "joignez-les.",
+     "This PDF has 1000 pages: Tessamuro reads at most 200 per document. Split it into several files, then attach "
+     "them."},
+    {"pdfTropLourd_1", [](L l) { return l.pdfTropLourd(1, 640, 4); },
+     "La première page de ce PDF demande plus de mémoire ou de temps que Tessamuro n'en accorde à une page (640 Mo, "
+     "4 s) : ce n'est sans doute pas un questionnaire numérisé. Numérisez de nouveau les feuilles, ou joignez-les en "
+     "photos.",
+     "The first page of this PDF needs more memory or time than Tessamuro gives a page (640 MB, 4 s): it is probably "
+     "not a scanned questionnaire. Scan the sheets again, or attach them as photos."},
+    {"pdfTropLourd_3", [](L l) { return l.pdfTropLourd(3, 640, 4); },
+     "La page 3 de ce PDF demande plus de mémoire ou de temps que Tessamuro n'en accorde à une page (640 Mo, 4 s) : "
+     "ce n'est sans doute pas un questionnaire numérisé. Numérisez de nouveau les feuilles, ou joignez-les en photos.",
+     "Page 3 of this PDF needs more memory or time than Tessamuro gives a page (640 MB, 4 s): it is probably not a "
+     "scanned questionnaire. Scan the sheets again, or attach them as photos."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Messages, ::testing::ValuesIn(cas),

@@ -13,6 +13,7 @@
 #include "design/indicateurs.h"
 #include "design/texte.h"
 #include "qt/attendre.h"
+#include "qt/pdf_fabrique.h"
 
 #include <gtest/gtest.h>
 
@@ -640,6 +641,30 @@ TEST_F(Numerisation, FichierIllisibleJoint) {
   essais::attendre(page.joindreRemplis());
   attendre();
   EXPECT_EQ(message(), "Un des fichiers n'a pas pu être lu. Vérifiez qu'il s'agit bien d'une photo ou d'un PDF.");
+  EXPECT_EQ(genre(), TmGenreAlerte::erreur);
+  EXPECT_FALSE(page.occupation());
+  EXPECT_EQ(repondants(projet), 0);
+}
+
+// A PDF of more pages than are read from one document: refused by its name
+// with the bound, before any page is rendered; nothing is read, not even the
+// photo beside it.
+TEST_F(Numerisation, PdfDeTropDePagesJoint) {
+  ProjetPapier projet(ProjetPapier::Copie{*modele_});
+  PapierPage& page = ouvrir(projet);
+  QByteArray enfants;
+  std::vector<essais::ObjetPdf> objets{{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  for (int i = 0; i < 201; ++i) {
+    enfants += QByteArray::number(10 + i) + " 0 R ";
+    objets.push_back({10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
+  }
+  objets.push_back({2, "<< /Type /Pages /Kids [" + enfants + "] /Count 201 >>"});
+  appareil_.joindre(photo("photo_ex1_p1_coche_rot-8.jpg"), "photo.jpg", "image/jpeg");
+  appareil_.joindre(essais::fabriquerPdf(objets), "pile.pdf", "application/pdf");
+  essais::attendre(page.joindreRemplis());
+  attendre();
+  EXPECT_EQ(message(), "« pile.pdf » : Ce PDF a 201 pages : Tessamuro en lit 200 au plus par document. Découpez-le "
+                       "en plusieurs fichiers, puis joignez-les.");
   EXPECT_EQ(genre(), TmGenreAlerte::erreur);
   EXPECT_FALSE(page.occupation());
   EXPECT_EQ(repondants(projet), 0);
