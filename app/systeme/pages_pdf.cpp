@@ -163,6 +163,17 @@ class CopiePdf {
 // The bounds the helper starts under: set in the child between fork and
 // exec, so that it never runs a moment without them.
 void borner(QProcess& processus) {
+#ifdef TM_SANS_LIMITE_MEMOIRE
+  // Under the sanitizers the helper is bounded by their allocator instead,
+  // and its leaks at exit, which would change its exit code, are not told.
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  QString options = environnement.value(QStringLiteral("ASAN_OPTIONS"));
+  options += QStringLiteral("%1detect_leaks=0:hard_rss_limit_mb=%2")
+                 .arg(options.isEmpty() ? QString() : QStringLiteral(":"))
+                 .arg(memoireMax >> 20);
+  environnement.insert(QStringLiteral("ASAN_OPTIONS"), options);
+  processus.setProcessEnvironment(environnement);
+#endif
 #ifdef Q_OS_UNIX
   processus.setChildProcessModifier([] {
     const auto limiter = [](int ressource, rlim_t valeur) {

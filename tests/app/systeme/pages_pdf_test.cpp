@@ -22,14 +22,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TM_SOUS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TM_SOUS_ASAN 1
-#endif
-#endif
-
 namespace tessamuro {
 namespace {
 
@@ -168,16 +160,13 @@ TEST_F(PagesHorsProcessus, TropDePagesSontRefuseesAvantToutRendu) {
 }
 
 TEST_F(PagesHorsProcessus, UnePageTropLourdeArreteLAideEtLeProgrammeContinue) {
-#ifdef TM_SOUS_ASAN
-  GTEST_SKIP() << "no address-space bound under AddressSanitizer: the page would take gigabytes";
-#else
   const auto [raison, message] = refus(pageQuiTraceDixMilleFois());
   EXPECT_EQ(raison, RaisonErreurAppareil::pdfTropLourd);
-  EXPECT_EQ(message, AppLocalizations::of().pdfTropLourd(1, pages_pdf::memoireMax >> 20, pages_pdf::delaiParPage.count()));
+  EXPECT_EQ(message,
+            AppLocalizations::of().pdfTropLourd(1, pages_pdf::memoireMax >> 20, pages_pdf::delaiParPage.count()));
   EXPECT_FALSE(copieLaissee());
   // The next document is read as if nothing had happened.
   EXPECT_EQ(rendre(pages(1)).size(), 1);
-#endif
 }
 
 TEST_F(PagesHorsProcessus, SansAideOuSansDocumentRienNEstLu) {
