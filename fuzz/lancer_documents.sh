@@ -30,5 +30,7 @@ printf '\x00\xEF\xBB\xBFun\r\ndeux caf\xE9' > corpus_documents/texte
 printf '\x01%%PDF-1.4\n1 0 obj << /Type /Page /Resources << /Font << /F1 2 0 R >> >> /Contents 3 0 R >> endobj\n2 0 obj << /ToUnicode 4 0 R >> endobj\n3 0 obj << >> stream\nBT /F1 9 Tf 0 -14 Td [(a) -300 <01>] TJ (b) Tj ET\nendstream endobj\n4 0 obj << >> stream\nbegincodespacerange <00> <FF> endcodespacerange beginbfchar <01> <0041> endbfchar beginbfrange <02> <04> <0061> endbfrange\nendstream endobj\n' > corpus_documents/pdf
 printf '\x02<w:document><w:body><w:p><w:r><w:t>a</w:t><w:tab/><w:br/></w:r></w:p></w:body></w:document>' > corpus_documents/word
 printf '\x04<worksheet><sheetData><row><c t="s"><v>0</v></c><c t="inlineStr"><is><t>x</t></is></c></row></sheetData></worksheet>\0<sst><si><t>a</t></si></sst>\0<workbook><sheet name="F"/></workbook>' > corpus_documents/classeur
+# A PDF read up to its text's bound (the seed above and its mutants) takes
+# up to 11 s under the sanitizers (0.3 s without), hence the time-out.
 bin/fuzz_documents corpus_documents -dict="$source/fuzz/documents.dict" -max_total_time="$duree" \
-  -max_len=65536 -timeout=10 -rss_limit_mb=4096 -jobs="${JOBS:-4}" -workers="${JOBS:-4}"
+  -max_len=65536 -timeout=30 -rss_limit_mb=4096 -jobs="${JOBS:-4}" -workers="${JOBS:-4}"

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,31 +25,42 @@ void verifier(bool condition) {
   if (!condition) std::abort();
 }
 
-std::unique_ptr<QCoreApplication> application;
-std::unique_ptr<QTemporaryDir> dossier;
+// Alive until the process ends, never destroyed: libFuzzer leaves through
+// exit(), after Qt's own statics are gone.
+QTemporaryDir* dossier = nullptr;
+
+// The pages, or none when refused: QCoro::waitFor never returns when the
+// awaited task throws, so the refusal is caught inside a coroutine.
+std::optional<QList<QByteArray>> pages(const QString& programme, const QByteArray& octets) {
+  auto enveloppe = [&]() -> QCoro::Task<std::optional<QList<QByteArray>>> {
+    try {
+      co_return co_await pages_pdf::pagesHorsProcessus(programme, octets, dossier->filePath(QStringLiteral("tmp")));
+    } catch (const ErreurAppareil&) {
+      co_return std::nullopt;
+    }
+  };
+  return QCoro::waitFor(enveloppe());
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  application = std::make_unique<QCoreApplication>(*argc, *argv);
-  dossier = std::make_unique<QTemporaryDir>();
+  new QCoreApplication(*argc, *argv);
+  dossier = new QTemporaryDir;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const QByteArray octets(reinterpret_cast<const char*>(donnees), static_cast<qsizetype>(taille));
   const QString programme = QDir(QCoreApplication::applicationDirPath()).filePath(pages_pdf::nomProgramme());
-  try {
-    const QList<QByteArray> pages =
-        QCoro::waitFor(pages_pdf::pagesHorsProcessus(programme, octets, dossier->filePath(QStringLiteral("tmp"))));
-    verifier(!pages.isEmpty() && pages.size() <= pages_pdf::pagesMax);
+  if (const auto lues = pages(programme, octets)) {
+    verifier(!lues->isEmpty() && lues->size() <= pages_pdf::pagesMax);
     std::int64_t total = 0;
-    for (const QByteArray& png : pages) {
+    for (const QByteArray& png : *lues) {
       verifier(png.startsWith("\x89PNG\r\n\x1a\n"));
       total += png.size();
     }
     verifier(total <= pages_pdf::octetsMax);
-  } catch (const ErreurAppareil&) {
   }
   // The private copy is gone whatever the answer.
   verifier(QDir(dossier->filePath(QStringLiteral("tmp"))).isEmpty());

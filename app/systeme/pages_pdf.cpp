@@ -164,8 +164,11 @@ class CopiePdf {
 // exec, so that it never runs a moment without them.
 void borner(QProcess& processus) {
 #ifdef TM_SANS_LIMITE_MEMOIRE
-  // Under the sanitizers the helper is bounded by their allocator instead,
-  // and its leaks at exit, which would change its exit code, are not told.
+  // Under the sanitizers the helper is bounded by their allocator and by the
+  // watchdogs alone: no address space can be set (their shadow memory needs
+  // terabytes of it), and nothing runs between fork and exec, where their
+  // intercepted calls could wait on a lock held by another thread. Its leaks
+  // at exit, which would change its exit code, are not told.
   QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
   QString options = environnement.value(QStringLiteral("ASAN_OPTIONS"));
   options += QStringLiteral("%1detect_leaks=0:hard_rss_limit_mb=%2")
@@ -173,16 +176,13 @@ void borner(QProcess& processus) {
                  .arg(memoireMax >> 20);
   environnement.insert(QStringLiteral("ASAN_OPTIONS"), options);
   processus.setProcessEnvironment(environnement);
-#endif
-#ifdef Q_OS_UNIX
+#elif defined(Q_OS_UNIX)
   processus.setChildProcessModifier([] {
     const auto limiter = [](int ressource, rlim_t valeur) {
       const rlimit l{valeur, valeur};
       setrlimit(ressource, &l);
     };
-#ifndef TM_SANS_LIMITE_MEMOIRE
     limiter(RLIMIT_AS, static_cast<rlim_t>(memoireMax));
-#endif
     limiter(RLIMIT_CPU, static_cast<rlim_t>(delaiTotal.count()));
     limiter(RLIMIT_CORE, 0);
   });
@@ -275,11 +275,16 @@ QCoro::Task<QList<QByteArray>> pagesHorsProcessus(QString programme, QByteArray 
   if (!rompu && !flux.recevoir(processus.readAllStandardOutput())) rompu = true;
 
   const int lues = static_cast<int>(flux.pages().size());
-  if (rompu || hors || processus.exitStatus() != QProcess::NormalExit)
-    throw ErreurAppareil(RaisonErreurAppareil::pdfTropLourd, QString(), lues + 1);
-  if (processus.exitCode() == tropDePages && flux.nombre())
+  // The helper ends with one of its own codes; any other end (a signal, the
+  // abort of memory that ran out, a sanitizer's bound) is a page it could
+  // not finish.
+  const int code = processus.exitCode();
+  const bool aSaFin = processus.exitStatus() == QProcess::NormalExit &&
+                      (code == fini || code == illisible || code == tropDePages);
+  if (rompu || hors || !aSaFin) throw ErreurAppareil(RaisonErreurAppareil::pdfTropLourd, QString(), lues + 1);
+  if (code == tropDePages && flux.nombre())
     throw ErreurAppareil(RaisonErreurAppareil::pdfTropDePages, QString(), static_cast<int>(*flux.nombre()));
-  if (processus.exitCode() != fini || !flux.complet())
+  if (code != fini || !flux.complet())
     throw ErreurAppareil(RaisonErreurAppareil::pdfIllisible, QString(), flux.nombre() ? lues + 1 : 0);
   co_return flux.pages();
 }

@@ -8,9 +8,9 @@
 // document refused, and the program runs on.
 // Rules kept: at most pagesMax pages per document (more are refused before
 // any is rendered); no page rendered in more than delaiParPage; the helper's
-// address space at most memoireMax (where the build allows one: not under
-// the sanitizers, whose shadow memory needs terabytes of it); the pictures
-// received at most octetsMax together; nothing partial is ever returned.
+// address space at most memoireMax (under the sanitizers, whose shadow memory
+// needs terabytes of address space, its resident memory instead); the
+// pictures received at most octetsMax together; nothing partial is returned.
 #pragma once
 
 #include <QByteArray>
@@ -81,7 +81,8 @@ class FluxPages {
 // `programme` (an absolute path) from a private copy in `dossierTemporaire`,
 // removed at the end. Throws ErreurAppareil: pdfTropDePages with the count
 // for more than pagesMax pages, pdfTropLourd for a helper stopped at its
-// memory or time (or ended by a signal), pdfIllisible with the page for a
+// memory or time (or ended otherwise than by one of its answers), or whose
+// pictures pass their bounds, pdfIllisible with the page for a
 // document or page that cannot be read, and for a helper that cannot start.
 QCoro::Task<QList<QByteArray>> pagesHorsProcessus(QString programme, QByteArray pdf, QString dossierTemporaire);
 

@@ -172,6 +172,7 @@ TEST_F(PagesHorsProcessus, UnePageTropLourdeArreteLAideEtLeProgrammeContinue) {
 TEST_F(PagesHorsProcessus, SansAideOuSansDocumentRienNEstLu) {
   EXPECT_EQ(refus(pages(1), dossier_.filePath(QStringLiteral("absent"))).first, RaisonErreurAppareil::pdfIllisible);
   EXPECT_EQ(refus("ceci n'est pas un PDF").first, RaisonErreurAppareil::pdfIllisible);
+  EXPECT_EQ(refus(QByteArray()).first, RaisonErreurAppareil::pdfIllisible);
   EXPECT_FALSE(copieLaissee());
 }
 
