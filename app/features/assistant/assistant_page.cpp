@@ -20,8 +20,8 @@
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
 #include "serveur/dossier_ia.h"
+#include "systeme/choix_fichier.h"
 #include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
 
 #include <QStackedLayout>
 #include <QTimer>
@@ -489,18 +489,11 @@ QCoro::Task<> AssistantPage::relire() {
 
 QCoro::Task<> AssistantPage::joindre() {
   if (!entrees_.appareil || occupe()) co_return;
-  QPointer<AssistantPage> moi(this);
-  QList<FichierRecu> choisis;
-  std::optional<QString> dernierAvis;
-  try {
-    choisis = co_await entrees_.appareil->choisirPiecesIa();
-  } catch (const ErreurTailleImport&) {
-    dernierAvis = fichiers_ia::tropVolumineux();
-  } catch (const ErreurAppareil& e) {
-    dernierAvis = e.message();
-  }
-  if (!moi || (choisis.isEmpty() && !dernierAvis)) co_return;
-  for (const FichierRecu& f : choisis) {
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return entrees_.appareil->choisirPiecesIa(); },
+                                                      {.tropGros = fichiers_ia::tropVolumineux()});
+  if (!choix || (choix->choisi.isEmpty() && !choix->refus)) co_return;
+  std::optional<QString> dernierAvis = choix->refus;
+  for (const FichierRecu& f : choix->choisi) {
     std::optional<QString> texte;
     try {
       texte = fichiers_ia::texteDe(f);

@@ -22,8 +22,8 @@
 #include "projet/projet_qda.h"
 #include "qualitatif/corpus.h"
 #include "qualitatif/refi_qda.h"
+#include "systeme/choix_fichier.h"
 #include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
 #include "projet/noms_variables.h"
 
 #include <QHBoxLayout>
@@ -364,20 +364,13 @@ QCoro::Task<> ajouterDocument(QWidget* contexte, CodageEtat& etat, ChoixFichier 
   fichier->setAction([dialogue, choisir, titre, texte, champTitre, champTexte]() {
     [](QPointer<TmDialogue> dialogue, ChoixFichier choisir, TmControleurTexte* titre, TmControleurTexte* texte,
        TmChamp* champTitre, TmChamp* champTexte) -> QCoro::Task<> {
-      std::optional<FichierChoisi> f;
-      std::optional<QString> refus;
-      try {
-        f = co_await choisir();
-      } catch (const ErreurTailleImport&) {
-        refus = texteTropVolumineux();
-      } catch (const ErreurAppareil& e) {
-        refus = e.message();
-      }
-      if (!dialogue) co_return;
-      if (refus) {
-        champTexte->setErreur(*refus);
+      const auto choix = co_await choix_fichier::attendre(dialogue, choisir, {.tropGros = texteTropVolumineux()});
+      if (!choix) co_return;
+      if (choix->refus) {
+        champTexte->setErreur(*choix->refus);
         co_return;
       }
+      const std::optional<FichierChoisi>& f = choix->choisi;
       if (!f) co_return;
       std::optional<QString> lu;
       try {
@@ -786,22 +779,15 @@ QCoro::Task<> importerQda(CodageEtat& etat, QByteArray octets) {
 QCoro::Task<> importerDepuisQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil) {
   Q_UNUSED(contexte);
   QPointer<CodageEtat> garde(&etat);
-  std::optional<FichierChoisi> f;
-  std::optional<QString> refus;
-  try {
-    f = co_await appareil.choisirFichierQda();
-  } catch (const ErreurTailleImport&) {
-    refus = texteTropVolumineux();
-  } catch (const ErreurAppareil& e) {
-    refus = e.message();
-  }
-  if (!garde) co_return;
-  if (refus) {
-    garde->dire(*refus, TmGenreAlerte::erreur);
+  auto choix = co_await choix_fichier::attendre(garde, [&appareil] { return appareil.choisirFichierQda(); },
+                                                {.tropGros = texteTropVolumineux()});
+  if (!choix) co_return;
+  if (choix->refus) {
+    garde->dire(*choix->refus, TmGenreAlerte::erreur);
     co_return;
   }
-  if (!f) co_return;
-  co_await importerQda(*garde, std::move(f->octets));
+  if (!choix->choisi) co_return;
+  co_await importerQda(*garde, std::move(choix->choisi->octets));
 }
 
 QCoro::Task<> exporterEnQda(QWidget* contexte, CodageEtat& etat, Appareil& appareil, QString nomProjet) {

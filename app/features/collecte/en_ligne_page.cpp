@@ -16,8 +16,7 @@
 #include "serveur/compte_supabase.h"
 #include "serveur/partage_supabase.h"
 #include "systeme/achevement.h"
-#include "systeme/erreur_appareil.h"
-#include "systeme/limites_import.h"
+#include "systeme/choix_fichier.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -334,22 +333,14 @@ QCoro::Task<> EnLignePage::choisirLogo(QString choix) {
 
 QCoro::Task<> EnLignePage::prendreLogo() {
   if (!e_.appareil) co_return;
-  QPointer<EnLignePage> moi(this);
-  std::optional<FichierChoisi> fichier;
-  std::optional<QString> refus;
-  try {
-    fichier = co_await e_.appareil->choisirImage();
-  } catch (const ErreurTailleImport&) {
-    refus = texteFichierTropGros();
-  } catch (const ErreurAppareil& e) {
-    refus = e.message();
-  }
-  if (!moi) co_return;
-  if (refus) {
-    message_ = Message{*refus, TmGenreAlerte::erreur};
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return e_.appareil->choisirImage(); });
+  if (!choix) co_return;
+  if (choix->refus) {
+    message_ = Message{*choix->refus, TmGenreAlerte::erreur};
     reconstruire();
     co_return;
   }
+  const std::optional<FichierChoisi>& fichier = choix->choisi;
   if (!fichier) co_return;
   QImage image;
   try {

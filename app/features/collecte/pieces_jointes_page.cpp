@@ -16,8 +16,8 @@
 #include "l10n/texte_iu.h"
 #include "projet/audio_projet.h"
 #include "projet/erreur_projet.h"
+#include "systeme/choix_fichier.h"
 #include "systeme/copies_ouvertes.h"
-#include "systeme/limites_import.h"
 #include "systeme/erreur_appareil.h"
 
 #include <QBuffer>
@@ -264,19 +264,14 @@ QCoro::Task<> PiecesJointesPage::joindreVideo() {
   QPointer<PiecesJointesPage> moi(this);
   const std::optional<QString> choisi = co_await choisirEntretien(finis);
   if (!choisi || !moi) co_return;
-  std::optional<FichierRecu> video;
-  bool tropGros = false;
-  try {
-    video = co_await appareil_.filmerVideo();
-  } catch (const ErreurAppareil&) {
-  } catch (const ErreurTailleImport&) {
-    tropGros = true;
-  }
-  if (!moi) co_return;
-  if (tropGros) {
-    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+  // A video that cannot be read goes unsaid, as if nothing was chosen.
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return appareil_.filmerVideo(); }, {.illisible = QString()});
+  if (!choix) co_return;
+  if (choix->refus) {
+    dire(*choix->refus, TmGenreAlerte::erreur);
     co_return;
   }
+  const std::optional<FichierRecu>& video = choix->choisi;
   if (!video) co_return;
   qint64 numero = 0;
   for (const Repondant& r : std::as_const(finis))

@@ -16,8 +16,7 @@
 #include "l10n/texte_iu.h"
 #include "projet/audio_projet.h"
 #include "questionnaire/genres.h"
-#include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
+#include "systeme/choix_fichier.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -181,23 +180,15 @@ void SaisiePage::ouvrirCarteEnregistrement(const std::optional<QString>& questio
 // --- Photos, notes, removals -------------------------------------------------------
 
 QCoro::Task<> SaisiePage::photo(const Question& question, bool commeReponse) {
-  QPointer<SaisiePage> moi(this);
   const QString id = question.id;
-  std::optional<FichierRecu> fichier;
-  std::optional<QString> refus;
-  try {
-    fichier = co_await appareil_.prendrePhoto();
-  } catch (const ErreurTailleImport&) {
-    refus = texteFichierTropGros();
-  } catch (const ErreurAppareil& e) {
-    refus = e.message();
-  }
-  if (!moi) co_return;
-  if (refus) {
-    message_ = *refus;
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return appareil_.prendrePhoto(); });
+  if (!choix) co_return;
+  if (choix->refus) {
+    message_ = *choix->refus;
     actualiser();
     co_return;
   }
+  const std::optional<FichierRecu>& fichier = choix->choisi;
   if (!fichier || !ouvert_) co_return;
   const Question* q = questionParId(id);
   if (!q) co_return;

@@ -15,8 +15,7 @@
 #include "features/donnees/import_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
-#include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
+#include "systeme/choix_fichier.h"
 
 #include <QCoroFuture>
 #include <QDialog>
@@ -119,21 +118,17 @@ void recouvrir(QWidget* page, QWidget* fenetre) { new Recouvrement(page, fenetre
 QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil) {
   QPointer<QWidget> garde = ecran;
   QPointer<DonneesEtat> etatGarde = &etat;
-  std::optional<FichierChoisi> fichier;
-  std::optional<RaisonImport> enPanne;
-  try {
-    fichier = co_await appareil.choisirFichierDonnees();
-  } catch (const ErreurTailleImport&) {
-    enPanne = RaisonImport::tropGros;
-  } catch (const std::exception&) {
-    enPanne = RaisonImport::illisible;
-  }
-  if (!etatGarde) co_return;
   const AppLocalizations& m = AppLocalizations::of();
-  if (enPanne) {
-    etat.dire(donnees_textes::messageDonnees(m, ErreurImport(*enPanne)), TmGenreAlerte::erreur);
+  const choix_fichier::Refus refus{
+      .tropGros = donnees_textes::messageDonnees(m, ErreurImport(RaisonImport::tropGros)),
+      .illisible = donnees_textes::messageDonnees(m, ErreurImport(RaisonImport::illisible))};
+  const auto choix = co_await choix_fichier::attendre(&etat, [&appareil] { return appareil.choisirFichierDonnees(); }, refus);
+  if (!choix) co_return;
+  if (choix->refus) {
+    etat.dire(*choix->refus, TmGenreAlerte::erreur);
     co_return;
   }
+  const std::optional<FichierChoisi>& fichier = choix->choisi;
   if (!fichier || !garde || !garde->isVisible()) co_return;
 
   QList<Variable> variables;

@@ -16,8 +16,8 @@
 #include "features/ia/fichiers_ia.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
+#include "systeme/choix_fichier.h"
 #include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -96,22 +96,15 @@ QCoro::Task<> DocumentsIaPage::charger() {
 }
 
 QCoro::Task<> DocumentsIaPage::choisirFichier() {
-  QPointer<DocumentsIaPage> moi(this);
-  QList<FichierRecu> choisis;
-  std::optional<QString> refus;
-  try {
-    choisis = co_await appareil_->choisirPiecesIa();
-  } catch (const ErreurTailleImport&) {
-    refus = fichiers_ia::tropVolumineux();
-  } catch (const ErreurAppareil& e) {
-    refus = e.message();
-  }
-  if (!moi) co_return;
-  if (refus) {
-    montrer(*refus, TmGenreAlerte::erreur);
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return appareil_->choisirPiecesIa(); },
+                                                      {.tropGros = fichiers_ia::tropVolumineux()});
+  if (!choix) co_return;
+  if (choix->refus) {
+    montrer(*choix->refus, TmGenreAlerte::erreur);
     reconstruire();
     co_return;
   }
+  const QList<FichierRecu>& choisis = choix->choisi;
   if (choisis.isEmpty()) co_return;
   const FichierRecu& f = choisis.first();
   std::optional<QString> texte;

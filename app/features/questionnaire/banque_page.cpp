@@ -15,6 +15,7 @@
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
 #include "questionnaire/modele.h"
+#include "systeme/choix_fichier.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -285,13 +286,13 @@ QCoro::Task<> BanqueVue::importerTessamuro() {
   QPointer<BanqueVue> moi(this);
   if (!p_.servicesAppareil) co_return;
   Appareil* appareil = p_.servicesAppareil;
-  std::optional<QString> chemin;
-  try {
-    chemin = co_await appareil->choisirFichierProjet();
-  } catch (const ErreurAppareil& e) {
-    if (moi) dire(e.message(), TmGenreAlerte::erreur);
+  const auto choix = co_await choix_fichier::attendre(this, [appareil] { return appareil->choisirFichierProjet(); });
+  if (!choix) co_return;
+  if (choix->refus) {
+    dire(*choix->refus, TmGenreAlerte::erreur);
     co_return;
   }
+  const std::optional<QString>& chemin = choix->choisi;
   if (!chemin || !moi) co_return;
   const AppLocalizations& m = AppLocalizations::of();
   try {

@@ -7,8 +7,7 @@
 #include "design/theme.h"
 #include "donnees/import_classeur.h"
 #include "l10n/app_localizations.h"
-#include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
+#include "systeme/choix_fichier.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -129,23 +128,16 @@ ResumeXlsformDialogue::ResumeXlsformDialogue(const QString& nomFichier, const Xl
 QCoro::Task<std::optional<Questionnaire>> importerXlsform(QWidget* contexte, Appareil& appareil,
                                                           QString titreParDefaut) {
   QPointer<QWidget> ecran = contexte;
-  std::optional<FichierChoisi> fichier;
-  std::optional<RaisonXlsform> choixEnPanne;
-  try {
-    fichier = co_await appareil.choisirFichierDonnees();
-  } catch (const ErreurTailleImport&) {
-    choixEnPanne = RaisonXlsform::tropGros;
-  } catch (const std::runtime_error&) {
-    // The file could not be opened or read; programming faults go on up.
-    choixEnPanne = RaisonXlsform::illisible;
-  }
-  if (choixEnPanne) {
-    if (ecran) {
-      const QString message = messageRefus(AppLocalizations::of(), *choixEnPanne);
-      co_await refuser(ecran, message);
-    }
+  const AppLocalizations& m = AppLocalizations::of();
+  const choix_fichier::Refus refusChoix{.tropGros = messageRefus(m, RaisonXlsform::tropGros),
+                                        .illisible = messageRefus(m, RaisonXlsform::illisible)};
+  const auto choix = co_await choix_fichier::attendre(contexte, [&appareil] { return appareil.choisirFichierDonnees(); }, refusChoix);
+  if (!choix) co_return std::nullopt;
+  if (choix->refus) {
+    co_await refuser(ecran, *choix->refus);
     co_return std::nullopt;
   }
+  const std::optional<FichierChoisi>& fichier = choix->choisi;
   if (!fichier || !ecran) co_return std::nullopt;
 
   std::optional<XlsformLu> lu;
