@@ -32,6 +32,17 @@ QByteArray pdfUnePage(const QByteArray& contenu, bool compresse) {
   });
 }
 
+QByteArray pdfDePages(int n) {
+  QByteArray enfants;
+  std::vector<ObjetPdf> objets{{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  for (int i = 0; i < n; ++i) {
+    enfants += QByteArray::number(10 + i) + " 0 R ";
+    objets.push_back({10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
+  }
+  objets.push_back({2, "<< /Type /Pages /Kids [" + enfants + "] /Count " + QByteArray::number(n) + " >>"});
+  return fabriquerPdf(objets);
+}
+
 QByteArray carteUnicode(int octets, const QByteArray& lignes) {
   const QByteArray bas(2 * octets, '0'), haut(2 * octets, 'F');
   return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"

@@ -24,6 +24,9 @@ QByteArray fabriquerPdf(const std::vector<ObjetPdf>& objets);
 // font F1 (5), which has no ToUnicode map.
 QByteArray pdfUnePage(const QByteArray& contenu, bool compresse = false);
 
+// A document of `n` empty pages of 10 × 10 points.
+QByteArray pdfDePages(int n);
+
 // A ToUnicode map of `octets` bytes per code with the given lines between its
 // code-space range and its end ("<0024> <0041>" inside beginbfchar ...).
 QByteArray carteUnicode(int octets, const QByteArray& lignes);

@@ -652,15 +652,8 @@ TEST_F(Numerisation, FichierIllisibleJoint) {
 TEST_F(Numerisation, PdfDeTropDePagesJoint) {
   ProjetPapier projet(ProjetPapier::Copie{*modele_});
   PapierPage& page = ouvrir(projet);
-  QByteArray enfants;
-  std::vector<essais::ObjetPdf> objets{{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
-  for (int i = 0; i < 201; ++i) {
-    enfants += QByteArray::number(10 + i) + " 0 R ";
-    objets.push_back({10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
-  }
-  objets.push_back({2, "<< /Type /Pages /Kids [" + enfants + "] /Count 201 >>"});
   appareil_.joindre(photo("photo_ex1_p1_coche_rot-8.jpg"), "photo.jpg", "image/jpeg");
-  appareil_.joindre(essais::fabriquerPdf(objets), "pile.pdf", "application/pdf");
+  appareil_.joindre(essais::pdfDePages(201), "pile.pdf", "application/pdf");
   essais::attendre(page.joindreRemplis());
   attendre();
   EXPECT_EQ(message(), "« pile.pdf » : Ce PDF a 201 pages : Tessamuro en lit 200 au plus par document. Découpez-le "

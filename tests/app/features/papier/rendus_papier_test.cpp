@@ -9,6 +9,7 @@
 #include "design/dialogue.h"
 #include "design/theme.h"
 #include "qt/attendre.h"
+#include "qt/pdf_fabrique.h"
 #include "qt/rendu_dialogue.h"
 #include "qt/variantes_rendu.h"
 
@@ -158,6 +159,12 @@ TEST_P(RendusPapier, NumeriserEtAVerifier) {
     essais::attendre(page->numeriserFeuille());
     essais::attendre();
     rendre(*page, "numeriser-refus", code);
+    // A PDF of more pages than are read from one document, refused by name.
+    appareil_.choisis.clear();
+    appareil_.joindre(essais::pdfDePages(201), "pile de questionnaires.pdf", "application/pdf");
+    essais::attendre(page->joindreRemplis());
+    essais::attendre();
+    rendre(*page, "numeriser-pdf-refuse", code);
     auto aVerifier = ouvrir(*lectures_, 720);
     aVerifier->choisirOnglet(PapierPage::Onglet::verifier);
     essais::attendre();
