@@ -15,9 +15,8 @@
 #include "questionnaire/mise_en_page.h"
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/types.h"
+#include "systeme/choix_fichier.h"
 #include "systeme/copies_ouvertes.h"
-#include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -258,28 +257,29 @@ void ApercuPage::retirerLogo() {
 }
 
 QCoro::Task<> ApercuPage::choisirLogo() {
-  QPointer<ApercuPage> vue(this);
   Appareil* appareil = p_.appareil;
+  const QString illisible = AppLocalizations::of().apercuImageIllisible();
+  const auto choix = co_await choix_fichier::attendre(this, [appareil] { return appareil->choisirImage(); },
+                                                      {.illisible = illisible});
+  if (!choix) co_return;
+  if (choix->refus) {
+    dire(*choix->refus, TmGenreAlerte::erreur);
+    co_return;
+  }
+  const std::optional<FichierChoisi>& image = choix->choisi;
+  if (!image) co_return;
   bool echec = false;
-  bool tropGros = false;
   try {
-    const std::optional<FichierChoisi> image = co_await appareil->choisirImage();
-    if (!vue || !image) co_return;
     // A file that is not a picture is refused before it is stored.
     if (QImage::fromData(image->octets).isNull()) throw std::runtime_error("image");
     const QString identifiant = p_.enregistrerLogo(image->nom, image->octets);
     p_.etat->questionnaire.logo = identifiant;
     p_.etat->modifie();
-  } catch (const ErreurTailleImport&) {
-    tropGros = true;
   } catch (...) {
     echec = true;
   }
-  if (!vue) co_return;
-  if (tropGros)
-    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
-  else if (echec)
-    dire(AppLocalizations::of().apercuImageIllisible(), TmGenreAlerte::erreur);
+  if (echec)
+    dire(illisible, TmGenreAlerte::erreur);
   else
     construire();
 }

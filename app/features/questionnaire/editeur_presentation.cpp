@@ -12,8 +12,7 @@
 #include "questionnaire/genres.h"
 #include "questionnaire/illustration.h"
 #include "questionnaire/types.h"
-#include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
+#include "systeme/choix_fichier.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -220,19 +219,13 @@ QCoro::Task<> BlocIllustration::choisir(EditeurEtat& etat, QPointer<QWidget> con
   // The block is built again while the picture is prepared: the message goes
   // to the window it stood in.
   QPointer<QWidget> fenetre = contexte ? contexte->window() : nullptr;
-  bool lue = true;
-  bool tropGros = false;
-  try {
-    lue = co_await etat.choisirIllustration();
-  } catch (const std::logic_error&) {
-    throw;
-  } catch (const ErreurTailleImport&) {
-    tropGros = true;
-  } catch (...) {
-    lue = false;
-  }
-  if (tropGros && fenetre) editeur_page::direMessage(fenetre, texteFichierTropGros());
-  else if (!lue && fenetre) editeur_page::direMessage(fenetre, AppLocalizations::of().illustrationIllisible());
+  const QString illisible = AppLocalizations::of().illustrationIllisible();
+  // Picked and prepared: false when the file is no picture.
+  const auto choix = co_await choix_fichier::attendre(fenetre, [&etat] { return etat.choisirIllustration(); },
+                                                      {.illisible = illisible});
+  if (!choix) co_return;
+  if (choix->refus) editeur_page::direMessage(fenetre, *choix->refus);
+  else if (!choix->choisi) editeur_page::direMessage(fenetre, illisible);
 }
 
 }  // namespace tessamuro
