@@ -17,8 +17,7 @@
 #include "papier/cases.h"
 #include "papier/images.h"
 #include "projet/fichier_projet.h"
-#include "systeme/limites_import.h"
-#include "systeme/erreur_appareil.h"
+#include "systeme/choix_fichier.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -188,28 +187,21 @@ QWidget* PapierPage::cartePage(int index) {
 QCoro::Task<> PapierPage::numeriserVierge() {
   if (occupation_) co_return;
   QPointer<PapierPage> moi(this);
-  std::optional<FichierRecu> photo;
-  bool illisible = false;
-  bool tropGros = false;
-  try {
-    photo = co_await appareil_.photographierDocument();
-  } catch (const ErreurAppareil&) {
-    illisible = true;
-  } catch (const ErreurTailleImport&) {
-    tropGros = true;
-  }
-  if (!moi) co_return;
-  if (tropGros) {
-    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return appareil_.photographierDocument(); },
+                                                      {.illisible = papier_page::messageImageIllisible()});
+  if (!choix) co_return;
+  if (choix->refus) {
+    dire(*choix->refus, TmGenreAlerte::erreur);
     co_return;
   }
-  if (!photo && !illisible) co_return;
+  const std::optional<FichierRecu>& photo = choix->choisi;
+  if (!photo) co_return;
   message_.reset();
   montrerOccupation(texteIu("Lecture de la feuille en cours", "Reading the sheet"));
   papier_page::FinOccupation fin{this, [this] { effacerOccupation(); }};
   // Decoding and encoding a page take a tenth of a second each: workers do
   // them, so that the interface keeps answering.
-  const QByteArray octets = photo ? photo->octets : QByteArray();
+  const QByteArray octets = photo->octets;
   std::optional<ImageGris> image = co_await images::decoderHorsInterface(octets);
   if (!moi) co_return;
   if (!image) {

@@ -20,7 +20,7 @@
 #include "papier/code_page.h"
 #include "papier/images.h"
 #include "projet/fichier_projet.h"
-#include "systeme/limites_import.h"
+#include "systeme/choix_fichier.h"
 #include "systeme/erreur_appareil.h"
 
 #include <QSet>
@@ -324,31 +324,18 @@ QWidget* PapierPage::vueNumeriser() {
 QCoro::Task<> PapierPage::numeriserFeuille() {
   const int p = int(masque_.pages.size());
   if (occupation_ || p == 0) co_return;
-  QPointer<PapierPage> moi(this);
   message_.reset();
   reconstruire();
   QList<FichierRecu> photos;
   for (int k = 0; k < p; ++k) {
-    std::optional<FichierRecu> photo;
-    bool illisible = false;
-    bool tropGros = false;
-    try {
-      auto demande = appareil_.photographierDocument();
-      photo = co_await std::move(demande);
-    } catch (const ErreurAppareil&) {
-      illisible = true;
-    } catch (const ErreurTailleImport&) {
-      tropGros = true;
-    }
-    if (!moi) co_return;
-    if (tropGros) {
-      dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+    const auto choix = co_await choix_fichier::attendre(this, [this] { return appareil_.photographierDocument(); },
+                                                        {.illisible = papier_page::messageImageIllisible()});
+    if (!choix) co_return;
+    if (choix->refus) {
+      dire(*choix->refus, TmGenreAlerte::erreur);
       co_return;
     }
-    if (illisible) {
-      dire(papier_page::messageImageIllisible(), TmGenreAlerte::erreur);
-      co_return;
-    }
+    const std::optional<FichierRecu>& photo = choix->choisi;
     if (!photo) {
       if (k > 0)
         dire(texteIu("Numérisation interrompue : la feuille n'a pas été gardée.",
@@ -470,23 +457,19 @@ QCoro::Task<> PapierPage::joindreRemplis() {
   const int p = int(masque_.pages.size());
   if (occupation_ || p == 0) co_return;
   QPointer<PapierPage> moi(this);
-  QList<FichierRecu> choisis;
-  bool illisible = false;
-  bool tropGros = false;
-  try {
-    auto choix = appareil_.choisirDocumentsRemplis();
-    choisis = co_await std::move(choix);
-  } catch (const ErreurAppareil&) {
-    illisible = true;
-  } catch (const ErreurTailleImport&) {
-    tropGros = true;
-  }
-  if (!moi) co_return;
-  if (tropGros) {
-    dire(texteFichierTropGros(), TmGenreAlerte::erreur);
+  const QString illisibles = texteIu(
+      "Un des fichiers n'a pas pu être lu. Vérifiez qu'il s'agit bien d'une photo ou d'un PDF.",
+      "One of the files could not be read. Check that it is a photo or a PDF.");
+  const auto choix = co_await choix_fichier::attendre(this, [this] { return appareil_.choisirDocumentsRemplis(); },
+                                                      {.illisible = illisibles});
+  if (!choix) co_return;
+  if (choix->refus) {
+    dire(*choix->refus, TmGenreAlerte::erreur);
     co_return;
   }
-  if (choisis.isEmpty() && !illisible) co_return;
+  const QList<FichierRecu>& choisis = choix->choisi;
+  if (choisis.isEmpty()) co_return;
+  bool illisible = false;
   message_.reset();
   montrerOccupation(texteIu("Préparation des pages…", "Preparing the pages…"));
   QList<FichierRecu> pages;
@@ -520,9 +503,7 @@ QCoro::Task<> PapierPage::joindreRemplis() {
     co_return;
   }
   if (illisible) {
-    dire(texteIu("Un des fichiers n'a pas pu être lu. Vérifiez qu'il s'agit bien d'une photo ou d'un PDF.",
-                 "One of the files could not be read. Check that it is a photo or a PDF."),
-         TmGenreAlerte::erreur);
+    dire(illisibles, TmGenreAlerte::erreur);
     co_return;
   }
   if (pages.isEmpty()) {
