@@ -5,6 +5,9 @@
 #include "design/theme.h"
 
 #include <QAbstractItemView>
+#include <QHash>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QPainter>
 #include <QStylePainter>
 #include <QSignalBlocker>
@@ -22,6 +25,10 @@ constexpr int retraitDroit = 40;
 constexpr int retraitsListe = 11 + retraitDroit;
 constexpr int ecartIcone = 4;
 constexpr int lignesAuPlus = 3;  // of the choice shown in a narrow field
+// Past this many options the list is not measured option by option; the
+// field then asks for the width of this many characters.
+constexpr int optionsMesurees = 200;
+constexpr int caracteresListeLongue = 20;
 
 }  // namespace
 
@@ -212,15 +219,34 @@ void TmSelecteur::remplir() {
   const int courant = liste_->currentIndex();
   identite_ = identite;
   const QSignalBlocker bloque(liste_);
-  liste_->clear();
   const QColor couleurIcone = couleur(TmCouleur::onSurfaceVariant);
   int index = -1;
+  // The options go into a new model at once: added one by one, each would
+  // lay out the list again (6,000 variables to choose from).
+  auto* modele = new QStandardItemModel(liste_);
+  QList<QStandardItem*> elements;
+  elements.reserve(options_.size());
+  QHash<QString, QIcon> icones;
   for (int i = 0; i < options_.size(); ++i) {
     const TmOption& o = options_[i];
-    if (o.icone.isEmpty()) liste_->addItem(o.nom);
-    else liste_->addItem(icones::icone(o.icone, 20, couleurIcone), o.nom);
+    auto* e = new QStandardItem(o.nom);
+    if (!o.icone.isEmpty()) {
+      auto icone = icones.find(o.icone);
+      if (icone == icones.end()) icone = icones.insert(o.icone, icones::icone(o.icone, 20, couleurIcone));
+      e->setIcon(*icone);
+    }
+    elements.append(e);
     if (index < 0 && valeur_.isValid() && o.valeur == valeur_) index = i;
   }
+  modele->appendColumn(elements);
+  // A long list is not measured option by option: the field keeps the width
+  // its column gives it, and every row of the list is one line high.
+  const bool longue = options_.size() > optionsMesurees;
+  liste_->setSizeAdjustPolicy(longue ? QComboBox::AdjustToMinimumContentsLengthWithIcon
+                                     : QComboBox::AdjustToContentsOnFirstShow);
+  liste_->setMinimumContentsLength(longue ? caracteresListeLongue : 0);
+  if (auto* vue = qobject_cast<QListView*>(liste_->view())) vue->setUniformItemSizes(longue);
+  liste_->setModel(modele);
   liste_->setCurrentIndex(garder ? courant : index);
 }
 

@@ -183,6 +183,31 @@ TEST_F(Cadre, SelecteurListeOuverteDeDixLignes) {
   s->liste()->hidePopup();
 }
 
+// A field of 6,000 options (every variable of a large survey): all listed,
+// each one line high, the one tapped in the opened list chosen, its value
+// reported; the field keeps the width its column gives it.
+TEST_F(Cadre, SelecteurDeSixMilleOptions) {
+  auto* s = new TmSelecteur("Variable");
+  s->setLargeurVoulue(260);
+  QList<TmOption> options;
+  for (int i = 0; i < 6000; ++i)
+    options << TmOption::de(QStringLiteral("id%1").arg(i), QStringLiteral("Région de résidence %1").arg(i),
+                            QStringLiteral("label_rounded"));
+  s->setOptions(options);
+  s->setValeur(QStringLiteral("id5998"));
+  QVariant choisie;
+  s->setSurChangement([&](const QVariant& v) { choisie = v; });
+  poser(s, {260, 0});
+  EXPECT_EQ(s->liste()->count(), 6000);
+  EXPECT_EQ(s->texteAffiche(), QStringLiteral("Région de résidence 5998"));
+  EXPECT_LE(s->width(), 260);
+  essais::choisirAuClic(s, QStringLiteral("Région de résidence 5999"));
+  EXPECT_EQ(choisie, QVariant(QStringLiteral("id5999")));
+  EXPECT_EQ(s->indexAffiche(), 5999);
+  QAbstractItemView* vue = s->liste()->view();
+  EXPECT_EQ(vue->sizeHintForRow(0), vue->sizeHintForRow(5999));
+}
+
 TEST_F(Cadre, OngletsDefilentEtSuiventLIndex) {
   QStringList libelles;
   for (int i = 1; i <= 12; ++i) libelles << QStringLiteral("Onglet numéro %1").arg(i);
