@@ -62,9 +62,13 @@ QSize TmListeFenetree::sizeHint() const {
 QSize TmListeFenetree::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 QRect TmListeFenetree::partieMontree() const {
-  if (!zone_ || !zone_->viewport()->isAncestorOf(this)) return rect();
-  const QWidget* vue = zone_->viewport();
-  return QRect(mapFrom(vue, QPoint(0, 0)), vue->size()).intersected(rect());
+  if (zone_ && zone_->viewport()->isAncestorOf(this)) {
+    const QWidget* vue = zone_->viewport();
+    return QRect(mapFrom(vue, QPoint(0, 0)), vue->size()).intersected(rect());
+  }
+  // Not in a scroll area (not yet placed in one): what a window shows of it
+  // from its top, not its whole height of thousands of rows.
+  return QRect(0, 0, width(), std::min(height(), std::max(window()->height(), 600)));
 }
 
 void TmListeFenetree::montrer(int i) {
@@ -131,7 +135,7 @@ void TmListeFenetree::suivre() {
   if (nombre_ == 0 || !faire_ || enSuivi_) return;
   const QScopedValueRollback garde(enSuivi_, true);
   const QRect montree = partieMontree();
-  // Before the first layout the list has no height: a window's height of rows.
+  // Before the first layout the list may have no height: a window's height of rows.
   const int ecran = montree.height() > 0 ? montree.height() : std::max(window()->height(), 600);
   const int haut = montree.height() > 0 ? montree.top() : 0;
   const int pas = hauteur_ + ecart_;

@@ -41,8 +41,8 @@ class TmListeFenetree : public QWidget {
   QWidget* ligne(int i) const;
   // The rows made now, by index.
   const std::map<int, QPointer<QWidget>>& faites() const { return faites_; }
-  // The part of the list shown by its scroll area, in its coordinates (the
-  // whole list without one).
+  // The part of the list shown by its scroll area, in its coordinates (a
+  // window's height from its top without one).
   QRect partieMontree() const;
   // Brings row i into its scroll area's view, making it first.
   void montrer(int i);
