@@ -268,6 +268,18 @@ void DonneesVue::montrerTravail() {
   if (grille) remplirGrille();
   dictionnaire_->setVisible(!surDonnees);
   if (!surDonnees) remplirDictionnaire();
+  // What is not shown lets go of its copy of a table read before: the old
+  // table (gigabytes for a large survey) would otherwise live on in it. Of
+  // the table shown, it keeps its place.
+  if (!grille && grilleLue_ != &t.lignes()) {
+    grille_->definir({});
+    grilleLue_ = nullptr;
+  }
+  if (surDonnees && dictionnaireLu_ != &t.lignes()) {
+    dictionnaire_->definir({});
+    dictionnaireLu_ = nullptr;
+  }
+  if (comptes_ && !comptes_->pour(t)) comptes_.reset();
 }
 
 void DonneesVue::remplirOutils() {
@@ -308,6 +320,7 @@ void DonneesVue::remplirOutils() {
 
 void DonneesVue::remplirGrille() {
   const Tableau t = *etat_->tableau();
+  grilleLue_ = &etat_->tableau()->lignes();
   const QList<Variable>& variables = t.variables();
   const std::optional<QString>& choisi = etat_->idChoisi();
 
@@ -378,6 +391,7 @@ void DonneesVue::remplirGrille() {
 
 void DonneesVue::remplirDictionnaire() {
   const Tableau& t = *etat_->tableau();
+  dictionnaireLu_ = &t.lignes();
   if (!comptes_ || !comptes_->pour(t)) comptes_ = Comptes::de(t);
   TmParametresTableau p;
   p.colonnes = {{texteIu("Nom", "Name"), false, 160, {}},

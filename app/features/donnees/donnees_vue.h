@@ -99,6 +99,9 @@ class DonneesVue : public QWidget {
   QWidget* barreCompacte_ = nullptr;
   TmTableau* grille_;
   TmTableau* dictionnaire_;
+  // The rows of the table each was last filled with, none once emptied.
+  const void* grilleLue_ = nullptr;
+  const void* dictionnaireLu_ = nullptr;
   QWidget* sansLigne_ = nullptr;  // the no-match or no-responses panel
   TmVolet* volet_ = nullptr;
   QVBoxLayout* porteFiche_ = nullptr;

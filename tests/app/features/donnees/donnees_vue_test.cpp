@@ -289,6 +289,33 @@ TEST_F(VueDonnees, DictionnaireEtVolet) {
   EXPECT_EQ(compacte->fiche(), nullptr);
 }
 
+// The part of the screen not shown lets go of a table read before (a large
+// survey's table is gigabytes) and keeps the table shown.
+TEST_F(VueDonnees, CeQuiEstCacheLacheLeTableauLuAvant) {
+  auto v = vue();
+  auto* onglets = trouver<TmOnglets>(*v, "onglets");
+  const auto cache = [&](const char* nom) { return v->findChild<TmTableau*>(QLatin1String(nom)); };
+  const int variables = int(etat_->tableau()->variables().size());
+  essais::cliquerSouris(onglets->onglets().at(1));
+  ASSERT_NE(v->dictionnaire(), nullptr);
+  EXPECT_EQ(cache("grille")->parametres().nombreLignes, 10);  // the same table: kept
+  essais::cliquerSouris(onglets->onglets().at(0));
+  ASSERT_NE(v->grille(), nullptr);
+  EXPECT_EQ(cache("dictionnaire")->parametres().nombreLignes, variables);
+  // Read again: the hidden dictionary holds nothing of the old table.
+  etat_->relire();
+  attendre();
+  EXPECT_EQ(cache("dictionnaire")->parametres().nombreLignes, 0);
+  EXPECT_FALSE(cache("dictionnaire")->parametres().cellules);
+  EXPECT_EQ(v->grille()->parametres().nombreLignes, 10);
+  essais::cliquerSouris(onglets->onglets().at(1));
+  etat_->relire();
+  attendre();
+  EXPECT_EQ(cache("grille")->parametres().nombreLignes, 0);
+  EXPECT_FALSE(cache("grille")->parametres().cellule);
+  EXPECT_EQ(v->dictionnaire()->parametres().nombreLignes, variables);
+}
+
 TEST_F(VueDonnees, BarreCompacteEtPageDeLaFiche) {
   const QString temporaire = ajouterTemporaire(QStringLiteral("  "));
   auto v = vue(true);
