@@ -19,6 +19,9 @@ namespace tessamuro {
 namespace {
 
 constexpr std::size_t kBloc = 16384;
+// Columns searched by one task at least, and groups of them at most.
+constexpr std::size_t kColonnesParGroupe = 64;
+constexpr std::size_t kGroupesMax = 16;
 
 bool estCode(const ContenuTableau& c, std::size_t k, const ValeurDonnee& v) {
   return v.estTexte() && c.codes[k].contains(v.texte());
@@ -36,15 +39,20 @@ class Recherche {
     bool ok = false;
     const qint64 n = plie.toLongLong(&ok);
     if (ok && QString::number(n) == plie) numero_ = n;
-    for (const Variable& v : tableau.variables()) {
-      Colonne c{&v, {}, {}};
+    const QList<Variable>& variables = tableau.variables();
+    colonnes_.resize(std::size_t(variables.size()));
+    // Each column's categories on their own: 6,000 variables are 36,000
+    // labels to fold at each letter typed.
+    tableau::enParallele(colonnes_.size(), [&](std::size_t k) {
+      const Variable& v = variables.at(qsizetype(k));
+      Colonne& c = colonnes_[k];
+      c.variable = &v;
       for (const Modalite& m : v.modalites) {
         if (c.codes.contains(m.code)) continue;
         c.codes.insert(m.code, pliage::contientPlie(m.libelle, plie));
         c.donnees.append(m.code.constData());
       }
-      colonnes_.push_back(std::move(c));
-    }
+    });
   }
 
   const std::optional<qint64>& numero() const { return numero_; }
@@ -62,11 +70,13 @@ class Recherche {
     return false;
   }
 
-  // Marks the places whose free texts or lists hold the search, column by
-  // column, in the table's folded copy of them.
-  void marquerTextes(const ContenuTableau& contenu, std::vector<char>& trouve) const {
+  // Marks the places whose free texts or lists hold the search, in the
+  // table's folded copy of the columns' texts `debut` to `fin`.
+  void marquerTextes(const ContenuTableau& contenu, std::size_t debut, std::size_t fin,
+                     std::vector<char>& trouve) const {
     const qsizetype m = plie_.size();
-    for (const auto& textes : contenu.textes) {
+    for (std::size_t k = debut; k < fin; ++k) {
+      const auto& textes = contenu.textes[k];
       qsizetype depart = 0;
       while (true) {
         const qsizetype p = textes.plie.indexOf(plie_, depart);
@@ -84,18 +94,22 @@ class Recherche {
     }
   }
 
-  // Marks the places [debut, fin) whose code, number or other value matches,
-  // column after column so that each column is read from front to back.
-  void marquer(const ContenuTableau& contenu, std::size_t debut, std::size_t fin, std::vector<char>& trouve) const {
-    for (std::size_t k = 0; k < colonnes_.size(); ++k) {
+  // Marks the places [debut, fin) whose code, number or other value matches
+  // in the columns [premiere, derniere), column after column so that each
+  // column is read from front to back; `trouve` is indexed from `debut`.
+  void marquer(const ContenuTableau& contenu, std::size_t debut, std::size_t fin, std::size_t premiere,
+               std::size_t derniere, std::vector<char>& trouve) const {
+    for (std::size_t k = premiere; k < derniere; ++k) {
       const std::vector<ValeurDonnee>& valeurs = contenu.valeurs[k];
       for (std::size_t r = debut; r < fin; ++r) {
         const ValeurDonnee& v = valeurs[r];
-        if (trouve[r] || v.estListe() || (v.estTexte() && !estCode(contenu, k, v))) continue;
-        if (contientCodeOuNombre(colonnes_[k], v)) trouve[r] = true;
+        if (trouve[r - debut] || v.estListe() || (v.estTexte() && !estCode(contenu, k, v))) continue;
+        if (contientCodeOuNombre(colonnes_[k], v)) trouve[r - debut] = true;
       }
     }
   }
+
+  std::size_t nombreDeColonnes() const { return colonnes_.size(); }
 
  private:
   struct Colonne {
@@ -212,10 +226,33 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
     preparerTextes();
     const std::size_t places = contenu_->places();
     trouve.assign(places, false);
-    recherche->marquerTextes(*contenu_, trouve);
-    tableau::enParallele((places + kBloc - 1) / kBloc, [&](std::size_t b) {
-      recherche->marquer(*contenu_, b * kBloc, std::min(places, (b + 1) * kBloc), trouve);
+    // Groups of columns, each task marking apart and the marks joined after:
+    // a table of 6,000 columns and 10,000 rows is a single block of rows,
+    // whose columns are shared among the threads.
+    const std::size_t colonnes = recherche->nombreDeColonnes();
+    const std::size_t blocs = std::max<std::size_t>(1, (places + kBloc - 1) / kBloc);
+    const std::size_t groupes = std::clamp<std::size_t>(colonnes / kColonnesParGroupe, 1, kGroupesMax);
+    const auto premiere = [&](std::size_t g) { return colonnes * g / groupes; };
+    // The free texts of each group, over every place.
+    std::vector<std::vector<char>> textes(groupes);
+    tableau::enParallele(groupes, [&](std::size_t g) {
+      textes[g].assign(places, false);
+      recherche->marquerTextes(*contenu_, premiere(g), premiere(g + 1), textes[g]);
     });
+    // The codes, numbers and other values, by block of rows and group.
+    std::vector<std::vector<char>> marques(blocs * groupes);
+    tableau::enParallele(marques.size(), [&](std::size_t t) {
+      const std::size_t b = t / groupes, g = t % groupes;
+      const std::size_t debut = b * kBloc, fin = std::min(places, (b + 1) * kBloc);
+      marques[t].assign(fin - debut, false);
+      recherche->marquer(*contenu_, debut, fin, premiere(g), premiere(g + 1), marques[t]);
+    });
+    for (const std::vector<char>& m : textes)
+      for (std::size_t r = 0; r < places; ++r) trouve[r] = trouve[r] || m[r];
+    for (std::size_t t = 0; t < marques.size(); ++t) {
+      const std::size_t debut = (t / groupes) * kBloc;
+      for (std::size_t r = 0; r < marques[t].size(); ++r) trouve[debut + r] = trouve[debut + r] || marques[t][r];
+    }
     if (const auto numero = recherche->numero()) {
       for (const Ligne& l : toutes)
         if (l.repondant().numero == *numero) trouve[place(l)] = true;

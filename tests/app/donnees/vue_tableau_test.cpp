@@ -159,5 +159,57 @@ TEST(VueTableau, RechercheSurUneGrandeTableCommeLigneParLigne) {
   }
 }
 
+// A wide table (300 columns, as a survey of thousands of variables is
+// searched by groups of columns): the same rows as a walk row by row.
+TEST(VueTableau, RechercheSurUneTableLargeCommeLigneParLigne) {
+  std::mt19937 alea(47);
+  const QString lettres = QStringLiteral("abcÉé ,1");
+  const auto mot = [&] {
+    QString m;
+    const int n = std::uniform_int_distribution<int>(0, 4)(alea);
+    for (int i = 0; i < n; ++i) m += lettres.at(std::uniform_int_distribution<int>(0, int(lettres.size()) - 1)(alea));
+    return m;
+  };
+  QList<Variable> variables;
+  for (int k = 0; k < 300; ++k) {
+    const QByteArray id = "v" + QByteArray::number(k);
+    switch (k % 4) {
+      case 0: variables.append(variable(id.constData(), "texte")); break;
+      case 1: variables.append(variable(id.constData(), "choix_unique", modalites({{"1", "Abé"}, {"2", "c1"}}))); break;
+      case 2: variables.append(variable(id.constData(), "nombre")); break;
+      default: variables.append(variable(id.constData(), "choix_multiple", modalites({{"1", "ab"}})));
+    }
+  }
+  QList<QHash<QString, ValeurDonnee>> valeurs;
+  for (int i = 0; i < 200; ++i) {
+    QHash<QString, ValeurDonnee> v;
+    for (int k = 0; k < 300; ++k) {
+      // Sparse, so that each search finds some rows and misses others.
+      if (std::uniform_int_distribution<int>(0, 59)(alea)) continue;
+      const QString id = variables.at(k).id;
+      switch (k % 4) {
+        case 0: v.insert(id, mot()); break;
+        case 1: v.insert(id, i % 3 ? QStringLiteral("1") : QStringLiteral("2")); break;
+        case 2: v.insert(id, ValeurDonnee(qint64(i * 7 + k))); break;
+        default: v.insert(id, QStringList{QStringLiteral("1"), mot()});
+      }
+    }
+    valeurs.append(v);
+  }
+  const Tableau t = tableau(variables, valeurs);
+  for (const char* recherche : {"ab", "é1", "c1", "17", "abé", "É", "ab,"}) {
+    const QString plie = pliage::plier(QString::fromUtf8(recherche));
+    QList<const Ligne*> attendues;
+    for (const Ligne& l : t.lignes()) {
+      bool trouve = QString::number(l.repondant().numero) == plie;
+      for (const Variable& v : variables) trouve = trouve || pliage::plier(t.texte(v, l.valeur(v.id))).contains(plie);
+      if (trouve) attendues.append(&l);
+    }
+    EXPECT_GT(attendues.size(), 0) << recherche;
+    EXPECT_LT(attendues.size(), 200) << recherche;
+    EXPECT_EQ(t.vue({}, {.recherche = QString::fromUtf8(recherche)}), attendues) << recherche;
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro
