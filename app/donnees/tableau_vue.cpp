@@ -275,22 +275,36 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
   const Variable* tri = options.trierPar ? variable(*options.trierPar) : nullptr;
   if (!tri) return lignes;
   const qsizetype k = colonne(tri->id);
-  std::vector<Cle> cles;
-  cles.reserve(std::size_t(lignes.size()));
-  for (const Ligne* l : lignes) cles.push_back(cleDe(*this, *tri, l->valeur(k)));
+  std::vector<Cle> cles(std::size_t(lignes.size()));
+  tableau::enParallele((cles.size() + kBloc - 1) / kBloc, [&](std::size_t b) {
+    for (std::size_t i = b * kBloc; i < std::min(cles.size(), (b + 1) * kBloc); ++i)
+      cles[i] = cleDe(*this, *tri, lignes.at(qsizetype(i))->valeur(k));
+  });
   std::vector<qsizetype> ordre(std::size_t(lignes.size()));
   std::iota(ordre.begin(), ordre.end(), 0);
   const bool croissant = options.croissant;
   // Rows without a key go last in both directions; equal rows keep their
   // order (a stable sort over the filtered rows).
-  std::stable_sort(ordre.begin(), ordre.end(), [&](qsizetype i, qsizetype j) {
-    const Cle& a = cles[std::size_t(i)];
-    const Cle& b = cles[std::size_t(j)];
-    if (a.genre == Cle::Genre::aucune || b.genre == Cle::Genre::aucune)
-      return a.genre != Cle::Genre::aucune && b.genre == Cle::Genre::aucune;
-    const int c = comparerCles(a, b);
-    return croissant ? c < 0 : c > 0;
-  });
+  const auto sansCle = std::stable_partition(
+      ordre.begin(), ordre.end(), [&](qsizetype i) { return cles[std::size_t(i)].genre != Cle::Genre::aucune; });
+  const bool entiers = std::all_of(ordre.begin(), sansCle,
+                                   [&](qsizetype i) { return cles[std::size_t(i)].genre == Cle::Genre::entier; });
+  if (entiers) {
+    // Codes and whole numbers (the usual sort of a million rows): their
+    // integers sorted beside the rows' places, in one pass of memory.
+    std::vector<std::pair<qint64, qsizetype>> paires;
+    paires.reserve(std::size_t(sansCle - ordre.begin()));
+    for (auto it = ordre.begin(); it != sansCle; ++it) paires.emplace_back(cles[std::size_t(*it)].entier, *it);
+    std::stable_sort(paires.begin(), paires.end(), [croissant](const auto& a, const auto& b) {
+      return croissant ? a.first < b.first : a.first > b.first;
+    });
+    for (std::size_t i = 0; i < paires.size(); ++i) ordre[i] = paires[i].second;
+  } else {
+    std::stable_sort(ordre.begin(), sansCle, [&](qsizetype i, qsizetype j) {
+      const int c = comparerCles(cles[std::size_t(i)], cles[std::size_t(j)]);
+      return croissant ? c < 0 : c > 0;
+    });
+  }
   QList<const Ligne*> triees;
   triees.reserve(lignes.size());
   for (qsizetype i : ordre) triees.append(lignes.at(i));

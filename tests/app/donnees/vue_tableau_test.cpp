@@ -115,6 +115,42 @@ TEST(VueTableau, TriParLOrdreDesModalites) {
   EXPECT_EQ(numeros(t.vue({}, {.trierPar = QStringLiteral("c"), .croissant = false})), (QList<qint64>{5, 8, 1, 7, 3, 2, 4, 6}));
 }
 
+// Codes and whole numbers over many rows, with missing ones: ties keep the
+// table's order in both directions, missing rows last, as a plain stable
+// sort of the rows by the category's place (or the number) gives them.
+TEST(VueTableau, TriDeNombreusesLignesCommeUnTriStable) {
+  std::mt19937 alea(48);
+  const Variable choix = variable("c", "choix_unique", modalites({{"9", "a"}, {"1", "b"}, {"5", "c"}}));
+  const Variable n = variable("n", "nombre");
+  QList<QHash<QString, ValeurDonnee>> valeurs;
+  for (int i = 0; i < 30000; ++i) {
+    QHash<QString, ValeurDonnee> v;
+    const int tirage = std::uniform_int_distribution<int>(0, 3)(alea);
+    if (tirage < 3) v.insert(QStringLiteral("c"), QString::fromUtf8(tirage == 0 ? "9" : tirage == 1 ? "1" : "5"));
+    if (i % 11) v.insert(QStringLiteral("n"), qint64(std::uniform_int_distribution<int>(-50, 50)(alea)));
+    valeurs.append(v);
+  }
+  const Tableau t = tableau({choix, n}, valeurs);
+  const auto cle = [&](const QString& id, const Ligne& l) -> std::optional<qint64> {
+    const ValeurDonnee& v = l.valeur(id);
+    if (v.estAucune()) return std::nullopt;
+    if (v.estEntier()) return v.entier();
+    return t.positionModalite(*t.variable(id), v.texte());
+  };
+  for (const char* id : {"c", "n"}) {
+    for (const bool croissant : {true, false}) {
+      QList<const Ligne*> attendues;
+      for (const Ligne& l : t.lignes()) attendues.append(&l);
+      std::stable_sort(attendues.begin(), attendues.end(), [&](const Ligne* a, const Ligne* b) {
+        const auto x = cle(QString::fromUtf8(id), *a), y = cle(QString::fromUtf8(id), *b);
+        if (!x || !y) return x.has_value() && !y.has_value();
+        return croissant ? *x < *y : *x > *y;
+      });
+      EXPECT_EQ(t.vue({}, {.trierPar = QString::fromUtf8(id), .croissant = croissant}), attendues) << id << croissant;
+    }
+  }
+}
+
 TEST(VueTableau, TriDUneListeParSonTexte) {
   const Variable m = variable("m", "choix_multiple", modalites({{"1", "Zèbre"}, {"2", "âne"}}));
   const Tableau t = tableau({m}, {{{"m", QStringList{"1"}}}, {{"m", QStringList{"2", "1"}}}, {{"m", QStringList{"3"}}}});
