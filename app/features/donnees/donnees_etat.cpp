@@ -4,6 +4,10 @@
 #include "projet/erreur_fichier.h"
 #include "projet/fichier_projet.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tessamuro {
 
 namespace {
@@ -14,6 +18,15 @@ bool recetteOuFiltreIgnore(const QList<ElementIgnore>& ignores) {
   for (const ElementIgnore& i : ignores)
     if (i.element.startsWith(QLatin1String("recette:")) || i.element == QLatin1String("filtres")) return true;
   return false;
+}
+
+// The table just replaced (gigabytes for a large survey) was freed in
+// blocks spread over the heaps of the threads that read it; handed back to
+// the system at once, it does not add up from one reread to the next.
+void rendreLaMemoire() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -50,6 +63,7 @@ void DonneesEtat::relire() {
   });
   if (lu) tableau_ = std::move(tableau);
   else tableau_.reset();
+  rendreLaMemoire();
   // What was read before a failure replaces the old value; the rest stays.
   if (filtres) filtres_ = std::move(*filtres);
   if (plan) plan_ = std::move(*plan);
