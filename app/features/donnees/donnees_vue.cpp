@@ -79,17 +79,24 @@ struct DonneesVue::Comptes {
 
   static std::unique_ptr<Comptes> de(const Tableau& t) {
     auto c = std::make_unique<Comptes>(Comptes{t, {}});
-    c->reponses.assign(std::size_t(t.variables().size()), 0);
-    // Each variable's column on a thread: 6,000 variables of 10,000 rows
-    // are 60 million cells to look at.
-    parallele::enParallele(c->reponses.size(), [&](std::size_t k) {
+    const std::size_t variables = std::size_t(t.variables().size());
+    const std::vector<Ligne>& lignes = t.lignes();
+    // By variable and block of rows on the threads: 6,000 variables of
+    // 10,000 rows, or 20 of a million, are tens of millions of cells.
+    constexpr std::size_t parBloc = 65536;
+    const std::size_t blocs = std::max<std::size_t>(1, (lignes.size() + parBloc - 1) / parBloc);
+    std::vector<qint64> parTache(variables * blocs, 0);
+    parallele::enParallele(parTache.size(), [&](std::size_t tache) {
+      const std::size_t k = tache / blocs, b = tache % blocs;
       const Variable& v = t.variables().at(qsizetype(k));
       const qsizetype colonne = t.colonne(v.id);
       qint64 n = 0;
-      for (const Ligne& l : t.lignes())
-        if (!t.manquante(v, l.valeur(colonne))) ++n;
-      c->reponses[k] = n;
+      for (std::size_t i = b * parBloc; i < std::min(lignes.size(), (b + 1) * parBloc); ++i)
+        if (!t.manquante(v, lignes[i].valeur(colonne))) ++n;
+      parTache[tache] = n;
     });
+    c->reponses.assign(variables, 0);
+    for (std::size_t tache = 0; tache < parTache.size(); ++tache) c->reponses[tache / blocs] += parTache[tache];
     return c;
   }
   bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
