@@ -17,9 +17,10 @@
 // dialog opened and a row ticked) and the export (its dialog, CSV chosen,
 // planned and written).
 //
-//   bench_app_route_donnees [dossier]
+//   bench_app_route_donnees [dossier [forme]]
 // The projects are kept in `dossier` (TM_BANC_DOSSIER, else a temporary
-// folder) and made there when absent: about 2 GB and 8 GB, 3 and 15 minutes.
+// folder) and made there when absent: about 2.6 GB and 8 GB, 6 and 15
+// minutes. `forme` ("6000x10000" or "1000000x20") measures that one alone.
 #include "design/bouton.h"
 #include "design/carte.h"
 #include "design/champ.h"
@@ -47,6 +48,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -62,6 +64,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -88,6 +91,14 @@ double picMo() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_maxrss) / 1024;
+}
+
+double residentMo() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& l : f.readAll().split('\n'))
+    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+  return -1;
 }
 
 // --- The child: one shape ---------------------------------------------------------------
@@ -123,8 +134,11 @@ class Tenue : public QObject {
     o["etape"] = QString::fromUtf8(nom);
     o["ms"] = total;
     o["tenue_ms"] = pire_;
+    o["resident_mo"] = residentMo();
+    o["pic_mo"] = picMo();
     etapes_.append(o);
-    std::fprintf(stderr, "  %-52s %9.0f ms, held %7.0f ms\n", nom, total, pire_);
+    std::fprintf(stderr, "  %-56s %8.0f ms, held %7.0f ms, resident %6.0f MiB (peak %6.0f)\n", nom, total, pire_,
+                 residentMo(), picMo());
   }
 
   QJsonArray etapes() const { return etapes_; }
@@ -162,6 +176,19 @@ D* dialogueOuvert(QWidget* fenetre) {
   return nullptr;
 }
 
+// An option of a drop-down chosen as the mouse does: the field clicked opens
+// its list, the option's row clicked chooses it.
+void choisirAuClic(TmSelecteur* s, int index) {
+  QComboBox* c = s->liste();
+  QTest::mouseClick(c, Qt::LeftButton);
+  QAbstractItemView* vue = c->view();
+  if (!QTest::qWaitForWindowExposed(vue->window())) return;
+  const QModelIndex i = vue->model()->index(std::clamp(index, 0, c->count() - 1), c->modelColumn(), c->rootModelIndex());
+  vue->scrollTo(i);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(i).center());
+}
+
 QLineEdit* ligneDe(TmChamp* champ) { return champ ? qobject_cast<QLineEdit*>(champ->editeur()) : nullptr; }
 
 // The first variable of the table of that type.
@@ -181,9 +208,12 @@ class Enregistreur : public essais::AppareilMuet {
 };
 
 void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
-  const Tableau& t = *etat.tableau();
-  const Variable* choix = premiere(t, QStringLiteral("choix_unique"), int(t.variables().size()) / 2);
-  const Variable* nombre = premiere(t, QStringLiteral("nombre"), int(t.variables().size()) / 2);
+  // Copies: each reread replaces the table, and the variables it holds.
+  const Tableau t = *etat.tableau();
+  const Variable choixLu = *premiere(t, QStringLiteral("choix_unique"), int(t.variables().size()) / 2);
+  const Variable nombreLu = *premiere(t, QStringLiteral("nombre"), int(t.variables().size()) / 2);
+  const Variable* choix = &choixLu;
+  const Variable* nombre = &nombreLu;
   DonneesVue* vue = nullptr;
   tenue.etape("data screen: made and first painted", [&] {
     vue = new DonneesVue(etat, false, DonneesVue::Actions{[] {}, [] {}, [] {}}, &fenetre);
@@ -255,10 +285,8 @@ void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
     tenue.etape("sheet: a letter typed in its unit", [&] { QTest::keyClicks(unite, QStringLiteral("a")); });
   }
   if (auto* s = vue->fiche() ? montre<TmSelecteur>(vue->fiche(), QStringLiteral("mesure")) : nullptr) {
-    s->liste()->setFocus(Qt::TabFocusReason);
-    tenue.etape("sheet: another level chosen (file written, reread)", [&] {
-      QTest::keyClick(s->liste(), Qt::Key_Down);
-    });
+    tenue.etape("sheet: another level chosen (file written, reread)",
+                [&] { choisirAuClic(s, (s->indexAffiche() + 1) % std::max(1, s->liste()->count())); });
   }
   // The recoding dialog, from the sheet of the far single choice.
   etat.montrerOnglet(DonneesEtat::ongletTableau);
@@ -340,18 +368,13 @@ void routeAnalyse(Tenue& tenue, QWidget& fenetre, DonneesEtat& donnees) {
     });
   }
   if (auto* s = montre<TmSelecteur>(vue, QStringLiteral("selecteur-variable"))) {
-    tenue.etape("picker: its list opened", [&] {
-      cliquer(s->liste());
-      essais::tourner();
-    });
-    s->liste()->hidePopup();
-    s->liste()->setFocus(Qt::TabFocusReason);
     tenue.etape("picker: a variable chosen (frequency table computed)", [&] {
-      QTest::keyClick(s->liste(), Qt::Key_Down);
+      choisirAuClic(s, s->liste()->count() / 2);
       finir();
     });
     tenue.etape("picker: the next one chosen", [&] {
-      if (auto* t = montre<TmSelecteur>(vue, QStringLiteral("selecteur-variable"))) QTest::keyClick(t->liste(), Qt::Key_Down);
+      if (auto* t = montre<TmSelecteur>(vue, QStringLiteral("selecteur-variable")))
+        choisirAuClic(t, t->indexAffiche() + 1);
       finir();
     });
   }
@@ -408,7 +431,9 @@ int parent(int argc, char** argv) {
   QString dossier = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("TM_BANC_DOSSIER");
   if (dossier.isEmpty()) dossier = temporaire.path();
   QDir().mkpath(dossier);
+  const QString seule = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   for (const Forme& f : formes) {
+    if (!seule.isEmpty() && seule != QLatin1String(f.nom)) continue;
     const QString chemin = dossier + QStringLiteral("/route-%1.tessamuro").arg(QLatin1String(f.nom));
     QElapsedTimer montre;
     montre.start();
