@@ -221,9 +221,11 @@ void TmSelecteur::remplir() {
   const QSignalBlocker bloque(liste_);
   const QColor couleurIcone = couleur(TmCouleur::onSurfaceVariant);
   int index = -1;
-  // The options go into a new model at once: added one by one, each would
-  // lay out the list again (6,000 variables to choose from).
-  auto* modele = new QStandardItemModel(liste_);
+  // The options go in at once: added one by one, each would lay out the
+  // list again (6,000 variables to choose from). The model stays the same
+  // object: this may run while the field reports a choice.
+  auto* modele = qobject_cast<QStandardItemModel*>(liste_->model());
+  modele->clear();
   QList<QStandardItem*> elements;
   elements.reserve(options_.size());
   QHash<QString, QIcon> icones;
@@ -238,7 +240,6 @@ void TmSelecteur::remplir() {
     elements.append(e);
     if (index < 0 && valeur_.isValid() && o.valeur == valeur_) index = i;
   }
-  modele->appendColumn(elements);
   // A long list is not measured option by option: the field keeps the width
   // its column gives it, and every row of the list is one line high.
   const bool longue = options_.size() > optionsMesurees;
@@ -246,7 +247,7 @@ void TmSelecteur::remplir() {
                                      : QComboBox::AdjustToContentsOnFirstShow);
   liste_->setMinimumContentsLength(longue ? caracteresListeLongue : 0);
   if (auto* vue = qobject_cast<QListView*>(liste_->view())) vue->setUniformItemSizes(longue);
-  liste_->setModel(modele);
+  if (!elements.isEmpty()) modele->appendColumn(elements);
   liste_->setCurrentIndex(garder ? courant : index);
 }
 

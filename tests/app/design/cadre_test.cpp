@@ -208,6 +208,31 @@ TEST_F(Cadre, SelecteurDeSixMilleOptions) {
   EXPECT_EQ(vue->sizeHintForRow(0), vue->sizeHintForRow(5999));
 }
 
+// A choice whose handler gives the field new options (a sheet rebuilt after
+// the level it stored): the field reports the choice and shows the new list.
+TEST_F(Cadre, SelecteurRefaitSesOptionsPendantLeChoix) {
+  auto* s = new TmSelecteur("Type");
+  const auto options = [](int n) {
+    QList<TmOption> o;
+    for (int i = 0; i < n; ++i) o << TmOption::de(i, QStringLiteral("Niveau %1").arg(i));
+    return o;
+  };
+  s->setOptions(options(300));
+  s->setValeur(0);
+  QList<QVariant> choisies;
+  s->setSurChangement([&](const QVariant& v) {
+    choisies << v;
+    s->setOptions(options(301));
+    s->setValeur(v);
+  });
+  poser(s, {260, 0});
+  essais::choisirAuClic(s, QStringLiteral("Niveau 2"));
+  essais::attendre();
+  EXPECT_EQ(choisies, QList<QVariant>{2});
+  EXPECT_EQ(s->liste()->count(), 301);
+  EXPECT_EQ(s->texteAffiche(), QStringLiteral("Niveau 2"));
+}
+
 TEST_F(Cadre, OngletsDefilentEtSuiventLIndex) {
   QStringList libelles;
   for (int i = 1; i <= 12; ++i) libelles << QStringLiteral("Onglet numéro %1").arg(i);
