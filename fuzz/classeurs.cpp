@@ -8,6 +8,7 @@
 // the sheet "survey", the sheet "choices", the shared strings, the styles
 // and the workbook part itself (a fixed one listing both sheets when absent).
 #include "donnees/import_classeur.h"
+#include "systeme/limites_import.h"
 #include "donnees/xlsform.h"
 #include "systeme/ecriture_zip.h"
 
@@ -49,15 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const QByteArray brut(reinterpret_cast<const char*>(donnees), static_cast<qsizetype>(taille));
   const QByteArray octets = brut.startsWith("PK") ? brut : classeur(brut);
   try {
+    // Each cell kept is counted at 80 bytes against 16 per byte read (and
+    // the file's inflated parts are at most 200 MiB each).
     qint64 cellules = 0;
     for (const FeuilleLue& f : importation::lireClasseur(octets))
-      for (const LigneLue& l : f.lignes) cellules += l.size() + 1;
-    verifier(cellules <= importation::cellulesMax);
+      for (const LigneLue& l : f.lignes) cellules += l.size();
+    verifier(cellules * 80 <= importation::multipleLu * (octets.size() + 4 * limites_import::limiteDecompresse) +
+                                  importation::reserveLue);
   } catch (const ErreurImport&) {
   }
   try {
     const FichierLu lu = importation::lireXlsx(octets);
-    verifier(lu.lignes.size() < importation::cellulesMax);
+    verifier(lu.colonnes.size() <= lu.largeur() && lu.nombreLignes > 0);
+    for (const ColonneValeurs& c : lu.colonnes) verifier(c.fin() <= lu.nombreLignes);
   } catch (const ErreurImport&) {
   }
   try {

@@ -2,8 +2,8 @@
 // data import reads them (read, cleaned, columns detected): whatever the
 // bytes, each call returns a table or throws ErreurImport, never another
 // exception (memory that runs out included), and a table stays within the
-// bounds of every reading: at most colonnesMax columns, one cell per column
-// in every row, no row without a value, at most cellulesMax cells.
+// bounds of every reading: its columns as many as its headers, no row
+// without a value, what it holds within the multiple of the bytes read.
 // The reader decodes 64 KiB of bytes at a time and carries a quote, a
 // character or a line end across the cut; inputs are shorter than a piece, so
 // a third reading puts the input behind a first line long enough for the cut
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -31,12 +32,21 @@ void lire(const QString& nom, const QByteArray& octets) {
     return;
   }
   const qsizetype n = lu.entetes.size();
-  verifier(n > 0 && n <= importation::colonnesMax && !lu.lignes.isEmpty());
-  verifier(static_cast<qint64>(lu.lignes.size()) * n <= importation::cellulesMax);
-  for (const LigneLue& l : lu.lignes) {
-    verifier(l.size() == n);
-    verifier(std::any_of(l.begin(), l.end(), [](const Cellule& c) { return c.has_value() && !c->isEmpty(); }));
+  verifier(n > 0 && lu.colonnes.size() == n && lu.nombreLignes > 0);
+  verifier(static_cast<double>(lu.nombreLignes) * n <=
+           static_cast<double>(importation::multipleTable) * octets.size() + importation::reserveTable);
+  qint64 tenu = 0;
+  std::vector<bool> renseignees(static_cast<std::size_t>(lu.nombreLignes), false);
+  for (const ColonneValeurs& c : lu.colonnes) {
+    verifier(c.fin() <= lu.nombreLignes);
+    tenu += c.octets();
+    c.parcourir([&](qsizetype i, const ColonneValeurs::Valeur& v) {
+      verifier(v.genre != ColonneValeurs::Genre::texte || !v.texte.isEmpty());
+      renseignees[static_cast<std::size_t>(i)] = true;
+    });
   }
+  verifier(std::all_of(renseignees.begin(), renseignees.end(), [](bool b) { return b; }));
+  verifier(tenu <= 2 * (importation::multipleLu * octets.size() + importation::reserveLue));
   const auto colonnes = importation::detecterColonnes(lu, {}, {});
   verifier(colonnes.size() == n);
 }

@@ -1,6 +1,7 @@
 // Fuzz target over the statistical data-file readers: whatever the bytes,
 // each reader returns a table or throws ErreurImport, and a table has one
-// cell per column in every row and one label entry per column.
+// column of cells per header, none past its rows, and one label entry per
+// column.
 #include "donnees/erreur_import.h"
 #include "donnees/lecture_sas.h"
 #include "donnees/lecture_spss.h"
@@ -21,8 +22,9 @@ void lire(F&& lecteur) {
     return;
   }
   const qsizetype n = lu.entetes.size();
-  for (const auto& ligne : lu.lignes)
-    if (ligne.size() != n) std::abort();
+  if (lu.colonnes.size() != n) std::abort();
+  for (const ColonneValeurs& c : lu.colonnes)
+    if (c.fin() > lu.nombreLignes) std::abort();
   if (lu.libelles && lu.libelles->size() != n) std::abort();
   if (lu.modalites && lu.modalites->size() != n) std::abort();
 }

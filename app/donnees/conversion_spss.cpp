@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace tessamuro::importation {
 
@@ -75,7 +76,8 @@ struct ConversionSpss::Colonne {
   Temps temps;
   bool manquantes;  // declares missing values
   IndexLibelles index;
-  TextesParNombre textes;
+  TextesParNombre textes;  // of the dates and times, one per distinct number
+  ColonneValeurs valeurs;
   bool valide = false;    // a cell holds a value that is not missing
   bool couverte = true;   // every such value has a label
   // The missing values met in the cells, each once, in the order met.
@@ -121,14 +123,24 @@ struct ConversionSpss::Colonne {
   }
 
   Modalite modaliteDe(const ValeurSpss& valeur, const QString& libelle, bool nonReponse) {
-    CelluleSpss c = std::visit([](const auto& x) { return CelluleSpss(x); }, valeur);
+    const CelluleSpss c = std::visit([](const auto& x) { return CelluleSpss(x); }, valeur);
     const QString code = texte(c);
     return {code, libelle.trimmed().isEmpty() ? code : libelle, nonReponse};
   }
 
-  QString texte(CelluleSpss& c) {
-    if (QString* t = std::get_if<QString>(&c)) return std::move(*t);
+  // The cell as the table holds it: a number, its date or time, or a text.
+  qint64 ajouter(qsizetype ligne, const CelluleSpss& c) {
+    if (const QString* t = std::get_if<QString>(&c)) return valeurs.ajouterCellule(ligne, *t);
     const double x = std::get<double>(c);
+    if (temps == Temps::aucun) return valeurs.ajouterNombre(ligne, x);
+    return valeurs.ajouterCellule(ligne, texte(c));
+  }
+
+  // The text of a cell as the table writes it (a number of a date as its date).
+  QString texte(const CelluleSpss& c) {
+    if (const QString* t = std::get_if<QString>(&c)) return *t;
+    const double x = std::get<double>(c);
+    if (temps == Temps::aucun) return texteNombre(x);
     return textes.texte(std::bit_cast<std::uint64_t>(x), [&] {
       std::optional<QString> t;
       switch (temps) {
@@ -144,47 +156,44 @@ struct ConversionSpss::Colonne {
   }
 };
 
-ConversionSpss::ConversionSpss(QList<VariableSpss> variables) : variables_(std::move(variables)) {
+ConversionSpss::ConversionSpss(QList<VariableSpss> variables, BudgetLecture& budget)
+    : variables_(std::move(variables)), budget_(budget) {
   colonnes_.reserve(static_cast<std::size_t>(variables_.size()));
   for (const VariableSpss& v : variables_)
     colonnes_.push_back({&v, tempsDe(v), !v.manquantes.isEmpty() || v.plage.has_value(), IndexLibelles(v),
-                         TextesParNombre(static_cast<std::size_t>(variables_.size()))});
+                         TextesParNombre(static_cast<std::size_t>(variables_.size())), {}});
 }
 
 ConversionSpss::~ConversionSpss() = default;
 
-void ConversionSpss::reserver(qsizetype lignes) { lignes_.reserve(lignes); }
-
 void ConversionSpss::ajouter(std::vector<CelluleSpss>& ligne) {
-  LigneLue sortie;
-  sortie.reserve(static_cast<qsizetype>(colonnes_.size()));
+  qint64 pris = 0;
   for (std::size_t i = 0; i < colonnes_.size(); ++i) {
     Colonne& c = colonnes_[i];
-    CelluleSpss& cellule = ligne[i];
-    if (std::holds_alternative<std::monostate>(cellule)) {
-      sortie.append(std::nullopt);
-    } else if (c.manquantes && c.variable->manquante(cellule)) {
-      if (c.temps == Temps::moment || c.temps == Temps::heure) {
-        // A moment's text may yet gain milliseconds (memeNotation): it keeps no code.
-        sortie.append(std::nullopt);
-        continue;
-      }
+    const CelluleSpss& cellule = ligne[i];
+    if (std::holds_alternative<std::monostate>(cellule)) continue;
+    if (c.manquantes && c.variable->manquante(cellule)) {
+      // A moment's text may yet gain milliseconds (memeNotation): it keeps no code.
+      if (c.temps == Temps::moment || c.temps == Temps::heure) continue;
       // A cell keeps its missing code whether labelled or not: the column
       // gets a non-response category for each (settled in finir()).
       c.noterManquante(cellule);
-      sortie.append(c.texte(cellule));
+      pris += c.ajouter(lignes_, cellule);
     } else {
       c.valide = true;
       if (c.couverte && !c.index.vide() && !c.index.trouve(cellule)) c.couverte = false;
-      sortie.append(c.texte(cellule));
+      pris += c.ajouter(lignes_, cellule);
     }
   }
-  lignes_.append(std::move(sortie));
+  budget_.construire(pris);
+  ++lignes_;
 }
 
 FichierLu ConversionSpss::finir() {
   FichierLu lu;
   lu.casComplets = true;
+  lu.nombreLignes = lignes_;
+  lu.octetsLus = budget_.lus();
   lu.libelles.emplace();
   lu.modalites.emplace();
   lu.types.emplace();
@@ -202,15 +211,17 @@ FichierLu ConversionSpss::finir() {
     else if (modalites && !c.libellee() && c.temps == Temps::jour) type = QStringLiteral("date");
     else if (modalites && !c.libellee()) type = v.largeur > 0 ? QStringLiteral("texte") : QStringLiteral("nombre");
     lu.types->append(type);
-    if (c.temps == Temps::moment || c.temps == Temps::heure) memeNotation(lignes_, static_cast<qsizetype>(i));
+    c.valeurs.finir();
+    if (c.temps == Temps::moment || c.temps == Temps::heure) c.valeurs = memeNotation(c.valeurs);
+    lu.colonnes.append(std::move(c.valeurs));
   }
-  lu.lignes = std::move(lignes_);
   return lu;
 }
 
 FichierLu versFichierLu(FichierSpss spss) {
-  ConversionSpss conversion(spss.variables);
-  conversion.reserver(spss.lignes.size());
+  // A record made in memory: no file bytes to bound it by.
+  BudgetLecture budget(std::numeric_limits<qint64>::max() / (2 * multipleLu));
+  ConversionSpss conversion(spss.variables, budget);
   std::vector<CelluleSpss> ligne;
   for (auto& cas : spss.lignes) {
     ligne.assign(std::make_move_iterator(cas.begin()), std::make_move_iterator(cas.end()));

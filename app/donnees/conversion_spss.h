@@ -1,6 +1,7 @@
-// The conversion of SPSS cases into the import's table, row by row, so that
-// the table can be made while the file is read (importation::lireSpss) or
-// from a whole SPSS record (importation::versFichierLu).
+// The conversion of SPSS cases into the import's table, case by case into
+// its columns, so that the table can be made while the file is read
+// (importation::lireSpss) or from a whole SPSS record
+// (importation::versFichierLu).
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -13,11 +14,11 @@ namespace tessamuro::importation {
 
 class ConversionSpss {
  public:
-  explicit ConversionSpss(QList<VariableSpss> variables);
+  // What the table takes is counted in `budget`.
+  ConversionSpss(QList<VariableSpss> variables, BudgetLecture& budget);
   ~ConversionSpss();
 
-  void reserver(qsizetype lignes);
-  // One case, one cell per variable; its texts are moved from.
+  // One case, one cell per variable.
   void ajouter(std::vector<CelluleSpss>& ligne);
   // The table, once every case is in: value labels as categories where they
   // cover the answers, and the declared missing values as non-responses.
@@ -26,8 +27,9 @@ class ConversionSpss {
  private:
   struct Colonne;
   QList<VariableSpss> variables_;
+  BudgetLecture& budget_;
   std::vector<Colonne> colonnes_;
-  QList<LigneLue> lignes_;
+  qsizetype lignes_ = 0;
 };
 
 }  // namespace tessamuro::importation

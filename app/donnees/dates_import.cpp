@@ -79,8 +79,8 @@ bool separateurDeJour(QChar c) { return c == u'/' || c == u'.' || c == u'-'; }
 
 }  // namespace
 
-std::optional<QString> lireDate(const QString& texte) {
-  const QString t = texte.trimmed();
+std::optional<QString> lireDate(QStringView texte) {
+  const QStringView t = texte.trimmed();
   // The two forms differ by their first field: four digits then "-", or a day.
   qsizetype i = 0;
   int lus = 0;
@@ -179,15 +179,22 @@ std::optional<QString> heureDe(double secondes) {
   return QString::fromLatin1(t, n);
 }
 
-void memeNotation(QList<QList<std::optional<QString>>>& lignes, qsizetype colonne) {
+ColonneValeurs memeNotation(const ColonneValeurs& colonne) {
   // Milliseconds, when written, are the last four characters: ".mmm".
-  const auto fraction = [](const QString& t) { return t.size() > 4 && t.at(t.size() - 4) == u'.'; };
-  const bool une = std::any_of(lignes.cbegin(), lignes.cend(), [&](const auto& l) {
-    return colonne < l.size() && l.at(colonne) && fraction(*l.at(colonne));
+  const auto fraction = [](QStringView t) { return t.size() > 4 && t.at(t.size() - 4) == u'.'; };
+  bool une = false;
+  colonne.parcourir([&](qsizetype, const ColonneValeurs::Valeur& v) {
+    une = v.genre == ColonneValeurs::Genre::texte && fraction(v.texte);
+    return !une;
   });
-  if (!une) return;
-  for (auto& l : lignes)
-    if (colonne < l.size() && l.at(colonne) && !fraction(*l.at(colonne))) l[colonne]->append(QLatin1String(".000"));
+  if (!une) return colonne;
+  ColonneValeurs r;
+  colonne.parcourir([&](qsizetype ligne, const ColonneValeurs::Valeur& v) {
+    const QString t = colonne.texteDe(v);
+    r.ajouterTexte(ligne, fraction(t) ? t : t + QLatin1String(".000"));
+  });
+  r.finir();
+  return r;
 }
 
 double sansSecondesIntercalaires(double millisecondes) {

@@ -3,6 +3,8 @@
 // date typed by people in a cell.
 #pragma once
 
+#include "donnees/colonne_valeurs.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -33,7 +35,7 @@ std::optional<QString> heureDe(double secondes);
 
 // One notation for the moments of a column: when one of its cells holds
 // milliseconds, those without them get ".000".
-void memeNotation(QList<QList<std::optional<QString>>>& lignes, qsizetype colonne);
+ColonneValeurs memeNotation(const ColonneValeurs& colonne);
 
 // A moment of Stata's %tC clock, which counts the leap seconds since 1960, on
 // the clock of %tc (days of 86400 seconds): in milliseconds. A moment inside
@@ -44,7 +46,7 @@ double sansSecondesIntercalaires(double millisecondes);
 // day, month and year separated by "/", "." or "-" ("5/03/2024", "05.03-2024");
 // the year on four ASCII digits, the month and the day on one or two; the day
 // must exist in that month of that year. Gives "2024-03-05", or none.
-std::optional<QString> lireDate(const QString& texte);
+std::optional<QString> lireDate(QStringView texte);
 
 // A number of a Stata or SAS file: with a date format, the day it counts from
 // 1960-01-01 (the number itself beyond the years 1 to 9999); else the number,

@@ -199,7 +199,9 @@ void Donnees::choisirMesure(const Variable& variable, const QString& mesure) {
 // --- Import ---------------------------------------------------------------------
 
 qint64 Donnees::importer(const QByteArray& source, const QString& nomFichier, const ImportPrepare& prepare) {
-  return f_.importerDonnees(prepare.colonnes, source, prepare.lignes, nomFichier, prepare.titre);
+  // Written from the prepared columns, cell by cell: the import is never
+  // made into rows.
+  return f_.importerDonnees(prepare.colonnes, source, ValeursPreparees(prepare), nomFichier, prepare.titre);
 }
 
 // --- History and undo -----------------------------------------------------------

@@ -74,12 +74,7 @@ QString messageImport(const AppLocalizations& m, RaisonImport raison) {
     case RaisonImport::vide:
       return m.texte(QStringLiteral("Ce fichier ne contient aucune ligne de données."),
                      QStringLiteral("This file contains no data rows."));
-    case RaisonImport::tropGros: {
-      const QLocale langue(m.localeName());
-      return m.donneesTropGros(langue.toString(importation::cellulesMax), langue.toString(importation::caracteresMax));
-    }
-    case RaisonImport::tropDeColonnes:
-      return m.donneesTropDeColonnes(QLocale(m.localeName()).toString(importation::colonnesMax));
+    case RaisonImport::tropGros: return m.donneesTropGros();
   }
   return {};
 }

@@ -8,7 +8,6 @@ QString nomRaisonImport(RaisonImport raison) {
     case RaisonImport::illisible: return QStringLiteral("illisible");
     case RaisonImport::vide: return QStringLiteral("vide");
     case RaisonImport::tropGros: return QStringLiteral("tropGros");
-    case RaisonImport::tropDeColonnes: return QStringLiteral("tropDeColonnes");
   }
   return {};
 }

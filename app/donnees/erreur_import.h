@@ -12,10 +12,7 @@ enum class RaisonImport {
   formatInconnu,  // not one of the readable formats
   illisible,      // damaged, or not of the announced format
   vide,           // no data row, or no column
-  tropGros,       // a size limit is exceeded
-  // More columns than the import page can show (importation::colonnesMax),
-  // told apart from tropGros because the file may be tiny.
-  tropDeColonnes,
+  tropGros,       // a size limit is exceeded, or a file would make far more than its bytes hold
 };
 
 QString nomRaisonImport(RaisonImport raison);

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <map>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace tessamuro::importation {
@@ -35,37 +37,29 @@ constexpr std::size_t valeurRetenueMax = 32;
 [[noreturn]] void illisible() { throw ErreurImport(RaisonImport::illisible); }
 [[noreturn]] void tropGros() { throw ErreurImport(RaisonImport::tropGros); }
 
-// What one reading may build from the decompressed parts, counted before it
-// is built, so that a small file that expands to much cannot cost more than
-// the bounds allow: cells (placed, padded or appended, and also rows, shared
-// strings and styles; a sheet or a relationship, which hold names and more,
-// count as four) and characters of text (texts kept, and the one being read;
-// a shared text counts once); and the elements and attributes parsed, so
-// that a part of markup the reader has no use for costs time in proportion.
+// What one reading builds, counted before it is built against the bound of
+// fichier_lu.h on the bytes it inflates (a part read counts as it inflates):
+// shared strings, styles, sheets and relationships, the text being read and
+// the cells kept; and the elements and attributes parsed, so that a part of
+// markup the reader has no use for costs time in proportion.
 class Budget {
  public:
-  static constexpr qint64 parFeuille = 4;
-
-  void cellules(qint64 n) {
-    cellules_ += n;
-    if (cellules_ > cellulesMax) tropGros();
-  }
+  explicit Budget(qint64 octetsFichier) : lecture_(octetsFichier) {}
+  BudgetLecture& lecture() { return lecture_; }
+  void lire(qint64 n) { lecture_.lire(n); }
+  void construire(qint64 n) { lecture_.construire(n); }
   void balises(qint64 n) {
     balises_ += n;
     if (balises_ > balisesMax) tropGros();
   }
-  void caracteres(qint64 n) {
-    caracteres_ += n;
-    if (caracteres_ > caracteresMax) tropGros();
-  }
-  // A text read and then dropped.
-  void rendre(qint64 n) { caracteres_ -= n; }
 
  private:
-  qint64 cellules_ = 0;
-  qint64 caracteres_ = 0;
+  BudgetLecture lecture_;
   qint64 balises_ = 0;
 };
+
+// A text kept, and what holds it.
+qint64 coutTexte(qsizetype n) { return 32 + 2 * static_cast<qint64>(n); }
 
 // Reads the part of that name with `lire`, which takes its tokens up to the
 // end; false when the archive has no entry of that name. Sizes past the
@@ -76,7 +70,12 @@ bool lirePartie(ArchiveZip& archive, const QString& nom, Budget& budget, Lire&& 
   if (!entree) return false;
   try {
     FluxEntree flux(archive, *entree);
-    LecteurXml xml([&flux] { return flux.suivant(); },
+    LecteurXml xml(
+        [&flux, &budget] {
+          const QByteArrayView piece = flux.suivant();
+          budget.lire(piece.size());
+          return piece;
+        },
                    [&budget](std::size_t attributs) { budget.balises(1 + static_cast<qint64>(attributs)); });
     lire(xml);
     // The end of the document and the checksum are checked at the end.
@@ -98,7 +97,7 @@ void texteElement(LecteurXml& xml, Budget& budget, std::string& texte) {
   for (;;) {
     const Jeton j = xml.suivant();
     if (j == Jeton::texte) {
-      budget.caracteres(static_cast<qint64>(xml.octetsTexte().size()));
+      budget.construire(static_cast<qint64>(xml.octetsTexte().size()));
       texte += xml.octetsTexte();
     } else if ((j == Jeton::fin && xml.profondeur() == profondeur) || j == Jeton::finDocument) {
       return;
@@ -144,8 +143,7 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
       if (j != Jeton::debut || xml.nom() != "Relationship") continue;
       const QString id = xml.attribut("Id").value_or(QString());
       const QString cible = xml.attribut("Target").value_or(QString());
-      budget.cellules(Budget::parFeuille);
-      budget.caracteres(id.size() + cible.size() + 3);
+      budget.construire(coutTexte(id.size()) + coutTexte(cible.size()));
       parties.insert_or_assign(id, cible.isEmpty()       ? QString()
                                    : cible.startsWith(u'/') ? cible.mid(1)
                                                           : QStringLiteral("xl/") + cible);
@@ -161,8 +159,7 @@ Classeur lireStructure(ArchiveZip& archive, Budget& budget) {
         const auto partie = parties.find(xml.attribut("id", true).value_or(QString()));
         if (partie == parties.end() || partie->second.isEmpty()) continue;
         const QString nom = xml.attribut("name").value_or(QString());
-        budget.cellules(Budget::parFeuille);
-        budget.caracteres(nom.size());
+        budget.construire(coutTexte(nom.size()) + coutTexte(partie->second.size()));
         c.feuilles.push_back({nom, partie->second});
       } else if (xml.nom() == "workbookPr" && !prDejaVu) {
         prDejaVu = true;
@@ -190,8 +187,9 @@ QList<Cellule> lireChaines(ArchiveZip& archive, Budget& budget) {
           texteElement(xml, budget, *courante);
         }
       } else if (j == Jeton::fin && xml.nom() == "si" && courante) {
-        budget.cellules(1);
-        chaines.push_back(nonVide(texteDe(*courante)));
+        Cellule chaine = nonVide(texteDe(*courante));
+        budget.construire(coutTexte(chaine ? chaine->size() : 0));
+        chaines.push_back(std::move(chaine));
         courante.reset();
       }
     }
@@ -212,14 +210,13 @@ QList<bool> lireStylesDates(ArchiveZip& archive, Budget& budget) {
       if (j == Jeton::debut) {
         if (xml.nom() == "numFmt") {
           const QString code = xml.attribut("formatCode").value_or(QString());
-          budget.cellules(1);
-          budget.caracteres(code.size());
+          budget.construire(coutTexte(code.size()));
           formats.insert_or_assign(entier(xml.valeur("numFmtId"), -1), code);
         } else if (xml.nom() == "cellXfs" && !xfsDejaVus) {
           xfsDejaVus = true;
           profondeurXfs = xml.profondeur();
         } else if (xml.nom() == "xf" && profondeurXfs >= 0 && xml.profondeur() == profondeurXfs + 1) {
-          budget.cellules(1);
+          budget.construire(8);
           identifiants.push_back(entier(xml.valeur("numFmtId"), 0));
         }
       } else if (j == Jeton::fin && xml.profondeur() == profondeurXfs) {
@@ -264,18 +261,27 @@ struct CelluleLue {
   int style = -1;
   std::optional<std::string> v;
   std::string enLigne;
-  qint64 lus = 0;  // characters read for it, dropped once it is placed
 };
+
+// A cell's value: none, a number (as a sheet shows it: nombreExcel's digits)
+// or a text.
+using ValeurCase = std::variant<std::monostate, double, QString>;
+
+ValeurCase nonVideCase(const QString& texte) {
+  QString t = texte.trimmed();
+  if (t.isEmpty()) return std::monostate();
+  return t;
+}
 
 // A value per slot, found by the hash of its key (type, date mark and stored
 // text); a new key takes the slot of the old. No allocation, no clearing.
 class ValeursRetenues {
  public:
-  const Cellule* trouver(std::string_view cle) const {
+  const ValeurCase* trouver(std::string_view cle) const {
     const Case& c = cases_[indice(cle)];
     return c.taille == cle.size() && std::string_view(c.cle, c.taille) == cle ? &c.valeur : nullptr;
   }
-  void retenir(std::string_view cle, const Cellule& valeur) {
+  void retenir(std::string_view cle, const ValeurCase& valeur) {
     Case& c = cases_[indice(cle)];
     c.taille = cle.size();
     std::memcpy(c.cle, cle.data(), cle.size());
@@ -286,7 +292,7 @@ class ValeursRetenues {
   struct Case {
     std::size_t taille = 0;  // 0: empty (a key is never empty)
     char cle[valeurRetenueMax + 2];
-    Cellule valeur;
+    ValeurCase valeur;
   };
   static std::size_t indice(std::string_view cle) { return std::hash<std::string_view>{}(cle) % valeursRetenues; }
   std::vector<Case> cases_ = std::vector<Case>(valeursRetenues);
@@ -313,9 +319,9 @@ char typeCellule(std::optional<std::string_view> t) {
   return 'n';
 }
 
-// The value of a number or "str" cell; a short one is built once per
+// The value of a number or "str" cell; a short one is made once per
 // distinct stored text.
-Cellule valeurPartagee(Contexte& ctx, const CelluleLue& c) {
+ValeurCase valeurPartagee(Contexte& ctx, const CelluleLue& c) {
   const bool date = c.type == 'n' && c.style >= 0 && c.style < ctx.dates.size() && ctx.dates[c.style];
   const bool retenue = c.v->size() <= valeurRetenueMax;
   char octets[valeurRetenueMax + 2];
@@ -325,67 +331,172 @@ Cellule valeurPartagee(Contexte& ctx, const CelluleLue& c) {
     octets[1] = date ? 'd' : '-';
     std::memcpy(octets + 2, c.v->data(), c.v->size());
     cle = std::string_view(octets, c.v->size() + 2);
-    if (const Cellule* deja = ctx.valeurs.trouver(cle)) return *deja;
+    if (const ValeurCase* deja = ctx.valeurs.trouver(cle)) return *deja;
   }
-  Cellule valeur;
+  ValeurCase valeur;
   std::optional<double> x;
   if (c.type != 't') {
     x = reelSimple(*c.v);
     if (!x && !c.v->empty()) x = reel(texteDe(*c.v));
   }
-  if (x) valeur = nonVide(date ? dateExcel(ctx.systeme1904, *x) : nombreExcel(*x));
-  else valeur = nonVide(texteDe(*c.v));
-  if (valeur) ctx.budget.caracteres(valeur->size());
+  if (x && date) valeur = nonVideCase(dateExcel(ctx.systeme1904, *x));
+  else if (x) valeur = arrondiExcel(*x);
+  else valeur = nonVideCase(texteDe(*c.v));
   if (retenue) ctx.valeurs.retenir(cle, valeur);
   return valeur;
 }
 
-Cellule valeurCellule(Contexte& ctx, const CelluleLue& c) {
+ValeurCase valeurCellule(Contexte& ctx, const CelluleLue& c) {
   switch (c.type) {
     case 's': {
-      if (!c.v) return std::nullopt;
+      if (!c.v) return std::monostate();
       bool ok = false;
       const qsizetype position =
           QByteArrayView(c.v->data(), static_cast<qsizetype>(c.v->size())).toLongLong(&ok);
-      if (!ok || position < 0 || position >= ctx.chaines.size()) return std::nullopt;
-      return ctx.chaines[position];
+      if (!ok || position < 0 || position >= ctx.chaines.size()) return std::monostate();
+      if (const Cellule& chaine = ctx.chaines[position]) return *chaine;
+      return std::monostate();
     }
-    case 'i': {
-      Cellule valeur = nonVide(texteDe(c.enLigne));
-      if (valeur) ctx.budget.caracteres(valeur->size());
-      return valeur;
-    }
-    case 'b': return c.v && *c.v == "1" ? QStringLiteral("1") : QStringLiteral("0");
-    case 'e': return std::nullopt;
-    default: return c.v ? valeurPartagee(ctx, c) : std::nullopt;
+    case 'i': return nonVideCase(texteDe(c.enLigne));
+    case 'b': return c.v && *c.v == "1" ? 1.0 : 0.0;
+    case 'e': return std::monostate();
+    default: return c.v ? valeurPartagee(ctx, c) : ValeurCase();
   }
 }
 
-void placer(Contexte& ctx, LigneLue& ligne, int index, Cellule valeur) {
-  // A reference far along the row pads it with empty cells, which count too.
-  const qsizetype ajoutees = std::max<qsizetype>(index - ligne.size(), 0) + 1;
-  ctx.budget.cellules(ajoutees);
-  if (ajoutees > 1) ligne.resize(index);
-  ligne.push_back(std::move(valeur));
-}
+// The rows of a sheet as lists of cell texts (the XLSForm import's): each
+// cell at its reference, the row padded with empty cells before it; a cell
+// whose reference is below the row's length goes at its end.
+class PuitsLignes {
+ public:
+  // A cell kept: its 32 bytes, and the spare room of its row and of the
+  // list of rows, counted high so that cells made of the least markup
+  // ("<c/>", 4 bytes, or none before a distant reference) pass the multiple.
+  static constexpr qint64 coutCellule = 80;
 
-QList<LigneLue> lireLignes(Contexte& ctx, LecteurXml& xml) {
-  QList<LigneLue> lignes;
+  explicit PuitsLignes(Budget& budget) : budget_(budget) {}
+  void debutLigne(qsizetype) {
+    budget_.construire(32);
+    lignes_.push_back({});
+  }
+  void cellule(qsizetype ligne, int index, const ValeurCase& valeur, bool partagee) {
+    LigneLue& l = lignes_[ligne];
+    const qsizetype place = index < 0 ? l.size() : std::max<qsizetype>(index, l.size());
+    Cellule texte;
+    if (const double* x = std::get_if<double>(&valeur)) texte = exportation::ecrireNombre(*x);
+    else if (const QString* t = std::get_if<QString>(&valeur)) texte = *t;
+    // Each cell placed counts, the empty ones a distant reference puts
+    // before it too; a shared string's text is the table's, not the cell's.
+    budget_.construire(coutCellule * (place + 1 - l.size()) + (texte && !partagee ? coutTexte(texte->size()) : 0));
+    l.resize(place);
+    l.push_back(std::move(texte));
+  }
+  void finLigne(qsizetype ligne) { lignes_[ligne].squeeze(); }
+  QList<LigneLue> prendre() { return std::move(lignes_); }
+
+ private:
+  Budget& budget_;
+  QList<LigneLue> lignes_;
+};
+
+// The first sheet as the data import's table, cell by cell into its columns:
+// the rows before the first holding a value are dropped, that one gives the
+// headers, and the rows after it without a value are not kept. A row read
+// inside another (which no program writes) is kept aside and follows it, as
+// rows come in the order they begin.
+class PuitsTable {
+ public:
+  explicit PuitsTable(Budget& budget) : budget_(budget), table_(budget.lecture()) {}
+  void debutLigne(qsizetype ligne) {
+    if (diffusee_ < 0) {
+      diffusee_ = ligne;
+      longueur_ = 0;
+    } else {
+      budget_.construire(64);
+      aCote_[ligne];
+    }
+  }
+  void cellule(qsizetype ligne, int index, const ValeurCase& valeur, bool) {
+    const bool diffusee = ligne == diffusee_;
+    qsizetype& longueur = diffusee ? longueur_ : aCote_[ligne].longueur;
+    const qsizetype place = index < 0 ? longueur : std::max<qsizetype>(index, longueur);
+    longueur = place + 1;
+    if (std::holds_alternative<std::monostate>(valeur)) return;
+    if (diffusee) {
+      poser(place, valeur);
+    } else {
+      budget_.construire(48);
+      aCote_[ligne].cellules.emplace_back(place, valeur);
+    }
+  }
+  void finLigne(qsizetype ligne) {
+    if (ligne != diffusee_) return;
+    terminer();
+    diffusee_ = -1;
+    // The rows begun inside it are over with it.
+    for (auto& [_, mise] : aCote_) {
+      for (const auto& [place, valeur] : mise.cellules) poser(place, valeur);
+      terminer();
+    }
+    aCote_.clear();
+  }
+  bool vide() const { return enTete_; }
+  FichierLu finir() { return table_.finir(); }
+
+ private:
+  struct MiseDeCote {
+    qsizetype longueur = 0;
+    std::vector<std::pair<qsizetype, ValeurCase>> cellules;
+  };
+
+  void poser(qsizetype place, const ValeurCase& valeur) {
+    if (!enTete_) {
+      if (const double* x = std::get_if<double>(&valeur)) table_.nombre(place, *x);
+      else table_.cellule(place, std::get<QString>(valeur));
+      return;
+    }
+    budget_.construire(16 * (place + 1 - entete_.size()));
+    entete_.resize(place);
+    entete_.push_back(std::holds_alternative<double>(valeur) ? exportation::ecrireNombre(std::get<double>(valeur))
+                                                            : std::get<QString>(valeur));
+  }
+  void terminer() {
+    if (!enTete_) {
+      table_.finirLigne();
+      return;
+    }
+    if (entete_.isEmpty()) return;  // no value yet: a row before the header row
+    enTete_ = false;
+    for (const Cellule& c : std::as_const(entete_)) table_.entete(c.value_or(QString()));
+    entete_ = {};
+  }
+
+  Budget& budget_;
+  TableLue table_;
+  bool enTete_ = true;
+  LigneLue entete_;  // the header row, while it is read
+  qsizetype diffusee_ = -1;  // the row whose cells go to the table as they come
+  qsizetype longueur_ = 0;
+  std::map<qsizetype, MiseDeCote> aCote_;
+};
+
+template <typename Puits>
+void lireLignes(Contexte& ctx, LecteurXml& xml, Puits& puits) {
   struct Ouverte {
     qsizetype index;
     int profondeur;
     int colonne;
   };
   QList<Ouverte> ouvertes;  // rows being read (a row inside a row stays apart)
+  qsizetype faites = 0;
   int profondeurCellule = -1;
   CelluleLue c;
   for (Jeton j = xml.suivant(); j != Jeton::finDocument; j = xml.suivant()) {
     if (j == Jeton::debut) {
       const auto nom = xml.nom();
       if (nom == "row") {
-        ctx.budget.cellules(1);
-        lignes.push_back({});
-        ouvertes.push_back({lignes.size() - 1, xml.profondeur(), 0});
+        puits.debutLigne(faites);
+        ouvertes.push_back({faites++, xml.profondeur(), 0});
       } else if (nom == "c" && profondeurCellule < 0 && !ouvertes.isEmpty() &&
                  xml.profondeur() == ouvertes.back().profondeur + 1) {
         profondeurCellule = xml.profondeur();
@@ -395,34 +506,25 @@ QList<LigneLue> lireLignes(Contexte& ctx, LecteurXml& xml) {
         c.style = entier(xml.valeur("s"), -1);
         c.v.reset();
         c.enLigne.clear();
-        c.lus = 0;
       } else if (profondeurCellule >= 0 && nom == "v" && xml.profondeur() == profondeurCellule + 1) {
         std::string t;
         texteElement(xml, ctx.budget, t);
-        c.lus += static_cast<qint64>(t.size());
         if (!c.v) c.v = std::move(t);
       } else if (profondeurCellule >= 0 && nom == "t") {
-        const std::size_t avant = c.enLigne.size();
         texteElement(xml, ctx.budget, c.enLigne);
-        c.lus += static_cast<qint64>(c.enLigne.size() - avant);
       }
     } else if (j == Jeton::fin) {
       if (xml.profondeur() == profondeurCellule) {
         auto& ouverte = ouvertes.back();
-        auto& ligne = lignes[ouverte.index];
-        ctx.budget.rendre(c.lus);
-        Cellule valeur = valeurCellule(ctx, c);
-        placer(ctx, ligne, c.reference < 0 ? static_cast<int>(ligne.size()) : c.reference,
-               std::move(valeur));
+        puits.cellule(ouverte.index, c.reference, valeurCellule(ctx, c), c.type == 's');
         ouverte.colonne = c.reference + 1;
         profondeurCellule = -1;
       } else if (!ouvertes.isEmpty() && xml.profondeur() == ouvertes.back().profondeur) {
-        lignes[ouvertes.back().index].squeeze();
+        puits.finLigne(ouvertes.back().index);
         ouvertes.pop_back();
       }
     }
   }
-  return lignes;
 }
 
 // What `lire` returns; memory that runs out before a bound is reached makes
@@ -454,28 +556,30 @@ int colonneDe(const Texte& reference) {
 
 }  // namespace
 
-QString nombreExcel(double x) {
-  if (x == std::trunc(x) && std::fabs(x) < 1e15) return exportation::ecrireNombre(x);
+double arrondiExcel(double x) {
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) return x;
   // Fifteen significant digits, as spreadsheets show them: the noise of binary
   // storage (0.30000000000000004) goes and the number as typed (0.3) stays.
   // A number whose shortest digits are 15 or fewer is already that number;
-  // most are, and between 1e-6 and 1e15 they are written as they come.
+  // most are.
   char tampon[40];
   if (const double m = std::fabs(x); m >= 1e-6 && m < 1e15) {
     char* fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed).ptr;
     const char* debut = std::find_if(tampon, fin, [](char c) { return c >= '1' && c <= '9'; });
     if (std::count_if(debut, static_cast<const char*>(fin), [](char c) { return c >= '0' && c <= '9'; }) <= 15)
-      return QString::fromLatin1(tampon, fin - tampon);
+      return x;
   }
   char* fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific).ptr;
   char* e = std::find(tampon, fin, 'e');
   const auto chiffres = std::count_if(tampon, e, [](char c) { return c >= '0' && c <= '9'; });
-  if (chiffres <= 15 || !std::isfinite(x)) return exportation::ecrireNombre(x);
+  if (chiffres <= 15 || !std::isfinite(x)) return x;
   fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific, 14).ptr;
   double arrondi = x;
   std::from_chars(tampon, fin, arrondi);
-  return exportation::ecrireNombre(arrondi);
+  return arrondi;
 }
+
+QString nombreExcel(double x) { return exportation::ecrireNombre(arrondiExcel(x)); }
 
 QString dateExcel(bool systeme1904, double x) {
   const double jours = std::floor(x);
@@ -512,7 +616,12 @@ bool formatDeDate(const QString& code) {
   return reste.contains(lettresDate);
 }
 
-QList<FeuilleLue> lireClasseur(const QByteArray& octets, bool premiereSeulement) {
+namespace {
+
+// The workbook's structure, shared strings and date styles read, then
+// `feuilles` over it.
+template <typename Feuilles>
+auto lireParties(const QByteArray& octets, Feuilles&& feuilles) {
   return sansEpuiser([&] {
     std::optional<ArchiveZip> archive;
     try {
@@ -522,24 +631,31 @@ QList<FeuilleLue> lireClasseur(const QByteArray& octets, bool premiereSeulement)
     } catch (const ErreurArchive&) {
       illisible();
     }
-    Budget budget;
+    Budget budget(octets.size());
     const Classeur structure = lireStructure(*archive, budget);
     const QList<Cellule> chaines = lireChaines(*archive, budget);
     const QList<bool> dates = lireStylesDates(*archive, budget);
     Contexte ctx{chaines, dates, structure.systeme1904, budget, {}};
+    return feuilles(*archive, structure, ctx);
+  });
+}
 
+}  // namespace
+
+QList<FeuilleLue> lireClasseur(const QByteArray& octets, bool premiereSeulement) {
+  return lireParties(octets, [&](ArchiveZip& archive, const Classeur& structure, Contexte& ctx) {
     QList<FeuilleLue> feuilles;
     // Sheets that name one part share its rows: it is read once.
     std::unordered_map<QString, QList<LigneLue>> lues;
     for (const auto& f : structure.feuilles) {
       auto deja = lues.find(f.partie);
       if (deja == lues.end()) {
-        QList<LigneLue> lignes;
-        if (!lirePartie(*archive, f.partie, budget, [&](LecteurXml& xml) { lignes = lireLignes(ctx, xml); })) {
+        PuitsLignes puits(ctx.budget);
+        if (!lirePartie(archive, f.partie, ctx.budget, [&](LecteurXml& xml) { lireLignes(ctx, xml, puits); })) {
           if (premiereSeulement && feuilles.isEmpty()) illisible();
           continue;
         }
-        deja = lues.emplace(f.partie, std::move(lignes)).first;
+        deja = lues.emplace(f.partie, puits.prendre()).first;
       }
       feuilles.push_back({f.nom, deja->second});
       if (premiereSeulement) return feuilles;
@@ -550,18 +666,13 @@ QList<FeuilleLue> lireClasseur(const QByteArray& octets, bool premiereSeulement)
 }
 
 FichierLu lireXlsx(const QByteArray& octets) {
-  auto feuilles = lireClasseur(octets, true);
-  return sansEpuiser([&] {
-    auto& lignes = feuilles.front().lignes;
-    const auto pleine = [](const LigneLue& l) {
-      return std::any_of(l.begin(), l.end(), [](const Cellule& c) { return c.has_value(); });
-    };
-    const auto entete = std::find_if(lignes.begin(), lignes.end(), pleine);
-    if (entete == lignes.end()) throw ErreurImport(RaisonImport::vide);
-    FichierLu lu;
-    for (const auto& c : *entete) lu.entetes.push_back(c.value_or(QString()));
-    lu.lignes = QList<LigneLue>(entete + 1, lignes.end());
-    return lu;
+  return lireParties(octets, [&](ArchiveZip& archive, const Classeur& structure, Contexte& ctx) {
+    PuitsTable puits(ctx.budget);
+    const auto& premiere = structure.feuilles.front();
+    if (!lirePartie(archive, premiere.partie, ctx.budget, [&](LecteurXml& xml) { lireLignes(ctx, xml, puits); }))
+      illisible();
+    if (puits.vide()) throw ErreurImport(RaisonImport::vide);
+    return puits.finir();
   });
 }
 

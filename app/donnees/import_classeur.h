@@ -5,8 +5,8 @@
 // file fails with tropGros instead of exhausting memory or time: the archive
 // goes through the bounded ZIP reader, each part is parsed as it inflates
 // (never held whole), and what is built from the parts is counted against
-// two bounds before it is built; memory that runs out all the same gives
-// tropGros too.
+// the bound of fichier_lu.h on the bytes inflated before it is built; memory
+// that runs out all the same gives tropGros too.
 #pragma once
 
 #include "donnees/erreur_import.h"
@@ -27,14 +27,9 @@ struct FeuilleLue {
 
 namespace importation {
 
-// What one reading may build (cellulesMax and caracteresMax of fichier_lu.h):
-// cells (rows, shared strings, styles and sheets count as cells too, and so
-// do the empty cells a distant reference puts before it), and characters of
-// text (each distinct text kept, and the one being read). With the sizes of
-// the bounded ZIP reader, they keep a workbook of any content within some
-// 300 MB of memory. The elements and attributes parsed are bounded too, for
-// time: a workbook of two million cells has about ten million (a cell, its
-// value and two or three attributes).
+// The elements and attributes parsed, for time: a workbook of 100,000 rows of
+// 50 cells has about 25 million (a cell, its value and two or three
+// attributes).
 inline constexpr qint64 balisesMax = 32'000'000;
 
 // Every sheet in workbook order, or only the first. Throws ErreurImport
@@ -48,6 +43,8 @@ FichierLu lireXlsx(const QByteArray& octets);
 // A stored number as the text a person typed: whole values below 1e15 as
 // integers, others rounded to 15 significant digits ("0.3", "1.5e-7").
 QString nombreExcel(double x);
+// The number that text shows: nombreExcel(x) is exportation::ecrireNombre of it.
+double arrondiExcel(double x);
 // A day serial of the 1900 or 1904 system as "2024-01-05", "2024-01-05 08:05"
 // or, on day 0, "08:05".
 QString dateExcel(bool systeme1904, double x);

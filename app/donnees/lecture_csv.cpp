@@ -1,7 +1,6 @@
 #include "donnees/lecture_csv.h"
 
 #include "donnees/erreur_import.h"
-#include "donnees/textes_partages.h"
 #include "systeme/decodage.h"
 
 #include <string_view>
@@ -12,8 +11,6 @@ namespace tessamuro::importation {
 namespace {
 
 bool espace(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
-
-[[noreturn]] void tropGros() { throw ErreurImport(RaisonImport::tropGros); }
 
 void utf16(QByteArrayView octets, bool petitBoutiste, QString& sortie) {
   const qsizetype n = octets.size() / 2;  // an odd last byte is no code unit
@@ -125,65 +122,45 @@ class CompteSeparateurs {
   bool cite_ = false;
 };
 
-// Builds rows cell by cell, counting what it keeps against the bounds of
-// every reading before keeping it: a cell past cellulesMax, or a text past
-// caracteresMax, is too large; a value past the last column an
-// import takes is too many columns. What the cleaning would drop is never
-// kept: rows without any value (the header row apart), and the empty cells
-// that end a row, which the cleaning gives back as padding. Each row is kept
-// at its own length, and cells of a column that repeat share one string.
+// Builds the table cell by cell: each cell's text is kept in its column as
+// it ends (the header row's as headers), counted against the reading's bound
+// before it is kept. What the cleaning would drop is never kept: rows without
+// any value (the header row apart), and empty cells, which are the columns'
+// gaps.
 class Lecteur {
  public:
+  explicit Lecteur(BudgetLecture& budget) : budget_(budget), table_(budget) {}
+
   void caractere(QChar c) {
-    if (tampon_.size() >= caracteresLibres_) tropGros();
+    // The text being read counts too: an open quote may run to the end.
+    if (tampon_.size() >= tamponCompte_) {
+      budget_.construire(2 * (tampon_.size() + 1 - tamponCompte_) + 1024);
+      tamponCompte_ = tampon_.size() + 512;
+    }
     tampon_.append(c);
   }
   void finirCase() {
-    std::u16string_view vue(reinterpret_cast<const char16_t*>(tampon_.constData()), tampon_.size());
+    QStringView vue(tampon_);
     if (!quotee_) {
-      while (!vue.empty() && espace(QChar(vue.front()))) vue.remove_prefix(1);
-      while (!vue.empty() && espace(QChar(vue.back()))) vue.remove_suffix(1);
+      while (!vue.isEmpty() && espace(vue.front())) vue = vue.sliced(1);
+      while (!vue.isEmpty() && espace(vue.back())) vue.chop(1);
     }
-    const auto colonne = static_cast<std::size_t>(ligne_.size());
-    if (vue.empty()) {
-      // Past the last column an empty cell is the padding the cleaning would
-      // add; before it, one that ends the row is dropped at the row's end.
-      if (colonne < static_cast<std::size_t>(importation::colonnesMax)) ligne_.append(std::nullopt);
-    } else {
-      if (colonne >= static_cast<std::size_t>(importation::colonnesMax))
-        throw ErreurImport(RaisonImport::tropDeColonnes);
-      const auto taille = static_cast<qsizetype>(vue.size());
-      if (entete_) {
-        ligne_.append(QString(reinterpret_cast<const QChar*>(vue.data()), taille));
-        caracteresLibres_ -= taille;
-      } else {
-        if (colonne >= partages_.size()) partages_.resize(colonne + 1, TextesParOctets(largeur_));
-        const std::string_view cle(reinterpret_cast<const char*>(vue.data()), vue.size() * 2);
-        ligne_.append(partages_[colonne].texte(cle, [&] {
-          caracteresLibres_ -= taille;
-          return QString(reinterpret_cast<const QChar*>(vue.data()), taille);
-        }));
-      }
-      valeur_ = true;
-    }
-    if (caracteresLibres_ < 0) tropGros();
+    if (entete_) table_.entete(vue.toString());
+    else if (!vue.isEmpty()) table_.cellule(colonne_, vue);
+    ++colonne_;
     tampon_.clear();
     quotee_ = false;
+    ligneCommencee_ = true;
   }
   void finirLigne() {
     if (entete_) {
-      lignes_.append(LigneLue(std::make_move_iterator(ligne_.begin()), std::make_move_iterator(ligne_.end())));
-      largeur_ = std::max<std::size_t>(static_cast<std::size_t>(ligne_.size()), 1);
       entete_ = false;
-    } else if (valeur_) {
-      qsizetype n = ligne_.size();
-      while (n > 0 && !ligne_[n - 1]) --n;
-      cellules_ += n;
-      if (cellules_ > importation::cellulesMax) tropGros();
-      lignes_.append(LigneLue(std::make_move_iterator(ligne_.begin()), std::make_move_iterator(ligne_.begin() + n)));
+      lue_ = true;
+    } else {
+      table_.finirLigne();
     }
-    ligne_.clear();  // keeps its capacity for the next row
-    valeur_ = false;
+    colonne_ = 0;
+    ligneCommencee_ = false;
   }
   bool tamponBlanc() const {
     for (QChar c : tampon_)
@@ -191,24 +168,25 @@ class Lecteur {
     return true;
   }
   bool tamponVide() const { return tampon_.isEmpty(); }
-  bool ligneVide() const { return ligne_.isEmpty(); }
+  bool ligneVide() const { return !ligneCommencee_; }
   void commencerCitation() {
     tampon_.clear();
     quotee_ = true;
   }
-  QList<LigneLue> lignes() { return std::move(lignes_); }
+  // Whether a row was read at all (the header row).
+  bool lue() const { return lue_; }
+  FichierLu finir() { return table_.finir(); }
 
  private:
+  BudgetLecture& budget_;
+  TableLue table_;
   QString tampon_;
+  qsizetype tamponCompte_ = 0;  // the buffer's size already counted
   bool quotee_ = false;
   bool entete_ = true;
-  bool valeur_ = false;
-  LigneLue ligne_;
-  std::size_t largeur_ = 1;  // the header row's, for the share of each column in the tables below
-  qint64 cellules_ = 0;
-  qint64 caracteresLibres_ = importation::caracteresMax;
-  QList<LigneLue> lignes_;
-  std::vector<TextesParOctets> partages_;
+  bool lue_ = false;
+  bool ligneCommencee_ = false;
+  qsizetype colonne_ = 0;
 };
 
 }  // namespace
@@ -246,7 +224,8 @@ FichierLu lireCsv(QByteArrayView octets, bool tsv) {
     for (QStringView piece = d.suivant(); !piece.isEmpty() && compte.lire(piece); piece = d.suivant()) {}
   }
   const QChar sep = compte.separateur(tsv);
-  Lecteur l;
+  BudgetLecture budget(octets.size());
+  Lecteur l(budget);
   bool cite = false;
   // A doubled quote may straddle two pieces: the first one waits.
   bool guillemetEnAttente = false;
@@ -306,14 +285,8 @@ FichierLu lireCsv(QByteArrayView octets, bool tsv) {
     l.finirCase();
     l.finirLigne();
   }
-  QList<LigneLue> lignes = l.lignes();
-  if (lignes.isEmpty()) throw ErreurImport(RaisonImport::vide);
-  FichierLu lu;
-  lu.entetes.reserve(lignes.front().size());
-  for (const Cellule& c : lignes.front()) lu.entetes.append(c.value_or(QString()));
-  lignes.removeFirst();
-  lu.lignes = std::move(lignes);
-  return lu;
+  if (!l.lue()) throw ErreurImport(RaisonImport::vide);
+  return l.finir();
 }
 
 }  // namespace tessamuro::importation

@@ -2,10 +2,11 @@
 // write them: the encoding found from the byte-order mark or from the bytes
 // (UTF-8, else Windows-1252), the separator counted on the first line, cells
 // quoted or not. An unclosed quote runs to the end of the file; only a text
-// that holds U+0000, which no text file does, is refused. What a file may
-// build is bounded by what is built, not by its bytes (the bounds of
-// fichier_lu.h): a tiny file may hold thousands of columns or millions of
-// rows, and each kept cell costs about its text and no more.
+// that holds U+0000, which no text file does, is refused. What a file builds
+// follows its bytes (the bound of fichier_lu.h): a file holds as many rows
+// and columns as its bytes do, each cell kept in its column at 8 bytes (a
+// number) or its text once, and a small file that would make much of little
+// is refused before it does.
 #pragma once
 
 #include "donnees/fichier_lu.h"
@@ -30,11 +31,9 @@ QChar separateur(QStringView texte, bool tsv = false);
 // The rows of a delimited text; the first row gives the headers. Unquoted
 // cells are trimmed, quoted ones kept as they are; an empty cell is none.
 // What the cleaning would drop is left out as it is read: the rows after the
-// first without any value, and the empty cells that end a row. Throws
+// first without any value, and the empty headers that end the first. Throws
 // ErreurImport: vide when there is no row at all, illisible when the decoded
-// text holds U+0000 (a binary file), tropDeColonnes for a value past
-// colonnesMax columns, tropGros past cellulesMax cells or caracteresMax
-// characters of the texts kept.
+// text holds U+0000 (a binary file), tropGros past the reading's bound.
 FichierLu lireCsv(QByteArrayView octets, bool tsv = false);
 
 // A text without Unicode white space or byte-order mark at either end.

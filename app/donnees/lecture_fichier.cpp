@@ -29,39 +29,56 @@ FichierLu lireSelonFormat(const QString& extension, const QByteArray& octets) {
   throw ErreurImport(RaisonImport::formatInconnu);
 }
 
-bool renseignee(const LigneLue& ligne) {
-  return std::any_of(ligne.begin(), ligne.end(), [](const Cellule& c) { return c.has_value(); });
+// The rows that hold at least one value.
+std::vector<bool> lignesRenseignees(const FichierLu& lu) {
+  std::vector<bool> r(static_cast<std::size_t>(lu.nombreLignes), false);
+  for (const ColonneValeurs& c : lu.colonnes)
+    c.parcourir([&](qsizetype i, const ColonneValeurs::Valeur&) {
+      if (i < lu.nombreLignes) r[static_cast<std::size_t>(i)] = true;
+    });
+  return r;
+}
+
+using Valeur = ColonneValeurs::Valeur;
+using Genre = ColonneValeurs::Genre;
+
+bool memeValeur(const ColonneValeurs& c, const Valeur& a, const Valeur& b) {
+  if (a.genre == Genre::nombre && b.genre == Genre::nombre) return a.nombre == b.nombre;
+  if (a.genre == Genre::texte && b.genre == Genre::texte) return a.texte == b.texte;
+  return c.texteDe(a) == c.texteDe(b);
 }
 
 QString typeDetecte(const FichierLu& lu, qsizetype colonne) {
   if (lu.types && colonne < lu.types->size() && !lu.types->at(colonne).isEmpty()) return lu.types->at(colonne);
   if (lu.modalites && colonne < lu.modalites->size() && lu.modalites->at(colonne)) return QStringLiteral("choix_unique");
-  QList<const QString*> valeurs;
-  valeurs.reserve(lu.lignes.size());
-  for (const LigneLue& l : lu.lignes)
-    if (const Cellule& c = l.at(colonne)) valeurs.append(&*c);
-  const qsizetype n = valeurs.size();
+  if (colonne >= lu.colonnes.size()) return QStringLiteral("texte");
+  const ColonneValeurs& c = lu.colonnes[colonne];
+  const qsizetype n = c.presentes();
   if (n == 0) return QStringLiteral("texte");
-  if (std::all_of(valeurs.begin(), valeurs.end(), [](const QString* v) { return lireDate(*v).has_value(); }))
-    return QStringLiteral("date");
+  // A number's text is never a date (it has neither "/" nor a hyphen between digits).
+  bool dates = true;
+  c.parcourir([&](qsizetype, const Valeur& v) {
+    dates = v.genre == Genre::texte && lireDate(v.texte).has_value();
+    return dates;
+  });
+  if (dates) return QStringLiteral("date");
   // At least 0.9 n numbers: past 0.1 n failures the answer is known.
   qsizetype echecs = 0;
   bool nombre = true;
-  for (const QString* v : valeurs) {
-    if (lireNombreExact(*v)) continue;
-    if (static_cast<double>(n - ++echecs) < 0.9 * static_cast<double>(n)) {
-      nombre = false;
-      break;
-    }
-  }
+  c.parcourir([&](qsizetype, const Valeur& v) {
+    if (v.genre == Genre::nombre || v.genre == Genre::entier) return true;
+    if (v.genre == Genre::texte && lireNombreExact(v.texte)) return true;
+    if (static_cast<double>(n - ++echecs) < 0.9 * static_cast<double>(n)) nombre = false;
+    return nombre;
+  });
   if (nombre) return QStringLiteral("nombre");
   // Distinct values, counted up to 13.
-  QList<const QString*> distinctes;
-  for (const QString* v : valeurs) {
-    if (std::none_of(distinctes.begin(), distinctes.end(), [&](const QString* d) { return *d == *v; }))
+  QList<Valeur> distinctes;
+  c.parcourir([&](qsizetype, const Valeur& v) {
+    if (std::none_of(distinctes.begin(), distinctes.end(), [&](const Valeur& d) { return memeValeur(c, d, v); }))
       distinctes.append(v);
-    if (distinctes.size() > 12) break;
-  }
+    return distinctes.size() <= 12;
+  });
   const qsizetype d = distinctes.size();
   if (d > 12 || (d > 2 && 2 * d > n)) return QStringLiteral("texte");
   return QStringLiteral("choix_unique");
@@ -92,48 +109,44 @@ FichierLu lireFichier(const QString& nomFichier, const QByteArray& octets) {
 }
 
 FichierLu nettoyer(FichierLu lu) {
-  QList<LigneLue> lignes;
-  lignes.reserve(lu.lignes.size());
-  for (LigneLue& l : lu.lignes)
-    if (lu.casComplets || renseignee(l)) lignes.append(std::move(l));
-  lu.lignes = {};
-  qsizetype largeur = lu.entetes.size();
-  for (const LigneLue& l : lignes) largeur = std::max(largeur, l.size());
-  QList<bool> valeur(largeur, false);
-  for (const LigneLue& l : lignes)
-    for (qsizetype j = 0; j < l.size(); ++j)
-      if (l[j]) valeur[j] = true;
+  // Rows without any value go, unless they are cases; the text readers keep
+  // none, so the columns are made again only when some are there.
+  if (!lu.casComplets) {
+    const std::vector<bool> renseignees = lignesRenseignees(lu);
+    if (std::find(renseignees.begin(), renseignees.end(), false) != renseignees.end()) {
+      std::vector<qsizetype> nouvelle(renseignees.size(), -1);
+      qsizetype n = 0;
+      for (std::size_t i = 0; i < renseignees.size(); ++i)
+        if (renseignees[i]) nouvelle[i] = n++;
+      for (ColonneValeurs& c : lu.colonnes)
+        c = c.recopier([&](qsizetype i) { return i < lu.nombreLignes ? nouvelle[static_cast<std::size_t>(i)] : -1; });
+      lu.nombreLignes = n;
+    }
+  }
+  const qsizetype largeur = lu.largeur();
   QList<qsizetype> gardees;
   for (qsizetype j = 0; j < largeur; ++j)
-    if ((j < lu.entetes.size() && !blanc(lu.entetes[j])) || valeur[j]) gardees.append(j);
-  if (gardees.isEmpty() || lignes.isEmpty()) throw ErreurImport(RaisonImport::vide);
-  // The text reader stops at the first value past the last column; the other
-  // formats are counted here, before a row is padded.
-  if (gardees.size() > colonnesMax) throw ErreurImport(RaisonImport::tropDeColonnes);
-  // Padding short rows must not build what the reader did not: a header row
-  // of 2,000 columns over a million rows of one value would become two
-  // billion cells. The rows of a statistical file are whole already.
-  qint64 lues = 0;
-  for (const LigneLue& l : lignes) lues += l.size();
-  const qint64 pleines = static_cast<qint64>(lignes.size()) * gardees.size();
-  if (pleines > cellulesMax && pleines > lues) throw ErreurImport(RaisonImport::tropGros);
+    if ((j < lu.entetes.size() && !blanc(lu.entetes[j])) || (j < lu.colonnes.size() && !lu.colonnes[j].vide()))
+      gardees.append(j);
+  if (gardees.isEmpty() || lu.nombreLignes == 0) throw ErreurImport(RaisonImport::vide);
+  // The rows, padded to the columns kept, must not make a table past what
+  // was read: a header of 2,000 columns over a million rows of one value
+  // would be two billion cells from 2 MB.
+  const double cellules = static_cast<double>(lu.nombreLignes) * static_cast<double>(gardees.size());
+  if (cellules > static_cast<double>(multipleTable) * static_cast<double>(lu.octetsLus) + reserveTable)
+    throw ErreurImport(RaisonImport::tropGros);
 
   FichierLu net;
   net.titre = std::move(lu.titre);
   net.casComplets = lu.casComplets;
-  for (qsizetype j : gardees) net.entetes.append(j < lu.entetes.size() ? rogner(lu.entetes[j]) : QString());
-  const bool toutes = gardees.size() == largeur;
-  for (LigneLue& l : lignes) {
-    if (toutes) {
-      l.resize(largeur);  // pads with none
-      continue;
-    }
-    LigneLue r;
-    r.reserve(gardees.size());
-    for (qsizetype j : gardees) r.append(j < l.size() ? std::move(l[j]) : Cellule());
-    l = std::move(r);
+  net.nombreLignes = lu.nombreLignes;
+  net.octetsLus = lu.octetsLus;
+  net.entetes.reserve(gardees.size());
+  net.colonnes.reserve(gardees.size());
+  for (qsizetype j : gardees) {
+    net.entetes.append(j < lu.entetes.size() ? rogner(lu.entetes[j]) : QString());
+    net.colonnes.append(j < lu.colonnes.size() ? std::move(lu.colonnes[j]) : ColonneValeurs());
   }
-  net.lignes = std::move(lignes);
   if (lu.libelles) {
     QStringList libelles;
     for (qsizetype j : gardees) libelles.append(j < lu.libelles->size() ? lu.libelles->at(j) : QString());
@@ -153,7 +166,8 @@ FichierLu nettoyer(FichierLu lu) {
 }
 
 qsizetype lignesVides(const FichierLu& lu) {
-  return std::count_if(lu.lignes.cbegin(), lu.lignes.cend(), [](const LigneLue& l) { return !renseignee(l); });
+  const std::vector<bool> renseignees = lignesRenseignees(lu);
+  return std::count(renseignees.begin(), renseignees.end(), false);
 }
 
 QList<ColonneDetectee> detecterColonnes(const FichierLu& lu, const QList<Variable>& variables,

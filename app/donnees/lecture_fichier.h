@@ -36,14 +36,17 @@ struct ColonneDetectee {
 // The file as picked (only the extension of `nomFichier` counts) read by its
 // format's reader, then cleaned. Throws ErreurImport: tropGros past
 // tailleFichierMax bytes (before the extension is looked at), formatInconnu
-// for another extension, or the reader's and the cleaning's reasons.
+// for another extension, or the reader's and the cleaning's reasons. No
+// reader bounds a file's columns, rows or cells by number: each refuses
+// only what its bytes do not hold (fichier_lu.h).
 FichierLu lireFichier(const QString& nomFichier, const QByteArray& octets);
 
 // Rows with at least one cell (every row of a statistical file, whose rows are
-// cases: `casComplets`); columns with a header or a value; every row cut or
-// padded to those columns; headers trimmed. Throws ErreurImport: vide when no
-// row or no column is left, tropDeColonnes past colonnesMax columns, tropGros
-// when padding the rows would make more than cellulesMax cells.
+// cases: `casComplets`); columns with a header or a value, their cells moved,
+// not copied (a row is as wide as the columns kept, its cells past a column's
+// end empty); headers trimmed. Throws ErreurImport: vide when no row or no
+// column is left, tropGros when the rows padded to the columns kept would
+// make a table past what was read (multipleTable of fichier_lu.h).
 FichierLu nettoyer(FichierLu lu);
 
 // The rows whose every cell is empty.

@@ -19,10 +19,10 @@ constexpr double puissancesDeDix[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e
 // most 15 digits, nothing else). The digits make an integer m below 2^53 and
 // 10^k is exact, so m / 10^k is the correctly rounded value, the one the full
 // reading gives (Clinger's fast path).
-std::optional<NombreLu> nombreSimple(const QString& texte) {
+std::optional<NombreLu> nombreSimple(QStringView texte) {
   const qsizetype n = texte.size();
   if (n == 0 || n > 17) return std::nullopt;
-  const QChar* c = texte.constData();
+  const QChar* c = texte.data();
   qsizetype i = c[0] == u'-' ? 1 : 0;
   const bool moins = i == 1;
   qint64 m = 0;
@@ -71,7 +71,7 @@ bool formeNombre(std::string_view t, std::size_t& exposant) {
   return i == n;
 }
 
-std::optional<NombreLu> lireNombreExact(const QString& texte) {
+std::optional<NombreLu> lireNombreExact(QStringView texte) {
   // Hand-written rather than a regular expression: detection reads every cell
   // of a file of up to 100 MB with it.
   if (const auto n = nombreSimple(texte)) return *n;
@@ -83,7 +83,11 @@ std::optional<NombreLu> lireNombreExact(const QString& texte) {
   for (qsizetype i = debut; i < fin; ++i) {
     const char16_t c = texte[i].unicode();
     if (c == u' ' || c == 0x00A0 || c == 0x202F) continue;
-    if (c > 0x7F) return std::nullopt;  // only ASCII digits, signs and marks can make a number
+    // Only digits, signs, marks, an exponent and "%" can make a number: a
+    // long text of anything else is answered at its first character.
+    if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u',' || c == u'e' ||
+          c == u'E' || c == u'%'))
+      return std::nullopt;
     t.push_back(static_cast<char>(c));
   }
   if (!t.empty() && t.back() == '%') t.pop_back();
@@ -119,7 +123,7 @@ std::optional<NombreLu> lireNombreExact(const QString& texte) {
   return x;
 }
 
-std::optional<double> lireNombre(const QString& texte) {
+std::optional<double> lireNombre(QStringView texte) {
   const auto n = lireNombreExact(texte);
   if (!n) return std::nullopt;
   return enReel(*n);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +22,7 @@ using NombreLu = std::variant<qint64, double>;
 // optionally signed decimal of ASCII digits with an optional exponent, finite.
 // An integer text that fits in 64 bits, or a whole real below 10^15 in
 // magnitude, gives an integer. None otherwise.
-std::optional<NombreLu> lireNombreExact(const QString& texte);
+std::optional<NombreLu> lireNombreExact(QStringView texte);
 
 // Whether `t` has the form [-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?, and where
 // its exponent starts (its size when it has none): the one grammar of a plain
@@ -30,7 +31,7 @@ std::optional<NombreLu> lireNombreExact(const QString& texte);
 bool formeNombre(std::string_view t, std::size_t& exposant);
 
 // The same number as a real (an integer past 2^53 rounded).
-std::optional<double> lireNombre(const QString& texte);
+std::optional<double> lireNombre(QStringView texte);
 
 inline double enReel(const NombreLu& n) {
   return std::holds_alternative<qint64>(n) ? static_cast<double>(std::get<qint64>(n)) : std::get<double>(n);

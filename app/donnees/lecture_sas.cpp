@@ -220,8 +220,12 @@ FichierLu lire(QByteArrayView octets) {
   // at the end are padding, not rows.
   while (nombre > 0 && blanc(donnees.sliced((nombre - 1) * longueur, longueur))) --nombre;
 
+  importation::BudgetLecture budget(octets.size());
+  budget.construire(importation::coutColonne * vars.size() + importation::coutLigne * nombre);
   FichierLu lu;
   lu.casComplets = true;
+  lu.nombreLignes = nombre;
+  lu.octetsLus = octets.size();
   // The data set's label: 40 bytes of the second member descriptor record
   // (the one at 480), after its date and 16 spaces.
   lu.titre = chaine(morceau(octets, 512, 40)).trimmed();
@@ -232,33 +236,49 @@ FichierLu lire(QByteArrayView octets) {
     lu.libelles->append(v.libelle);
     lu.types->append(v.temps == Temps::moment || v.temps == Temps::heure ? QStringLiteral("texte") : QString());
   }
+  // Variables of no bytes hold nothing, whatever the number of observations:
+  // the cleaning weighs the table they would make against the bytes.
   const auto n = static_cast<std::size_t>(vars.size());
   std::vector<TextesParOctets> textes(n, TextesParOctets(n));
-  lu.lignes.reserve(nombre);
+  lu.colonnes.resize(vars.size());
+  qint64 pris = 0;
   for (qsizetype r = 0; r < nombre; ++r) {
     const QByteArrayView observation = donnees.sliced(r * longueur, longueur);
-    LigneLue ligne;
-    ligne.reserve(vars.size());
     for (std::size_t i = 0; i < n; ++i) {
       const Variable& v = vars[static_cast<qsizetype>(i)];
+      if (v.longueur == 0) continue;
+      ColonneValeurs& colonne = lu.colonnes[static_cast<qsizetype>(i)];
       const QByteArrayView valeur = observation.sliced(v.position, v.longueur);
-      QString t = textes[i].texte(std::string_view(valeur.data(), static_cast<std::size_t>(valeur.size())),
-                                  [&] { return texte(v, valeur); });
-      ligne.append(t.isEmpty() ? Cellule() : Cellule(std::move(t)));
+      if (v.numerique && v.temps == Temps::aucun) {
+        if (const auto x = nombreIbm(valeur)) {
+          pris += colonne.ajouterNombre(r, *x);
+          continue;
+        }
+      }
+      const QString t = textes[i].texte(std::string_view(valeur.data(), static_cast<std::size_t>(valeur.size())),
+                                        [&] { return texte(v, valeur); });
+      if (!t.isEmpty()) pris += colonne.ajouterCellule(r, t);
     }
-    lu.lignes.append(std::move(ligne));
+    if (pris > 1 << 20) {
+      budget.construire(pris);
+      pris = 0;
+    }
   }
+  budget.construire(pris);
+  for (ColonneValeurs& c : lu.colonnes) c.finir();
   // Special missing values met become non-response categories of their
   // number, labelled with their code (transport files carry no labels).
   lu.modalites.emplace();
   for (qsizetype i = 0; i < vars.size(); ++i) {
     std::optional<QList<Modalite>> modalites;
     const Variable& v = vars[i];
-    if (v.temps == Temps::moment || v.temps == Temps::heure) importation::memeNotation(lu.lignes, i);
+    if (v.temps == Temps::moment || v.temps == Temps::heure) lu.colonnes[i] = importation::memeNotation(lu.colonnes[i]);
     if (v.numerique && v.temps == Temps::aucun) {
       QStringList codes;
-      for (const LigneLue& l : lu.lignes)
-        if (const Cellule& c = l.at(i); c && c->startsWith(u'.') && !codes.contains(*c)) codes.append(*c);
+      lu.colonnes[i].parcourir([&](qsizetype, const ColonneValeurs::Valeur& c) {
+        if (c.genre == ColonneValeurs::Genre::texte && c.texte.startsWith(u'.') && !codes.contains(c.texte))
+          codes.append(c.texte.toString());
+      });
       std::sort(codes.begin(), codes.end());
       for (const QString& code : codes) {
         if (!modalites) modalites.emplace();

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -264,9 +265,64 @@ ValeurSpss valeurDe(const CurseurOctets& c, const Decodeur& dec, bool nombre, QB
   return dec(octets);
 }
 
+// Value labels put on the variables in time proportional to their number (a
+// set of many labels may be given to many variables), each counted in the
+// reading's bound as it is kept; a label for a value already labelled
+// replaces its text in place.
+class Etiquetage {
+ public:
+  Etiquetage(Variables& v, importation::BudgetLecture& budget)
+      : v_(v), budget_(budget), index_(static_cast<std::size_t>(v.liste.size())) {}
+
+  void libeller(qsizetype variable, const ValeurSpss& valeur, const QString& libelle) {
+    const QString* texte = std::get_if<QString>(&valeur);
+    budget_.construire(64 + 2 * (libelle.size() + (texte ? texte->size() : 0)));
+    VariableSpss& var = v_.liste[variable];
+    auto& index = index_[static_cast<std::size_t>(variable)];
+    if (!index) {
+      index = std::make_unique<Index>();
+      for (qsizetype k = 0; k < var.libelles.size(); ++k) noter(*index, var.libelles[k].valeur, k);
+    }
+    if (const auto k = trouver(*index, valeur)) {
+      var.libelles[*k].libelle = libelle;
+      return;
+    }
+    noter(*index, valeur, var.libelles.size());
+    var.libelles.append({valeur, libelle});
+  }
+
+ private:
+  struct Index {
+    QHash<quint64, qsizetype> nombres;
+    QHash<QString, qsizetype> textes;
+  };
+  // -0 and 0 are one value; NaN is no value equal to another.
+  static quint64 cle(double x) { return std::bit_cast<quint64>(x == 0 ? 0.0 : x); }
+  static void noter(Index& index, const ValeurSpss& valeur, qsizetype k) {
+    if (const double* x = std::get_if<double>(&valeur)) {
+      if (!std::isnan(*x)) index.nombres.insert(cle(*x), k);
+    } else {
+      index.textes.insert(std::get<QString>(valeur), k);
+    }
+  }
+  static std::optional<qsizetype> trouver(const Index& index, const ValeurSpss& valeur) {
+    if (const double* x = std::get_if<double>(&valeur)) {
+      if (std::isnan(*x)) return std::nullopt;
+      if (const auto k = index.nombres.constFind(cle(*x)); k != index.nombres.cend()) return *k;
+      return std::nullopt;
+    }
+    if (const auto k = index.textes.constFind(std::get<QString>(valeur)); k != index.textes.cend()) return *k;
+    return std::nullopt;
+  }
+
+  Variables& v_;
+  importation::BudgetLecture& budget_;
+  std::vector<std::unique_ptr<Index>> index_;
+};
+
 // Long string value labels: per variable, its name, its width and its labels.
 void appliquerLibellesLongs(QByteArrayView octets, const Decodeur& dec, const CurseurOctets& ordre,
-                            Variables& v, const std::function<int(QByteArrayView)>& trouver) {
+                            Variables& v, Etiquetage& etiquetage, const std::function<int(QByteArrayView)>& trouver) {
   CurseurOctets c(octets, tronque);
   c.grosBoutiste = ordre.grosBoutiste;
   while (c.reste() > 0) {
@@ -276,7 +332,7 @@ void appliquerLibellesLongs(QByteArrayView octets, const Decodeur& dec, const Cu
     for (std::int32_t i = 0; i < nombre; ++i) {
       const QByteArrayView valeur = c.lire(c.i32());
       const QByteArrayView libelle = c.lire(c.i32());
-      if (index >= 0 && v.liste[index].largeur > 0) v.liste[index].libeller(dec(valeur), dec(libelle));
+      if (index >= 0 && v.liste[index].largeur > 0) etiquetage.libeller(index, dec(valeur), dec(libelle));
     }
   }
 }
@@ -298,8 +354,13 @@ void appliquerManquantesLongues(QByteArrayView octets, const Decodeur& dec, cons
   }
 }
 
-Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const CurseurOctets& ordre) {
+Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const CurseurOctets& ordre,
+                         importation::BudgetLecture& budget) {
   const auto& cols = d.colonnes;
+  // What each variable costs the import is counted before any is made: a
+  // dictionary of a million variables for one case is refused here.
+  const auto nombreVariables = std::count_if(cols.cbegin(), cols.cend(), [](const Colonne& c) { return c.type >= 0; });
+  budget.construire(importation::coutColonne * nombreVariables + 16 * cols.size());
   Variables v;
   QList<int> variableDeColonne(cols.size(), -1);
   for (int i = 0; i < cols.size(); ++i) {
@@ -325,12 +386,14 @@ Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const Curse
   }
   if (v.liste.isEmpty()) echouer(QStringLiteral("aucune variable"));
 
+  Etiquetage etiquetage(v, budget);
   for (const JeuLibelles& jeu : d.jeux) {
     for (const std::int32_t index : jeu.index) {
       if (index < 1 || index > cols.size() || cols[index - 1].type < 0) continue;
-      VariableSpss& var = v.liste[variableDeColonne[index - 1]];
+      const int i = variableDeColonne[index - 1];
+      const bool nombre = v.liste[i].largeur == 0;
       for (const auto& [valeur, libelle] : jeu.libelles)
-        var.libeller(valeurDe(ordre, dec, var.largeur == 0, valeur), dec(libelle));
+        etiquetage.libeller(i, valeurDe(ordre, dec, nombre, valeur), dec(libelle));
     }
   }
 
@@ -359,7 +422,13 @@ Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const Curse
       const auto trouve = largeurs.constFind(v.sources[i].nomCourt.toByteArray());
       if (trouve == largeurs.cend() || *trouve <= 0) continue;
       // Counted in 64 bits: a declared width near INT_MAX would overflow.
-      const qsizetype segments = std::min<qsizetype>((qsizetype{*trouve} + 251) / 252, v.liste.size() - i);
+      const qsizetype segments = (qsizetype{*trouve} + 251) / 252;
+      // Its segments are the text variables that follow it: a width they
+      // cannot hold would take the variables after it for its own, and they
+      // would vanish; the file is damaged.
+      if (segments > v.liste.size() - i) echouer(QStringLiteral("très longue chaîne sans ses segments"));
+      for (qsizetype k = 1; k < segments; ++k)
+        if (v.liste[i + k].largeur <= 0) echouer(QStringLiteral("très longue chaîne sans ses segments"));
       jointes.liste.back().largeur = *trouve;
       jointes.sources.back().segments = static_cast<int>(segments);
       i += segments - 1;
@@ -384,7 +453,8 @@ Variables faireVariables(const Dictionnaire& d, const Decodeur& dec, const Curse
     if (i == parNom.cend()) return parNom.value(QString::fromLatin1(nom).toLower(), -1);
     return *i;
   };
-  appliquerLibellesLongs(d.libellesLongs, dec, ordre, v, trouver);
+  Etiquetage etiquetageLong(v, budget);
+  appliquerLibellesLongs(d.libellesLongs, dec, ordre, v, etiquetageLong, trouver);
   appliquerManquantesLongues(d.manquantesLongues, dec, ordre, v, trouver);
   return v;
 }
@@ -452,7 +522,6 @@ class Flux {
       const auto code = static_cast<unsigned char>(codes_[indexCode_++]);
       if (code == 0) continue;
       if (code == 252) return {};
-      compter();
       if (code == 255) return {Genre::manquant, nullptr};
       if (code == 254) return {Genre::octets, "        "};
       if (code == 253) {
@@ -470,13 +539,6 @@ class Flux {
   }
 
  private:
-  // Bytecode expands up to eightfold (and a zlib block a thousandfold before
-  // that): what it gives is held to the same ceiling as inflated data.
-  void compter() {
-    decode_ += 8;
-    if (decode_ > limites_import::limiteDecompresse) throw ErreurTailleImport(true);
-  }
-
   QByteArrayView donnees_;
   bool compresse_;
   double biais_;
@@ -485,7 +547,6 @@ class Flux {
   char codes_[8] = {};
   int indexCode_ = 8;
   char nombre_[8] = {};
-  std::int64_t decode_ = 0;
 };
 
 // How each slot of a case feeds the cells of the result.
@@ -518,7 +579,8 @@ QList<Plan> planifier(const Dictionnaire& d, const Variables& v) {
 // Cases are then read one at a time by lireCas.
 class LectureSav {
  public:
-  explicit LectureSav(QByteArrayView octets) : c_(octets, tronque) {
+  // What it builds is counted in `budget`, made over the file's bytes.
+  LectureSav(QByteArrayView octets, importation::BudgetLecture& budget) : c_(octets, tronque) {
     if (octets.size() < tailleEntete) echouer(QStringLiteral("trop court"));
     const QByteArrayView magie = octets.first(4);
     if (magie != "$FL2" && magie != "$FL3") echouer(QStringLiteral("ce n'est pas un fichier SPSS"));
@@ -540,24 +602,42 @@ class LectureSav {
 
     d_ = lireDictionnaire(c_);
     dec_ = Decodeur(d_.encodage, d_.codeCaracteres);
-    v_ = faireVariables(d_, dec_, c_);
-    donnees_ = octets.sliced(c_.position());
+    // The blocks of a compressed file are inflated first: what the
+    // variables may cost follows all the bytes read.
+    const std::int64_t finDictionnaire = c_.position();
+    donnees_ = octets.sliced(finDictionnaire);
     if (compression_ == 2) {
       infle_ = inflerBlocs(c_);
       donnees_ = infle_;
+      budget.lire(infle_.size());
     }
+    v_ = faireVariables(d_, dec_, c_, budget);
     attendus_ = d_.nombreCas && *d_.nombreCas >= 0 ? *d_.nombreCas : nombreCasEntete;
   }
 
   QList<VariableSpss>& variables() { return v_.liste; }
   QString titre() const { return dec_(titre_); }
 
-  // The rows to reserve: the count stated, as far as the data can hold them
-  // (a slot takes 8 bytes, or at least one code of bytecode).
-  qsizetype lignesPossibles() const {
-    const std::int64_t colonnes = std::max<std::int64_t>(d_.colonnes.size(), 1);
-    const std::int64_t possibles = compression_ == 0 ? donnees_.size() / (8 * colonnes) : donnees_.size() / colonnes;
-    return static_cast<qsizetype>(attendus_ < 0 ? possibles : std::min(attendus_, possibles));
+  // The cases the data holds (as far as the count stated), counted before
+  // any is read, slot by slot: a case costs the import what its respondent
+  // does, and a file of one-byte codes, a case each, is refused before its
+  // rows are made.
+  qint64 casTenus() const {
+    const std::int64_t parCas = std::max<std::int64_t>(d_.colonnes.size(), 1);
+    const std::int64_t voulus = attendus_ < 0 ? std::numeric_limits<std::int64_t>::max() : attendus_;
+    if (compression_ == 0) return std::min<std::int64_t>(donnees_.size() / (8 * parCas), voulus);
+    std::int64_t places = 0;
+    for (qsizetype p = 0; donnees_.size() - p >= 8;) {
+      const auto* codes = reinterpret_cast<const unsigned char*>(donnees_.data() + p);
+      p += 8;
+      for (int k = 0; k < 8; ++k) {
+        if (codes[k] == 0) continue;
+        if (codes[k] == 252) return std::min(places / parCas, voulus);
+        if (codes[k] == 253) p += 8;
+        if (++places / parCas >= voulus) return voulus;
+      }
+    }
+    return std::min(places / parCas, voulus);
   }
 
   // Hands each case to `surLigne` as a row of cells, one per variable, which
@@ -617,9 +697,12 @@ class LectureSav {
 }  // namespace
 
 FichierSpss lireSav(QByteArrayView octets) {
-  LectureSav lecture(octets);
+  importation::BudgetLecture budget(octets.size());
+  LectureSav lecture(octets, budget);
+  const qint64 cas = lecture.casTenus();
+  budget.construire(importation::coutLigne * cas);
   FichierSpss fichier;
-  fichier.lignes.reserve(lecture.lignesPossibles());
+  fichier.lignes.reserve(static_cast<qsizetype>(cas));
   lecture.lireCas([&](std::vector<CelluleSpss>& ligne) {
     fichier.lignes.append(
         QList<CelluleSpss>(std::make_move_iterator(ligne.begin()), std::make_move_iterator(ligne.end())));
@@ -634,12 +717,13 @@ FichierSpss lireSav(QByteArrayView octets) {
 namespace tessamuro::importation {
 
 // The table is made as the cases are read, without holding the SPSS record:
-// the same conversion as versFichierLu, at half the memory.
+// the same conversion as versFichierLu, at a fraction of the memory.
 FichierLu lireSpss(QByteArrayView octets) {
   try {
-    spss::LectureSav lecture(octets);
-    ConversionSpss conversion(lecture.variables());
-    conversion.reserver(lecture.lignesPossibles());
+    BudgetLecture budget(octets.size());
+    spss::LectureSav lecture(octets, budget);
+    budget.construire(coutLigne * lecture.casTenus());
+    ConversionSpss conversion(lecture.variables(), budget);
     lecture.lireCas([&](std::vector<CelluleSpss>& ligne) { conversion.ajouter(ligne); });
     FichierLu lu = conversion.finir();
     lu.titre = lecture.titre();

@@ -114,7 +114,7 @@ QString texteNombre(const Var& v, double x) {
 
 class Lecture {
  public:
-  explicit Lecture(QByteArrayView octets) : c_(octets, horsBornes) {}
+  explicit Lecture(QByteArrayView octets) : c_(octets, horsBornes), budget_(octets.size()) {}
 
   FichierLu lireAncien();
   FichierLu lireRecent();
@@ -136,10 +136,12 @@ class Lecture {
   FichierLu versFichier();
 
   CurseurOctets c_;
+  importation::BudgetLecture budget_;
   QList<Var> vars_;
   QHash<QString, Table> tables_;
   QHash<Cle, QString> textesLongs_;
-  QList<LigneLue> lignes_;
+  QList<ColonneValeurs> colonnes_;
+  qsizetype lignes_ = 0;
   QList<Codes> codes_;
   QString titre_;
 };
@@ -239,7 +241,7 @@ Cle Lecture::reference(QByteArrayView ref, int release) const {
 void Lecture::lireDonnees(quint64 lignes, int release) {
   const auto n = static_cast<std::size_t>(vars_.size());
   codes_.resize(vars_.size());
-  std::vector<TextesParOctets> textes(n, TextesParOctets(n));
+  colonnes_.resize(vars_.size());
   std::vector<TextesParNombre> nombres(n, TextesParNombre(n));
   std::int64_t largeurLigne = 0;
   for (qsizetype i = 0; i < vars_.size(); ++i) {
@@ -255,44 +257,54 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
   // Rows that take no bytes hold nothing: whatever their declared number,
   // none is made.
   if (largeurLigne == 0) return;
-  lignes_.reserve(static_cast<qsizetype>(std::min<quint64>(lignes, c_.reste() / largeurLigne)));
+  // The rows stated must be in the file: a count past what its bytes hold
+  // is no table (and would make rows of nothing).
+  if (lignes > static_cast<quint64>(c_.reste() / largeurLigne)) horsBornes();
+  budget_.construire(importation::coutLigne * static_cast<qint64>(lignes));
+  qint64 pris = 0;
   for (quint64 r = 0; r < lignes; ++r) {
-    LigneLue ligne;
-    ligne.reserve(vars_.size());
+    const auto ligne = static_cast<qsizetype>(r);
     for (std::size_t i = 0; i < n; ++i) {
       const Var& v = vars_[static_cast<qsizetype>(i)];
+      ColonneValeurs& colonne = colonnes_[static_cast<qsizetype>(i)];
       if (v.type <= largeurTexteMax) {
         const QByteArrayView octets = octetsChamp(c_, v.type);
-        if (octets.isEmpty()) {
-          ligne.append(std::nullopt);
-        } else {
-          ligne.append(textes[i].texte(std::string_view(octets.data(), static_cast<std::size_t>(octets.size())),
-                                       [&] { return decodage::utf8OuWindows1252(octets); }));
-        }
+        if (!octets.isEmpty()) pris += colonne.ajouterCellule(ligne, decodage::utf8OuWindows1252(octets));
       } else if (v.type == typeTexteLong) {
         const Cle cle = reference(c_.lire(8), release);
         const auto trouve = textesLongs_.constFind(cle);
-        ligne.append(cle.v == 0 || trouve == textesLongs_.cend() || trouve->isEmpty() ? Cellule() : Cellule(*trouve));
+        if (cle.v != 0 && trouve != textesLongs_.cend() && !trouve->isEmpty())
+          pris += colonne.ajouterCellule(ligne, *trouve);
       } else if (const Nombre x = nombre(v.type); x.manquant < 0) {
         codes_[static_cast<qsizetype>(i)].noter(x.valeur);
-        ligne.append(nombres[i].texte(std::bit_cast<std::uint64_t>(x.valeur), [&] { return texteNombre(v, x.valeur); }));
+        if (v.date || v.moment)
+          pris += colonne.ajouterCellule(
+              ligne, nombres[i].texte(std::bit_cast<std::uint64_t>(x.valeur), [&] { return texteNombre(v, x.valeur); }));
+        else
+          pris += colonne.ajouterNombre(ligne, x.valeur);
       } else if (x.manquant > 0 && !v.moment) {
         // ".a" to ".z" are answers that say why there is none: kept as codes
         // (not on a clock time, whose texts may yet gain milliseconds).
         codes_[static_cast<qsizetype>(i)].manquantes[x.manquant] = true;
-        ligne.append(codeManquant(x.manquant));
-      } else {
-        ligne.append(std::nullopt);
+        pris += colonne.ajouterTexte(ligne, codeManquant(x.manquant));
       }
     }
-    lignes_.append(std::move(ligne));
+    if (pris > 1 << 20) {
+      budget_.construire(pris);
+      pris = 0;
+    }
   }
+  budget_.construire(pris);
+  lignes_ = static_cast<qsizetype>(lignes);
 }
 
 FichierLu Lecture::versFichier() {
   FichierLu lu;
   lu.casComplets = true;
   lu.titre = titre_;
+  lu.nombreLignes = lignes_;
+  lu.octetsLus = budget_.lus();
+  colonnes_.resize(vars_.size());
   lu.libelles.emplace();
   lu.modalites.emplace();
   lu.types.emplace();
@@ -340,9 +352,9 @@ FichierLu Lecture::versFichier() {
     if (v.moment) type = QStringLiteral("texte");
     lu.modalites->append(std::move(modalites));
     lu.types->append(type);
-    if (v.moment) importation::memeNotation(lignes_, i);
+    colonnes_[i].finir();
+    lu.colonnes.append(v.moment ? importation::memeNotation(colonnes_[i]) : std::move(colonnes_[i]));
   }
-  lu.lignes = std::move(lignes_);
   return lu;
 }
 
@@ -355,6 +367,7 @@ FichierLu Lecture::lireAncien() {
   const quint32 n = c_.u32();
   titre_ = champ(c_, 81).trimmed();
   c_.sauter(18);
+  budget_.construire(importation::coutColonne * k);
   vars_.resize(k);
   lireTypes(true);
   lireChamps(&Var::nom, 33);
@@ -416,6 +429,7 @@ FichierLu Lecture::lireRecent() {
   // count beyond what the file can hold is refused before any variable is made.
   const std::int64_t parVariable = v117 ? 2 + 33 + 49 + 33 + 81 : 2 + 129 + 57 + 129 + 321;
   if (parVariable * k > c_.taille()) horsBornes();
+  budget_.construire(importation::coutColonne * k);
   vars_.resize(k);
   section(2, "<variable_types>");
   lireTypes(false);

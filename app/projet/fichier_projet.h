@@ -72,6 +72,7 @@ QString entreApostrophes(const QString& texte);
 namespace tessamuro {
 
 struct Questionnaire;
+class ValeursImport;
 
 // The passwords that opened encrypted files, for the life of the process,
 // never written anywhere. Two spellings of one path share one entry.
@@ -212,6 +213,9 @@ class FichierProjet {
   void ecrireModalites(const QString& variableId, const QList<Modalite>& modalites);
   qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
                          const QList<QList<Json>>& lignes, const QString& nomFichier, const QString& titre = {});
+  // The same, the answers read one cell at a time (projet/valeurs_import.h).
+  qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
+                         const ValeursImport& lignes, const QString& nomFichier, const QString& titre = {});
   void retirerImport(const Json& detail);
 
   // --- Respondents and answers: Repondants (projet/repondants.h) -----------

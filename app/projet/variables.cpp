@@ -7,8 +7,12 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,8 +152,7 @@ void Variables::retirerVariable(const QString& id) {
 }
 
 qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
-                                      const QList<QList<Json>>& lignes, const QString& nomFichier,
-                                      const QString& titre) {
+                                  const ValeursImport& lignes, const QString& nomFichier, const QString& titre) {
   for (const ColonneImportee& c : colonnes) {
     if (c.variableId) continue;
     if (!format::typesVariable().contains(c.type)) refuser(QStringLiteral("Type de variable inconnu : ") + c.type);
@@ -197,12 +200,17 @@ qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const 
     std::vector<std::string> vids;
     vids.reserve(idsCibles.size());
     for (const QString& id : idsCibles) vids.push_back(id.toStdString());
-    std::vector<std::pair<std::string, qsizetype>> parIdentifiant;  // respondent id, row
-    parIdentifiant.reserve(lignes.size());
-    {
-      std::vector<std::string> rids = fichier_projet::nouveauxIdentifiants(std::size_t(lignes.size()));
-      for (qsizetype i = 0; i < lignes.size(); ++i) parIdentifiant.emplace_back(std::move(rids[i]), i);
+    // The respondents' identifiers, 36 bytes each in one buffer, and the rows
+    // in the order of their identifiers: 40 bytes a row, for a million rows
+    // as for a hundred.
+    const auto nombreLignes = std::size_t(lignes.lignes());
+    constexpr std::size_t longueurId = 36;
+    std::string rids(longueurId * nombreLignes, '\0');
+    for (std::size_t fait = 0; fait < nombreLignes;) {
+      const std::vector<std::string> lot = fichier_projet::nouveauxIdentifiants(std::min<std::size_t>(4096, nombreLignes - fait));
+      for (const std::string& id : lot) std::memcpy(rids.data() + longueurId * fait++, id.data(), longueurId);
     }
+    const auto ridDe = [&](std::size_t i) { return std::string_view(rids.data() + longueurId * i, longueurId); };
     // Prepared once for the whole import; released on every path with the scope.
     auto repondant = base_.preparer(QStringLiteral(
         "INSERT INTO repondant (id, numero, origine, statut, cree_le, modifie_le) VALUES (?, ?, 'import', 'complet', ?, ?)"));
@@ -210,42 +218,58 @@ qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const 
         "INSERT INTO reponse (repondant_id, variable_id, rang, valeur, appareil, modifie_le) VALUES (?, ?, ?, ?, '', ?)"));
     repondant.lierUtf8EnPlace(3, tUtf8).lierUtf8EnPlace(4, tUtf8);
     reponse.lierUtf8EnPlace(5, tUtf8);
-    auto ecrire = [&](const std::string& rid, const std::string& vid, int rang, const Json& valeur) {
-      if (const auto refus = valeur_reponse::typeRefuse(valeur))
-        refuser(QStringLiteral("Une valeur importée est un texte ou un nombre fini, pas %1.").arg(*refus));
+    // A text given in UTF-16 is made UTF-8 here, in one buffer kept for the
+    // whole import, bound in place until the answer is written.
+    std::string utf8;
+    QStringEncoder encodeur(QStringEncoder::Utf8);
+    std::string_view rid;
+    const std::string* vid = nullptr;
+    const ValeursImport::Ecrire ecrire = [&](int rang, const ValeurImportee& valeur) {
       reponse.reinitialiser();
-      reponse.lierUtf8EnPlace(1, rid).lierUtf8EnPlace(2, vid).lier(3, rang);
-      valeur_reponse::lier(reponse, 4, valeur, true);
+      reponse.lierUtf8EnPlace(1, rid).lierUtf8EnPlace(2, *vid).lier(3, rang);
+      switch (valeur.genre) {
+        case ValeurImportee::Genre::entier: reponse.lier(4, valeur.entier); break;
+        case ValeurImportee::Genre::reel:
+          if (!std::isfinite(valeur.reel))
+            refuser(QStringLiteral("Une valeur importée est un texte ou un nombre fini, pas nombre non fini."));
+          reponse.lier(4, valeur.reel);
+          break;
+        case ValeurImportee::Genre::texte:
+          if (!valeur.utf8.empty()) {
+            reponse.lierUtf8EnPlace(4, valeur.utf8);
+          } else {
+            utf8.resize(std::size_t(encodeur.requiredSpace(valeur.texte.size())));
+            char* fin = encodeur.appendToBuffer(utf8.data(), valeur.texte);
+            utf8.resize(std::size_t(fin - utf8.data()));
+            reponse.lierUtf8EnPlace(4, utf8);
+          }
+          break;
+      }
       reponse.executer();
     };
-    for (const auto& [rid, i] : parIdentifiant) {
+    for (std::size_t i = 0; i < nombreLignes; ++i) {
       repondant.reinitialiser();
-      repondant.lierUtf8EnPlace(1, rid).lier(2, ++numero);
+      repondant.lierUtf8EnPlace(1, ridDe(i)).lier(2, ++numero);
       repondant.executer();
     }
     // Answers are keyed by respondent id first: written in key order they go
     // to the end of the table's tree instead of all over it, twice as fast.
     // (Identifiers are ASCII: their bytes sort as SQLite's BINARY order.)
-    std::sort(parIdentifiant.begin(), parIdentifiant.end());
-    for (const auto& [rid, i] : parIdentifiant) {
-      const QList<Json>& ligne = lignes[i];
-      const qsizetype n = std::min<qsizetype>(ligne.size(), qsizetype(vids.size()));
-      for (qsizetype j = 0; j < n; ++j) {
-        const Json& cellule = ligne[j];
-        if (cellule.is_null()) continue;
-        if (cellule.is_array()) {
-          int rang = 1;
-          for (const Json& element : cellule) ecrire(rid, vids[j], rang++, element);
-        } else {
-          ecrire(rid, vids[j], 0, cellule);
-        }
+    std::vector<std::uint32_t> ordre(nombreLignes);
+    std::iota(ordre.begin(), ordre.end(), std::uint32_t{0});
+    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) { return ridDe(a) < ridDe(b); });
+    for (const std::uint32_t i : ordre) {
+      rid = ridDe(i);
+      for (qsizetype j = 0; j < qsizetype(vids.size()); ++j) {
+        vid = &vids[std::size_t(j)];
+        lignes.cellule(qsizetype(i), j, ecrire);
       }
     }
 
     inscrireAuJournal(QStringLiteral("import"),
                             Json{{"fichier", json_souple::utf8(nomFichier)},
                                  {"piece", json_souple::utf8(piece)},
-                                 {"lignes", lignes.size()},
+                                 {"lignes", qint64(nombreLignes)},
                                  {"premier_numero", avant + 1},
                                  {"dernier_numero", numero},
                                  {"variables_creees", creees},
@@ -293,6 +317,11 @@ void FichierProjet::ecrireModalites(const QString& variableId, const QList<Modal
 }
 qint64 FichierProjet::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
                                       const QList<QList<Json>>& lignes, const QString& nomFichier,
+                                      const QString& titre) {
+  return Variables(*this).importerDonnees(colonnes, source, ValeursJson(lignes), nomFichier, titre);
+}
+qint64 FichierProjet::importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
+                                      const ValeursImport& lignes, const QString& nomFichier,
                                       const QString& titre) {
   return Variables(*this).importerDonnees(colonnes, source, lignes, nomFichier, titre);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "projet/section_projet.h"
+#include "projet/valeurs_import.h"
 #include "projet/variable.h"
 
 #include <QByteArray>
@@ -39,12 +40,12 @@ class Variables : public SectionProjet {
   // Rewrites all the categories of a variable, in order.
   void ecrireModalites(const QString& variableId, const QList<Modalite>& modalites);
   // Writes a data table: its source file, new variables, one respondent per
-  // row and their answers; returns the id of its method-log entry. A cell is
-  // null (no answer), a text, an integer, a finite real or a list of these.
+  // row and their answers, read from `lignes` one cell at a time; returns the
+  // id of its method-log entry.
   // The log entry keeps the file's own label (`titre`, "titre"; entries from
   // before it have none).
   qint64 importerDonnees(const QList<ColonneImportee>& colonnes, const QByteArray& source,
-                         const QList<QList<Json>>& lignes, const QString& nomFichier, const QString& titre = {});
+                         const ValeursImport& lignes, const QString& nomFichier, const QString& titre = {});
   // Soft-deletes what the import of that method-log detail created.
   void retirerImport(const Json& detail);
 };

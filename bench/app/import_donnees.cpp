@@ -1,8 +1,7 @@
-// Importing a data file. First the reading of a CSV as large as the reader
-// takes (2,000,000 cells: 100,000 rows of 20 columns, an identifier, codes,
-// numbers with a decimal comma, dates, short texts, some 15 MB; a file of
-// 100 MB holds more cells than an import builds), cleaned and detected,
-// beside Python's
+// Importing a data file. First the reading of a CSV of 2,000,000 cells
+// (100,000 rows of 20 columns, an identifier, codes, numbers with a decimal
+// comma, dates, short texts, some 15 MB), cleaned and detected, beside
+// Python's
 // csv module reading the same file (counter python_s, measured once in a
 // child process; the aim is within twice its time), with the peak resident
 // memory of this process (pic_Mo). Then the preparation the import page runs
@@ -62,11 +61,11 @@ QByteArray entete() {
   return e + '\n';
 }
 
-// As many rows as the bound on cells takes.
+// 100,000 rows of the 20 columns.
 const QByteArray& grandCsv() {
   static const QByteArray octets = [] {
     QByteArray t = entete();
-    for (qint64 i = 0; i < importation::cellulesMax / 20; ++i) t += ligne(i);
+    for (qint64 i = 0; i < 100'000; ++i) t += ligne(i);
     return t;
   }();
   return octets;
@@ -105,7 +104,7 @@ void BM_LireNettoyerDetecter(benchmark::State& etat) {
   for (auto _ : etat) {
     FichierLu lu = importation::lireFichier(QStringLiteral("grand.csv"), octets);
     const auto colonnes = importation::detecterColonnes(lu, {}, {});
-    lignes = lu.lignes.size();
+    lignes = lu.nombreLignes;
     benchmark::DoNotOptimize(colonnes);
   }
   etat.counters["lignes"] = static_cast<double>(lignes);
@@ -127,7 +126,7 @@ void BM_PreparerImport(benchmark::State& etat) {
     ImportPrepare p = importation::preparerImport(lu, choix);
     benchmark::DoNotOptimize(p);
   }
-  etat.counters["lignes"] = static_cast<double>(lu.lignes.size());
+  etat.counters["lignes"] = static_cast<double>(lu.nombreLignes);
   etat.counters["colonnes"] = static_cast<double>(choix.size());
 }
 BENCHMARK(BM_PreparerImport)->Unit(benchmark::kMillisecond)->UseRealTime();

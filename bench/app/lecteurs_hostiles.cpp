@@ -262,8 +262,8 @@ std::string lire(Lecteur lecteur, const QByteArray& octets) {
     if (lecteur == Lecteur::donnees) {
       const FichierLu lu = importation::lireXlsx(octets);
       qint64 cellules = 0;
-      for (const auto& l : lu.lignes) cellules += l.size();
-      return "lu : " + std::to_string(lu.lignes.size()) + " lignes, " + std::to_string(cellules) + " cellules";
+      for (const ColonneValeurs& c : lu.colonnes) cellules += c.presentes();
+      return "lu : " + std::to_string(lu.nombreLignes) + " lignes, " + std::to_string(cellules) + " cellules";
     }
     const XlsformLu lu = xlsform::lireXlsform(octets, QStringLiteral("Titre"));
     qint64 questions = 0, reponses = 0;

@@ -115,7 +115,7 @@ void BM_LireFichier(benchmark::State& etat, const char* nom) {
   const QString chemin = fichier(nom);
   for (auto _ : etat) {
     FichierLu lu = lire(chemin);
-    if (lu.lignes.size() != nombreLignes) etat.SkipWithError("nombre de lignes inattendu");
+    if (lu.nombreLignes != nombreLignes) etat.SkipWithError("nombre de lignes inattendu");
     benchmark::DoNotOptimize(lu);
     // Freeing the table is the caller's business, not the reading's.
     etat.PauseTiming();

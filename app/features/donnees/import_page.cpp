@@ -39,11 +39,13 @@ QString titreColonne(const QString& entete, qsizetype index) {
 
 QStringList exemples(const FichierLu& lu, qsizetype colonne) {
   QStringList vus;
-  for (const LigneLue& l : lu.lignes) {
-    const Cellule& c = l.value(colonne);
-    if (c && !vus.contains(*c)) vus.append(*c);
-    if (vus.size() == 3) break;
-  }
+  if (colonne < 0 || colonne >= lu.colonnes.size()) return vus;
+  const ColonneValeurs& c = lu.colonnes[colonne];
+  c.parcourir([&](qsizetype, const ColonneValeurs::Valeur& v) {
+    const QString texte = c.texteDe(v);
+    if (!vus.contains(texte)) vus.append(texte);
+    return vus.size() < 3;
+  });
   return vus;
 }
 
@@ -67,7 +69,7 @@ QString phraseRefus(const QString& type, const QString& titre, qsizetype n) {
 }
 
 QString resume(const FichierLu& lu) {
-  QString texte = AppLocalizations::of().importResume(lu.lignes.size(), lu.entetes.size());
+  QString texte = AppLocalizations::of().importResume(lu.nombreLignes, lu.entetes.size());
   if (const qsizetype vides = importation::lignesVides(lu); vides > 0)
     texte += QStringLiteral(" · ") + texteCompteIu(vides, "1 ligne vide", " lignes vides", "1 empty row", " empty rows");
   return texte;
@@ -532,7 +534,7 @@ void ImportPage::redessiner() {
   cadre_->setBarreBas(barreBas());
 }
 
-QWidget* ImportPage::avertissement(qsizetype colonne, const QList<ValeurRefusee>& refus) {
+QWidget* ImportPage::avertissement(qsizetype colonne, const QList<qint32>& refus) {
   const Colonne& c = colonnes_[colonne];
   const QString type = c.detectee.existante ? c.detectee.existante->type : c.type;
   const QString titre = import_page::titreColonne(c.detectee.entete, colonne);
@@ -561,8 +563,7 @@ QWidget* ImportPage::avertissement(qsizetype colonne, const QList<ValeurRefusee>
   ll->setSpacing(TmEcart::serre);
   l->addWidget(lignes);
   constexpr qsizetype montrees = 5;
-  for (qsizetype i = 0; i < std::min(montrees, refus.size()); ++i) {
-    const ValeurRefusee& v = refus[i];
+  for (const ValeurRefusee& v : importation::valeursRefusees(lu_, colonne, refus, montrees)) {
     auto* ligne = new TmTexte(texteIu("Ligne ", "Row ") + QString::number(v.ligne) + texteIu(" : ", ": ") + v.valeur,
                               TmTypo::corps, TmCouleur::onSurface);
     ligne->setObjectName(QStringLiteral("ligne-refusee"));
@@ -581,7 +582,7 @@ QWidget* ImportPage::avertissement(qsizetype colonne, const QList<ValeurRefusee>
 
 QWidget* ImportPage::barreBas() {
   // The import holds one row per data row of the file.
-  auto* bouton = new TmBouton(import_page::texteBouton(lu_.lignes.size()), TmGenreBouton::principal);
+  auto* bouton = new TmBouton(import_page::texteBouton(lu_.nombreLignes), TmGenreBouton::principal);
   bouton->setObjectName(QStringLiteral("importer"));
   bouton->setIcone(QStringLiteral("upload_file"));
   bouton->setAction([this] { importer(); });
@@ -619,7 +620,7 @@ void ImportPage::importer() {
     redessiner();
     return;
   }
-  etat_.dire(import_page::texteImporte(lu_.lignes.size(), nomFichier_));
+  etat_.dire(import_page::texteImporte(lu_.nombreLignes, nomFichier_));
   emit fermee(true);
 }
 

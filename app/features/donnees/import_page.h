@@ -5,7 +5,7 @@
 // the file on disk is never changed. Each column is prepared on its own: a
 // change of a choice prepares again only its column, a name typed only
 // renames it, and the whole import is put together when it is written.
-// A file may have up to 2,000 columns: the cards are made as they come into
+// A file may have thousands of columns: the cards are made as they come into
 // sight, a few at a time, never all at once.
 #pragma once
 
@@ -107,7 +107,7 @@ class ImportPage : public QWidget {
   // Cards near what is shown have their fields, the others a stand-in.
   void demanderSuivi();
   void suivreCartes();
-  QWidget* avertissement(qsizetype colonne, const QList<ValeurRefusee>& refus);
+  QWidget* avertissement(qsizetype colonne, const QList<qint32>& refus);
   QWidget* barreBas();
 
   DonneesEtat& etat_;

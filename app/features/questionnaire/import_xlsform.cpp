@@ -55,9 +55,7 @@ QString messageRefus(const AppLocalizations& m, RaisonXlsform raison) {
     case RaisonXlsform::vide: return m.xlsformVide();
     case RaisonXlsform::tropGros: {
       const QLocale langue(m.localeName());
-      return m.xlsformTropGros(langue.toString(importation::cellulesMax),
-                               langue.toString(importation::caracteresMax),
-                               langue.toString(xlsform::reponsesMax));
+      return m.xlsformTropGros(langue.toString(xlsform::reponsesMax));
     }
   }
   return m.xlsformIllisible();

@@ -36,7 +36,7 @@ std::string refus(const char* quoi) { return std::string("refus ") + quoi; }
 std::string lireSpss(const QByteArray& octets) {
   try {
     const FichierLu lu = importation::lireSpss(octets);
-    return "lu : " + std::to_string(lu.lignes.size()) + " lignes";
+    return "lu : " + std::to_string(lu.nombreLignes) + " lignes";
   } catch (const ErreurImport& e) {
     return "refus " + e.texte().toStdString();
   }

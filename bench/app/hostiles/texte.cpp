@@ -1,9 +1,10 @@
 // Rows of the hostile-input table for the reader of delimited text files
 // (CSV, TXT, TSV), as the data import reads them (read, cleaned, columns
-// detected), and for the import page over the largest table it takes: tiny
-// files of thousands of columns, megabytes of empty lines or of one-character
-// rows, a quote left open, a wide header over short rows. Each is read or
-// refused at its bound, and what it builds costs about its text.
+// detected), and for the import page over wide tables: tiny files of
+// thousands of columns, megabytes of empty lines or of one-character rows, a
+// quote left open, a wide header over short rows. Each is read, or refused
+// when it would make far more than its bytes hold; what it builds costs
+// about 8 bytes a value, or its text once.
 #include "donnees/erreur_import.h"
 #include "donnees/lecture_fichier.h"
 #include "donnees/preparation_import.h"
@@ -50,7 +51,7 @@ std::string lireTexte(const QByteArray& octets) {
   try {
     const FichierLu lu = importation::lireFichier(QStringLiteral("hostile.csv"), octets);
     const auto colonnes = importation::detecterColonnes(lu, {}, {});
-    return "lu : " + std::to_string(lu.lignes.size()) + " lignes, " + std::to_string(colonnes.size()) + " colonnes";
+    return "lu : " + std::to_string(lu.nombreLignes) + " lignes, " + std::to_string(colonnes.size()) + " colonnes";
   } catch (const ErreurImport& e) {
     return raison(e);
   }
@@ -189,6 +190,22 @@ const InscriptionCas inscription({
        return t;
      },
      lireTexte},
+    {"réel : CSV de 100 000 lignes × 50 colonnes de nombres", "texte",
+     [] {
+       QByteArray t = repete("c0", ";c", 49, "\n");
+       for (int i = 0; i < 100'000; ++i) {
+         t += QByteArray::number(i);
+         for (int k = 1; k < 50; ++k) {
+           const int x = (i * 7919 + k * 104729) % 10'000;
+           t += ';' + (k % 2 ? QByteArray::number(x % 100) : QByteArray::number(x / 100) + '.' + QByteArray::number(x % 100 + 1));
+         }
+         t += '\n';
+       }
+       return t;
+     },
+     lireTexte},
+    {"page d'import : 6 000 colonnes × 100 lignes", "page",
+     [] { return repete(repete("c", ";c", 5999, "\n"), repete("1", ";x", 5999, "\n"), 100); }, ouvrirPage},
     {"page d'import : 2 000 colonnes × 1 000 lignes", "page",
      [] { return repete(repete("c", ";c", 1999, "\n"), repete("1", ";x", 1999, "\n"), 1000); }, ouvrirPage},
     {"page d'import : 20 colonnes × 100 000 lignes", "page",

@@ -25,9 +25,12 @@ namespace tessamuro::essais {
 
 inline QList<Cellule> colonne(const FichierLu& lu, qsizetype c) {
   QList<Cellule> r;
-  for (const auto& l : lu.lignes) r.append(l.value(c));
+  for (qsizetype i = 0; i < lu.nombreLignes; ++i) r.append(lu.cellule(i, c));
   return r;
 }
+
+// The rows of a table, each as wide as the table.
+inline QList<LigneLue> lignes(const FichierLu& lu) { return lu.enLignes(); }
 
 // The rows of a CSV text, quoted fields unquoted (quotes doubled inside).
 inline QList<QStringList> lignesCsv(const QString& texte) {

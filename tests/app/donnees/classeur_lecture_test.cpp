@@ -188,18 +188,28 @@ TEST(LectureClasseur, Refus) {
 // A few bytes of references to the last column, row after row, must not
 // turn into millions of empty cells.
 TEST(LectureClasseur, ReferencesLointainesBornees) {
-  QByteArray lignes;
-  for (int i = 1; i <= 2000; ++i) lignes += "<row><c r=\"XFD" + QByteArray::number(i) + "\"><v>1</v></c></row>";
-  EXPECT_EQ(raisonDe(classeur(lignes)), RaisonImport::tropGros);
+  QByteArray loin;
+  for (int i = 1; i <= 2000; ++i) loin += "<row><c r=\"XFD" + QByteArray::number(i) + "\"><v>1</v></c></row>";
+  EXPECT_EQ(raisonDe(classeur(loin)), RaisonImport::tropGros);
   // Past the last column a reference places nothing: the cell follows the others.
   EXPECT_EQ(lignesDe(classeur(R"(<row><c><v>a</v></c><c r="ZZZZ1"><v>b</v></c></row>)")),
             (QList<LigneLue>{{"a", "b"}}));
-  // A real sheet with gaps is read whole.
+  // A real sheet with gaps is read whole: its empty cells cost the data
+  // import nothing.
   QByteArray creuse;
-  for (int i = 1; i <= 200; ++i) creuse += "<row><c r=\"A" + QByteArray::number(i) + "\"><v>1</v></c><c r=\"CV" + QByteArray::number(i) + "\"><v>2</v></c></row>";
-  const auto l = lignesDe(classeur(creuse));
-  ASSERT_EQ(l.size(), 200);
-  EXPECT_EQ(l[199].size(), 100);
+  for (int i = 1; i <= 2000; ++i) creuse += "<row><c r=\"A" + QByteArray::number(i) + "\"><v>1</v></c><c r=\"CV" + QByteArray::number(i) + "\"><v>2</v></c></row>";
+  const FichierLu l = importation::lireXlsx(classeur(creuse));
+  ASSERT_EQ(l.nombreLignes, 1999);
+  EXPECT_EQ(l.largeur(), 100);
+  EXPECT_EQ(l.cellule(1998, 99), QStringLiteral("2"));
+  EXPECT_FALSE(l.cellule(1998, 50));
+  // As rows of the XLSForm reader, a questionnaire's sheet: 500 rows of 30 columns.
+  QByteArray questionnaire;
+  for (int i = 1; i <= 500; ++i)
+    questionnaire += "<row><c r=\"A" + QByteArray::number(i) + "\"><v>1</v></c><c r=\"AD" + QByteArray::number(i) + "\"><v>2</v></c></row>";
+  const auto lignes = lignesDe(classeur(questionnaire));
+  ASSERT_EQ(lignes.size(), 500);
+  EXPECT_EQ(lignes[499].size(), 30);
 }
 
 // A workbook of one sheet whose rows are `motif` repeated `n` times between
@@ -217,30 +227,33 @@ QByteArray classeurRepete(const QByteArray& debut, const QByteArray& motif, std:
   return fabriquerZip(e);
 }
 
-// Every format, once cleaned: more columns than the import page shows are
-// refused as such, not as too large (a workbook may hold 16,384).
-TEST(LectureClasseur, ColonnesAuDelaDeLaBorne) {
-  using importation::colonnesMax;
+// The data import takes a workbook as wide as its bytes hold: 6,000 columns
+// of twenty rows; a row of 16,384 one-letter headers over one row of values
+// would make far more than its markup, and is refused.
+TEST(LectureClasseur, ColonnesSelonLesOctets) {
   const QByteArray entete = "<c t=\"inlineStr\"><is><t>c</t></is></c>";
-  const QByteArray donnees = "</row><row><c><v>1</v></c></row>";
-  const FichierLu lu = importation::lireFichier(QStringLiteral("x.xlsx"), classeurRepete("<row>", entete, colonnesMax, donnees));
-  EXPECT_EQ(lu.entetes.size(), colonnesMax);
+  const QByteArray valeur = "<c><v>1</v></c>";
+  const auto large = [&](std::int64_t colonnes, int lignes) {
+    return classeurRepete("<row>", entete, colonnes, "</row>" + ("<row>" + valeur.repeated(qsizetype(colonnes)) + "</row>").repeated(lignes));
+  };
+  const FichierLu lu = importation::lireFichier(QStringLiteral("x.xlsx"), large(6000, 20));
+  EXPECT_EQ(lu.entetes.size(), 6000);
+  EXPECT_EQ(lu.nombreLignes, 20);
+  EXPECT_EQ(lu.cellule(19, 5999), QStringLiteral("1"));
   try {
-    importation::lireFichier(QStringLiteral("x.xlsx"), classeurRepete("<row>", entete, colonnesMax + 1, donnees));
+    importation::lireFichier(QStringLiteral("x.xlsx"), large(16'384, 1));
     ADD_FAILURE() << "lu";
   } catch (const ErreurImport& e) {
-    EXPECT_EQ(e.raison(), RaisonImport::tropDeColonnes);
+    EXPECT_EQ(e.raison(), RaisonImport::tropGros);
   }
 }
 
-// What a small file may build is bounded: cells (rows, shared strings and
-// styles, the empty cells a distant reference puts before it, and those past
-// the last column all count), characters of text, and elements and
-// attributes. Under a bound is read; past it the file is too large.
-TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
+// What a workbook builds follows the bytes it inflates: under 16 bytes built
+// per byte read (and 1 MiB) it is read, whatever the number of its cells,
+// rows, strings or styles; a few bytes that would make much are refused as
+// too large, and so are the elements and attributes past their bound.
+TEST(LectureClasseur, CeQueLeClasseurConstruitSuitSesOctets) {
   using importation::balisesMax;
-  using importation::caracteresMax;
-  using importation::cellulesMax;
   const auto chaines = [](const QByteArray& motif, std::int64_t n, const QByteArray& debut = {},
                           const QByteArray& fin = {}) {
     return EntreeFabriquee{.nom = "xl/sharedStrings.xml", .donnees = "<sst>" + debut, .motif = motif,
@@ -252,30 +265,26 @@ TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
     QByteArray zip;
     qint64 cellules;  // cells read, or -1 for tropGros
   } cas[] = {
-      {"cellules vides sous la borne", classeurRepete("<row>", "<c/>", cellulesMax - 10, "</row>"), cellulesMax - 10},
-      {"une cellule de plus", classeurRepete("<row>", "<c/>", cellulesMax, "</row>"), -1},
-      {"lignes vides", classeurRepete({}, "<row/>", cellulesMax + 1, {}), -1},
+      // "<c/>" is 4 bytes for a cell of 80: about 65,000 within the 1 MiB.
+      {"cellules vides dans la réserve", classeurRepete("<row>", "<c/>", 60'000, "</row>"), 60'000},
+      {"cellules vides au-delà", classeurRepete("<row>", "<c/>", 80'000, "</row>"), -1},
+      {"cellules vides décrites", classeurRepete("<row>", "<c r=\"A1\" s=\"1\"/>", 400'000, "</row>"), 400'000},
+      {"lignes vides", classeurRepete({}, "<row/>", 1'000'000, {}), 0},
       {"éléments inconnus", classeurRepete({}, "<x/>", balisesMax, {}), -1},
       {"attributs inconnus", classeurRepete({}, "<x a='' b='' c=''/>", balisesMax / 4, {}), -1},
-      {"références à la dernière colonne",
-       classeurRepete({}, "<row><c r=\"XFD1\"/></row>", cellulesMax / 16385 + 1, {}), -1},
+      {"références à la dernière colonne", classeurRepete({}, "<row><c r=\"XFD1\"/></row>", 100, {}), -1},
       {"références au-delà de la dernière colonne",
-       classeurRepete("<row>", "<c r=\"XFE1\"/>", cellulesMax, "</row>"), -1},
-      {"chaînes partagées", classeurRepete({}, uneCellule, 1, {}, {chaines("<si><t>a</t></si>", cellulesMax)}), -1},
+       classeurRepete("<row>", "<c r=\"XFE1\"/>", 1'000'000, "</row>"), 1'000'000},
+      {"chaînes partagées", classeurRepete({}, uneCellule, 1, {}, {chaines("<si><t>a</t></si>", 2'000'000)}), 1},
       {"styles",
        classeurRepete({}, uneCellule, 1, {},
                       {{.nom = "xl/styles.xml", .donnees = "<styleSheet><cellXfs>", .motif = "<xf numFmtId=\"14\"/>",
-                        .repetitions = cellulesMax, .suite = "</cellXfs></styleSheet>"}}),
-       -1},
-      {"texte en ligne sous la borne",
-       classeurRepete("<row><c t=\"inlineStr\"><is><t>", "a", caracteresMax - 100, "</t></is></c></row>"), 1},
-      {"texte en ligne d'un caractère de plus",
-       classeurRepete("<row><c t=\"inlineStr\"><is><t>", "a", caracteresMax + 1, "</t></is></c></row>"), -1},
-      {"chaîne partagée trop longue",
-       classeurRepete({}, uneCellule, 1, {}, {chaines("a", caracteresMax + 1, "<si><t>", "</t></si>")}), -1},
-      {"valeur trop longue", classeurRepete("<row><c><v>", "7", caracteresMax + 1, "</v></c></row>"), -1},
-      // 1.23456789012346e+19 twenty characters a cell: more than the bound
-      // if each were counted, read because a repeated value is shared.
+                        .repetitions = 2'000'000, .suite = "</cellXfs></styleSheet>"}}),
+       1},
+      {"texte en ligne de 50 millions de caractères",
+       classeurRepete("<row><c t=\"inlineStr\"><is><t>", "a", 50'000'000, "</t></is></c></row>"), 1},
+      {"valeur longue", classeurRepete("<row><c><v>", "7", 20'000'000, "</v></c></row>"), 1},
+      // 1.23456789012346e+19 a cell, shared by value.
       {"un nombre répété", classeurRepete("<row>", "<c><v>12345678901234567890</v></c>", 1'900'000, "</row>"),
        1'900'000},
   };
@@ -288,6 +297,25 @@ TEST(LectureClasseur, CeQueLeClasseurConstruitEstBorne) {
       EXPECT_EQ(c.cellules, -1) << c.cas;
       EXPECT_EQ(e.raison(), RaisonImport::tropGros) << c.cas;
     }
+  }
+  // The data import keeps a text once per column: a long shared string in
+  // column after column costs its text each time, and is refused past the
+  // multiple of what was read.
+  const auto repetee = [&](int colonnes) {
+    QByteArray entetes, valeurs;
+    for (int j = 0; j < colonnes; ++j) {
+      entetes += "<c t=\"inlineStr\"><is><t>c</t></is></c>";
+      valeurs += "<c t=\"s\"><v>0</v></c>";
+    }
+    return classeurRepete({}, "<row>" + entetes + "</row><row>" + valeurs + "</row>", 1, {},
+                          {chaines("a", 1'000'000, "<si><t>", "</t></si>")});
+  };
+  EXPECT_EQ(importation::lireXlsx(repetee(4)).cellule(0, 3)->size(), 1'000'000);
+  try {
+    importation::lireXlsx(repetee(40));
+    ADD_FAILURE() << "lu";
+  } catch (const ErreurImport& e) {
+    EXPECT_EQ(e.raison(), RaisonImport::tropGros);
   }
 }
 
@@ -316,7 +344,7 @@ TEST(LectureClasseur, TableauDeDonnees) {
   const auto lu = importation::lireXlsx(classeur(
       R"(<row/><row><c r="B2"><v> </v></c></row><row><c><v>nom</v></c><c r="C3"><v>age</v></c></row><row><c><v>Zoé</v></c><c><v>31</v></c></row>)"));
   EXPECT_EQ(lu.entetes, (QStringList{"nom", "", "age"}));
-  EXPECT_EQ(lu.lignes, (QList<LigneLue>{{"Zoé", "31"}}));
+  EXPECT_EQ(lu.enLignes(), (QList<LigneLue>{{"Zoé", "31", std::nullopt}}));
   EXPECT_FALSE(lu.libelles.has_value());
   EXPECT_FALSE(lu.modalites.has_value());
   try {

@@ -390,7 +390,11 @@ TEST_F(Operations, ImportEtSonAnnulation) {
   p.colonnes = {ColonneImportee{age, {}, QStringLiteral("texte"), {}, {}},
                 ColonneImportee{std::nullopt, QStringLiteral("region"), QStringLiteral("choix_unique"), QStringLiteral("Région"),
                                 modalites({{"1", "Nord"}, {"2", "Sud"}})}};
-  p.lignes = {{Json(30), Json("1")}, {Json(41.5), Json(nullptr)}};
+  p.nombreLignes = 2;
+  p.valeurs.resize(2);
+  p.valeurs[0].valeurs.ajouterEntier(0, 30);
+  p.valeurs[0].valeurs.ajouterNombre(1, 41.5);
+  p.valeurs[1].valeurs.ajouterTexte(0, QStringLiteral("1"));
   const qint64 id = d().importer(QByteArray("age;region\n30;Nord\n41,5;\n"), QStringLiteral("enquete.csv"), p);
   const ActionJournal import = derniere("import");
   EXPECT_EQ(import.id, id);

@@ -30,7 +30,7 @@ TEST(TextesDonnees, UnePhraseParErreur) {
   const ErreurFormule vide(RaisonFormule::vide, {}), signe(RaisonFormule::signeInconnu, u("%")),
       inconnue(RaisonFormule::variableInconnue, u("ville")), incomplete(RaisonFormule::incomplete, u("y"));
   const ErreurImport format(RaisonImport::formatInconnu), illisible(RaisonImport::illisible), videImport(RaisonImport::vide),
-      tropGros(RaisonImport::tropGros), colonnes(RaisonImport::tropDeColonnes);
+      tropGros(RaisonImport::tropGros);
   const ErreurProjet projet(RaisonErreurProjet::abime, u("Élément illisible"));
   const std::runtime_error autre("?");
   const struct { const std::exception* erreur; const char* fr; const char* en; } cas[] = {
@@ -52,21 +52,12 @@ TEST(TextesDonnees, UnePhraseParErreur) {
        "Ce fichier n'a pas pu être lu. Enregistrez-le de nouveau depuis son logiciel d'origine, puis réessayez.",
        "This file could not be read. Save it again from the program that made it, then try again."},
       {&videImport, "Ce fichier ne contient aucune ligne de données.", "This file contains no data rows."},
-      // The workbook reader's bounds in each language's digits: a narrow
-      // no-break space groups French thousands.
+      // The sentence names the file's limits only: nothing else bounds a file by size.
       {&tropGros,
        "Ce fichier est trop volumineux : Tessamuro importe des fichiers de 100 Mo au plus, dont aucune partie ne "
-       "dépasse 200 Mo une fois décompressée, et de 2\u202F000\u202F000 cellules au plus totalisant "
-       "32\u202F000\u202F000 caractères au plus. Réduisez-le ou découpez-le, puis réessayez.",
+       "dépasse 200 Mo une fois décompressée. Réduisez-le ou découpez-le, puis réessayez.",
        "This file is too large: Tessamuro imports files of up to 100 MB, none of whose parts exceeds 200 MB once "
-       "uncompressed, and of up to 2,000,000 cells holding up to 32,000,000 characters in all. Make it smaller or "
-       "split it, then try again."},
-      // A tiny file may hold too many columns: it is not "too large".
-      {&colonnes,
-       "Ce fichier a plus de 2\u202F000 colonnes : Tessamuro en importe 2\u202F000 au plus. Enregistrez à part les "
-       "colonnes utiles, puis réessayez.",
-       "This file has more than 2,000 columns: Tessamuro imports up to 2,000. Save the columns you need in a "
-       "separate file, then try again."},
+       "uncompressed. Make it smaller or split it, then try again."},
       {&projet, "Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."},
       {&autre, "Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."},
   };

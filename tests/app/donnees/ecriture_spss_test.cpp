@@ -392,12 +392,12 @@ TEST(EcritureSpss, NotreLecteurRelitLePlan) {
   const PlanExport plan = planOutils();
   const FichierLu lu = importation::lireSpss(exporterSav(plan, {}));
   EXPECT_EQ(lu.entetes, (QStringList{"numero", "age", "q1", "jour", "region", "avis", "v_and"}));
-  ASSERT_EQ(lu.lignes.size(), 4);
-  EXPECT_EQ(lu.lignes[1][1], Cellule(QStringLiteral("27.5")));
-  EXPECT_EQ(lu.lignes[0][3], Cellule(QStringLiteral("2024-03-05")));
-  EXPECT_EQ(lu.lignes[3][3], Cellule(QStringLiteral("1959-12-31")));
-  EXPECT_EQ(lu.lignes[1][5], Cellule(QString(300, u'é')));
-  EXPECT_EQ(lu.lignes[3][5], Cellule(QStringLiteral("- rien")));
+  ASSERT_EQ(lu.nombreLignes, 4);
+  EXPECT_EQ(lu.cellule(1, 1), Cellule(QStringLiteral("27.5")));
+  EXPECT_EQ(lu.cellule(0, 3), Cellule(QStringLiteral("2024-03-05")));
+  EXPECT_EQ(lu.cellule(3, 3), Cellule(QStringLiteral("1959-12-31")));
+  EXPECT_EQ(lu.cellule(1, 5), Cellule(QString(300, u'é')));
+  EXPECT_EQ(lu.cellule(3, 5), Cellule(QStringLiteral("- rien")));
   ASSERT_TRUE(lu.modalites.has_value());
   const auto& q1 = (*lu.modalites)[2];
   ASSERT_TRUE(q1.has_value());

@@ -204,7 +204,7 @@ TEST(EcritureStata, NomsQueStataReserve) {
 TEST(EcritureStata, NotreLecteurRelit) {
   const FichierLu lu = stata::lireDta(exporterDta(planMelange(), QStringLiteral("Enquête"), kQuand));
   EXPECT_EQ(lu.entetes, (QStringList{"numero", "q5_1", "region", "jour", "note", "v_if"}));
-  ASSERT_EQ(lu.lignes.size(), 3);
+  ASSERT_EQ(lu.nombreLignes, 3);
   using essais::rien;
   using essais::t;
   EXPECT_EQ(essais::colonne(lu, 0), (QList<Cellule>{t("1"), t("2"), t("3")}));

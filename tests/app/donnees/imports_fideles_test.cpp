@@ -385,7 +385,7 @@ VALUE LABELS code 1 "%1" 2 "b".
 FILE LABEL "%1".
 )").arg(texte));
     const FichierLu lu = lireFichier(QStringLiteral("phrase.sav"), sav);
-    EXPECT_EQ(lu.lignes.at(0).at(1), texte) << c.locale;
+    EXPECT_EQ(lu.cellule(0, 1), texte) << c.locale;
     EXPECT_EQ(lu.libelles->at(1), texte) << c.locale;
     EXPECT_EQ(lu.modalites->at(0)->at(0).libelle, texte) << c.locale;
     EXPECT_EQ(lu.titre, texte) << c.locale;

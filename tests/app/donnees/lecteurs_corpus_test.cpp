@@ -187,7 +187,7 @@ TEST(LecteursCorpus, Colonnes) {
     const qsizetype i = indexColonne(lu, QString::fromUtf8(c.colonne));
     if (i < 0) continue;
     const QList<Cellule> attendues = cellules(c.cellules);
-    const QList<Cellule> lues = essais::colonne(lu, i).first(std::min(attendues.size(), lu.lignes.size()));
+    const QList<Cellule> lues = essais::colonne(lu, i).first(std::min(attendues.size(), lu.nombreLignes));
     EXPECT_EQ(lues, attendues) << c.fichier << " " << c.colonne << " : " << notation(lues);
     const auto lues2 = lu.modalites ? lu.modalites->at(i) : std::nullopt;
     EXPECT_EQ(lues2, modalites(c.modalites)) << c.fichier << " " << c.colonne << " : " << notation(lues2);
@@ -209,9 +209,9 @@ TEST(LecteursCorpus, Dimensions) {
   };
   for (const auto& c : cas) {
     const FichierLu lu = lire(QString::fromUtf8(c.fichier));
-    EXPECT_EQ(lu.lignes.size(), c.lignes) << c.fichier;
+    EXPECT_EQ(lu.nombreLignes, c.lignes) << c.fichier;
     EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.fichier;
-    for (const auto& l : lu.lignes) ASSERT_EQ(l.size(), c.colonnes) << c.fichier;
+    for (const auto& l : lu.enLignes()) ASSERT_EQ(l.size(), c.colonnes) << c.fichier;
   }
 }
 
@@ -247,7 +247,7 @@ TEST(LecteursCorpus, UnicodeDesTroisVariantes) {
     const FichierLu lu = lire(QString::fromUtf8(f));
     EXPECT_EQ(lu.entetes, reference.entetes) << f;
     EXPECT_EQ(lu.libelles, reference.libelles) << f;
-    EXPECT_EQ(lu.lignes, reference.lignes) << f;
+    EXPECT_EQ(lu.enLignes(), reference.enLignes()) << f;
     EXPECT_EQ(lu.modalites, reference.modalites) << f;
   }
 }

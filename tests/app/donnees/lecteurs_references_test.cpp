@@ -101,9 +101,9 @@ void comparerAPspp(const QString& fichier, const QString& dossier) {
   const FichierSpss spss = spss::lireSav(octets);
   const FichierLu lu = importation::lireSpss(octets);
   const std::string nom = QFileInfo(fichier).fileName().toStdString();
-  ASSERT_EQ(attendu.size(), lu.lignes.size() + 1) << nom;
+  ASSERT_EQ(attendu.size(), lu.nombreLignes + 1) << nom;
   EXPECT_EQ(attendu[0], lu.entetes) << nom;
-  for (qsizetype r = 0; r < lu.lignes.size(); ++r) {
+  for (qsizetype r = 0; r < lu.nombreLignes; ++r) {
     for (qsizetype c = 0; c < lu.entetes.size(); ++c) {
       const VariableSpss& v = spss.variables[c];
       Cellule voulu = normaliserPspp(attendu[r + 1].value(c));
@@ -115,7 +115,7 @@ void comparerAPspp(const QString& fichier, const QString& dossier) {
       const bool date = v.largeur == 0 && temps.contains(v.format);
       if (v.manquante(brute) && (std::holds_alternative<double>(brute) ? date : !lu.modalites->at(c)))
         voulu = std::nullopt;
-      const Cellule& obtenu = lu.lignes[r][c];
+      const Cellule& obtenu = lu.cellule(r, c);
       const auto a = voulu ? nombre(*voulu) : std::nullopt;
       const auto b = obtenu ? (v.format == 21 ? secondes(*obtenu) : nombre(*obtenu)) : std::nullopt;
       if (a && b) {
@@ -193,7 +193,7 @@ TEST(LecteursReferences, FichiersEcritsParPspp) {
                                          {"Daloa", "Centre-Ouest", false},
                                          {"Man", "Ouest", false},
                                          {"NSP", "Ne sait pas", true}}));
-      EXPECT_EQ(lu.lignes[0][6], "Très bien, l'été dernier " + QString::fromUtf8("abcdéfghij").repeated(30));
+      EXPECT_EQ(lu.cellule(0, 6), "Très bien, l'été dernier " + QString::fromUtf8("abcdéfghij").repeated(30));
     }
   }
 }
@@ -262,13 +262,13 @@ void comparerAReadstat(const QString& fichier, const QString& dossier, const QSt
   const QByteArray octets = octetsDe(fichier);
   const FichierLu lu = fichier.endsWith(".dta") ? stata::lireDta(octets) : sas_xpt::lireXpt(octets);
   const std::string nom = QFileInfo(fichier).fileName().toStdString();
-  ASSERT_EQ(attendu.size(), lu.lignes.size() + 1) << nom;
+  ASSERT_EQ(attendu.size(), lu.nombreLignes + 1) << nom;
   ASSERT_EQ(attendu[0], lu.entetes) << nom;
-  for (qsizetype r = 0; r < lu.lignes.size(); ++r) {
+  for (qsizetype r = 0; r < lu.nombreLignes; ++r) {
     for (qsizetype c = 0; c < lu.entetes.size(); ++c) {
       if (sauf.contains(lu.entetes[c])) continue;
       const QString voulu = attendu[r + 1].value(c);
-      const Cellule& obtenu = lu.lignes[r][c];
+      const Cellule& obtenu = lu.cellule(r, c);
       const auto a = nombre(voulu);
       auto b = obtenu ? nombre(*obtenu) : std::nullopt;
       // A moment before a day: Qt reads the date of "2015-12-01 03:14:15" too.

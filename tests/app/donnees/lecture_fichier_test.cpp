@@ -60,7 +60,7 @@ TEST(LectureFichier, Extensions) {
   for (const char* nom : {"donnees", "donnees.xls", "csv.", "x.por", "x.csv.gz"})
     EXPECT_EQ(raisonDe([&] { lireFichier(QString::fromLatin1(nom), texte); }), RaisonImport::formatInconnu) << nom;
   // A name without "." is its own extension.
-  EXPECT_EQ(lireFichier(QStringLiteral("csv"), texte).lignes.size(), 1);
+  EXPECT_EQ(lireFichier(QStringLiteral("csv"), texte).nombreLignes, 1);
 }
 
 TEST(LectureFichier, LecteursStatistiques) {
@@ -71,11 +71,12 @@ TEST(LectureFichier, LecteursStatistiques) {
   for (const auto& c : cas) {
     const QByteArray octets = lireOctets(QStringLiteral(TM_CORPUS "/stat-files/") + QLatin1String(c.fichier));
     const FichierLu lu = lireFichier(QString::fromLatin1(c.nom), octets);
-    EXPECT_FALSE(lu.lignes.isEmpty()) << c.fichier;
+    EXPECT_GT(lu.nombreLignes, 0) << c.fichier;
     if (c.colonnes) {
       EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.fichier;
     }
-    for (const LigneLue& l : lu.lignes) ASSERT_EQ(l.size(), lu.entetes.size()) << c.fichier;
+    EXPECT_EQ(lu.colonnes.size(), lu.entetes.size()) << c.fichier;
+    for (const ColonneValeurs& col : lu.colonnes) EXPECT_LE(col.fin(), lu.nombreLignes) << c.fichier;
   }
   // An SPSS portable file is not a format we read, whatever it holds.
   EXPECT_EQ(raisonDe([] { lireFichier(QStringLiteral("sample.por"), lireOctets(TM_CORPUS "/stat-files/sample.por")); }),
@@ -130,7 +131,7 @@ TEST(LectureFichier, TexteBinaireRefuse) {
     } else {
       const FichierLu lu = lireFichier(QString::fromLatin1(c.nom), c.octets);
       EXPECT_EQ(lu.entetes, QStringList({"a", "b"})) << c.nom;
-      EXPECT_EQ(lu.lignes, (QList<LigneLue>{{t("1"), t("2")}})) << c.nom;
+      EXPECT_EQ(essais::lignes(lu), (QList<LigneLue>{{t("1"), t("2")}})) << c.nom;
     }
   }
 }
@@ -160,12 +161,14 @@ TEST(LectureFichier, Guillemets) {
       {"h;i\r\n 1 ; 2 \r\n", {{t("h"), t("i")}, {t("1"), t("2")}}},
       {"h;i\r1;2", {{t("h"), t("i1"), t("2")}}},  // a lone carriage return is dropped
       {"h\n\"a\"b\"c", {{t("h")}, {t("ab\"c")}}},
-      {"\nh;i\n1;2\n", {{rien}, {t("h"), t("i")}, {t("1"), t("2")}}},  // an empty first line is the header line
-      // Rows without a value and the empty cells that end a row are not kept
-      // (the cleaning would drop the rows and pad the cells back).
+      {"\nh;i\n1;2\n", {{}, {t("h"), t("i")}, {t("1"), t("2")}}},  // an empty first line is the header line
+      // Rows without a value are not kept (the cleaning would drop them);
+      // each row is as wide as the table.
       {"h\n\n1;2;3\n", {{t("h")}, {t("1"), t("2"), t("3")}}},
-      {"h;i;j\n;;\n ; x ;;\n", {{t("h"), t("i"), t("j")}, {rien, t("x")}}},
-      {";;\n1", {{rien, rien, rien}, {t("1")}}},  // the header row stays whole
+      {"h;i;j\n;;\n ; x ;;\n", {{t("h"), t("i"), t("j")}, {rien, t("x"), rien}}},
+      // Empty headers that end the header row are the cleaning's padding.
+      {";;\n1", {{}, {t("1")}}},
+      {";a;\n1", {{rien, t("a")}, {t("1"), rien}}},
   };
   for (const auto& c : cas) {
     const FichierLu lu = csv(c.texte);
@@ -173,7 +176,7 @@ TEST(LectureFichier, Guillemets) {
     QList<Cellule> entetes;
     for (const QString& e : lu.entetes) entetes.append(e.isEmpty() ? rien : Cellule(e));
     lu2.append(entetes);
-    for (const LigneLue& l : lu.lignes) lu2.append(l);
+    for (const LigneLue& l : essais::lignes(lu)) lu2.append(l);
     EXPECT_EQ(lu2, c.attendu) << c.texte;
     EXPECT_FALSE(lu.libelles);
     EXPECT_FALSE(lu.modalites);
@@ -185,13 +188,11 @@ TEST(LectureFichier, Nettoyage) {
   // Blank rows go; a column with a header and no value stays; one with neither goes.
   const FichierLu lu = lireFichier(QStringLiteral("a.csv"), " a ;b;;d\n;;;\n1;;;;\n\n2;;;;5\n");
   EXPECT_EQ(lu.entetes, QStringList({"a", "b", "d", ""}));
-  ASSERT_EQ(lu.lignes.size(), 2);
-  EXPECT_EQ(lu.lignes[0], (LigneLue{t("1"), rien, rien, rien}));
-  EXPECT_EQ(lu.lignes[1], (LigneLue{t("2"), rien, rien, t("5")}));
+  ASSERT_EQ(lu.nombreLignes, 2);
+  EXPECT_EQ(lu.ligne(0), (LigneLue{t("1"), rien, rien, rien}));
+  EXPECT_EQ(lu.ligne(1), (LigneLue{t("2"), rien, rien, t("5")}));
   // Labels and categories follow the columns kept.
-  FichierLu brut;
-  brut.entetes = {"x", "", "z"};
-  brut.lignes = {{t("1"), rien, t("3")}};
+  FichierLu brut = FichierLu::depuisLignes({"x", "", "z"}, {{t("1"), rien, t("3")}});
   brut.libelles = QStringList{"X"};
   brut.modalites = QList<std::optional<QList<Modalite>>>{std::nullopt, std::nullopt, QList<Modalite>{{"3", "trois", false}}};
   const FichierLu net = nettoyer(brut);
@@ -204,17 +205,20 @@ TEST(LectureFichier, Nettoyage) {
     EXPECT_EQ(raisonDe([&] { lireFichier(QStringLiteral("v.csv"), vide); }), RaisonImport::vide) << vide;
 }
 
-// What a text file builds is bounded by what is built, not by its bytes: a
-// tiny file may hold thousands of columns or millions of rows. Columns past
-// the bound are refused as such (even when the rest is blank, a value past
-// the last column), cells and characters past theirs as too large, and so
-// is a table the cleaning would pad past the cells' bound; rows without a
-// value and trailing empty cells cost nothing.
-TEST(LectureFichier, CeQueLeTexteConstruitEstBorne) {
+// What a text file builds follows its bytes: it holds as many rows and
+// columns as they do, and a file that would make far more than they hold is
+// refused as too large. The table's bound is exact (rows times columns kept
+// against 16 cells per byte read and a million): the largest accepted and
+// the smallest refused are both here; the bound on what a reading builds
+// (1 KiB a column, 48 bytes a row and 8 bytes a value, against 16 bytes per
+// byte read and 1 MiB) a little on each side.
+TEST(LectureFichier, CeQueLeTexteConstruitSuitSesOctets) {
   const auto repete = [](const QByteArray& debut, const QByteArray& motif, qint64 n, const QByteArray& fin = {}) {
     return debut + motif.repeated(static_cast<qsizetype>(n)) + fin;
   };
-  const QByteArray enteteLarge = repete("c", ";c", colonnesMax - 1, "\n");
+  // k one-letter columns over n rows of one value: 2k + 2n bytes, k times n cells.
+  const auto entete = [&](qint64 k) { return repete("c", ";c", k - 1, "\n"); };
+  const auto ligneDe = [&](qint64 k) { return repete("1", ";1", k - 1, "\n"); };
   const struct {
     const char* cas;
     QByteArray octets;
@@ -222,27 +226,26 @@ TEST(LectureFichier, CeQueLeTexteConstruitEstBorne) {
     qsizetype lignes = 0;
     RaisonImport raison = RaisonImport::tropGros;
   } cas[] = {
-      {"en-tête de la largeur permise", enteteLarge + "1\n", colonnesMax, 1},
-      {"une colonne de plus", repete("c", ";c", colonnesMax, "\n1\n"), -1, 0, RaisonImport::tropDeColonnes},
-      {"deux lignes de 10 000 colonnes (40 Ko)", repete("a", ";a", 9999, "\n") + repete("1", ";1", 9999), -1, 0,
-       RaisonImport::tropDeColonnes},
-      {"une valeur au-delà de la dernière colonne", repete("a;b\n1", ";", colonnesMax, "x\n"), -1, 0,
-       RaisonImport::tropDeColonnes},
+      {"deux lignes de 10 000 colonnes (40 Ko)", entete(10'000) + ligneDe(10'000), -1},
+      {"900 colonnes sur une ligne", entete(900) + ligneDe(900), 900, 1},
+      {"1 100 colonnes sur une ligne", entete(1100) + ligneDe(1100), -1},
+      {"6 000 colonnes sur 100 lignes", entete(6000) + repete("", ligneDe(6000), 100), 6000, 100},
+      {"16 384 colonnes sur 100 lignes", entete(16'384) + repete("", ligneDe(16'384), 100), 16'384, 100},
+      // 500 columns: 500 n cells for 1,000 + 2n bytes.
+      {"la plus grande table d'une ligne courte", entete(500) + repete("", "1\n", 2274), 500, 2274},
+      {"la plus petite refusée", entete(500) + repete("", "1\n", 2275), -1},
+      {"en-tête de 2 000 colonnes sur un million de lignes d'une valeur", entete(2000) + repete("", "1\n", 999'999), -1},
       {"en-têtes vides au-delà", repete("a;b", ";", 5000, "\n1;2\n"), 2, 1},
+      {"une valeur loin au-delà des en-têtes", repete("a;b\n1", ";", 20'000, "x\n"), 3, 1},
       {"séparateurs vides au bout des lignes", repete("a;b\n", repete("1;2", ";", 5000, "\n"), 1000), 2, 1000},
       {"20 Mo de lignes vides", repete("a\n", "\n", 20'000'000), -1, 0, RaisonImport::vide},
       {"20 Mo de lignes vides puis une valeur", repete("a\n", "\r\n ; \n", 4'000'000, "1\n"), 1, 1},
-      {"lignes d'une cellule jusqu'à la borne", repete("a\n", "1\n", cellulesMax), 1, cellulesMax},
-      {"une ligne de plus", repete("a\n", "1\n", cellulesMax + 1), -1},
-      {"100 000 lignes de 20 colonnes", repete(repete("c", ";c", 19, "\n"), repete("1", ";22", 19, "\n"), 100'000),
-       20, 100'000},
+      // A row costs the import its respondent (48 bytes): 2 bytes a row are too few.
       {"5 000 000 de lignes d'un caractère", repete("a\n", "x\n", 5'000'000), -1},
-      // Padded by the cleaning, a million short rows would be two billion cells.
-      {"en-tête large sur un million de lignes courtes", enteteLarge + repete("", "1\n", cellulesMax / 2 - 1), -1},
-      {"texte sous la borne", repete("a\n\"", "b", caracteresMax - 10, "\""), 1, 1},
-      {"un caractère de trop", repete("a\n\"", "b", caracteresMax + 1, "\""), -1},
-      {"guillemet ouvert jusqu'au bout", repete("a\n\"", "b;\n", caracteresMax / 3 + 1), -1},
-      {"textes distincts au-delà de la borne", repete("a\n", "0123456789abcdef0123456789abcdef-\n", caracteresMax / 32), -1},
+      {"un million de lignes de dix caractères", repete("a\n", "123456789\n", 1'000'000), 1, 1'000'000},
+      {"100 000 lignes de 20 colonnes", repete(entete(20), repete("1", ";22", 19, "\n"), 100'000), 20, 100'000},
+      {"guillemet ouvert sur 10 Mo", repete("a\n\"", "b;\n", 3'500'000), 1, 1},
+      {"textes distincts", repete("a\n", "0123456789abcdef0123456789abcdef-\n", 300'000), 1, 300'000},
   };
   for (const auto& c : cas) {
     if (c.colonnes < 0) {
@@ -251,15 +254,18 @@ TEST(LectureFichier, CeQueLeTexteConstruitEstBorne) {
     }
     const FichierLu lu = lireFichier(QStringLiteral("x.csv"), c.octets);
     EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.cas;
-    EXPECT_EQ(lu.lignes.size(), c.lignes) << c.cas;
+    EXPECT_EQ(lu.nombreLignes, c.lignes) << c.cas;
   }
-  // Whatever the reader: more columns than the bound once cleaned.
-  FichierLu large;
-  for (qsizetype j = 0; j <= colonnesMax; ++j) large.entetes.append(QStringLiteral("c"));
-  large.lignes = {{t("1")}};
-  EXPECT_EQ(raisonDe([&] { nettoyer(large); }), RaisonImport::tropDeColonnes);
-  large.entetes.removeLast();
-  EXPECT_EQ(nettoyer(large).entetes.size(), colonnesMax);
+  // Whatever the reader: the table the cleaning makes is weighed against
+  // the bytes read (2,000 columns: 524 rows within a million cells).
+  const auto large = [](qsizetype lignes, qint64 octets) {
+    FichierLu lu = FichierLu::depuisLignes(QStringList(2000, QStringLiteral("c")), QList<LigneLue>(lignes, {t("1")}));
+    lu.octetsLus = octets;
+    return lu;
+  };
+  EXPECT_EQ(nettoyer(large(524, 0)).nombreLignes, 524);
+  EXPECT_EQ(raisonDe([&] { nettoyer(large(525, 0)); }), RaisonImport::tropGros);
+  EXPECT_EQ(nettoyer(large(525, 1000)).nombreLignes, 525);
 }
 
 // The text is decoded a piece at a time: characters of several bytes, and
@@ -280,15 +286,14 @@ TEST(LectureFichier, DecodageParMorceaux) {
     const FichierLu lu = lireCsv(octets);
     const FichierLu entier = lireCsv(QByteArray("\xFF\xFE") +
                                      QByteArray(reinterpret_cast<const char*>(attendu.utf16()), attendu.size() * 2));
-    EXPECT_EQ(lu.lignes, entier.lignes) << marque;
+    EXPECT_EQ(essais::lignes(lu), essais::lignes(entier)) << marque;
   }
 }
 
 QString typeDe(QList<const char*> valeurs) {
-  FichierLu lu;
-  lu.entetes = {"x"};
-  for (const char* v : valeurs) lu.lignes.append({v ? Cellule(u(v)) : rien});
-  return detecterColonnes(lu, {}, {}).at(0).type;
+  QList<LigneLue> lignes;
+  for (const char* v : valeurs) lignes.append({v ? Cellule(u(v)) : rien});
+  return detecterColonnes(FichierLu::depuisLignes({"x"}, lignes), {}, {}).at(0).type;
 }
 
 TEST(LectureFichier, Detection) {
@@ -315,9 +320,7 @@ TEST(LectureFichier, Detection) {
   for (qsizetype i = 0; i < std::ssize(cas); ++i)
     EXPECT_EQ(typeDe(cas[i].valeurs), QString::fromLatin1(cas[i].type)) << "cas " << i;
   // Value labels make a categorical column, whatever its cells.
-  FichierLu lu;
-  lu.entetes = {"x"};
-  lu.lignes = {{t("1")}, {t("2")}, {t("3")}};
+  FichierLu lu = FichierLu::depuisLignes({"x"}, {{t("1")}, {t("2")}, {t("3")}});
   lu.modalites = QList<std::optional<QList<Modalite>>>{QList<Modalite>{}};
   EXPECT_EQ(detecterColonnes(lu, {}, {}).at(0).type, u("choix_unique"));
 }
@@ -340,9 +343,8 @@ TEST(LectureFichier, NomsDeVariables) {
 }
 
 TEST(LectureFichier, PropositionsEtVariablesDuProjet) {
-  FichierLu lu;
-  lu.entetes = {"Sexe", "Sexe", "Q12", "q3_autre", "", "sexe ", "Âge déclaré", "Région", "v_1"};
-  lu.lignes = {{t("H"), t("F"), t("1"), t("x"), t("y"), t("a"), t("2"), t("Nord"), t("z")}};
+  FichierLu lu = FichierLu::depuisLignes({"Sexe", "Sexe", "Q12", "q3_autre", "", "sexe ", "Âge déclaré", "Région", "v_1"},
+                                         {{t("H"), t("F"), t("1"), t("x"), t("y"), t("a"), t("2"), t("Nord"), t("z")}});
   lu.libelles = QStringList{"", "  Sexe du parent ", "", "", "", "", "", "", ""};
   const Variable sexe{u("v-sexe"), u("Sexe"), u("Sexe"), u("choix_unique"), {}, {}, {}};
   const Variable age{u("v-age"), u("age"), u(" Âge déclaré "), u("nombre"), {}, {}, {}};
@@ -363,9 +365,7 @@ TEST(LectureFichier, PropositionsEtVariablesDuProjet) {
   EXPECT_EQ(colonnes[0].libelle, u("Sexe"));
   EXPECT_EQ(colonnes[4].libelle, u(""));
   // Two new columns with the same header.
-  FichierLu deux;
-  deux.entetes = {"Ville", "ville", "Ville"};
-  deux.lignes = {{t("a"), t("b"), t("c")}};
+  const FichierLu deux = FichierLu::depuisLignes({"Ville", "ville", "Ville"}, {{t("a"), t("b"), t("c")}});
   QStringList n2;
   for (const auto& c : detecterColonnes(deux, {}, {})) n2 << c.nom;
   EXPECT_EQ(n2, QStringList({"ville", "ville_2", "ville_3"}));
@@ -412,7 +412,7 @@ QList<QList<Cellule>> tableLue(const FichierLu& lu) {
   QList<Cellule> entetes;
   for (const QString& e : lu.entetes) entetes.append(e.isEmpty() ? rien : Cellule(e));
   table.append(entetes);
-  for (const LigneLue& l : lu.lignes) table.append(l);
+  for (const LigneLue& l : essais::lignes(lu)) table.append(l);
   return table;
 }
 

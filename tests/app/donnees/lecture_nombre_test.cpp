@@ -16,7 +16,7 @@ TEST(LectureNombre, Formes) {
       {"1e999", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
       {"--1", std::nullopt}, {"%", std::nullopt}};
   for (const auto& c : cas) EXPECT_EQ(importation::lireNombre(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
-  EXPECT_FALSE(std::signbit(*importation::lireNombre("-0")));
+  EXPECT_FALSE(std::signbit(*importation::lireNombre(QStringLiteral("-0"))));
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ using importation::preparerImport;
 QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 FichierLu uneColonne(QList<Cellule> cellules) {
-  FichierLu lu;
-  lu.entetes = {"x"};
-  for (const Cellule& c : cellules) lu.lignes.append({c});
+  QList<LigneLue> lignes;
+  for (const Cellule& c : cellules) lignes.append({c});
+  FichierLu lu = FichierLu::depuisLignes({"x"}, lignes);
+  // Rows of nothing are rows still: the cleaning of a statistical file keeps them.
+  lu.nombreLignes = cellules.size();
   return lu;
 }
 
@@ -31,13 +33,13 @@ ChoixColonne nouvelle(const char* type) { return {true, u("x"), u(type), u("X"),
 
 QList<Json> valeurs(const ImportPrepare& p, qsizetype colonne = 0) {
   QList<Json> r;
-  for (const auto& l : p.lignes) r.append(l.at(colonne));
+  for (qsizetype i = 0; i < p.nombreLignes; ++i) r.append(p.valeur(i, colonne));
   return r;
 }
 
-QList<ValeurRefusee> refus(const ImportPrepare& p, qsizetype colonne = 0) {
+QList<ValeurRefusee> refus(const FichierLu& lu, const ImportPrepare& p, qsizetype colonne = 0) {
   for (const RefusColonne& r : p.refusees)
-    if (r.colonne == colonne) return r.valeurs;
+    if (r.colonne == colonne) return importation::valeursRefusees(lu, colonne, r.lignes);
   return {};
 }
 
@@ -74,9 +76,10 @@ TEST(PreparationImport, Conversions) {
       {"classement sans modalites", {t("a")}, nouvelle("classement"), {liste({"1"})}, {}},
   };
   for (const auto& c : cas) {
-    const ImportPrepare p = preparerImport(uneColonne(c.cellules), {c.choix});
+    const FichierLu lu = uneColonne(c.cellules);
+    const ImportPrepare p = preparerImport(lu, {c.choix});
     EXPECT_EQ(valeurs(p), c.attendu) << c.nom;
-    EXPECT_EQ(refus(p), c.refusees) << c.nom;
+    EXPECT_EQ(refus(lu, p), c.refusees) << c.nom;
     if (c.refusees.isEmpty()) {
       EXPECT_TRUE(p.refusees.isEmpty()) << c.nom;
     }
@@ -124,7 +127,7 @@ TEST(PreparationImport, ModalitesNouvelles) {
   const ImportPrepare p = preparerImport(lu, {nouvelle("choix_unique")});
   EXPECT_EQ(p.colonnes[0].modalites, lu.modalites->at(0));
   EXPECT_EQ(valeurs(p), (QList<Json>{Json("1"), Json("2"), Json()}));
-  EXPECT_EQ(refus(p), (QList<ValeurRefusee>{{4, u("7")}}));
+  EXPECT_EQ(refus(lu, p), (QList<ValeurRefusee>{{4, u("7")}}));
 }
 
 // A column whose file gives only non-response categories (the missing
@@ -166,11 +169,9 @@ TEST(PreparationImport, NonReponsesDuFichier) {
 }
 
 TEST(PreparationImport, ColonnesEtOrdreDesRefus) {
-  FichierLu lu;
-  lu.entetes = {"a", "b", "c", "d"};
-  lu.lignes = {{t("1"), t("x"), t("k"), t("2024-01-01")},
-               {t("z"), t("y"), t("2"), t("hier")},
-               {t("w"), t("3"), t("4"), t("demain")}};
+  const FichierLu lu = FichierLu::depuisLignes({"a", "b", "c", "d"}, {{t("1"), t("x"), t("k"), t("2024-01-01")},
+                                                                       {t("z"), t("y"), t("2"), t("hier")},
+                                                                       {t("w"), t("3"), t("4"), t("demain")}});
   const Variable existante{u("v9"), u("d"), u("D"), u("date"), {}, {}, {}};
   const QList<ChoixColonne> choix = {
       {true, u("a"), u("nombre"), u("A"), std::nullopt},
@@ -189,20 +190,20 @@ TEST(PreparationImport, ColonnesEtOrdreDesRefus) {
   EXPECT_EQ(p.colonnes[2].variableId, u("v9"));
   EXPECT_EQ(p.colonnes[2].nom, u(""));
   EXPECT_EQ(p.colonnes[2].type, u("texte"));
-  ASSERT_EQ(p.lignes.size(), 3);
-  EXPECT_EQ(p.lignes[1], (QList<Json>{Json(), Json(2), Json()}));
+  ASSERT_EQ(p.nombreLignes, 3);
+  EXPECT_EQ(p.lignesJson()[1], (QList<Json>{Json(), Json(2), Json()}));
   // Column c refuses first (row 1), then d and a on row 2.
   ASSERT_EQ(p.refusees.size(), 3);
   EXPECT_EQ(p.refusees[0].colonne, 2);
   EXPECT_EQ(p.refusees[1].colonne, 0);
   EXPECT_EQ(p.refusees[2].colonne, 3);
-  EXPECT_EQ(p.refusees[1].valeurs, (QList<ValeurRefusee>{{3, u("z")}, {4, u("w")}}));
+  EXPECT_EQ(importation::valeursRefusees(lu, 0, p.refusees[1].lignes), (QList<ValeurRefusee>{{3, u("z")}, {4, u("w")}}));
   // Nothing imported: no column, one empty row per data row.
   QList<ChoixColonne> aucune = choix;
   for (auto& c : aucune) c.importer = false;
   const ImportPrepare vide = preparerImport(lu, aucune);
   EXPECT_TRUE(vide.colonnes.isEmpty());
-  EXPECT_EQ(vide.lignes.size(), 3);
+  EXPECT_EQ(vide.nombreLignes, 3);
   EXPECT_TRUE(vide.refusees.isEmpty());
 }
 
@@ -212,20 +213,18 @@ bool memes(const ImportPrepare& a, const ImportPrepare& b) {
     if (a.colonnes[j].nom != b.colonnes[j].nom || a.colonnes[j].type != b.colonnes[j].type ||
         a.colonnes[j].variableId != b.colonnes[j].variableId || a.colonnes[j].modalites != b.colonnes[j].modalites)
       return false;
-  return a.lignes == b.lignes && a.refusees == b.refusees && a.titre == b.titre;
+  return a.lignesJson() == b.lignesJson() && a.refusees == b.refusees && a.titre == b.titre;
 }
 
 // The page prepares each column on its own and, after a change, only that
 // one again: put together, it is the import of the whole file, refusals in
 // the order they are met.
 TEST(PreparationImport, ColonnesPrepareesUneAUne) {
-  FichierLu lu;
+  FichierLu lu = FichierLu::depuisLignes({"a", "b", "c", "d"}, {{t("1"), t("x"), t("k"), t("2024-01-01")},
+                                                                 {t("z"), t("y"), t("2"), t("hier")},
+                                                                 {t("w"), rien, t("4"), t("demain")},
+                                                                 {t("5")}});
   lu.titre = u("Enquête");
-  lu.entetes = {"a", "b", "c", "d"};
-  lu.lignes = {{t("1"), t("x"), t("k"), t("2024-01-01")},
-               {t("z"), t("y"), t("2"), t("hier")},
-               {t("w"), rien, t("4"), t("demain")},
-               {t("5")}};
   QList<ChoixColonne> choix = {
       {true, u("a"), u("nombre"), u("A"), std::nullopt},
       {true, u("b"), u("choix_unique"), u("B"), std::nullopt},

@@ -141,10 +141,10 @@ TEST(LectureSas, FichierSimple) {
     EXPECT_EQ(lu.libelles, (QStringList{"Âge en années", "Ville", "Jour", ""}));
     // No value labels, no special missing value met: no category anywhere.
     EXPECT_EQ(lu.modalites, (QList<std::optional<QList<Modalite>>>(4)));
-    ASSERT_EQ(lu.lignes.size(), 3) << v8;
-    EXPECT_EQ(lu.lignes[0], (LigneLue{t("34"), t("Bouaké"), t("1960-01-01"), t("1")}));
-    EXPECT_EQ(lu.lignes[1], (LigneLue{t("-2.5"), t("Man"), t("2020-01-01"), rien}));
-    EXPECT_EQ(lu.lignes[2], (LigneLue{rien, rien, t("1959-12-31"), t("100")}));
+    ASSERT_EQ(lu.nombreLignes, 3) << v8;
+    EXPECT_EQ(lu.ligne(0), (LigneLue{t("34"), t("Bouaké"), t("1960-01-01"), t("1")}));
+    EXPECT_EQ(lu.ligne(1), (LigneLue{t("-2.5"), t("Man"), t("2020-01-01"), rien}));
+    EXPECT_EQ(lu.ligne(2), (LigneLue{rien, rien, t("1959-12-31"), t("100")}));
   }
 }
 
@@ -217,13 +217,13 @@ TEST(LectureSas, FinDesDonnees) {
   FabriqueXpt deux = f;
   deux.suite = f.octets().mid(240);
   deux.suite.replace(deux.suite.indexOf("trois"), 5, "autre");
-  EXPECT_EQ(sas_xpt::lireXpt(deux.octets()).lignes.size(), 3);
+  EXPECT_EQ(sas_xpt::lireXpt(deux.octets()).nombreLignes, 3);
   // A version 8 file stops only at a version 8 member header: a version 5
   // one is data (5 observations of its 80 bytes, after the 2 of padding).
   FabriqueXpt v8 = f;
   v8.v8 = true;
   v8.suite = enregistrement("MEMBER") + espaces("quatre", 16).repeated(5);
-  EXPECT_EQ(sas_xpt::lireXpt(v8.octets()).lignes.size(), 5 + 5 + 5);
+  EXPECT_EQ(sas_xpt::lireXpt(v8.octets()).nombreLignes, 5 + 5 + 5);
 }
 
 TEST(LectureSas, LibellesLongsVersion8) {
@@ -237,7 +237,7 @@ TEST(LectureSas, LibellesLongsVersion8) {
     const FichierLu lu = sas_xpt::lireXpt(f.octets());
     EXPECT_EQ(lu.entetes, (QStringList{"a_long", "b_tres_long_nom", "C"})) << v9;
     EXPECT_EQ(lu.libelles, (QStringList{"court", QString(60, 'x'), "remplacé"})) << v9;
-    EXPECT_EQ(lu.lignes, (QList<LigneLue>{{t("1"), t("2"), t("3")}}));
+    EXPECT_EQ(lu.enLignes(), (QList<LigneLue>{{t("1"), t("2"), t("3")}}));
   }
 }
 

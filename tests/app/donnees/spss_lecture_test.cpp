@@ -2,6 +2,7 @@
 // the dictionary, the three data layouts, texts and their encodings, and the
 // turning of labels, missing values and dates into the import's table.
 #include "aides_lecture.h"
+#include "donnees/lecture_fichier.h"
 #include "donnees/lecture_spss.h"
 #include "fabrique_spss.h"
 #include "systeme/limites_import.h"
@@ -310,25 +311,53 @@ TEST(LectureSpss, NomsLongsEtTresLonguesChaines) {
   ASSERT_EQ(s.lignes.size(), 1);
   EXPECT_EQ(s.lignes[0], (QList<CelluleSpss>{1.0, QString::fromLatin1(texte), 2.0}));
 
-  // A width announcing more segments than there are variables takes those there are.
+  // A width as long as its segments: the last one takes what remains.
   FabriqueSav g;
-  g.texte(8, "LONG").extension(14, 1, "LONG=2000");
-  g.donnees = "abc     ";
-  EXPECT_EQ(spss::lireSav(g.octets()).lignes[0], (QList<CelluleSpss>{QString("abc")}));
+  g.texte(255, "LONG").texte(8, "LONG0").extension(14, 1, "LONG=260");
+  g.donnees = QByteArray(255, 'x') + ' ' + QByteArray("abcde   ");
+  EXPECT_EQ(spss::lireSav(g.octets()).lignes[0], (QList<CelluleSpss>{QString(QByteArray(255, 'x') + "abcde")}));
 }
 
-// The width of a very long string comes from the file: the largest ones
-// still take the segments there are, with no overflow on the way.
-TEST(LectureSpss, UneLargeurDeTresLongueChaineDemesureeNeDebordePas) {
-  for (const char* largeur : {"2147483647", "2147483400", "2147483646"}) {
+// The segments of a very long string are the text variables after it: a
+// width they cannot hold would take for its own the variables that follow,
+// which would vanish from the import without a word. Such a file is
+// damaged, whatever the width (the largest ones with no overflow on the
+// way), and so is one whose segments are numbers.
+TEST(LectureSpss, UneTresLongueChaineSansSesSegmentsEstAbimee) {
+  const auto fichier = [](const QByteArray& largeur, int autres, bool nombres) {
     FabriqueSav g;
-    g.texte(8, "LONG").extension(14, 1, QByteArray("LONG=") + largeur);
-    g.donnees = "abc     ";
-    const FichierSpss s = spss::lireSav(g.octets());
-    ASSERT_EQ(s.variables.size(), 1) << largeur;
-    EXPECT_EQ(s.variables[0].largeur, QByteArray(largeur).toInt()) << largeur;
-    ASSERT_EQ(s.lignes.size(), 1) << largeur;
-    EXPECT_EQ(s.lignes[0], (QList<CelluleSpss>{QString("abc")})) << largeur;
+    g.texte(8, "LONG");
+    QByteArray donnees = "abc     ";
+    for (int k = 0; k < autres; ++k) {
+      if (nombres) g.variable(0, "N" + QByteArray::number(k)), donnees += g.f64(k);
+      else g.texte(8, "T" + QByteArray::number(k)), donnees += "texte   ";
+    }
+    g.extension(14, 1, "LONG=" + largeur);
+    g.donnees = donnees;
+    return g.octets();
+  };
+  const struct { const char* cas; QByteArray largeur; int autres; bool nombres; bool lu; } cas[] = {
+      {"seule, la plus grande largeur", "2147483647", 0, false, false},
+      {"à côté de trois autres", "2147483647", 3, true, false},
+      {"2147483400 à côté de trois textes", "2147483400", 3, false, false},
+      {"2000 sans segments", "2000", 0, false, false},
+      {"deux segments, le second un nombre", "300", 1, true, false},
+      {"deux segments, dont un texte", "300", 1, false, true},
+      {"une largeur d'un seul segment", "200", 3, true, true},
+  };
+  for (const auto& c : cas) {
+    const QByteArray octets = fichier(c.largeur, c.autres, c.nombres);
+    if (c.lu) {
+      EXPECT_NO_THROW(spss::lireSav(octets)) << c.cas;
+      continue;
+    }
+    EXPECT_THROW(spss::lireSav(octets), ErreurSpss) << c.cas;
+    try {
+      importation::lireSpss(octets);
+      ADD_FAILURE() << c.cas;
+    } catch (const ErreurImport& e) {
+      EXPECT_EQ(e.raison(), RaisonImport::illisible) << c.cas;
+    }
   }
 }
 
@@ -364,7 +393,11 @@ TEST(LectureSpss, Zlib) {
   EXPECT_EQ(raisonImport(decale), RaisonImport::illisible);
 }
 
-TEST(LectureSpss, DonneesDecodeesBornees) {
+// What an SPSS file builds follows its bytes: the blocks of a ".zsav"
+// inflate to 200 MiB at most (all of them), and then a file is read as far
+// as its bytes hold, each variable and each case counted at what the import
+// makes of it; a file that would make far more is refused before its rows.
+TEST(LectureSpss, CeQueLeFichierConstruitSuitSesOctets) {
   // zlib blocks that inflate beyond 200 MiB in all.
   FabriqueSav z;
   z.compression = 2;
@@ -372,16 +405,53 @@ TEST(LectureSpss, DonneesDecodeesBornees) {
   z.tailleBloc = 16 << 20;
   z.donnees = QByteArray(limites_import::limiteDecompresse + 8, '\0');
   EXPECT_EQ(raisonImport(z.octets()), RaisonImport::tropGros);
-  // Bytecode is bounded the same way: each code of eight spaces stands for 8
-  // bytes, 26 MB of codes for more than 200 MiB.
-  FabriqueSav b;
-  b.compression = 1;
-  b.texte(255, "T");
-  b.donnees = QByteArray(limites_import::limiteDecompresse / 8 + 8, char(254));
-  EXPECT_EQ(raisonImport(b.octets()), RaisonImport::tropGros);
-  // Just under the ceiling is read.
-  b.donnees = QByteArray(32 * 1000, char(254));
-  EXPECT_EQ(importation::lireSpss(b.octets()).lignes.size(), 1000);
+
+  // Numbers of one-byte codes: `variables` over `cas` cases.
+  const auto codes = [](int variables, int cas) {
+    FabriqueSav f;
+    f.compression = 1;
+    for (int v = 0; v < variables; ++v) f.variable(0, "V" + QByteArray::number(v));
+    f.donnees = QByteArray(qsizetype(variables) * cas, char(101)).leftJustified((qsizetype(variables) * cas + 7) / 8 * 8, '\0');
+    return f.octets();
+  };
+  const struct { const char* cas; QByteArray octets; qsizetype colonnes = -1; qsizetype lignes = 0; } cas[] = {
+      // A case a byte: its respondents would cost far more than the file.
+      {"32 000 000 codes d'un octet pour une variable (33 Mo)", codes(1, 32'000'000)},
+      {"un million de variables pour un cas (40 Mo)",
+       [] {
+         FabriqueSav f;
+         for (int v = 0; v < 1'000'000; ++v) f.variable(0, "V" + QByteArray::number(v));
+         f.donnees = QByteArray(8'000'000, '\0');
+         return f.octets();
+       }()},
+      {"6 000 variables sur 100 cas", codes(6000, 100), 6000, 100},
+      // Without labels, a variable is 32 bytes of dictionary for 1 KiB of import.
+      {"6 000 variables sans libellé sur 60 cas", codes(6000, 60), 6000, 60},
+      {"6 000 variables sans libellé sur 40 cas", codes(6000, 40)},
+      // A case costs the import 48 bytes and a value 8: six one-byte values
+      // a case are enough, five are not.
+      {"un million de cas de six variables", codes(6, 1'000'000), 6, 1'000'000},
+      {"un million de cas de cinq variables", codes(5, 1'000'000)},
+      // Eight spaces a code for a text of 255: 819,200 cases of nothing.
+      {"26 Mo de cas vides",
+       [] {
+         FabriqueSav b;
+         b.compression = 1;
+         b.texte(255, "T");
+         b.donnees = QByteArray(limites_import::limiteDecompresse / 8, char(254));
+         return b.octets();
+       }(),
+       1, 819'200},
+  };
+  for (const auto& c : cas) {
+    if (c.colonnes < 0) {
+      EXPECT_EQ(raisonImport(c.octets), RaisonImport::tropGros) << c.cas;
+      continue;
+    }
+    const FichierLu lu = importation::lireFichier(QStringLiteral("x.sav"), c.octets);
+    EXPECT_EQ(lu.entetes.size(), c.colonnes) << c.cas;
+    EXPECT_EQ(lu.nombreLignes, c.lignes) << c.cas;
+  }
 }
 
 // A zlib block inflates no further than the trailer says: 64 MiB of data in
@@ -394,7 +464,7 @@ TEST(LectureSpss, UnBlocNeGonflePasAuDelaDeSaTailleDeclaree) {
   z.variable(0, "X");
   z.tailleBloc = 64 << 20;
   z.donnees = QByteArray(64 << 20, '\0') + z.codes({101, 252});
-  EXPECT_EQ(importation::lireSpss(z.octets()).lignes.size(), 1);
+  EXPECT_EQ(importation::lireSpss(z.octets()).nombreLignes, 1);
   z.tailleDeclareeBloc = 4 << 20;
   EXPECT_LT(z.octets().size(), 1 << 20);
   EXPECT_EQ(raisonImport(z.octets()), RaisonImport::tropGros);
@@ -432,7 +502,7 @@ TEST(LectureSpss, Dates) {
     g.variable(0, "D", {}, static_cast<std::uint32_t>(c.format) << 16 | 0x0b00);
     g.donnees = f.donnees;
     const FichierLu lu = importation::lireSpss(g.octets());
-    EXPECT_EQ(lu.lignes[0][0], c.attendu) << c.format << " " << c.valeur;
+    EXPECT_EQ(lu.cellule(0, 0), c.attendu) << c.format << " " << c.valeur;
     EXPECT_FALSE(lu.modalites->at(0).has_value());
   }
 }

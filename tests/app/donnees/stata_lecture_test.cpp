@@ -50,10 +50,10 @@ TEST(LectureStata, ToutesLesVersions) {
       const FichierLu lu = stata::lireDta(exemple(release, gros).octets());
       EXPECT_EQ(lu.entetes, (QStringList{"age", "poids", "ville", "reponse"})) << release << gros;
       EXPECT_EQ(lu.libelles, (QStringList{"Âge", "Poids", "", "Réponse"})) << release;
-      ASSERT_EQ(lu.lignes.size(), 3) << release << gros;
-      EXPECT_EQ(lu.lignes[0], (LigneLue{t("34"), t("61.5"), t("Abidja"), t("1")})) << release << gros;
-      EXPECT_EQ(lu.lignes[1], (LigneLue{rien, t("2"), rien, t("9")})) << release << gros;
-      EXPECT_EQ(lu.lignes[2], (LigneLue{t("-5"), rien, t("Man"), t("2")})) << release << gros;
+      ASSERT_EQ(lu.nombreLignes, 3) << release << gros;
+      EXPECT_EQ(lu.ligne(0), (LigneLue{t("34"), t("61.5"), t("Abidja"), t("1")})) << release << gros;
+      EXPECT_EQ(lu.ligne(1), (LigneLue{rien, t("2"), rien, t("9")})) << release << gros;
+      EXPECT_EQ(lu.ligne(2), (LigneLue{t("-5"), rien, t("Man"), t("2")})) << release << gros;
       ASSERT_TRUE(lu.modalites && lu.modalites->size() == 4);
       EXPECT_EQ(lu.modalites->at(3),
                 (QList<Modalite>{{"1", "Oui", false}, {"2", "Non", false}, {"9", "NSP", false}}))
@@ -254,7 +254,7 @@ TEST(LectureStata, OctetsApresLesTables) {
   for (const int release : {113, 115}) {
     FabriqueDta f = exemple(release);
     f.apres = "xyz";
-    EXPECT_EQ(stata::lireDta(f.octets()).lignes.size(), 3);
+    EXPECT_EQ(stata::lireDta(f.octets()).nombreLignes, 3);
     f.apres = "wxyz";
     EXPECT_EQ(raison(f.octets()), RaisonImport::illisible);
   }
@@ -298,7 +298,7 @@ TEST(LectureStata, ComptesDeclaresSansOctets) {
   FabriqueDta vide;
   vide.vars = {{0, "rien"}};
   vide.nombreLignes = std::uint64_t{1} << 60;
-  EXPECT_EQ(stata::lireDta(vide.octets()).lignes.size(), 0);
+  EXPECT_EQ(stata::lireDta(vide.octets()).nombreLignes, 0);
   FabriqueDta aucune;
   aucune.nombreLignes = std::uint64_t{1} << 60;
   EXPECT_EQ(stata::lireDta(aucune.octets()).entetes.size(), 0);

@@ -278,9 +278,9 @@ TEST_F(ExportDonnees, NonReponsesSansCodeDites) {
                                        "simples.",
                                        TmGenreAlerte::avertissement}));
   const FichierLu lu = stata::lireDta(appareil_.enregistres.last().second);
-  ASSERT_EQ(lu.lignes.size(), 2);
-  EXPECT_EQ(lu.lignes[0].value(1), std::nullopt);
-  EXPECT_EQ(lu.lignes[1].value(1), QStringLiteral("5"));
+  ASSERT_EQ(lu.nombreLignes, 2);
+  EXPECT_EQ(lu.cellule(0, 1), std::nullopt);
+  EXPECT_EQ(lu.cellule(1, 1), QStringLiteral("5"));
   exporter(FormatExport::sas);
   EXPECT_EQ(message(), (MessageDonnees{"2 lignes exportées.", TmGenreAlerte::information}));
   // SPSS holds the 27 codes as the range 101 to 127, which holds no answer.

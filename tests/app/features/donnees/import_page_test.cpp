@@ -121,10 +121,10 @@ TEST_F(PageImport, SelecteurAnnuleEnPanneOuFichierIllisible) {
       {false, "enquete.doc", "a;b\n1;2\n", "Ce fichier n'est pas reconnu. Choisissez un fichier Excel (.xlsx), CSV, "
                                            "SPSS (.sav), Stata (.dta) ou SAS (.xpt)."},
       {false, "vide.csv", "a;b\n", "Ce fichier ne contient aucune ligne de données."},
-      // 40 KB, yet more columns than the page shows cards.
+      // 20 KB for 10,000 columns: far more than its bytes hold.
       {false, "large.csv", "c" + QByteArray(";c").repeated(10000) + "\n1\n",
-       "Ce fichier a plus de 2\u202F000 colonnes : Tessamuro en importe 2\u202F000 au plus. Enregistrez à part les "
-       "colonnes utiles, puis réessayez."},
+       "Ce fichier est trop volumineux : Tessamuro importe des fichiers de 100 Mo au plus, dont aucune partie ne "
+       "dépasse 200 Mo une fois décompressée. Réduisez-le ou découpez-le, puis réessayez."},
   };
   for (const auto& c : cas) {
     etat_->fermerMessage();
@@ -176,7 +176,7 @@ TEST_F(PageImport, ImportDeBoutEnBoutPuisAnnulation) {
   ImportPage* p = pages.front();
   EXPECT_TRUE(p->isVisible());
   EXPECT_EQ(p->geometry(), ecran_.rect());
-  EXPECT_EQ(p->prepare().lignes.size(), 120);
+  EXPECT_EQ(p->prepare().nombreLignes, 120);
   auto* bouton = essais::trouver<TmBouton>(*p, u("importer"));
   ASSERT_NE(bouton, nullptr);
   EXPECT_EQ(bouton->libelle(), u("Importer 120 lignes"));
@@ -429,9 +429,7 @@ TEST_F(PageImport, TitreEtLignesVidesDUnFichierStata) {
   EXPECT_EQ(json_souple::texte(import->detail, "titre"), u("Enquête de validation 2024"));
   projet.fermer();
   essais::Langue anglais(QLocale::English);
-  FichierLu lu;
-  lu.entetes = {"x"};
-  lu.lignes = {{std::nullopt}, {std::nullopt}, {u("a")}};
+  FichierLu lu = FichierLu::depuisLignes({"x"}, {{std::nullopt}, {std::nullopt}, {u("a")}});
   lu.titre = u("Survey");
   EXPECT_EQ(import_page::resume(lu), u("3 rows · 1 column · 2 empty rows"));
   EXPECT_EQ(import_page::texteTitre(lu), u("File label: “Survey”"));
@@ -520,9 +518,7 @@ TEST(TextesImport, Phrases) {
   EXPECT_EQ(import_page::texteImporte(2, u("a.csv")), u("2 rows imported from a.csv."));
   EXPECT_EQ(import_page::titreColonne(u(""), 0), u("Column 1, no header"));
   EXPECT_EQ(AppLocalizations::of().importResume(1, 2), u("1 row · 2 columns"));
-  FichierLu lu;
-  lu.entetes = {"x"};
-  lu.lignes = {{std::nullopt}, {u("b")}, {u("b")}, {u("a")}, {u("c")}, {u("d")}};
+  const FichierLu lu = FichierLu::depuisLignes({"x"}, {{std::nullopt}, {u("b")}, {u("b")}, {u("a")}, {u("c")}, {u("d")}});
   EXPECT_EQ(import_page::exemples(lu, 0), QStringList({"b", "a", "c"}));
 }
 

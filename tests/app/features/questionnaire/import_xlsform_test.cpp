@@ -239,17 +239,15 @@ TEST_F(ImportXlsform, MessagesDeRefusDansLesDeuxLangues) {
        "This file is not an XLSForm: it needs a \"survey\" sheet with the \"type\" and \"name\" columns."},
       {RaisonXlsform::vide, "Ce XLSForm ne contient aucune question que Tessamuro sait reprendre.",
        "This XLSForm contains no question that Tessamuro can import."},
-      // The bounds in each language's digits: a narrow no-break space groups
-      // French thousands.
+      // The bound on answers in each language's digits: a narrow no-break
+      // space groups French thousands.
       {RaisonXlsform::tropGros,
        "Ce fichier est trop volumineux : Tessamuro importe des fichiers de 100 Mo au plus, dont aucune partie ne "
-       "dépasse 200 Mo une fois décompressée, et de 2\u202F000\u202F000 cellules au plus totalisant "
-       "32\u202F000\u202F000 caractères au plus ; un questionnaire propose au plus 1\u202F000\u202F000 réponses en "
+       "dépasse 200 Mo une fois décompressée ; un questionnaire propose au plus 1\u202F000\u202F000 réponses en "
        "tout, chaque langue comptée à part. Réduisez-le ou découpez-le, puis réessayez.",
        "This file is too large: Tessamuro imports files of up to 100 MB, none of whose parts exceeds 200 MB once "
-       "uncompressed, and of up to 2,000,000 cells holding up to 32,000,000 characters in all; a questionnaire "
-       "offers up to 1,000,000 answers in all, each language counted apart. Make it smaller or split it, then try "
-       "again."},
+       "uncompressed; a questionnaire offers up to 1,000,000 answers in all, each language counted apart. Make it "
+       "smaller or split it, then try again."},
   };
   const auto& fr = app_localizations::lookupAppLocalizations(QLocale(QLocale::French));
   const auto& en = app_localizations::lookupAppLocalizations(QLocale(QLocale::English));
