@@ -10,6 +10,7 @@
 #include "design/flux.h"
 #include "design/entete.h"
 #include "design/indicateurs.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/texte_iu.h"
@@ -117,7 +118,7 @@ void PapierPage::verifier(const LecturePapier& lecture) {
   connect(page, &VerificationPage::fermee, this, &PapierPage::fermerVerification);
   verification_ = page;
   entete_->hide();
-  if (corps_) corps_->hide();
+  if (QWidget* corps = reconstruction_->contenu()) corps->hide();
   racine_->addWidget(page, 1);
   page->show();
 }
@@ -137,7 +138,7 @@ void PapierPage::fermerVerification(bool confirmee) {
   disposition::retirer(verification_);
   verification_ = nullptr;
   entete_->show();
-  if (corps_) corps_->show();
+  if (QWidget* corps = reconstruction_->contenu()) corps->show();
   // A confirmed sheet left the list and joined the data.
   if (confirmee) lire();
 }

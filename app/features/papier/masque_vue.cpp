@@ -10,6 +10,7 @@
 #include "design/disposition.h"
 #include "design/indicateurs.h"
 #include "design/page_annotee.h"
+#include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -148,9 +149,10 @@ QWidget* PapierPage::cartePage(int index) {
       .surRectangle = [this, index](double x, double y, double l, double h) { tracer(index, Cadre{x, y, l, h}); }};
   // The page view of an image outlives the rebuilds: its picture is decoded
   // and scaled once.
-  TmPageAnnotee* vue = vuesPages_.value(page.image);
+  const QString cle = QStringLiteral("page-annotee:") + page.image;
+  auto* vue = static_cast<TmPageAnnotee*>(reconstruction_->reprendre(cle));
   if (vue) vue->setParametres(std::move(p));
-  else vuesPages_.insert(page.image, vue = new TmPageAnnotee(std::move(p)));
+  else reconstruction_->garder(cle, vue = new TmPageAnnotee(std::move(p)));
   vue->setObjectName(QStringLiteral("page-annotee"));
   vue->setMaximumWidth(large_ ? papier_page::largeurPageLarge : papier_page::largeurPageEtroite);
   auto* centre = new QHBoxLayout;

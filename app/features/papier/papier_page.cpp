@@ -7,6 +7,7 @@
 #include "design/formulaire.h"
 #include "design/indicateurs.h"
 #include "design/page_annotee.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
@@ -15,8 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessamuro {
@@ -168,15 +167,10 @@ void PapierPage::choisirOnglet(Onglet onglet) {
   reconstruire();
 }
 
-void PapierPage::reconstruire() {
+QWidget* PapierPage::construireCorps() {
   entete_->setCompact(!large_);
   entete_->setSousTitre(papier_page::sousTitre(masque_));
 
-  // The kept page views leave the old body before it goes.
-  for (const QPointer<TmPageAnnotee>& vue : std::as_const(vuesPages_))
-    if (vue) vue->setParent(nullptr);
-  const int defile = corps_ ? corps_->property("defile").toInt() : 0;
-  if (corps_) disposition::retirer(corps_);
   auto* corps = disposition::colonne(0);
   corps->setObjectName(QStringLiteral("corps"));
   QVBoxLayout* racine = disposition::couche(corps);
@@ -243,22 +237,12 @@ void PapierPage::reconstruire() {
   c->addStretch(1);
 
   auto* defilement = disposition::colonneCentree(colonne, QMargins(marge, TmEcart::moyen, marge, marge));
+  // A change made far down the page keeps the user where he was.
+  TmReconstruction::nommer(defilement, QStringLiteral("papier-defilement"));
   racine->addWidget(defilement, 1);
-  racine_->addWidget(corps, 1);
-  corps_ = corps;
   // The verification screen keeps the place while it is open.
   if (verification_) corps->hide();
-  // Views of pages no longer in the template go.
-  for (auto it = vuesPages_.begin(); it != vuesPages_.end();) {
-    if (*it && !(*it)->parent()) delete it->data();
-    if (!*it) it = vuesPages_.erase(it);
-    else ++it;
-  }
-  // A change made far down the page keeps the user where he was.
-  QScrollBar* barreDefilement = defilement->verticalScrollBar();
-  connect(barreDefilement, &QScrollBar::valueChanged, corps, [corps](int v) { corps->setProperty("defile", v); });
-  corps->setProperty("defile", defile);
-  QTimer::singleShot(0, barreDefilement, [barreDefilement, defile] { barreDefilement->setValue(defile); });
+  return corps;
 }
 
 }  // namespace tessamuro

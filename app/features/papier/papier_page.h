@@ -44,7 +44,6 @@ namespace tessamuro {
 
 class TmBarreHaute;
 class TmDialogue;
-class TmPageAnnotee;
 class TmTexte;
 
 namespace papier_page {
@@ -217,7 +216,7 @@ class PapierPage : public PageFichier {
   void dire(const QString& texte, TmGenreAlerte genre = TmGenreAlerte::information);
   void remplacerPage(int index, const PageMasque& page);
   void enregistrer(const Masque& masque);
-  void reconstruire() override;
+  QWidget* construireCorps() override;
   // Shows the progress text, in place when a task is already running.
   void montrerOccupation(const QString& texte);
   void effacerOccupation();
@@ -248,9 +247,6 @@ class PapierPage : public PageFichier {
   std::optional<QString> occupation_;
   std::optional<std::pair<QString, TmGenreAlerte>> message_;
   std::optional<int> pageTracee_;
-  // The annotated page of each template picture, kept across rebuilds so
-  // that its picture is decoded and scaled once.
-  QHash<QString, QPointer<TmPageAnnotee>> vuesPages_;
   // A page just scanned, already decoded on its worker, for its first view.
   QHash<QString, QImage> apercus_;
   QPointer<QWidget> verification_;

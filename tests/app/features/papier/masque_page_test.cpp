@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QTest>
 
 namespace tessamuro {
 namespace {
@@ -475,6 +477,51 @@ TEST_F(MasquePage, AlerteDErreurGardee) {
     ASSERT_NE(w("erreur"), nullptr);
     EXPECT_EQ(w<TmAlerte>("erreur")->texte(), "The project could not be read or saved.");
   }
+}
+
+// Made again under the user's hands, the template tab keeps their place:
+// scrolled down to the second page, its drawing button, pressed by a click
+// then by Space, keeps the focus and the page stays where it was; so does
+// the focus when the window crosses into the narrow layout.
+TEST_F(MasquePage, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  ProjetPapier projet;
+  ajouterPageVierge(projet, blanchePage1());
+  ajouterPageVierge(projet, pagesImprimees(exemple::complet())[1]);
+  projet_ = &projet;
+  page_ = std::make_unique<PapierPage>(projet.chemin(), appareil_, QStringLiteral("poste-1"));
+  page_->resize(1280, 600);
+  montrerActive(*page_);
+  attendre();
+  ASSERT_EQ(page_->masque().pages.size(), 2u);
+  const auto defilement = [&] { return w<QScrollArea>(QStringLiteral("defilement")); };
+  const auto tracer = [&] {
+    QWidget* carte = w(QStringLiteral("page-2"));
+    return carte ? carte->findChild<TmBouton*>("tracer") : nullptr;
+  };
+  ASSERT_NE(defilement(), nullptr);
+  ASSERT_NE(tracer(), nullptr);
+  defilement()->ensureWidgetVisible(tracer());
+  attendre();
+  const int bas = decalage(defilement());
+  ASSERT_GT(bas, 0);
+
+  cliquerSouris(tracer());
+  EXPECT_EQ(page_->pageTracee(), 1);
+  EXPECT_EQ(tracer()->text(), "Terminer le tracé");
+  EXPECT_EQ(decalage(defilement()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), tracer());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  EXPECT_FALSE(page_->pageTracee());
+  EXPECT_EQ(tracer()->text(), "Tracer une zone d'écriture");
+  EXPECT_EQ(decalage(defilement()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), tracer());
+
+  page_->resize(900, 600);
+  attendre();
+  ASSERT_FALSE(page_->large());
+  EXPECT_EQ(QApplication::focusWidget(), tracer());
 }
 
 // The factory the project page is given makes the screen on the path; its
