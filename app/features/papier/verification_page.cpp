@@ -7,6 +7,7 @@
 #include "features/papier/papier_page.h"
 
 #include "design/champ.h"
+#include "design/reconstruction.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "papier/images.h"
@@ -96,6 +97,9 @@ std::vector<ZoneTexte> zonesDePage(const std::vector<VerificationPage::Champ>& c
 VerificationPage::VerificationPage(const QString& chemin, QString repondant, Appareil& appareil, QWidget* parent)
     : PageFichier(chemin, parent), repondant_(std::move(repondant)), appareil_(appareil) {
   poserEntete(papier_page::titreQuestionnaire(0), [this] { emit fermee(false); });
+  // A box ticked or a page turned changes its pane in place, keeping the
+  // user's place as a whole rebuild does.
+  rafraichissement_ = new TmReconstruction(this, [this] { rafraichirMaintenant(); });
   reconstruire();
   // Loading starts once the screen has drawn its spinner.
   QPointer<VerificationPage> moi(this);
@@ -173,7 +177,8 @@ void VerificationPage::choisir(const QString& cible, const QString& code) {
 void VerificationPage::allerPage(int page) {
   if (page < 0 || page >= int(pages_.size()) || page == page_) return;
   page_ = page;
-  remplirImage();
+  imageARefaire_ = true;
+  rafraichissement_->reconstruire();
 }
 
 void VerificationPage::valider() {

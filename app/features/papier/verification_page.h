@@ -103,11 +103,13 @@ class VerificationPage : public PageFichier {
 
  private:
   QCoro::Task<> charger();
-  void reconstruire() override;
+  QWidget* construireCorps() override;
   QWidget* vueImage();
   QWidget* vueChamps();
   QWidget* blocChamp(const Champ& champ);
+  // The fields of those targets made again in place, through `rafraichissement_`.
   void rafraichir(const QStringList& cibles);
+  void rafraichirMaintenant();
   void remplirImage();
   std::vector<TmZonePage> zonesDe(int page) const;
   bool multiple(const QString& cible) const { return multiples_.contains(cible); }
@@ -137,6 +139,9 @@ class VerificationPage : public PageFichier {
   QPointer<TmPageAnnotee> vuePage_;
   QPointer<QScrollArea> defilementChamps_;
   QHash<QString, QPointer<QWidget>> blocs_;
+  TmReconstruction* rafraichissement_ = nullptr;
+  QStringList aRafraichir_;
+  bool imageARefaire_ = false;
 };
 
 }  // namespace tessamuro

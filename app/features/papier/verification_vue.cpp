@@ -13,14 +13,16 @@
 #include "design/entete.h"
 #include "design/indicateurs.h"
 #include "design/page_annotee.h"
+#include "design/reconstruction.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/texte_iu.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tessamuro {
 
@@ -64,7 +66,7 @@ std::vector<TmZonePage> VerificationPage::zonesDe(int page) const {
   return zones;
 }
 
-void VerificationPage::reconstruire() {
+QWidget* VerificationPage::construireCorps() {
   entete_->setCompact(!large_);
   entete_->setTitre(papier_page::titreQuestionnaire(numero_));
   entete_->setSousTitre(lecture_ ? verification_page::sousTitre(lecture_->exemplaire, int(aConfirmer_.size()))
@@ -75,8 +77,6 @@ void VerificationPage::reconstruire() {
   valider->setIcone(QStringLiteral("check"));
   if (charge_ && questionnaire_ && lecture_ && !erreur_) valider->setAction([this] { this->valider(); });
 
-  if (vuePage_) vuePage_->setParent(nullptr);
-  if (corps_) disposition::retirer(corps_);
   blocs_.clear();
   auto* corps = disposition::colonne(0);
   corps->setObjectName(QStringLiteral("corps"));
@@ -125,9 +125,7 @@ void VerificationPage::reconstruire() {
     disposition::couche(pied)->addWidget(valider);
     racine->addWidget(pied);
   }
-  racine_->addWidget(corps, 1);
-  corps_ = corps;
-  if (vuePage_ && !vuePage_->parent()) delete vuePage_.data();
+  return corps;
 }
 
 // --- Image pane ----------------------------------------------------------------------------------
@@ -257,6 +255,8 @@ QWidget* VerificationPage::blocChamp(const Champ& champ) {
                                  .multiple = multiple(champ.cible),
                                  .compact = large_});
       choix->setObjectName(QStringLiteral("case-") + boite.code);
+      // Codes repeat from question to question: the focus finds its box again by both.
+      TmReconstruction::nommer(choix, QStringLiteral("case:%1:%2").arg(champ.cible, boite.code));
       c->addWidget(choix);
     }
   } else {
@@ -269,6 +269,7 @@ QWidget* VerificationPage::blocChamp(const Champ& champ) {
     if (TmControleurTexte* controleur = textes_.value(champ.cible)) {
       auto* saisie = new TmChamp(texteIu("Réponse saisie", "Answer typed"), controleur);
       saisie->setObjectName(QStringLiteral("reponse-saisie"));
+      TmReconstruction::nommer(saisie, QStringLiteral("reponse:") + champ.cible);
       saisie->setLignes(2);
       // The label above, the help inside the empty field.
       saisie->setLibelleAuDessus(true);
@@ -292,7 +293,14 @@ QWidget* VerificationPage::blocChamp(const Champ& champ) {
 }
 
 void VerificationPage::rafraichir(const QStringList& cibles) {
-  for (const QString& cible : cibles) {
+  for (const QString& cible : cibles)
+    if (!aRafraichir_.contains(cible)) aRafraichir_ << cible;
+  rafraichissement_->reconstruire();
+}
+
+void VerificationPage::rafraichirMaintenant() {
+  if (std::exchange(imageARefaire_, false)) remplirImage();
+  for (const QString& cible : std::exchange(aRafraichir_, {})) {
     QWidget* p = blocs_.value(cible);
     if (!p) continue;
     for (const Champ& champ : champs_)

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace tessamuro {
 namespace {
@@ -390,6 +391,55 @@ TEST_F(Verification, Choisir) {
     for (const TmZonePage& z : w<TmPageAnnotee>("page-annotee")->parametres().zones)
       if (z.genre == TmGenreZone::libre) ++libres;
     EXPECT_EQ(libres, 11);  // the scale's boxes, still to confirm
+  }
+}
+
+// Made again under the user's hands, the screen keeps their place: a box
+// far down the fields, ticked by a click then by Space, keeps the focus and
+// the fields stay scrolled where they were; the answer being typed keeps the
+// focus and the caret as the window crosses into the narrow layout and back.
+TEST_F(Verification, LaPlaceDeLUtilisateurTientAuxReconstructions) {
+  feuille();
+  page_ = std::make_unique<VerificationPage>(projet_->chemin(), lecture_.repondant, appareil_);
+  page_->resize(1280, 600);
+  montrerActive(*page_);
+  attendreQue([&] { return page_->charge(); });
+  attendre();
+  const auto champs = [&] { return w<QScrollArea>("defilement-champs"); };
+  const auto ecole = [&] { return boite("q-services#b", "1"); };
+  ASSERT_NE(champs(), nullptr);
+  ASSERT_NE(ecole(), nullptr);
+  champs()->ensureWidgetVisible(ecole());
+  attendre();
+  const int bas = decalage(champs());
+  ASSERT_GT(bas, 0);
+
+  cliquerSouris(ecole());
+  EXPECT_EQ(page_->valeurs("q-services#b"), QStringList{"1"});
+  EXPECT_EQ(decalage(champs()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), ecole());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  EXPECT_EQ(page_->valeurs("q-services#b"), QStringList{});
+  EXPECT_EQ(decalage(champs()), bas);
+  EXPECT_EQ(QApplication::focusWidget(), ecole());
+
+  const auto saisie = [&] { return bloc("q-nom")->findChild<TmChamp*>("reponse-saisie")->editeur(); };
+  champs()->ensureWidgetVisible(saisie());
+  attendre();
+  cliquerSouris(saisie());
+  frapper("Kati");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  ASSERT_EQ(QApplication::focusWidget(), saisie());
+  ASSERT_EQ(caret(), 3);
+  for (const int largeur : {1000, 1280}) {
+    SCOPED_TRACE(largeur);
+    page_->resize(largeur, 600);
+    attendre();
+    EXPECT_EQ(w("pied") != nullptr, largeur < 1024);
+    EXPECT_EQ(QApplication::focusWidget(), saisie());
+    EXPECT_EQ(caret(), 3);
+    EXPECT_EQ(page_->texte("q-nom")->texte(), "Kati");
   }
 }
 
