@@ -59,7 +59,7 @@ TmAlerte* PageFichier::alerteMessage(const QString& texte, TmGenreAlerte genre, 
 void PageFichier::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const bool large = width() >= TmGabarit::largeurCompacte;
-  if (large == large_ && (corps_ || (reconstruction_ && reconstruction_->contenu()))) return;
+  if (large == large_ && reconstruction_ && reconstruction_->contenu()) return;
   large_ = large;
   reconstruire();
 }

@@ -10,7 +10,6 @@
 #include "design/genres.h"
 #include "projet/fichier_projet.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -41,8 +40,8 @@ class PageFichier : public QWidget {
   // The same for an operation that opens and closes the file itself.
   bool sansErreurFichier(const std::function<void()>& operation);
   // Builds the body again now, or at the release of the mouse button held on
-  // the page. (A page not yet on the mechanism builds its body itself.)
-  virtual void reconstruire();
+  // the page.
+  void reconstruire();
   // The body of the state, put in the place of the last one; the header is
   // brought up to date here too.
   virtual QWidget* construireCorps() { return nullptr; }
@@ -58,8 +57,6 @@ class PageFichier : public QWidget {
   QString chemin_;
   bool erreur_ = false;
   bool large_ = true;
-  // The body the last rebuild made, for a page that builds it itself.
-  QPointer<QWidget> corps_;
   TmBarreHaute* entete_ = nullptr;
   QVBoxLayout* racine_ = nullptr;
   TmReconstruction* reconstruction_ = nullptr;
