@@ -206,6 +206,18 @@ void amenerEnVue(QWidget* w) {
   }
 }
 
+// Whether some of `w` shows in the nearest scroll area around it (true
+// outside any).
+bool enVue(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    auto* zone = qobject_cast<QScrollArea*>(p);
+    if (!zone || !zone->widget()) continue;
+    const QRect r(w->mapTo(zone->viewport(), QPoint(0, 0)), w->size());
+    return zone->viewport()->rect().intersects(r);
+  }
+  return true;
+}
+
 // The widget kept under `cle`, else the first shown under `racine` with it.
 QWidget* parCle(const QHash<QString, QPointer<QWidget>>& gardes, const QWidget* racine, const QString& cle) {
   if (QWidget* w = gardes.value(cle)) return w;
@@ -227,6 +239,8 @@ struct TmReconstruction::Place {
   qsizetype rang = -1;
   const QMetaObject* classe = nullptr;
   QString nom;
+  // Some of it showed: the build must not take it out of sight.
+  bool vu = false;
   bool texte = false;
   int ancre = 0;
   int curseur = 0;
@@ -373,6 +387,7 @@ void TmReconstruction::construireMaintenant() {
     place.dedans = true;
     place.focus = f;
     place.raison = Suivi::instance().raisonFocus();
+    place.vu = enVue(f);
     place.texte = lireCurseur(f, place.ancre, place.curseur);
     for (QWidget* p = f; p && p != vue_; p = p->parentWidget()) {
       if (const QString cle = cleDe(p); !cle.isEmpty()) {
@@ -441,16 +456,24 @@ void TmReconstruction::construireMaintenant() {
   // The focused widget may be gone already (deleted at once by the build):
   // its key still names its successor.
   if (!place.dedans) return;
+  // The offsets kept, a build laid out otherwise (the window crossed into
+  // another layout) may leave the field being used out of sight: it is
+  // brought back by the least scroll.
+  const auto garderEnVue = [&place](QWidget* w) {
+    if (place.vu && !enVue(w)) amenerEnVue(w);
+  };
   if (place.focus && place.focus->isVisible() && vue_->isAncestorOf(place.focus)) {
     // The same widget, with its text, caret and selection as they were.
     place.focus->setFocus(place.raison);
     place.focus->removeEventFilter(&tenu);
+    garderEnVue(place.focus);
     return;
   }
   if (place.focus) place.focus->removeEventFilter(&tenu);
   if (QWidget* cible = successeur(place)) {
     cible->setFocus(place.raison);
     if (place.texte) ecrireCurseur(cible, place.ancre, place.curseur);
+    garderEnVue(cible);
   } else if (repliFocus_) {
     repliFocus_();
   }

@@ -34,6 +34,7 @@ class Vue : public QWidget {
   // The old build deleted at once, as a scroll area does with the content it is given.
   bool aussitot = false;
   bool sansBouton = false;
+  int hauteurLignes = 40;
   int constructions = 0;
   int clics = 0;
   TmReconstruction* r;
@@ -102,7 +103,7 @@ class Vue : public QWidget {
 
   QLabel* ligne(int i) {
     auto* t = new QLabel(QStringLiteral("Ligne %1 : %2 / %3").arg(i).arg(garde, neuf));
-    t->setFixedHeight(40);
+    t->setFixedHeight(hauteurLignes);
     return t;
   }
 
@@ -251,6 +252,31 @@ TEST_F(Reconstruction, LeChampSansCleDUnGroupePasseAuChampPareilDuSuccesseur) {
     EXPECT_EQ(caret(), avant.size() + 2);
     EXPECT_EQ(decalage(defilement), haut);
   }
+}
+
+// A build laid out otherwise (rows grown above the field, as when the window
+// crosses into another layout) would leave the field being typed in out of
+// sight at the offset kept: it comes back into view, focus and caret kept.
+// A field already in sight keeps the offset as it is.
+TEST_F(Reconstruction, LeChampTapeResteEnVueQuandLaDispositionChange) {
+  auto* neuf = w<QLineEdit>(QStringLiteral("neuf"));
+  amener(neuf);
+  cliquerSouris(neuf);
+  frapper(QStringLiteral("abc"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  const int avant = decalage(defilement);
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(decalage(defilement), avant);
+
+  vue->hauteurLignes = 120;
+  vue->r->prevoir();
+  attendre();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), QStringLiteral("neuf"));
+  EXPECT_EQ(caret(), 2);
+  EXPECT_TRUE(enVue(focus)) << decalage(defilement);
 }
 
 TEST_F(Reconstruction, LesDefilementsGardentLeurDecalage) {

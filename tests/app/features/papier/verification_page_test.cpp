@@ -440,6 +440,9 @@ TEST_F(Verification, LaPlaceDeLUtilisateurTientAuxReconstructions) {
     EXPECT_EQ(QApplication::focusWidget(), saisie());
     EXPECT_EQ(caret(), 3);
     EXPECT_EQ(page_->texte("q-nom")->texte(), "Kati");
+    // Still in sight, though the layout changed under the offset kept.
+    const QRect vu(saisie()->mapTo(champs()->viewport(), QPoint(0, 0)), saisie()->size());
+    EXPECT_TRUE(champs()->viewport()->rect().intersects(vu)) << decalage(champs());
   }
 }
 
