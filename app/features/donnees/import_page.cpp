@@ -99,6 +99,8 @@ namespace {
 
 // What one turn of the event loop may spend making or remaking cards.
 constexpr qint64 budgetTourMs = 8;
+// How long cards not laid out yet wait before they are judged again.
+constexpr int repos = 80;
 
 QString nomType(const QString& type) {
   if (type == u"nombre") return texteIu("Nombre", "Number");
@@ -240,8 +242,10 @@ class ImportPage::Carte : public TmCarte {
     if (proche == proche_) return;
     if (!proche && nomEtType_) {
       // Only a card laid out gives its place.
-      if (!nomEtType_->isVisible() || nomEtType_->height() <= 0) return;
-      page_.hauteursChamps_[nomEtType_->large() ? 1 : 0] = nomEtType_->height();
+      if (!testAttribute(Qt::WA_Resized) || !nomEtType_->isVisible() || nomEtType_->height() <= 0) return;
+      // The height its arrangement asks for: a card just made at another
+      // width may not have been laid out again since it changed arrangement.
+      page_.hauteursChamps_[nomEtType_->large() ? 1 : 0] = nomEtType_->sizeHint().height();
     }
     proche_ = proche;
     construirePartie();
@@ -392,6 +396,10 @@ ImportPage::ImportPage(DonneesEtat& etat, const QString& nomFichier, const QByte
   connect(barre, &QScrollBar::rangeChanged, this, &ImportPage::demanderCartes);
   connect(barre, &QScrollBar::valueChanged, this, &ImportPage::demanderSuivi);
   connect(barre, &QScrollBar::rangeChanged, this, &ImportPage::demanderSuivi);
+  reprise_ = new QTimer(this);
+  reprise_->setSingleShot(true);
+  reprise_->setInterval(repos);
+  connect(reprise_, &QTimer::timeout, this, &ImportPage::demanderSuivi);
   redessiner();
 }
 
@@ -413,11 +421,31 @@ void ImportPage::ajouterCartes() {
       if (!debut && j > depuis && duree.elapsed() >= budgetTourMs) break;
       auto* carte = new Carte(*this, j);
       cartes_.append(carte);
-      cadre_->ajouter(carte);
+      paquetSuivant()->layout()->addWidget(carte);
       // Shown (and styled) now, within the turn's budget.
       if (isVisible()) carte->show();
     }
   });
+}
+
+QWidget* ImportPage::paquetSuivant() {
+  // Cards go to the page in packets of 64: a change of one card lays out its
+  // packet and the page's column of packets, never thousands of cards.
+  constexpr int parPaquet = 64;
+  if (!paquets_.isEmpty() && paquets_.back()->layout()->count() < parPaquet) return paquets_.back();
+  auto* paquet = new QWidget;
+  paquet->setObjectName(QStringLiteral("paquet"));
+  auto* l = new QVBoxLayout(paquet);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::moyen);
+  paquets_.append(paquet);
+  cadre_->ajouter(paquet);
+  if (isVisible()) paquet->show();
+  return paquet;
+}
+
+int ImportPage::dessusDe(const QWidget* carte) const {
+  return carte->mapTo(cadre_->defilement()->widget(), QPoint()).y();
 }
 
 void ImportPage::demanderSuivi() {
@@ -434,10 +462,17 @@ void ImportPage::suivreCartes() {
   const int haut = zone->verticalScrollBar()->value();
   const int ecran = std::max(1, zone->viewport()->height());
   const QWidget* focus = QApplication::focusWidget();
+  bool attendus = false;
   QList<std::pair<Carte*, bool>> changements;
   for (Carte* c : cartes_) {
+    // A card not laid out yet has no place to judge by (its packet may be
+    // new): it waits for the next turn.
+    if (!c->testAttribute(Qt::WA_Resized)) {
+      attendus = true;
+      continue;
+    }
     // In the scrolled content's coordinates.
-    const int dessus = c->y() + c->parentWidget()->y();
+    const int dessus = dessusDe(c);
     const int dessous = dessus + c->height();
     // Made again two screens ahead, let go past four: going back and forth
     // over a screen does not make and let go of the same cards.
@@ -448,12 +483,13 @@ void ImportPage::suivreCartes() {
       changements.append({c, false});
     }
   }
+  if (attendus) reprise_->start();
   if (changements.isEmpty()) return;
   // Letting go first (it is quick, and frees what the next ones take), then
   // the nearest; what the turn's budget leaves is done on the next.
-  std::ranges::stable_sort(changements, {}, [haut](const auto& changement) {
+  std::ranges::stable_sort(changements, {}, [this, haut](const auto& changement) {
     const Carte* c = changement.first;
-    return std::pair(changement.second, std::abs(c->y() + c->parentWidget()->y() - haut));
+    return std::pair(changement.second, std::abs(dessusDe(c) - haut));
   });
   QElapsedTimer duree;
   duree.start();

@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace tessamuro {
 
 class DonneesEtat;
@@ -103,6 +105,10 @@ class ImportPage : public QWidget {
   void redessiner();
   // The next cards in file order; the rest are made as they come into sight.
   void ajouterCartes();
+  // The packet the next card goes to.
+  QWidget* paquetSuivant();
+  // A card's top in the scrolled content's coordinates.
+  int dessusDe(const QWidget* carte) const;
   void demanderCartes();
   // Cards near what is shown have their fields, the others a stand-in.
   void demanderSuivi();
@@ -123,8 +129,10 @@ class ImportPage : public QWidget {
   PageDonnees* cadre_;
   QWidget* avertissements_;
   QList<Carte*> cartes_;  // the first ones in file order, the others still to make
+  QList<QWidget*> paquets_;  // the packets of cards, in order
   bool cartesDemandees_ = false;
   bool suiviDemande_ = false;
+  QTimer* reprise_ = nullptr;  // cards not laid out yet, judged again a little later
   // The height of a card's name field and kind choice, narrow then wide.
   std::optional<int> hauteursChamps_[2];
 };

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace tessamuro {
 
@@ -59,10 +61,13 @@ class Barre : public TmFondBarre {
 }  // namespace
 
 // The column of blocks: each block at its height for the column's width,
-// from the top, the closing stretch taking what is left. A block shown at the
-// end lays the column out before the scrolling part has grown to it: the
-// blocks above keep their places then, rather than all be squeezed into the
-// former height and moved back on the next turn.
+// from the top, the space left under the last one. A block shown at the end
+// lays the column out before the scrolling part has grown to it: the blocks
+// above keep their places then, rather than all be squeezed into the former
+// height and moved back on the next turn. A column of thousands of blocks
+// (an import of 6,000 columns) answers what the scrolling part asks of it
+// (whether its height follows its width, which way it grows, its smallest
+// size) without going through them, and adds their heights once per change.
 class PageDonnees::Colonne : public QVBoxLayout {
  public:
   using QVBoxLayout::QVBoxLayout;
@@ -73,6 +78,36 @@ class PageDonnees::Colonne : public QVBoxLayout {
     insertItem(index, new Bloc(bloc));
   }
 
+  Qt::Orientations expandingDirections() const override { return Qt::Vertical; }
+  bool hasHeightForWidth() const override { return true; }
+  // The heights of the last few widths asked (the scrolling part asks with
+  // and without its scroll bar, and its frames at theirs), until a change.
+  int heightForWidth(int largeur) const override {
+    for (const auto& [l, h] : connues_)
+      if (l == largeur) return h;
+    const QMargins m = contentsMargins();
+    const int interieur = largeur - m.left() - m.right();
+    int total = 0, blocs = 0;
+    for (int i = 0; i < count(); ++i) {
+      const QLayoutItem* item = itemAt(i);
+      if (item->isEmpty()) continue;
+      total += hauteur(item, interieur);
+      ++blocs;
+    }
+    const int h = total + std::max(0, blocs - 1) * spacing() + m.top() + m.bottom();
+    connues_[prochaine_] = {largeur, h};
+    prochaine_ = (prochaine_ + 1) % connues_.size();
+    return h;
+  }
+  int minimumHeightForWidth(int largeur) const override { return heightForWidth(largeur); }
+  QSize sizeHint() const override { return {largeurMax, heightForWidth(largeurMax)}; }
+  QSize minimumSize() const override { return {0, 0}; }
+  QSize maximumSize() const override { return {QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX}; }
+  void invalidate() override {
+    connues_.fill({-1, 0});
+    QVBoxLayout::invalidate();
+  }
+
   void setGeometry(const QRect& rect) override {
     QLayout::setGeometry(rect);
     const QRect zone = rect.marginsRemoved(contentsMargins());
@@ -81,24 +116,35 @@ class PageDonnees::Colonne : public QVBoxLayout {
     bool premier = true;
     for (int i = 0; i < count(); ++i) {
       QLayoutItem* item = itemAt(i);
-      int hauteur = 0;
+      int h = 0;
       if (item->isEmpty()) {
         // The closing stretch (or an empty block): what is left.
         if (!item->spacerItem()) continue;
-        hauteur = std::max(0, zone.bottom() + 1 - y);
+        h = std::max(0, zone.bottom() + 1 - y);
       } else {
         if (!premier) y += ecart;
         premier = false;
-        const int largeur = std::clamp(zone.width(), item->minimumSize().width(), item->maximumSize().width());
-        hauteur = item->hasHeightForWidth() ? item->heightForWidth(largeur) : item->sizeHint().height();
-        hauteur = std::clamp(hauteur, item->minimumSize().height(), std::max(item->minimumSize().height(),
-                                                                               item->maximumSize().height()));
+        h = hauteur(item, zone.width());
       }
-      const QRect place(zone.left(), y, zone.width(), hauteur);
+      const QRect place(zone.left(), y, zone.width(), h);
       if (item->geometry() != place) item->setGeometry(place);
-      y += hauteur;
+      y += h;
     }
   }
+
+ private:
+  // A block's height at the column's width, within its own bounds.
+  static int hauteur(const QLayoutItem* item, int largeur) {
+    const QSize mini = item->minimumSize(), maxi = item->maximumSize();
+    const int l = std::clamp(largeur, mini.width(), std::max(mini.width(), maxi.width()));
+    // Asked at once: a block whose height does not follow its width answers -1.
+    int h = item->heightForWidth(l);
+    if (h < 0) h = item->sizeHint().height();
+    return std::clamp(h, mini.height(), std::max(mini.height(), maxi.height()));
+  }
+
+  mutable std::array<std::pair<int, int>, 4> connues_ = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+  mutable std::size_t prochaine_ = 0;
 };
 
 QVBoxLayout* PageDonnees::contenu() const { return contenu_; }

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <stdexcept>
 
@@ -67,6 +68,19 @@ QByteArray enquete() {
          ";note " + QByteArray::number(i) + ';' + (i % 3 ? "Abidjan" : "Bouaké") + '\n';
   }
   return t;
+}
+
+// The cards of the page in the order of its column (they stand in packets).
+QList<QWidget*> cartesDansLOrdre(ImportPage& p) {
+  QList<QWidget*> cartes;
+  QVBoxLayout* contenu = p.cadre()->contenu();
+  for (int i = 0; i < contenu->count(); ++i) {
+    QWidget* paquet = contenu->itemAt(i)->widget();
+    if (!paquet || paquet->objectName() != u"paquet") continue;
+    for (int k = 0; k < paquet->layout()->count(); ++k)
+      if (auto* c = qobject_cast<TmCarte*>(paquet->layout()->itemAt(k)->widget())) cartes << c;
+  }
+  return cartes;
 }
 
 class PageImport : public ::testing::Test {
@@ -309,10 +323,8 @@ TEST_F(PageImport, CartesFaitesQuandOnYArrive) {
   ASSERT_EQ(faites(), n);
   EXPECT_GT(zone->verticalScrollBar()->value(), 0);
   // In file order, each with its own title; the last one switched off.
-  QVBoxLayout* contenu = p->cadre()->contenu();
   QStringList ordre;
-  for (int i = 0; i < contenu->count(); ++i)
-    if (auto* c = qobject_cast<TmCarte*>(contenu->itemAt(i)->widget())) ordre << c->objectName();
+  for (QWidget* c : cartesDansLOrdre(*p)) ordre << c->objectName();
   ASSERT_EQ(ordre.size(), n);
   EXPECT_EQ(ordre.front(), u("carte-1"));
   EXPECT_EQ(ordre.back(), QStringLiteral("carte-%1").arg(n));
@@ -399,6 +411,78 @@ TEST_F(PageImport, AllerEtRetourAuClavierGardeCeQuiEstChoisi) {
   EXPECT_EQ(premiere->height(), hauteur);
   EXPECT_EQ(p->prepare().colonnes[0].nom, u("age"));
   EXPECT_EQ(p->prepare().colonnes[0].type, u("texte"));
+}
+
+// A national survey's width: 6,000 columns over 100 rows. The page opens with a few cards,
+// makes the others as the wheel brings them near and lets go of the fields
+// of those left far behind; the last one is renamed and retyped at the
+// keyboard, and the import, started with a click, writes its 6,000 variables.
+TEST_F(PageImport, SixMilleColonnesParLaMolette) {
+  const qsizetype n = 6000;
+  QByteArray texte;
+  for (qsizetype j = 1; j <= n; ++j) texte += (j > 1 ? ";c" : "c") + QByteArray::number(j);
+  texte += '\n';
+  // A hundred rows, as an extract of such a file has (a row or two would be
+  // far less than 6,000 columns cost, and is refused).
+  for (int i = 0; i < 50; ++i) texte += QByteArray("1;").repeated(n) + "\n" + QByteArray("2;").repeated(n) + '\n';
+  auto p = page(texte);
+  essais::montrerActive(*p);
+  essais::attendre();
+  const auto faites = [&] { return p->findChildren<TmCarte*>(QRegularExpression(QStringLiteral("^carte-"))).size(); };
+  EXPECT_LT(faites(), 100);
+  EXPECT_EQ(p->colonnes().size(), n);
+  QScrollArea* zone = p->cadre()->defilement();
+  QScrollBar* barre = zone->verticalScrollBar();
+  const auto derniere = [&] { return p->findChild<QWidget*>(QStringLiteral("carte-%1").arg(n)); };
+  // Every card made: its packets hold them all.
+  const auto toutes = [&] {
+    qsizetype faitesDansLesPaquets = 0;
+    QVBoxLayout* contenu = p->cadre()->contenu();
+    for (int i = 0; i < contenu->count(); ++i)
+      if (QWidget* w = contenu->itemAt(i)->widget(); w && w->objectName() == u"paquet")
+        faitesDansLesPaquets += w->layout()->count();
+    return faitesDansLesPaquets == n;
+  };
+  // The wheel turned hard, as a reader going for the end: each turn takes
+  // the page to what is made so far, and the next cards come.
+  for (qsizetype i = 0; i < 4 * n && (!toutes() || barre->value() < barre->maximum()); ++i) {
+    const QPoint centre = zone->viewport()->rect().center();
+    QWheelEvent molette(centre, zone->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120 * 400), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(zone->viewport(), &molette);
+    essais::attendre();
+  }
+  ASSERT_NE(derniere(), nullptr);
+  EXPECT_EQ(faites(), n);
+  // The cards far behind have given up their fields.
+  EXPECT_LT(p->findChildren<TmSelecteur*>(u("type")).size(), 300);
+  EXPECT_EQ(p->findChild<QWidget*>(u("carte-1"))->findChild<TmSelecteur*>(), nullptr);
+  essais::attendreQue([&] { return derniere()->findChild<TmChampLibre*>(u("nom")) != nullptr; });
+  auto* champ = derniere()->findChild<TmChampLibre*>(u("nom"));
+  ASSERT_NE(champ, nullptr);
+  QTest::mouseClick(champ->editeur(), Qt::LeftButton);
+  QTest::keyClick(champ->editeur(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(champ->editeur(), u("derniere"));
+  QTest::keyClick(champ->editeur(), Qt::Key_Tab);
+  auto* type = derniere()->findChild<TmSelecteur*>(u("type"));
+  ASSERT_EQ(QApplication::focusWidget(), type->liste());
+  for (int i = 0; i < 4 && type->liste()->currentText() != u("Texte"); ++i) QTest::keyClick(type->liste(), Qt::Key_Down);
+  essais::attendre();
+  EXPECT_EQ(p->colonnes()[n - 1].nom, u("derniere"));
+  EXPECT_EQ(p->colonnes()[n - 1].type, u("texte"));
+  ASSERT_EQ(p->prepare().colonnes.size(), n);
+  EXPECT_EQ(p->prepare().valeur(1, n - 1), Json("2"));  // a text keeps the file's text
+  EXPECT_EQ(p->prepare().valeur(0, 0), Json(1));
+
+  bool fermee = false;
+  QObject::connect(p.get(), &ImportPage::fermee, [&](bool importe) { fermee = importe; });
+  auto* bouton = essais::trouver<TmBouton>(*p, u("importer"));
+  ASSERT_NE(bouton, nullptr);
+  QTest::mouseClick(bouton, Qt::LeftButton);
+  essais::attendre();
+  EXPECT_TRUE(fermee);
+  EXPECT_EQ(variables(), n + 1);
+  EXPECT_EQ(reponses(), 101);
 }
 
 // A Stata file with a data label and a case that answered nothing: the label
