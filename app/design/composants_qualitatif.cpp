@@ -1,6 +1,7 @@
 #include "design/composants_qualitatif.h"
 
 #include "design/icones.h"
+#include "design/texte.h"
 #include "design/texte_tabulaire.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -157,6 +158,8 @@ void TmTexteCode::construire() {
 }
 
 void TmTexteCode::setSurlignages(std::vector<TmSurlignage> surlignages) {
+  // A rebuild for a selection or a message gives the same ones.
+  if (surlignages == surlignages_) return;
   surlignages_ = std::move(surlignages);
   const std::vector<Segment> avant = std::move(segments_);
   decouper();
@@ -431,21 +434,28 @@ QString TmLigneChoix::nomSemantique() const {
 
 QSize TmLigneChoix::sizeHint() const { return {240, heightForWidth(240)}; }
 
-// A title wraps onto a second line only above a second line of text.
-int TmLigneChoix::heightForWidth(int largeur) const {
-  int lignesTitre = 1;
-  if (!p_.sousTitre.isEmpty()) {
-    int place = largeur - (p_.retrait ? 24 : 8) - 8;
-    if (p_.couleur) place -= 20;
-    else if (!p_.icone.isEmpty()) place -= 28;
-    if (p_.nombre) place -= 8 + int(texte_tabulaire::largeur(QString::number(*p_.nombre), TmTypo::legende.police()));
-    const QFont police = ((p_.gras || p_.choisie) ? TmTypo::corpsFort : TmTypo::corps).police();
-    if (QFontMetrics(police).horizontalAdvance(p_.titre) > place) lignesTitre = 2;
-  }
-  int h = 4 + lignesTitre * TmTypo::corps.interligne() + 4;
-  if (!p_.sousTitre.isEmpty()) h += TmTypo::legende.interligne();
-  return std::max(p_.sousTitre.isEmpty() ? 40 : 56, h);
+// A title wraps onto a second line only above a second line of text. Its
+// width is read without shaping it, so that the height of each row of a
+// long list is known without laying out every title; the painting follows
+// the same decision.
+bool TmLigneChoix::titreSurDeuxLignes(const Parametres& p, int largeur) {
+  if (p.sousTitre.isEmpty()) return false;
+  int place = largeur - (p.retrait ? 24 : 8) - 8;
+  if (p.couleur) place -= 20;
+  else if (!p.icone.isEmpty()) place -= 28;
+  if (p.nombre) place -= 8 + int(texte_tabulaire::largeur(QString::number(*p.nombre), TmTypo::legende.police()));
+  const QFont police = ((p.gras || p.choisie) ? TmTypo::corpsFort : TmTypo::corps).police();
+  return largeurSansMiseEnForme(p.titre, police) > place;
 }
+
+int TmLigneChoix::hauteurPour(const Parametres& p, int largeur) {
+  const int lignesTitre = titreSurDeuxLignes(p, largeur) ? 2 : 1;
+  int h = 4 + lignesTitre * TmTypo::corps.interligne() + 4;
+  if (!p.sousTitre.isEmpty()) h += TmTypo::legende.interligne();
+  return std::max(p.sousTitre.isEmpty() ? 40 : 56, h);
+}
+
+int TmLigneChoix::heightForWidth(int largeur) const { return hauteurPour(p_, largeur); }
 
 QSize TmLigneChoix::minimumSizeHint() const { return {96, sizeHint().height()}; }
 
@@ -487,7 +497,7 @@ void TmLigneChoix::paintEvent(QPaintEvent*) {
   const QFontMetrics fmTitre(typoTitre.police());
   // One line, or two when there is a second line below.
   QStringList lignes;
-  if (p_.sousTitre.isEmpty()) {
+  if (!titreSurDeuxLignes(p_, width())) {
     lignes << fmTitre.elidedText(p_.titre, Qt::ElideRight, largeur);
   } else {
     QTextLayout mise(p_.titre, typoTitre.police());

@@ -30,6 +30,7 @@ struct TmSurlignage {
   int fin = 0;
   int couleur = 1;
   bool enAvant = false;
+  friend bool operator==(const TmSurlignage&, const TmSurlignage&) = default;
 };
 
 // The colour of a code's colour number (from 1) among the six series colours.
@@ -152,11 +153,15 @@ class TmLigneChoix : public TmAppuyable {
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int largeur) const override;
+  // The height of a row of these parameters at a width, without making it.
+  static int hauteurPour(const Parametres& parametres, int largeur);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
+  static bool titreSurDeuxLignes(const Parametres& parametres, int largeur);
+
   Parametres p_;
 };
 

@@ -9,7 +9,11 @@
 #include <QTextLayout>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace tessamuro {
 
@@ -70,6 +74,44 @@ qreal largeurDeTexte(const QString& texte, const QFont& police) {
   if (const qreal* connue = memoire.trouver(cle)) return *connue;
   const qreal largeur = QFontMetricsF(police).horizontalAdvance(texte);
   memoire.garder(cle, largeur);
+  return largeur;
+}
+
+namespace {
+
+// The advances of U+0020 to U+024F in one font, read as they are first met.
+struct Avances {
+  static constexpr char16_t premier = 0x20;
+  static constexpr char16_t dernier = 0x24F;
+  QFont police;
+  std::array<qreal, dernier - premier + 1> avances;
+
+  explicit Avances(const QFont& p) : police(p) { avances.fill(-1); }
+  qreal de(char16_t c) {
+    qreal& a = avances[c - premier];
+    if (a < 0) a = QFontMetricsF(police).horizontalAdvance(QChar(c));
+    return a;
+  }
+};
+
+}  // namespace
+
+qreal largeurSansMiseEnForme(const QString& texte, const QFont& police) {
+  if (!surLeFilDeLaFenetre()) return largeurDeTexte(texte, police);
+  // The few fonts of the type scale, the latest first.
+  static std::vector<std::unique_ptr<Avances>> tables;
+  auto it = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t->police == police; });
+  if (it == tables.end()) {
+    if (tables.size() >= 16) tables.pop_back();
+    tables.insert(tables.begin(), std::make_unique<Avances>(police));
+    it = tables.begin();
+  }
+  Avances& table = **it;
+  qreal largeur = 0;
+  for (const QChar c : texte) {
+    if (c.unicode() < Avances::premier || c.unicode() > Avances::dernier) return largeurDeTexte(texte, police);
+    largeur += table.de(c.unicode());
+  }
   return largeur;
 }
 

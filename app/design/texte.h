@@ -19,6 +19,13 @@ QStringList lignesDeLibelle(const QString& texte, const QFont& police, qreal lar
 // The width of `texte` on one line in `police`, measured once per text and
 // font by the window's thread.
 qreal largeurDeTexte(const QString& texte, const QFont& police);
+// The width of `texte` on one line as the sum of its characters' advances,
+// read from a table per font, without shaping: within a pixel or two of
+// largeurDeTexte for Latin text, at a small part of its cost. A text with a
+// character the table does not hold (a control, a combining mark, a letter
+// past U+024F) is measured with largeurDeTexte. For the rows of a long
+// list, to tell whether a title wraps without laying out every title.
+qreal largeurSansMiseEnForme(const QString& texte, const QFont& police);
 
 class TmTexte : public TmSuivi<QWidget>, public TmSemantique {
   Q_OBJECT

@@ -92,6 +92,13 @@ QList<DocumentCorpus> Corpus::documents() {
   return liste;
 }
 
+QStringList Corpus::ordreDesDocuments() {
+  QStringList ids;
+  auto r = base_.preparer(QStringLiteral("SELECT id FROM document ORDER BY cree_le, id"));
+  while (r.suivante()) ids << r.texte(0);
+  return ids;
+}
+
 std::optional<DocumentCorpus> Corpus::document(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesDocument + QStringLiteral(" WHERE id = ?"));
   r.lier(1, id);
@@ -206,28 +213,40 @@ QList<CodeTheme> Corpus::codes() {
     auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesCode + QStringLiteral(" ORDER BY position, id"));
     while (r.suivante()) tous << lireCode(r);
   }
-  QSet<QString> ids;
-  for (const CodeTheme& c : tous) ids.insert(c.id);
-  QHash<QString, QList<int>> enfants;
-  QList<int> racines;
-  for (int i = 0; i < tous.size(); ++i) {
-    if (tous[i].parentId && ids.contains(*tous[i].parentId))
-      enfants[*tous[i].parentId].append(i);
-    else
-      racines.append(i);
+  const qsizetype n = tous.size();
+  QHash<QString, qsizetype> rangs;
+  rangs.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) rangs.insert(tous[i].id, i);
+  std::vector<std::vector<qsizetype>> enfants(static_cast<size_t>(n));
+  std::vector<qsizetype> racines;
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto parent = tous[i].parentId ? rangs.constFind(*tous[i].parentId) : rangs.cend();
+    if (parent != rangs.cend()) enfants[size_t(*parent)].push_back(i);
+    else racines.push_back(i);
   }
+  // Depth first without recursion, so that a deep tree cannot exhaust the
+  // stack: each code, then its children in position order.
   QList<CodeTheme> ordre;
-  QSet<int> vus;
-  std::function<void(int)> parcourir = [&](int i) {
-    if (vus.contains(i)) return;
-    vus.insert(i);
-    ordre << tous[i];
-    for (int e : enfants.value(tous[i].id)) parcourir(e);
+  ordre.reserve(n);
+  std::vector<char> vus(size_t(n), 0);
+  std::vector<qsizetype> pile;
+  const auto parcourir = [&](qsizetype depart) {
+    pile.push_back(depart);
+    while (!pile.empty()) {
+      const qsizetype i = pile.back();
+      pile.pop_back();
+      if (vus[size_t(i)]) continue;
+      vus[size_t(i)] = 1;
+      ordre.append(std::move(tous[i]));
+      const std::vector<qsizetype>& e = enfants[size_t(i)];
+      for (auto it = e.crbegin(); it != e.crend(); ++it)
+        if (!vus[size_t(*it)]) pile.push_back(*it);
+    }
   };
-  for (int i : racines) parcourir(i);
+  for (const qsizetype i : racines) parcourir(i);
   // Codes caught in a loop of parents are reached from no top-level code;
   // they are listed all the same, each once.
-  for (int i = 0; i < tous.size(); ++i) parcourir(i);
+  for (qsizetype i = 0; i < n; ++i) parcourir(i);
   return ordre;
 }
 
@@ -293,8 +312,12 @@ QList<Passage> Corpus::passages(const std::optional<QString>& documentId,
   // The order of documents is read once, then the passages are sorted here:
   // joining each passage to its document would make SQLite walk the pages
   // of the document's text (stored before cree_le) once per passage.
+  // The passages of one document need only know that it exists.
   QHash<QString, int> rangs;
-  {
+  if (documentId) {
+    if (!base_.valeur(QStringLiteral("SELECT 1 FROM document WHERE id = ?"), {*documentId}).estNul())
+      rangs.insert(*documentId, 0);
+  } else {
     auto d = base_.preparer(QStringLiteral("SELECT id FROM document ORDER BY cree_le, id"));
     while (d.suivante()) rangs.insert(d.texte(0), static_cast<int>(rangs.size()));
   }
@@ -368,6 +391,13 @@ QMap<QString, QString> Corpus::memos(const QString& cible) {
   r.lier(1, cible);
   while (r.suivante()) m.insert(r.texte(0), r.texte(1));
   return m;
+}
+
+std::optional<QString> Corpus::memo(const QString& cible, const QString& cibleId) {
+  const sqlite::Valeur v =
+      base_.valeur(QStringLiteral("SELECT texte FROM memo WHERE cible = ? AND cible_id = ?"), {cible, cibleId});
+  if (v.estNul()) return std::nullopt;
+  return v.texte();
 }
 
 void Corpus::definirMemo(const QString& cible, const QString& cibleId, const QString& texte) {
@@ -504,6 +534,10 @@ Passage FichierProjet::coder(const QString& codeId, qint64 debut, const QString&
 }
 void FichierProjet::decoder(const QString& passageId) { Corpus(*this).decoder(passageId); }
 QMap<QString, QString> FichierProjet::memos(const QString& cible) { return Corpus(*this).memos(cible); }
+std::optional<QString> FichierProjet::memo(const QString& cible, const QString& cibleId) {
+  return Corpus(*this).memo(cible, cibleId);
+}
+QStringList FichierProjet::ordreDesDocuments() { return Corpus(*this).ordreDesDocuments(); }
 void FichierProjet::definirMemo(const QString& cible, const QString& cibleId, const QString& texte) {
   Corpus(*this).definirMemo(cible, cibleId, texte);
 }

@@ -95,6 +95,10 @@ class Corpus : public SectionProjet {
   void decoder(const QString& passageId);
   // Target id to memo text, for one kind ("document", "code" or "codage").
   QMap<QString, QString> memos(const QString& cible);
+  // The memo of one target, none when it has none.
+  std::optional<QString> memo(const QString& cible, const QString& cibleId);
+  // The ids of the documents in the order of documents(), without their texts.
+  QStringList ordreDesDocuments();
   // A blank text removes the memo.
   void definirMemo(const QString& cible, const QString& cibleId, const QString& texte);
   // An incoming code is an existing one only under the same parent with the

@@ -276,6 +276,8 @@ class FichierProjet {
   Passage coder(const QString& codeId, qint64 debut, const QString& documentId, qint64 fin);
   void decoder(const QString& passageId);
   QMap<QString, QString> memos(const QString& cible);
+  std::optional<QString> memo(const QString& cible, const QString& cibleId);
+  QStringList ordreDesDocuments();
   void definirMemo(const QString& cible, const QString& cibleId, const QString& texte);
   ResultatImportQda importerQda(const ProjetQda& projet);
 

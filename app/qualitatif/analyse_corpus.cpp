@@ -302,16 +302,53 @@ QSet<QString> avecDescendants(const QList<CodeTheme>& codes, const QString& id) 
 }
 
 QHash<QString, int> effectifsDesCodes(const QList<CodeTheme>& codes, const QList<Passage>& passages) {
+  const qsizetype n = codes.size();
+  QHash<QString, qsizetype> rangs;
+  rangs.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) rangs.insert(codes[i].id, i);
+  std::vector<int> totaux(size_t(n), 0);
+  for (const Passage& p : passages)
+    if (const auto it = rangs.constFind(p.codeId); it != rangs.cend()) ++totaux[size_t(*it)];
+  // In a tree each count goes up to every ancestor once: children are added
+  // to their parents after their own descendants, from the leaves up, in
+  // one pass. A loop of parents (which no tree has) takes the long way.
+  std::vector<qsizetype> parents(size_t(n), -1);
+  std::vector<std::vector<qsizetype>> enfants(static_cast<size_t>(n));
+  std::vector<qsizetype> pile;
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto it = codes[i].parentId ? rangs.constFind(*codes[i].parentId) : rangs.cend();
+    if (it == rangs.cend()) {
+      pile.push_back(i);
+    } else {
+      parents[size_t(i)] = *it;
+      enfants[size_t(*it)].push_back(i);
+    }
+  }
+  std::vector<qsizetype> ordre;  // parents before their children
+  ordre.reserve(size_t(n));
+  while (!pile.empty()) {
+    const qsizetype i = pile.back();
+    pile.pop_back();
+    ordre.push_back(i);
+    for (const qsizetype e : enfants[size_t(i)]) pile.push_back(e);
+  }
+  QHash<QString, int> resultat;
+  resultat.reserve(n);
+  if (qsizetype(ordre.size()) == n) {
+    for (auto it = ordre.crbegin(); it != ordre.crend(); ++it)
+      if (parents[size_t(*it)] >= 0) totaux[size_t(parents[size_t(*it)])] += totaux[size_t(*it)];
+    for (qsizetype i = 0; i < n; ++i) resultat.insert(codes[i].id, totaux[size_t(i)]);
+    return resultat;
+  }
   QHash<QString, int> parCode;
   for (const Passage& p : passages) ++parCode[p.codeId];
-  const auto enfants = enfantsParParent(codes);
-  QHash<QString, int> totaux;
+  const auto enfantsParId = enfantsParParent(codes);
   for (const CodeTheme& c : codes) {
     int total = 0;
-    for (const QString& id : descendantsDans(enfants, c.id)) total += parCode.value(id);
-    totaux.insert(c.id, total);
+    for (const QString& id : descendantsDans(enfantsParId, c.id)) total += parCode.value(id);
+    resultat.insert(c.id, total);
   }
-  return totaux;
+  return resultat;
 }
 
 QList<Extrait> extraits(const QList<DocumentCorpus>& documents, const QList<Passage>& passages,

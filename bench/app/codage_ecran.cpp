@@ -5,14 +5,20 @@
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_vue.h"
 #include "projet/fichier_projet.h"
+#include "projet/projet_qda.h"
 #include "qt/appareil_muet.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
 #include <random>
+#include <tuple>
 
 using namespace tessamuro;
 
@@ -120,5 +126,199 @@ void BM_CoderLaSelection(benchmark::State& etat) {
   etat.counters["passages"] = static_cast<double>(ecran.etat.passages().size());
 }
 BENCHMARK(BM_CoderLaSelection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+}  // namespace
+
+namespace {
+
+// The three ways a corpus grows, as a REFI-QDA import leaves them:
+// - a code book of `codes` codes (a hundred themes holding the others), each
+//   coding one passage of a hundred interviews of 10,000 characters;
+// - `documents` short answers, each coded once;
+// - `passages` passages of two codes in one text of a million characters.
+struct GrandProjet {
+  QTemporaryDir dossier;
+  QString chemin = dossier.filePath(QStringLiteral("grand.tessamuro"));
+
+  GrandProjet(qsizetype codes, qsizetype documents, qsizetype passages) {
+    ProjetQda p;
+    for (qsizetype t = 0; t < std::min<qsizetype>(codes, 100); ++t)
+      p.codes.append({.guid = QStringLiteral("c%1").arg(t), .nom = QStringLiteral("Thème %1").arg(t)});
+    for (qsizetype k = 100; k < codes; ++k)
+      p.codes.append({.guid = QStringLiteral("c%1").arg(k), .nom = QStringLiteral("Code %1").arg(k),
+                      .parentGuid = QStringLiteral("c%1").arg(k % 100)});
+    if (codes > 0) {
+      for (int e = 0; e < 100; ++e) {
+        SourceQda s{.nom = QStringLiteral("Entretien %1").arg(e),
+                    .texte = QStringLiteral("Un entretien assez long. ").repeated(400)};
+        for (qsizetype k = e; k < codes; k += 100)
+          s.selections.append({.debut = (k / 100) * 9 % 9'900, .fin = (k / 100) * 9 % 9'900 + 24,
+                               .codes = {QStringLiteral("c%1").arg(k)}});
+        p.sources.append(s);
+      }
+    }
+    if (codes == 0) {
+      p.codes.append({.guid = QStringLiteral("a"), .nom = QStringLiteral("A")});
+      p.codes.append({.guid = QStringLiteral("b"), .nom = QStringLiteral("B")});
+    }
+    for (qsizetype k = 0; k < documents; ++k)
+      p.sources.append({.nom = QStringLiteral("Réponse %1").arg(k),
+                        .texte = QStringLiteral("Réponse ouverte numéro %1").arg(k),
+                        .selections = {{.debut = 0, .fin = 7, .codes = {QStringLiteral("a")}}}});
+    if (passages > 0) {
+      SourceQda s{.nom = QStringLiteral("Long"), .texte = QStringLiteral("un texte ").repeated(1'000'000 / 9 + 1)};
+      for (qsizetype k = 0; k < passages; ++k)
+        s.selections.append({.debut = k * 9, .fin = k * 9 + 8, .codes = {k % 2 ? QStringLiteral("a") : QStringLiteral("b")}});
+      p.sources.append(s);
+    }
+    FichierProjet f = FichierProjet::creer(chemin, QStringLiteral("Banc"));
+    f.importerQda(p);
+    f.fermer();
+  }
+};
+
+GrandProjet& grandProjet(const benchmark::State& etat) {
+  static std::map<std::tuple<qsizetype, qsizetype, qsizetype>, std::unique_ptr<GrandProjet>> projets;
+  auto& p = projets[{etat.range(0), etat.range(1), etat.range(2)}];
+  if (!p) p = std::make_unique<GrandProjet>(etat.range(0), etat.range(1), etat.range(2));
+  return *p;
+}
+
+void cas(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"codes", "documents", "passages"});
+  b->Args({10'000, 0, 0})->Args({100'000, 0, 0})->Args({0, 10'000, 0})->Args({0, 100'000, 0})->Args({0, 0, 100'000});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+struct GrandEcran {
+  essais::AppareilMuet appareil;
+  CodageEtat etat;
+  CodageVue vue;
+
+  explicit GrandEcran(const QString& chemin)
+      : etat(chemin), vue(CodageVue::Parametres{.etat = &etat, .appareil = &appareil, .nomProjet = QStringLiteral("Banc")}) {
+    vue.resize(1280, 720);
+    vue.show();
+    QCoreApplication::processEvents();
+  }
+  // The events the change left, then what the window paints: its exposed
+  // region, through its backing store.
+  void peindre() {
+    QCoreApplication::processEvents();
+    vue.repaint();
+  }
+  QScrollBar* barre(const QString& panneau) const {
+    for (auto* z : vue.findChildren<QScrollArea*>())
+      if (z->isVisible() && z->property("defilement") == panneau) return z->verticalScrollBar();
+    return nullptr;
+  }
+};
+
+// The corpus read as the coding view opens on a project of that size.
+void BM_GrandLecture(benchmark::State& etat) {
+  GrandProjet& p = grandProjet(etat);
+  for (auto _ : etat) {
+    CodageEtat lu(p.chemin);
+    benchmark::DoNotOptimize(lu.codes().size());
+  }
+}
+BENCHMARK(BM_GrandLecture)->Apply(cas)->Iterations(3);
+
+// From the lists read to the first picture: the window's part when an
+// import that read them on a worker ends, or when the view opens.
+void BM_GrandPremierAffichage(benchmark::State& etat) {
+  GrandProjet& p = grandProjet(etat);
+  essais::AppareilMuet appareil;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    {
+      CodageEtat lu(p.chemin);
+      etat.ResumeTiming();
+      auto vue = std::make_unique<CodageVue>(
+          CodageVue::Parametres{.etat = &lu, .appareil = &appareil, .nomProjet = QStringLiteral("Banc")});
+      vue->resize(1280, 720);
+      vue->show();
+      QCoreApplication::processEvents();
+      vue->repaint();
+      etat.PauseTiming();
+    }
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GrandPremierAffichage)->Apply(cas)->Iterations(3);
+
+// One rebuild (a selection in the text) and its picture.
+void BM_GrandSelection(benchmark::State& etat) {
+  GrandEcran ecran(grandProjet(etat).chemin);
+  ecran.peindre();
+  int k = 0;
+  for (auto _ : etat) {
+    ecran.etat.selectionner(k % 20, k % 20 + 4);
+    ++k;
+    ecran.peindre();
+  }
+}
+BENCHMARK(BM_GrandSelection)->Apply(cas)->Iterations(10);
+
+// A page down in the codes and corpus panels, and the picture.
+void BM_GrandDefilement(benchmark::State& etat) {
+  GrandEcran ecran(grandProjet(etat).chemin);
+  ecran.peindre();
+  QScrollBar* codes = ecran.barre(QStringLiteral("codes"));
+  QScrollBar* corpus = ecran.barre(QStringLiteral("corpus"));
+  if (!codes || !corpus) {
+    etat.SkipWithError("no panel");
+    return;
+  }
+  int k = 0;
+  for (auto _ : etat) {
+    codes->setValue((k * 7919 * codes->pageStep()) % std::max(1, codes->maximum()));
+    corpus->setValue((k * 7919 * corpus->pageStep()) % std::max(1, corpus->maximum()));
+    ++k;
+    ecran.peindre();
+  }
+}
+BENCHMARK(BM_GrandDefilement)->Apply(cas)->Iterations(20);
+
+// A tap on a passage of the chosen document, and the picture.
+void BM_GrandToucher(benchmark::State& etat) {
+  GrandEcran ecran(grandProjet(etat).chemin);
+  ecran.peindre();
+  const QList<Passage> passages = ecran.etat.passagesDuDocument();
+  if (passages.isEmpty()) {
+    etat.SkipWithError("no passage");
+    return;
+  }
+  int k = 0;
+  for (auto _ : etat) {
+    ecran.vue.toucher(passages[(k++ * 97) % passages.size()].debut);
+    ecran.peindre();
+  }
+}
+BENCHMARK(BM_GrandToucher)->Apply(cas)->Iterations(10);
+
+// A selection coded with a code (the click on a proposed code), and the
+// picture; the passage is taken back outside the measure.
+void BM_GrandCodage(benchmark::State& etat) {
+  GrandEcran ecran(grandProjet(etat).chemin);
+  ecran.peindre();
+  const QString code = ecran.etat.codes().last().id;
+  const qint64 longueur = ecran.etat.document()->texte.size();
+  int k = 0;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    const qint64 a = (k++ * 131) % (longueur - 10);
+    ecran.etat.selectionner(a, a + 5);
+    ecran.peindre();
+    etat.ResumeTiming();
+    if (!ecran.etat.coderAvec(code)) etat.SkipWithError("coding failed");
+    ecran.peindre();
+    etat.PauseTiming();
+    if (ecran.etat.passageMontre()) ecran.etat.decoder(*ecran.etat.passageMontre());
+    ecran.peindre();
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GrandCodage)->Apply(cas)->Iterations(10);
 
 }  // namespace

@@ -51,11 +51,108 @@ CodageEtat::CorpusLu CodageEtat::lireCorpus(const QString& chemin) {
 }
 
 void CodageEtat::prendre(CorpusLu lu) {
-  if (lu.documents) documents_ = std::move(*lu.documents);
-  if (lu.codes) codes_ = std::move(*lu.codes);
-  if (lu.passages) passages_ = std::move(*lu.passages);
+  if (lu.documents) {
+    documents_ = std::move(*lu.documents);
+    ++lectureDocuments_;
+  }
+  if (lu.codes) {
+    codes_ = std::move(*lu.codes);
+    ++lectureCodes_;
+  }
+  if (lu.passages) {
+    passages_ = std::move(*lu.passages);
+    ++lecturePassages_;
+  }
   if (lu.memos) memos_ = std::move(*lu.memos);
   echec_ = lu.echec;
+  suivreLesListes();
+}
+
+void CodageEtat::relire(const Relecture& quoi) {
+  if (quoi.tout) {
+    relire();
+    return;
+  }
+  // Everything is read before anything is put in place: a failure keeps
+  // the lists whole.
+  std::optional<QList<CodeTheme>> codes;
+  std::optional<std::optional<DocumentCorpus>> document;
+  std::optional<QStringList> ordre;
+  std::optional<QList<Passage>> passages;
+  std::optional<std::optional<QString>> memo;
+  std::optional<QMap<QString, QString>> memos;
+  try {
+    FichierProjet::avec(chemin_, [&](FichierProjet& f) {
+      if (quoi.codes) codes = f.codes();
+      if (quoi.document) document = f.document(*quoi.document);
+      if (quoi.nouveauDocument) ordre = f.ordreDesDocuments();
+      if (quoi.passagesDe) passages = f.passages(*quoi.passagesDe);
+      if (quoi.memo) memo = f.memo(cibleCodage, *quoi.memo);
+      if (quoi.memos) memos = f.memos(cibleCodage);
+    });
+  } catch (const ErreurProjet&) {
+    signalerEchec();
+    return;
+  } catch (const sqlite::ErreurSqlite&) {
+    signalerEchec();
+    return;
+  } catch (const std::filesystem::filesystem_error&) {
+    signalerEchec();
+    return;
+  }
+  if (codes) {
+    codes_ = std::move(*codes);
+    ++lectureCodes_;
+  }
+  if (document) {
+    const QString& id = *quoi.document;
+    const auto ici = std::find_if(documents_.begin(), documents_.end(), [&](const DocumentCorpus& d) { return d.id == id; });
+    if (ici != documents_.end()) {
+      if (*document) *ici = std::move(**document);
+      else documents_.erase(ici);
+    } else if (*document) {
+      // A new document takes its place in the file's order.
+      const qsizetype rang = ordre ? ordre->indexOf(id) : -1;
+      documents_.insert(rang < 0 ? documents_.size() : std::min(rang, documents_.size()), std::move(**document));
+    }
+    ++lectureDocuments_;
+  }
+  if (passages || quoi.passagesSansCode) {
+    if (quoi.passagesSansCode)
+      passages_.removeIf([&](const Passage& p) { return p.codeId == *quoi.passagesSansCode; });
+    if (passages) {
+      // The passages of one document follow each other, in the order of
+      // the documents: the new ones take the place of the old.
+      const QString& id = *quoi.passagesDe;
+      qsizetype debut = 0;
+      while (debut < passages_.size() && passages_[debut].documentId != id) ++debut;
+      qsizetype fin = debut;
+      while (fin < passages_.size() && passages_[fin].documentId == id) ++fin;
+      if (debut == passages_.size()) {
+        // None yet: before the first passage of a later document.
+        QHash<QString, qsizetype> rangs;
+        for (qsizetype i = 0; i < documents_.size(); ++i) rangs.insert(documents_[i].id, i);
+        const qsizetype rang = rangs.value(id, documents_.size());
+        debut = 0;
+        while (debut < passages_.size() && rangs.value(passages_[debut].documentId, -1) < rang) ++debut;
+        fin = debut;
+      }
+      passages_.remove(debut, fin - debut);
+      passages_.insert(debut, passages->size(), Passage());
+      std::move(passages->begin(), passages->end(), passages_.begin() + debut);
+    }
+    ++lecturePassages_;
+  }
+  if (memo) {
+    if (*memo) memos_.insert(*quoi.memo, **memo);
+    else memos_.remove(*quoi.memo);
+  }
+  if (memos) memos_ = std::move(*memos);
+  echec_ = false;
+  suivreLesListes();
+}
+
+void CodageEtat::suivreLesListes() {
   const bool present = choisi_ && std::any_of(documents_.cbegin(), documents_.cend(),
                                               [this](const DocumentCorpus& d) { return d.id == *choisi_; });
   if (!present) {
@@ -168,33 +265,37 @@ bool CodageEtat::essayer(const std::function<void(FichierProjet&)>& action) {
   return true;
 }
 
-bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement) {
+bool CodageEtat::ecrire(const std::function<void(FichierProjet&)>& changement, const Relecture& quoi) {
   if (!essayer(changement)) return false;
-  relire();
+  relire(quoi);
   return true;
 }
 
 bool CodageEtat::ajouterDocument(const QString& texte, const QString& titre) {
   std::optional<QString> nouveau;
-  const bool ok = ecrire([&](FichierProjet& f) {
-    nouveau = f.ajouterDocument(texte.trimmed(), titre).id;
-    // Chosen before the reading that follows, so that it notifies once.
-    choisi_ = nouveau;
-    selection_.reset();
-    passageMontre_.reset();
-    message_.reset();
-  });
+  Relecture quoi{.nouveauDocument = true};
+  const bool ok = ecrire(
+      [&](FichierProjet& f) {
+        nouveau = f.ajouterDocument(texte.trimmed(), titre).id;
+        quoi.document = nouveau;
+        // Chosen before the reading that follows, so that it notifies once.
+        choisi_ = nouveau;
+        selection_.reset();
+        passageMontre_.reset();
+        message_.reset();
+      },
+      quoi);
   return ok;
 }
 
 int CodageEtat::importerReponses(const QString& variableId) {
   int n = 0;
-  return ecrire([&](FichierProjet& f) { n = f.importerReponsesOuvertes(variableId); }) ? n : 0;
+  return ecrire([&](FichierProjet& f) { n = f.importerReponsesOuvertes(variableId); }, {.tout = true}) ? n : 0;
 }
 
 bool CodageEtat::nouveauCode(const QString& nom, const std::optional<QString>& parentId, bool coderSelection) {
   QString id;
-  if (!ecrire([&](FichierProjet& f) { id = f.ajouterCode(nom, parentId).id; })) return false;
+  if (!ecrire([&](FichierProjet& f) { id = f.ajouterCode(nom, parentId).id; }, {.codes = true})) return false;
   return coderSelection ? coderAvec(id) : true;
 }
 
@@ -202,34 +303,43 @@ bool CodageEtat::coderAvec(const QString& codeId) {
   if (!choisi_ || !selection_) return false;
   const QString documentId = *choisi_;
   const SelectionTexte s = *selection_;
-  return ecrire([&](FichierProjet& f) {
-    const Passage p = f.coder(codeId, s.debut, documentId, s.fin);
-    selection_.reset();
-    passageMontre_ = p.id;
-  });
+  return ecrire(
+      [&](FichierProjet& f) {
+        const Passage p = f.coder(codeId, s.debut, documentId, s.fin);
+        selection_.reset();
+        passageMontre_ = p.id;
+      },
+      {.passagesDe = documentId});
 }
 
 bool CodageEtat::decoder(const QString& passageId) {
-  return ecrire([&](FichierProjet& f) { f.decoder(passageId); });
+  const auto p = std::find_if(passages_.cbegin(), passages_.cend(), [&](const Passage& x) { return x.id == passageId; });
+  Relecture quoi{.tout = p == passages_.cend(), .memo = passageId};
+  if (p != passages_.cend()) quoi.passagesDe = p->documentId;
+  return ecrire([&](FichierProjet& f) { f.decoder(passageId); }, quoi);
 }
 
 bool CodageEtat::ecrireMemo(const QString& passageId, const QString& texte) {
   if (texte.trimmed() == memos_.value(passageId)) return true;
-  return ecrire([&](FichierProjet& f) { f.definirMemo(cibleCodage, passageId, texte.trimmed()); });
+  return ecrire([&](FichierProjet& f) { f.definirMemo(cibleCodage, passageId, texte.trimmed()); },
+                {.memo = passageId});
 }
 
 bool CodageEtat::supprimerCode(const QString& codeId) {
-  return ecrire([&](FichierProjet& f) { f.supprimerCode(codeId); });
+  // Its children move up and its own passages go with their memos.
+  return ecrire([&](FichierProjet& f) { f.supprimerCode(codeId); },
+                {.codes = true, .passagesSansCode = codeId, .memos = true});
 }
 
 bool CodageEtat::supprimerDocument(const QString& documentId) {
-  return ecrire([&](FichierProjet& f) { f.supprimerDocument(documentId); });
+  return ecrire([&](FichierProjet& f) { f.supprimerDocument(documentId); },
+                {.document = documentId, .passagesDe = documentId, .memos = true});
 }
 
 bool CodageEtat::marquerRelu(const QString& documentId, bool relu) {
-  return ecrire([&](FichierProjet& f) {
-    f.corrigerDocument(documentId, relu ? QStringLiteral("relu") : QStringLiteral("brut"));
-  });
+  return ecrire(
+      [&](FichierProjet& f) { f.corrigerDocument(documentId, relu ? QStringLiteral("relu") : QStringLiteral("brut")); },
+      {.document = documentId});
 }
 
 namespace {

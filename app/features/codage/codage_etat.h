@@ -2,8 +2,12 @@
 // tree of codes, coded passages and their memos), the chosen document, the
 // selection in it, the passage shown, a failure flag and a transient message.
 // It keeps no project file open: every read or write opens the file by its
-// path, does one thing, closes it on every path, then everything is read
-// again, so that what is shown is what is stored. Every change of its fields
+// path, does one thing, closes it on every path, then what the change
+// touched is read again (the chosen document's passages, one memo, one
+// document, the codes), so that what is shown is what is stored without
+// reading a corpus of a hundred thousand codes after each tap on a code; a
+// reading (at start, the retry, after an import of answers or of a file)
+// reads everything. Every change of its fields
 // ends with one changed(). A value the store refuses (ErreurProjet of reason
 // valeurInvalide) reaches the caller with the store's French message; any
 // other failure of the file sets `echec` and keeps the last lists.
@@ -62,6 +66,11 @@ class CodageEtat : public QObject {
   const std::optional<QString>& passageMontre() const { return passageMontre_; }
   bool echec() const { return echec_; }
   const std::optional<MessageCodage>& message() const { return message_; }
+  // Each grows when its list is read again, wholly or in part: what a
+  // screen derives from a list (counts, names) holds until it changes.
+  quint64 lectureDocuments() const { return lectureDocuments_; }
+  quint64 lectureCodes() const { return lectureCodes_; }
+  quint64 lecturePassages() const { return lecturePassages_; }
 
   // Reads documents, codes, passages and memos again; the retry of a failure.
   void relire();
@@ -121,11 +130,27 @@ class CodageEtat : public QObject {
   void changed();
 
  private:
+  // What a change touched, read again after it.
+  struct Relecture {
+    bool tout = false;
+    bool codes = false;
+    std::optional<QString> document;         // its record, or its removal
+    bool nouveauDocument = false;             // `document` was added: its place
+    std::optional<QString> passagesDe;       // the passages of one document
+    std::optional<QString> passagesSansCode;  // a code removed with its passages
+    std::optional<QString> memo;             // the memo of one passage
+    bool memos = false;
+  };
   // Takes the lists read, follows the chosen document and the shown passage, notifies.
   void prendre(CorpusLu lu);
-  // Runs one change; true on success (the state is read again), false when
-  // the file failed (echec set). valeurInvalide passes.
-  bool ecrire(const std::function<void(FichierProjet&)>& changement);
+  // Reads what `quoi` names and puts it in place in the lists, as a reading
+  // of everything would give it; a failure sets echec and keeps the lists.
+  void relire(const Relecture& quoi);
+  // The chosen document and the shown passage follow the lists, then notifies.
+  void suivreLesListes();
+  // Runs one change; true on success (what it touched is read again), false
+  // when the file failed (echec set). valeurInvalide passes.
+  bool ecrire(const std::function<void(FichierProjet&)>& changement, const Relecture& quoi);
   // Runs one action on the file; false when the file failed (echec set).
   bool essayer(const std::function<void(FichierProjet&)>& action);
   void signalerEchec();
@@ -141,6 +166,9 @@ class CodageEtat : public QObject {
   bool echec_ = false;
   std::optional<MessageCodage> message_;
   bool importEnCours_ = false;
+  quint64 lectureDocuments_ = 0;
+  quint64 lectureCodes_ = 0;
+  quint64 lecturePassages_ = 0;
 };
 
 }  // namespace tessamuro

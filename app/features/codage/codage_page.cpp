@@ -35,6 +35,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace tessamuro::codage_page {
 
@@ -143,14 +144,21 @@ QString statut(const DocumentCorpus& d) {
 QHash<QString, QString> nomsDesCodes(const QList<CodeTheme>& codes) {
   QHash<QString, int> parNom;
   QHash<QString, const CodeTheme*> parId;
+  QStringList cles;
+  parNom.reserve(codes.size());
+  parId.reserve(codes.size());
+  cles.reserve(codes.size());
   for (const CodeTheme& c : codes) {
-    ++parNom[c.nom.trimmed().toLower()];
+    cles.append(c.nom.trimmed().toLower());
+    ++parNom[cles.back()];
     parId.insert(c.id, &c);
   }
   QHash<QString, QString> noms;
-  for (const CodeTheme& c : codes) {
+  noms.reserve(codes.size());
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    const CodeTheme& c = codes[i];
     QStringList themes;
-    if (parNom.value(c.nom.trimmed().toLower()) > 1) {
+    if (parNom.value(cles[i]) > 1) {
       QSet<QString> vus{c.id};  // a loop of parents ends the path
       for (auto parent = c.parentId; parent && parId.contains(*parent) && !vus.contains(*parent);
            parent = parId.value(*parent)->parentId) {
@@ -171,18 +179,23 @@ QString annonceCode(const QString& nom, int nombre) {
 }
 
 QList<CodeTheme> codesProposes(const QList<CodeTheme>& codes, const QList<Passage>& passages) {
-  const QHash<QString, int> effectifs = corpus::effectifsDesCodes(codes, passages);
+  return codesProposes(codes, corpus::effectifsDesCodes(codes, passages));
+}
+
+QList<CodeTheme> codesProposes(const QList<CodeTheme>& codes, const QHash<QString, int>& effectifs) {
   QSet<QString> parents;
   for (const CodeTheme& c : codes)
     if (c.parentId) parents.insert(*c.parentId);
-  QList<CodeTheme> feuilles;
-  for (const CodeTheme& c : codes)
-    if (!parents.contains(c.id)) feuilles.append(c);
-  std::stable_sort(feuilles.begin(), feuilles.end(), [&](const CodeTheme& a, const CodeTheme& b) {
-    return effectifs.value(a.id) > effectifs.value(b.id);
-  });
-  if (feuilles.size() > 4) feuilles.resize(4);
-  return feuilles;
+  // (count, rank) of each leaf: the largest counts first, ties in the
+  // codes' order; only the first four are sorted.
+  std::vector<std::pair<int, qsizetype>> feuilles;
+  for (qsizetype i = 0; i < codes.size(); ++i)
+    if (!parents.contains(codes[i].id)) feuilles.emplace_back(-effectifs.value(codes[i].id), i);
+  const size_t gardees = std::min<size_t>(4, feuilles.size());
+  std::partial_sort(feuilles.begin(), feuilles.begin() + long(gardees), feuilles.end());
+  QList<CodeTheme> proposes;
+  for (size_t k = 0; k < gardees; ++k) proposes.append(codes[feuilles[k].second]);
+  return proposes;
 }
 
 std::optional<QString> passageTouche(const QList<Passage>& passages, qint64 p) {

@@ -47,6 +47,8 @@ QHash<QString, QString> nomsDesCodes(const QList<CodeTheme>& codes);
 QString annonceCode(const QString& nom, int nombre);
 // At most 4 leaf codes, by count (largest first, ties in the codes' order).
 QList<CodeTheme> codesProposes(const QList<CodeTheme>& codes, const QList<Passage>& passages);
+// The same from the counts of `corpus::effectifsDesCodes`.
+QList<CodeTheme> codesProposes(const QList<CodeTheme>& codes, const QHash<QString, int>& effectifs);
 // The shortest passage of the list containing position p, or none.
 std::optional<QString> passageTouche(const QList<Passage>& passages, qint64 p);
 // A document title from a file name: before the last "." unless that dot

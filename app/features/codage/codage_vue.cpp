@@ -9,6 +9,7 @@
 #include "design/disposition.h"
 #include "design/flux.h"
 #include "design/indicateurs.h"
+#include "design/liste_longue.h"
 #include "design/reconstruction.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
@@ -234,23 +235,110 @@ QWidget* CodageVue::vide() {
   return c;
 }
 
+std::shared_ptr<const CodageVue::Derives> CodageVue::derives() {
+  const CodageEtat& e = *p_.etat;
+  const bool documents = !derives_ || derives_->documents != e.lectureDocuments();
+  const bool codes = !derives_ || derives_->codes != e.lectureCodes();
+  const bool passages = !derives_ || derives_->passages != e.lecturePassages();
+  if (!documents && !codes && !passages) return derives_;
+  // What did not change is taken over (the tables are shared, not copied).
+  auto d = derives_ ? std::make_shared<Derives>(*derives_) : std::make_shared<Derives>();
+  d->documents = e.lectureDocuments();
+  d->codes = e.lectureCodes();
+  d->passages = e.lecturePassages();
+  if (codes || passages) {
+    d->effectifs = e.effectifs();
+    d->proposes = codage_page::codesProposes(e.codes(), d->effectifs);
+  }
+  if (codes) {
+    d->noms = codage_page::nomsDesCodes(e.codes());
+    d->couleurs.clear();
+    d->rangsCodes.clear();
+    d->couleurs.reserve(e.codes().size());
+    d->rangsCodes.reserve(e.codes().size());
+    for (qsizetype i = 0; i < e.codes().size(); ++i) {
+      d->couleurs.insert(e.codes()[i].id, e.codes()[i].couleur);
+      d->rangsCodes.insert(e.codes()[i].id, i);
+    }
+  }
+  if (documents) {
+    d->rangsDocuments.clear();
+    d->rangsDocuments.reserve(e.documents().size());
+    for (qsizetype i = 0; i < e.documents().size(); ++i) d->rangsDocuments.insert(e.documents()[i].id, i);
+    d->hauteursDocuments = std::make_shared<std::map<int, std::vector<int>>>();
+  }
+  derives_ = std::move(d);
+  return derives_;
+}
+
+namespace {
+
+// The rank of the row keyed `prefixe` + id, for a list taking the place of another.
+std::function<std::optional<qsizetype>(const QString&)> rangParCle(const QString& prefixe,
+                                                                    std::shared_ptr<const QHash<QString, qsizetype>> rangs) {
+  return [prefixe, rangs = std::move(rangs)](const QString& cle) -> std::optional<qsizetype> {
+    if (!cle.startsWith(prefixe)) return std::nullopt;
+    const auto it = rangs->constFind(cle.mid(prefixe.size()));
+    if (it == rangs->cend()) return std::nullopt;
+    return *it;
+  };
+}
+
+}  // namespace
+
 QWidget* CodageVue::corpus() {
   auto* c = colonne(TmEcart::petit, QMargins(TmEcart::moyen, TmEcart::normal, TmEcart::moyen, TmEcart::normal));
   couche(c)->addWidget(entete(QStringLiteral("Corpus"), icone(QStringLiteral("ajouter-texte"), QStringLiteral("add"),
                                                                texteIu("Ajouter un texte", "Add a text"),
                                                                [this] { ajouterTexte(); })));
-  for (const DocumentCorpus& d : p_.etat->documents()) {
-    const bool relu = d.statut == QLatin1String("relu");
-    auto* ligne = new TmLigneChoix({.titre = d.titre,
-                                    .sousTitre = codage_page::statut(d),
+  // One row per document, made as it comes near what the panel shows; the
+  // rows are made from the lists of this build, whatever the state holds
+  // by then.
+  const std::shared_ptr<const Derives> d = derives();
+  const QList<DocumentCorpus> documents = p_.etat->documents();
+  const std::optional<QString> choisi = p_.etat->choisi();
+  const auto ligne = [documents, choisi](qsizetype i) {
+    const DocumentCorpus& doc = documents[i];
+    const bool relu = doc.statut == QLatin1String("relu");
+    return TmLigneChoix::Parametres{.titre = doc.titre,
+                                    .sousTitre = codage_page::statut(doc),
                                     .icone = relu ? QStringLiteral("verified") : QStringLiteral("edit_note"),
-                                    .choisie = p_.etat->choisi() == d.id,
-                                    .action = [et = QPointer(p_.etat), id = d.id] {
-                                      if (et) et->choisir(id);
-                                    }});
-    ligne->setObjectName(QStringLiteral("document-") + d.id);
-    couche(c)->addWidget(ligne);
-  }
+                                    .choisie = choisi == doc.id};
+  };
+  const qsizetype rangChoisi = choisi ? d->rangsDocuments.value(*choisi, -1) : -1;
+  const auto hauteur = [ligne, d, rangChoisi, documents](qsizetype i, int largeur) {
+    if (i == rangChoisi) return TmLigneChoix::hauteurPour(ligne(i), largeur);
+    std::vector<int>& hauteurs = (*d->hauteursDocuments)[largeur];
+    if (hauteurs.empty()) {
+      hauteurs.resize(size_t(documents.size()));
+      for (qsizetype k = 0; k < documents.size(); ++k) {
+        TmLigneChoix::Parametres p = ligne(k);
+        p.choisie = false;
+        hauteurs[size_t(k)] = TmLigneChoix::hauteurPour(p, largeur);
+      }
+    }
+    return hauteurs[size_t(i)];
+  };
+  auto* liste = new TmListeLongue(
+      {.nombre = documents.size(),
+       .hauteur = hauteur,
+       .creer =
+           [ligne, documents, et = QPointer(p_.etat)](qsizetype i) -> QWidget* {
+             TmLigneChoix::Parametres p = ligne(i);
+             p.action = [et, id = documents[i].id] {
+               if (et) et->choisir(id);
+             };
+             auto* l = new TmLigneChoix(std::move(p));
+             l->setObjectName(QStringLiteral("document-") + documents[i].id);
+             return l;
+           },
+       .indexDe = rangParCle(QStringLiteral("document-"),
+                             std::shared_ptr<const QHash<QString, qsizetype>>(d, &d->rangsDocuments))},
+      TmEcart::petit);
+  liste->setObjectName(QStringLiteral("liste-documents"));
+  liste->succeder(listeCorpus_);
+  listeCorpus_ = liste;
+  couche(c)->addWidget(liste);
   couche(c)->addStretch(1);
   return c;
 }
@@ -322,9 +410,9 @@ QWidget* CodageVue::lecture() {
     coderAvec->setMinimumHeight(40);
     coderAvec->setAlignement(Qt::AlignVCenter);
     rl->addWidget(coderAvec);
-    const QHash<QString, QString> noms = codage_page::nomsDesCodes(e.codes());
-    for (const CodeTheme& code : codage_page::codesProposes(e.codes(), e.passages())) {
-      const QString nom = noms.value(code.id);
+    const std::shared_ptr<const Derives> derive = derives();
+    for (const CodeTheme& code : derive->proposes) {
+      const QString nom = derive->noms.value(code.id);
       auto* b = bouton(QStringLiteral("propose-") + code.id, nom, TmGenreBouton::secondaire, {},
                        [et = QPointer(p_.etat), id = code.id] {
                          if (et) et->coderAvec(id);
@@ -356,8 +444,7 @@ QWidget* CodageVue::lecture() {
   const QList<Passage> passages = e.passagesDuDocument();
   std::vector<TmSurlignage> surlignages;
   surlignages.reserve(size_t(passages.size()));
-  QHash<QString, int> couleurs;
-  for (const CodeTheme& code : e.codes()) couleurs.insert(code.id, code.couleur);
+  const QHash<QString, int>& couleurs = derives()->couleurs;
   for (const Passage& p : passages)
     surlignages.push_back({.debut = int(p.debut),
                            .fin = int(p.fin),
@@ -419,23 +506,43 @@ QWidget* CodageVue::codes() {
     t->setObjectName(QStringLiteral("sans-code"));
     couche(c)->addWidget(t);
   }
-  const QHash<QString, int> effectifs = e.effectifs();
-  const QHash<QString, QString> noms = codage_page::nomsDesCodes(e.codes());
-  for (const CodeTheme& code : e.codes()) {
+  // One row per code, made as it comes near what the panel shows.
+  const std::shared_ptr<const Derives> d = derives();
+  const QHash<QString, QString>& noms = d->noms;
+  const QList<CodeTheme> codesListes = e.codes();
+  const std::optional<QString> choisi = codeMontre ? std::optional(codeMontre->id) : std::nullopt;
+  const auto ligne = [d, codesListes, choisi](qsizetype i) {
+    const CodeTheme& code = codesListes[i];
     const bool theme = !code.parentId;
-    const int n = effectifs.value(code.id);
-    auto* ligne = new TmLigneChoix({.titre = noms.value(code.id),
+    const int n = d->effectifs.value(code.id);
+    return TmLigneChoix::Parametres{.titre = d->noms.value(code.id),
                                     .couleur = theme ? std::nullopt : std::optional<int>(code.couleur),
                                     .icone = theme ? QStringLiteral("expand_more") : QString(),
                                     .nombre = n,
-                                    .choisie = codeMontre && codeMontre->id == code.id,
+                                    .choisie = choisi == code.id,
                                     .gras = theme,
-                                    .retrait = !theme,
-                                    .nom = codage_page::annonceCode(noms.value(code.id), n),
-                                    .action = [this, code] { codage_page::voirExtraits(this, *p_.etat, code); }});
-    ligne->setObjectName(QStringLiteral("code-") + code.id);
-    couche(c)->addWidget(ligne);
-  }
+                                    .retrait = !theme};
+  };
+  auto* liste = new TmListeLongue(
+      {.nombre = codesListes.size(),
+       // Without a second line, a row is one line high whatever its title.
+       .hauteurCommune = [](int largeur) { return TmLigneChoix::hauteurPour({}, largeur); },
+       .creer =
+           [this, ligne, codesListes](qsizetype i) -> QWidget* {
+             const CodeTheme& code = codesListes[i];
+             TmLigneChoix::Parametres p = ligne(i);
+             p.nom = codage_page::annonceCode(p.titre, *p.nombre);
+             p.action = [this, code] { codage_page::voirExtraits(this, *p_.etat, code); };
+             auto* l = new TmLigneChoix(std::move(p));
+             l->setObjectName(QStringLiteral("code-") + code.id);
+             return l;
+           },
+       .indexDe = rangParCle(QStringLiteral("code-"), std::shared_ptr<const QHash<QString, qsizetype>>(d, &d->rangsCodes))},
+      TmEcart::petit);
+  liste->setObjectName(QStringLiteral("liste-codes"));
+  liste->succeder(listeCodes_);
+  listeCodes_ = liste;
+  couche(c)->addWidget(liste);
   couche(c)->addSpacing(TmEcart::normal);
   couche(c)->addWidget(disposition::aGauche(bouton(
       QStringLiteral("croiser"), texteIu("Croiser avec le profil", "Cross with the profile"), TmGenreBouton::secondaire,

@@ -9,11 +9,15 @@
 #include "features/codage/codage_page.h"
 #include "projet/enregistrements.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tessamuro {
 
@@ -23,6 +27,7 @@ class ServiceIa;
 class Tableau;
 class TmChamp;
 class TmControleurTexte;
+class TmListeLongue;
 class TmReconstruction;
 class TmTexteCode;
 
@@ -73,7 +78,29 @@ class CodageVue : public QWidget {
   QWidget* memo(const Passage& passage, const CodeTheme& code);
   void ajouterTexte();
 
+  // What the builds derive from the lists read, made again only once they
+  // are read again: a tap or a selection rebuilds the screen without going
+  // over a hundred thousand codes.
+  struct Derives {
+    // The readings of the state's lists they come from.
+    quint64 documents = 0, codes = 0, passages = 0;
+    QHash<QString, int> effectifs;
+    QHash<QString, QString> noms;
+    QList<CodeTheme> proposes;
+    QHash<QString, int> couleurs;
+    QHash<QString, qsizetype> rangsCodes;
+    QHash<QString, qsizetype> rangsDocuments;
+    // The heights of the document rows by width, none chosen (the chosen
+    // one's title is bold): measured once for every build that follows.
+    std::shared_ptr<std::map<int, std::vector<int>>> hauteursDocuments;
+  };
+  std::shared_ptr<const Derives> derives();
+
   Parametres p_;
+  std::shared_ptr<const Derives> derives_;
+  // The lists of the last build: the next one makes the row that held the focus.
+  QPointer<TmListeLongue> listeCorpus_;
+  QPointer<TmListeLongue> listeCodes_;
   // Builds the screen again from the state, keeping the user's place.
   TmReconstruction* reconstruction_;
   int constructions_ = 0;

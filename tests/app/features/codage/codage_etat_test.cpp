@@ -216,6 +216,81 @@ TEST_F(Codage, SupprimerUnCodeRemonteSesEnfants) {
   EXPECT_EQ(etat.effectifs(), (QHash<QString, int>{{feuille, 1}}));
 }
 
+// Each change reads again only what it touched: the lists it leaves are
+// those a reading of the whole file gives, passage order included (a
+// document's first passage between those of the documents around it).
+TEST_F(Codage, ChaqueChangementLaisseLesListesDuFichier) {
+  const QString a = ajouter(QStringLiteral("Premier entretien, assez long."), QStringLiteral("A"));
+  const QString b = ajouter(QStringLiteral("Deuxième entretien, tout aussi long."), QStringLiteral("B"));
+  const QString c = ajouter(QStringLiteral("Troisième entretien, le dernier."), QStringLiteral("C"));
+  CodageEtat etat(chemin_);
+  const auto code = [&](const QString& nom) {
+    for (const CodeTheme& x : etat.codes())
+      if (x.nom == nom) return x.id;
+    return QString();
+  };
+  const auto passage = [&](const QString& document, qint64 debut) {
+    for (const Passage& p : etat.passages())
+      if (p.documentId == document && p.debut == debut) return p.id;
+    return QString();
+  };
+  const auto coder = [&](const QString& document, qint64 debut, qint64 fin, const QString& nom) {
+    etat.choisir(document);
+    etat.selectionner(debut, fin);
+    return etat.coderAvec(code(nom));
+  };
+  const struct {
+    const char* cas;
+    std::function<bool()> changement;
+  } cas[] = {
+      {"un thème", [&] { return etat.nouveauCode(QStringLiteral("Thème"), std::nullopt, false); }},
+      {"un code sous le thème", [&] { return etat.nouveauCode(QStringLiteral("Peur"), code(QStringLiteral("Thème")), false); }},
+      {"un code au sommet", [&] { return etat.nouveauCode(QStringLiteral("Espoir"), std::nullopt, false); }},
+      {"le dernier document codé", [&] { return coder(c, 0, 9, QStringLiteral("Peur")); }},
+      {"le premier document codé", [&] { return coder(a, 8, 18, QStringLiteral("Espoir")); }},
+      {"le document du milieu codé le dernier", [&] { return coder(b, 0, 8, QStringLiteral("Peur")); }},
+      {"un passage avant les autres du document", [&] { return coder(b, 0, 4, QStringLiteral("Espoir")); }},
+      {"un passage déjà codé", [&] { return coder(b, 0, 8, QStringLiteral("Peur")); }},
+      {"un code avec la sélection", [&] {
+         etat.choisir(a);
+         etat.selectionner(0, 7);
+         return etat.nouveauCode(QStringLiteral("Début"), code(QStringLiteral("Thème")), true);
+       }},
+      {"un mémo", [&] { return etat.ecrireMemo(passage(b, 0), QStringLiteral("Une idée")); }},
+      {"un autre mémo", [&] { return etat.ecrireMemo(passage(c, 0), QStringLiteral("Une autre")); }},
+      {"un mémo changé", [&] { return etat.ecrireMemo(passage(b, 0), QStringLiteral("Une idée revue")); }},
+      {"un mémo effacé", [&] { return etat.ecrireMemo(passage(c, 0), QStringLiteral("  ")); }},
+      {"un passage retiré avec son mémo", [&] { return etat.decoder(passage(b, 0)); }},
+      {"un document relu", [&] { return etat.marquerRelu(b, true); }},
+      {"un document ajouté", [&] { return etat.ajouterDocument(QStringLiteral("Quatrième."), QStringLiteral("D")); }},
+      {"le thème retiré, ses codes au sommet", [&] { return etat.supprimerCode(code(QStringLiteral("Thème"))); }},
+      {"un code retiré avec ses passages", [&] { return etat.supprimerCode(code(QStringLiteral("Espoir"))); }},
+      {"le document du milieu retiré", [&] { return etat.supprimerDocument(b); }},
+  };
+  for (const auto& x : cas) {
+    SCOPED_TRACE(x.cas);
+    ASSERT_TRUE(x.changement());
+    const CodageEtat::CorpusLu lu = CodageEtat::lireCorpus(chemin_);
+    ASSERT_FALSE(lu.echec);
+    EXPECT_EQ(etat.documents(), *lu.documents);
+    EXPECT_EQ(etat.codes(), *lu.codes);
+    const auto decrire = [](const QList<Passage>& passages) {
+      QStringList r;
+      for (const Passage& p : passages)
+        r << QStringLiteral("%1 %2 %3 %4-%5 %6")
+                 .arg(p.id, p.codeId, p.documentId)
+                 .arg(p.debut)
+                 .arg(p.fin)
+                 .arg(p.creeLe.toString(Qt::ISODateWithMs));
+      return r;
+    };
+    EXPECT_EQ(decrire(etat.passages()), decrire(*lu.passages));
+    EXPECT_EQ(etat.memos(), *lu.memos);
+  }
+  EXPECT_EQ(etat.passages().size(), 2);
+  EXPECT_TRUE(etat.memos().isEmpty());
+}
+
 TEST_F(Codage, DocumentsChoisis) {
   const QString premier = ajouter(QStringLiteral("un"), QStringLiteral("Premier"));
   CodageEtat etat(chemin_);

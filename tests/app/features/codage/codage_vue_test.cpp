@@ -43,7 +43,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
+#include <functional>
 #include <string_view>
 
 namespace tessamuro {
@@ -518,6 +520,112 @@ TEST_F(EcranCodage, LeMemoGardeLeFocusApresSonEcriture) {
   EXPECT_FALSE(zone->textCursor().hasSelection());
   ASSERT_NE(panneauCodes(), nullptr);
   EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defile);
+}
+
+// A code book of thousands of codes: the panel makes only the rows near what
+// it shows. The wheel brings a far code into view, a click on it opens its
+// passages, a click on its passage shows the passage with its memo; the memo
+// typed key by key is written at the pause, and the rebuild keeps the focus,
+// the caret and the panel where the wheel left it.
+TEST_F(EcranCodage, UnCodeLointainAtteintALaMolette) {
+  essais::FausseHorloge horloge;
+  constexpr int nombre = 3'000;
+  constexpr int lointain = 2'990;
+  ProjetQda qda;
+  for (int k = 0; k < nombre; ++k)
+    qda.codes.append({.guid = QStringLiteral("c%1").arg(k), .nom = QStringLiteral("Code %1").arg(k, 4, 10, QChar(u'0'))});
+  qda.sources.append({.nom = QStringLiteral("E1"),
+                      .texte = QStringLiteral("Un passage lointain. La suite."),
+                      .selections = {{.debut = 0, .fin = 19, .codes = {QStringLiteral("c%1").arg(lointain)}}}});
+  FichierProjet::ouvrir(chemin_).importerQda(qda);
+  CodageEtat etat(chemin_);
+  etat.montrerPassage(std::nullopt);
+  QString id;
+  for (const CodeTheme& c : etat.codes())
+    if (c.nom == QStringLiteral("Code %1").arg(lointain)) id = c.id;
+  ASSERT_FALSE(id.isEmpty());
+  auto v = vue(etat);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  const auto panneauCodes = [&v]() -> QScrollArea* {
+    for (auto* z : v->findChildren<QScrollArea*>())
+      if (z->isVisible() && z->property("defilement") == QStringLiteral("codes")) return z;
+    return nullptr;
+  };
+  const auto enVue = [&](QWidget* w) {
+    QScrollArea* z = panneauCodes();
+    if (!w || !z || !w->isVisible()) return false;
+    const QRect r(w->mapTo(z->viewport(), QPoint(0, 0)), w->size());
+    return z->viewport()->rect().contains(r);
+  };
+  const auto molette = [&](const std::function<bool()>& jusque) {
+    for (int k = 0; k < 2 * nombre && !jusque(); ++k) {
+      QWidget* vue = panneauCodes()->viewport();
+      const QPoint centre = vue->rect().center();
+      QWheelEvent e(centre, vue->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(vue, &e);
+      essais::tourner();
+    }
+    return jusque();
+  };
+  ASSERT_NE(panneauCodes(), nullptr);
+  const QString nomLigne = QStringLiteral("code-") + id;
+  EXPECT_EQ(essais::trouver<QWidget>(*v, nomLigne), nullptr);  // far below, not made
+  ASSERT_TRUE(molette([&] { return enVue(essais::trouver<QWidget>(*v, nomLigne)); }));
+  const int defile = panneauCodes()->verticalScrollBar()->value();
+  QTest::mouseClick(essais::trouver<QWidget>(*v, nomLigne), Qt::LeftButton);
+  essais::attendre();
+  auto* dialogue = v->findChild<TmDialogue*>(QStringLiteral("dialogue-extraits"));
+  ASSERT_NE(dialogue, nullptr);
+  ASSERT_EQ(etat.passages().size(), 1);
+  const QString passage = etat.passages()[0].id;
+  auto* extrait = essais::trouver<TmCarte>(*dialogue, QStringLiteral("extrait-") + passage);
+  ASSERT_NE(extrait, nullptr);
+  QTest::mouseClick(extrait, Qt::LeftButton);
+  essais::attendre();
+  v->activateWindow();  // the dialog closed, the window manager gives the window back
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  ASSERT_EQ(etat.passageMontre(), passage);
+  EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defile);
+  EXPECT_TRUE(enVue(essais::trouver<QWidget>(*v, nomLigne)));
+  EXPECT_TRUE(essais::trouver<TmLigneChoix>(*v, nomLigne)->parametres().choisie);
+
+  // The memo, a few rows below the code.
+  ASSERT_TRUE(molette([&] {
+    auto* c = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+    return c && enVue(c->editeur());
+  }));
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  QWidget* editeur = champ->editeur();
+  const int defileMemo = panneauCodes()->verticalScrollBar()->value();
+  QTest::mouseClick(editeur, Qt::LeftButton);
+  ASSERT_TRUE(editeur->hasFocus());
+  for (const char c : std::string_view("Loin")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    horloge.avancer(150);
+    essais::attendre();
+  }
+  horloge.avancer(600);  // the pause: written, and the screen rebuilt
+  essais::attendre();
+  EXPECT_EQ(etat.memos().value(passage), QStringLiteral("Loin"));
+  EXPECT_EQ(FichierProjet::ouvrir(chemin_).memos(QStringLiteral("codage")).value(passage), QStringLiteral("Loin"));
+  EXPECT_EQ(QApplication::focusWidget(), editeur);
+  auto* zone = qobject_cast<QPlainTextEdit*>(editeur);
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->textCursor().position(), 4);
+  EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defileMemo);
+  EXPECT_TRUE(enVue(editeur));
+  // The keys after the rebuild go on into the memo.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::keyClick(QApplication::focusWidget(), 'x');
+  horloge.avancer(600);
+  essais::attendre();
+  EXPECT_EQ(etat.memos().value(passage), QStringLiteral("Loin x"));
+  // Rows far above are let go.
+  EXPECT_EQ(essais::trouver<QWidget>(*v, QStringLiteral("code-") + etat.codes()[nombre / 2].id), nullptr);
 }
 
 // The memo typed, then a passage dragged in the text before the pause is
