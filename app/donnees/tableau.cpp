@@ -3,6 +3,7 @@
 #include "donnees/tableau_contenu.h"
 #include "projet/valeur_reponse.h"
 
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -173,6 +174,39 @@ bool Tableau::manquante(const Variable& variable, const ValeurDonnee& valeur) co
     return false;
   const Modalite* m = modalite(variable, valeur);
   return m && m->nonReponse;
+}
+
+qint64 Tableau::renseignees(const Variable& variable, std::size_t debut, std::size_t fin) const {
+  const qsizetype c = colonne(variable.id);
+  if (c < 0) return 0;
+  // The codes whose category, as modalite finds it, is a non-response: by
+  // their text, and the whole numbers whose text they are.
+  QSet<QString> textes;
+  QSet<qint64> entiers;
+  if (std::any_of(variable.modalites.cbegin(), variable.modalites.cend(),
+                  [](const Modalite& m) { return m.nonReponse; })) {
+    const QList<Modalite>& modalites = contenu_->variables.at(c).modalites;
+    for (const Modalite& m : modalites) {
+      const auto position = positionModalite(variable, m.code);
+      if (!position || !modalites.at(*position).nonReponse) continue;
+      textes.insert(m.code);
+      bool entier = false;
+      const qint64 n = m.code.toLongLong(&entier);
+      if (entier && QString::number(n) == m.code) entiers.insert(n);
+    }
+  }
+  const std::vector<Ligne>& toutes = contenu_->lignes;
+  fin = std::min(fin, toutes.size());
+  qint64 n = 0;
+  for (std::size_t i = debut; i < fin; ++i) {
+    const ValeurDonnee& v = toutes[i].valeur(c);
+    if (v.estAucune()) continue;
+    if (v.estListe()) n += v.liste().isEmpty() ? 0 : 1;
+    else if (textes.isEmpty()) ++n;
+    else if (v.estEntier()) n += entiers.contains(v.entier()) ? 0 : 1;
+    else n += textes.contains(v.estTexte() ? v.texte() : v.code()) ? 0 : 1;
+  }
+  return n;
 }
 
 QString Tableau::texte(const Variable& variable, const ValeurDonnee& valeur) const {

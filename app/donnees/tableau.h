@@ -114,6 +114,11 @@ class Tableau {
   std::optional<qsizetype> positionModalite(const Variable& variable, const QString& code) const;
   // None, an empty list, or a value whose category is a non-response.
   bool manquante(const Variable& variable, const ValeurDonnee& valeur) const;
+  // How many of the rows from `debut` to before `fin` hold a value of the
+  // variable that is not missing (as manquante says), the non-response codes
+  // looked up once rather than for each cell: the dictionary counts every
+  // cell of a table of tens of millions.
+  qint64 renseignees(const Variable& variable, std::size_t debut, std::size_t fin) const;
   // The value as shown: category labels (a list's items joined by ", "), else
   // the plain text; empty for none.
   QString texte(const Variable& variable, const ValeurDonnee& valeur) const;

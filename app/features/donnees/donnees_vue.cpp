@@ -88,12 +88,7 @@ struct DonneesVue::Comptes {
     std::vector<qint64> parTache(variables * blocs, 0);
     parallele::enParallele(parTache.size(), [&](std::size_t tache) {
       const std::size_t k = tache / blocs, b = tache % blocs;
-      const Variable& v = t.variables().at(qsizetype(k));
-      const qsizetype colonne = t.colonne(v.id);
-      qint64 n = 0;
-      for (std::size_t i = b * parBloc; i < std::min(lignes.size(), (b + 1) * parBloc); ++i)
-        if (!t.manquante(v, lignes[i].valeur(colonne))) ++n;
-      parTache[tache] = n;
+      parTache[tache] = t.renseignees(t.variables().at(qsizetype(k)), b * parBloc, (b + 1) * parBloc);
     });
     c->reponses.assign(variables, 0);
     for (std::size_t tache = 0; tache < parTache.size(); ++tache) c->reponses[tache / blocs] += parTache[tache];

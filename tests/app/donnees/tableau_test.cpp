@@ -155,6 +155,53 @@ TEST_F(TableauDonne, ModaliteManquanteTexte) {
   EXPECT_EQ(t_.positionModalite(echelle_, QStringLiteral("99")), 2);
 }
 
+// The filled-in count of a range of rows says what manquante says of each
+// cell, whatever the kind of the stored value: a whole number or a real
+// whose code is a non-response code, a text that only looks like one.
+TEST_F(TableauDonne, RenseigneesCommeManquante) {
+  const struct { const Variable* v; QList<ValeurDonnee> valeurs; } cas[] = {
+      {&choix_,
+       {ValeurDonnee(), QStringLiteral("1"), QStringLiteral("9"), qint64(9), 9.0, QStringLiteral("09"),
+        QStringLiteral(" 9"), QStringLiteral(""), qint64(2), 1.0, qint64(7), QStringList{}, QStringList{"9"}}},
+      {&echelle_, {99.0, qint64(99), QStringLiteral("99"), QStringLiteral("99.0"), 99.5, qint64(5), ValeurDonnee()}},
+      {&multiple_, {QStringList{}, QStringList{"1"}, QStringList{"1", "7"}, ValeurDonnee(), QStringLiteral("1")}},
+      {&nombre_, {25.0, qint64(25), QStringLiteral("douze"), ValeurDonnee(), qint64(9)}},
+  };
+  for (const auto& c : cas) {
+    QList<Tableau::LigneDonnee> lignes;
+    for (qsizetype i = 0; i < c.valeurs.size(); ++i) {
+      Repondant r;
+      r.id = QStringLiteral("r%1").arg(i);
+      r.numero = i + 1;
+      lignes.append({r, {{c.v->id, c.valeurs.at(i)}}});
+    }
+    const Tableau t({choix_, echelle_, multiple_, nombre_}, lignes);
+    const Variable& v = *t.variable(c.v->id);
+    const std::size_t n = std::size_t(c.valeurs.size());
+    // Every range, the empty ones and one running past the last row among them.
+    for (std::size_t debut = 0; debut <= n; ++debut)
+      for (std::size_t fin = debut; fin <= n + 1; ++fin) {
+        qint64 attendu = 0;
+        for (std::size_t i = debut; i < std::min(fin, n); ++i)
+          if (!t.manquante(v, t.lignes().at(i).valeur(v.id))) ++attendu;
+        EXPECT_EQ(t.renseignees(v, debut, fin), attendu) << v.id.toStdString() << " " << debut << "–" << fin;
+      }
+  }
+  // The figures themselves, so that both cannot be wrong alike.
+  QList<Tableau::LigneDonnee> lignes;
+  const QList<ValeurDonnee> choix = {QStringLiteral("9"), qint64(9), 9.0, QStringLiteral("09"), qint64(1), {}};
+  for (qsizetype i = 0; i < choix.size(); ++i) {
+    Repondant r;
+    r.id = QStringLiteral("r%1").arg(i);
+    r.numero = i + 1;
+    lignes.append({r, {{choix_.id, choix.at(i)}}});
+  }
+  const Tableau t({choix_, echelle_, multiple_, nombre_}, lignes);
+  EXPECT_EQ(t.renseignees(choix_, 0, 6), 2);  // "09" and 1
+  EXPECT_EQ(t.renseignees(nombre_, 0, 6), 0);
+  EXPECT_EQ(t.renseignees(variableDe("choix_unique", {}, "absente"), 0, 6), 0);
+}
+
 TEST(Tableau, MesuresParDefautEtPossibles) {
   const auto deux = modalites({{"1", "Oui"}, {"2", "Non"}}, {"9"});
   const auto trois = modalites({{"1", "a"}, {"2", "b"}, {"3", "c"}});
