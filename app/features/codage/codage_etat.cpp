@@ -320,6 +320,12 @@ bool CodageEtat::decoder(const QString& passageId) {
 }
 
 bool CodageEtat::ecrireMemo(const QString& passageId, const QString& texte) {
+  if (importEnCours_) {
+    // The import holds the file: the memo is written once it ends, as typed
+    // last, instead of being refused while the person is typing it.
+    memosEnAttente_.insert(passageId, texte);
+    return true;
+  }
   if (texte.trimmed() == memos_.value(passageId)) return true;
   return ecrire([&](FichierProjet& f) { f.definirMemo(cibleCodage, passageId, texte.trimmed()); },
                 {.memo = passageId});
@@ -391,13 +397,32 @@ QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda 
   MemoireProjets::courante().reprendre(fait.memoire);
   if (!moi) co_return std::nullopt;
   importEnCours_ = false;
-  if (fait.refus) std::rethrow_exception(fait.refus);
+  if (fait.refus) {
+    ecrireMemosEnAttente();
+    std::rethrow_exception(fait.refus);
+  }
   if (fait.echec) {
     signalerEchec();
+    ecrireMemosEnAttente();
     co_return std::nullopt;
   }
   prendre(fait.lu);
+  // After the lists of the import are taken, so that they hold these memos.
+  ecrireMemosEnAttente();
   co_return fait.compte;
+}
+
+void CodageEtat::ecrireMemosEnAttente() {
+  const QHash<QString, QString> enAttente = std::exchange(memosEnAttente_, {});
+  for (auto it = enAttente.cbegin(); it != enAttente.cend(); ++it) {
+    try {
+      ecrireMemo(it.key(), it.value());
+    } catch (const ErreurProjet& e) {
+      // A memo the store refuses: said, and the others are written.
+      if (e.raison() != RaisonErreurProjet::valeurInvalide) throw;
+      dire(e.message());
+    }
+  }
 }
 
 std::optional<QByteArray> CodageEtat::exporterQda() {

@@ -154,6 +154,7 @@ class CodageEtat : public QObject {
   // Runs one action on the file; false when the file failed (echec set).
   bool essayer(const std::function<void(FichierProjet&)>& action);
   void signalerEchec();
+  void ecrireMemosEnAttente();
 
   const QString chemin_;
   QList<DocumentCorpus> documents_;
@@ -166,6 +167,9 @@ class CodageEtat : public QObject {
   bool echec_ = false;
   std::optional<MessageCodage> message_;
   bool importEnCours_ = false;
+  // The memos typed while an import held the file, by passage: written as
+  // it ends.
+  QHash<QString, QString> memosEnAttente_;
   quint64 lectureDocuments_ = 0;
   quint64 lectureCodes_ = 0;
   quint64 lecturePassages_ = 0;

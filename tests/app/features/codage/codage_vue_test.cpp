@@ -522,6 +522,65 @@ TEST_F(EcranCodage, LeMemoGardeLeFocusApresSonEcriture) {
   EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defile);
 }
 
+// The memo typed while an import holds the file: its pause comes and goes
+// during the import, nothing is lost, and once the import ends the memo is
+// stored as typed and the focus is still in it.
+TEST_F(EcranCodage, LeMemoTapePendantUnImportEstGarde) {
+  essais::FausseHorloge horloge;
+  ajouter(QStringLiteral("Un passage. Un autre."), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  coder(etat, 0, 11, QStringLiteral("Peur"));
+  const QString passage = *etat.passageMontre();
+  auto v = vue(etat);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  ASSERT_NE(champ, nullptr);
+  QWidget* editeur = champ->editeur();
+  QTest::mouseClick(editeur, Qt::LeftButton);
+  ASSERT_TRUE(editeur->hasFocus());
+
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  // Another program holds the file: the import waits on its worker.
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  std::optional<std::optional<ResultatImportQda>> fini;
+  auto importer = [&]() -> QCoro::Task<> { fini = co_await etat.importerQda(qda); };
+  QCoro::Task<> tache = importer();
+  ASSERT_TRUE(etat.importEnCours());
+  for (const char c : std::string_view("Vu")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    horloge.avancer(150);
+    QTest::qWait(20);
+  }
+  horloge.avancer(600);  // the pause, during the import
+  QTest::qWait(50);
+  ASSERT_FALSE(fini);
+  EXPECT_FALSE(etat.message());  // no word asking to type it again
+
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  essais::attendre(std::move(tache));
+  essais::attendre();
+  ASSERT_TRUE(fini && *fini);
+  EXPECT_EQ(etat.codes().size(), 2);
+  EXPECT_EQ(etat.memos().value(passage), QStringLiteral("Vu"));
+  EXPECT_EQ(FichierProjet::ouvrir(chemin_).memos(QStringLiteral("codage")).value(passage), QStringLiteral("Vu"));
+  EXPECT_EQ(QApplication::focusWidget(), editeur);
+  // Typing goes on in the same memo.
+  QTest::keyClick(QApplication::focusWidget(), '!');
+  horloge.avancer(600);
+  essais::attendre();
+  EXPECT_EQ(etat.memos().value(passage), QStringLiteral("Vu!"));
+  auto* zone = qobject_cast<QPlainTextEdit*>(editeur);
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->textCursor().position(), 3);
+}
+
 // A code book of thousands of codes: the panel makes only the rows near what
 // it shows. The wheel brings a far code into view, a click on it opens its
 // passages, a click on its passage shows the passage with its memo; the memo
