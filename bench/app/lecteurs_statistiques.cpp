@@ -6,6 +6,11 @@
 // converted to .dta and .xpt by the readstat command; both sides read it
 // from the (cached) disk. The counter pic_mo is the peak of resident memory
 // that one reading adds, measured in a child process.
+// Then a national survey's width: 6,000 coded variables over 10,000 cases,
+// as a bytecode-compressed .sav and a .dta of one-byte variables (made here
+// with the tests' file makers, some 60 MB each), read by the program and by
+// ReadStat's library, both sides' time and peak memory printed in one run.
+#include "donnees/lecture_fichier.h"
 #include "donnees/lecture_sas.h"
 #include "donnees/lecture_spss.h"
 #include "donnees/lecture_stata.h"
@@ -25,6 +30,11 @@
 #ifdef TM_AVEC_READSTAT
 #include <readstat.h>
 #endif
+
+#include "fabrique_spss.h"
+#include "fabrique_stata.h"
+
+#include <QElapsedTimer>
 
 using namespace tessamuro;
 
@@ -202,6 +212,91 @@ BENCHMARK_CAPTURE(BM_CommandeReadstat, sav_compresse, "bench_c.sav")->Unit(bench
 BENCHMARK_CAPTURE(BM_CommandeReadstat, dta, "bench.dta")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CommandeReadstat, xpt, "bench.xpt")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// --- A national survey's width -------------------------------------------------
+
+constexpr int kVariablesLarges = 6000;
+constexpr int kCasLarges = 10000;
+
+// The code of variable j for case i, 1 to 9.
+int codeLarge(int i, int j) { return 1 + (i * 31 + j * 7 + (i ^ j) % 5) % 9; }
+
+// The folder of the wide files, made once.
+QString dossierLarge() {
+  static const QString d = [] {
+    const QString chemin = QDir::temp().filePath(QStringLiteral("tessamuro-bench-lecteurs-larges"));
+    QDir().mkpath(chemin);
+    if (!QFile::exists(chemin + "/large.dta")) {
+      essais::FabriqueSav sav;
+      sav.compression = 1;
+      sav.nombreCas = kCasLarges;
+      for (int j = 0; j < kVariablesLarges; ++j) sav.variable(0, "V" + QByteArray::number(j + 1), {}, 0x050100);
+      QByteArray codes;
+      codes.reserve(qsizetype(kVariablesLarges) * kCasLarges);
+      for (int i = 0; i < kCasLarges; ++i)
+        for (int j = 0; j < kVariablesLarges; ++j) codes += char(100 + codeLarge(i, j));
+      sav.donnees = codes;  // 6,000 is a multiple of 8: each case ends its last block
+      QFile f(chemin + "/large.sav");
+      f.open(QIODevice::WriteOnly);
+      f.write(sav.octets());
+      f.close();
+
+      essais::FabriqueDta dta;
+      for (int j = 0; j < kVariablesLarges; ++j) dta.vars.append({65530, "v" + QByteArray::number(j + 1), "%8.0g", "", ""});
+      for (char& c : codes) c = char(c - 100);
+      // The data block as one cell: the maker writes cells one after the other.
+      dta.lignes = {{codes}};
+      dta.nombreLignes = kCasLarges;
+      QFile g(chemin + "/large.dta.tmp");
+      g.open(QIODevice::WriteOnly);
+      g.write(dta.octets());
+      g.close();
+      QFile::rename(chemin + "/large.dta.tmp", chemin + "/large.dta");
+    }
+    return chemin;
+  }();
+  return d;
+}
+
+// Seconds and megabytes of one reading in a fresh process (this program run
+// again): "secondes pic".
+std::pair<double, double> lectureMesuree(const QString& lecteur, const QString& chemin) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TM_MESURE_LECTURE"), lecteur + u'|' + chemin);
+  env.insert(QStringLiteral("TM_MESURE_TEMPS"), QStringLiteral("1"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("/proc/self/exe"), {});
+  p.waitForFinished(-1);
+  const QList<QByteArray> champs = p.readAllStandardOutput().trimmed().split(' ');
+  if (champs.size() != 2) return {-1, -1};
+  return {champs[0].toDouble(), champs[1].toDouble()};
+}
+
+void BM_LargeCommeReadstat(benchmark::State& etat, const char* nom) {
+  const QString chemin = dossierLarge() + u'/' + QString::fromLatin1(nom);
+  for (auto _ : etat) {
+    const auto [secondesP, picP] = lectureMesuree(QStringLiteral("tessamuro"), chemin);
+#ifdef TM_AVEC_READSTAT
+    const auto [secondesR, picR] = lectureMesuree(QStringLiteral("readstat"), chemin);
+#else
+    const double secondesR = -1, picR = -1;
+#endif
+    if (secondesP < 0) etat.SkipWithError("the program's reading failed");
+    std::printf("\n%s: %d variables x %d cases (%.1f MB)\n", nom, kVariablesLarges, kCasLarges,
+                double(QFileInfo(chemin).size()) / 1048576.0);
+    std::printf("%-24s %12s %12s %7s\n", "", "program", "ReadStat", "ratio");
+    std::printf("%-24s %10.2f s %10.2f s %7.2f\n", "reading", secondesP, secondesR, secondesP / secondesR);
+    std::printf("%-24s %9.0f MB %9.0f MB\n", "peak memory it adds", picP, picR);
+    std::fflush(stdout);
+    etat.counters["programme_s"] = secondesP;
+    etat.counters["readstat_s"] = secondesR;
+    etat.counters["programme_pic_mo"] = picP;
+    etat.counters["readstat_pic_mo"] = picR;
+  }
+}
+BENCHMARK_CAPTURE(BM_LargeCommeReadstat, sav, "large.sav")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargeCommeReadstat, dta, "large.dta")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // Run again by picMemoire: one reading, then its peak, before main().
 const bool mesure = [] {
   const QString demande = qEnvironmentVariable("TM_MESURE_LECTURE");
@@ -209,11 +304,16 @@ const bool mesure = [] {
   const QString lecteur = demande.section(u'|', 0, 0);
   const QString chemin = demande.section(u'|', 1);
   const long avant = champStatut("VmRSS:");
+  QElapsedTimer chrono;
+  chrono.start();
 #ifdef TM_AVEC_READSTAT
   if (lecteur == QLatin1String("readstat")) benchmark::DoNotOptimize(parserReadstat(chemin));
 #endif
   if (lecteur == QLatin1String("tessamuro")) benchmark::DoNotOptimize(lire(chemin));
-  std::printf("%.1f\n", double(champStatut("VmHWM:") - avant) / 1024.0);
+  const double secondes = double(chrono.nsecsElapsed()) / 1e9;
+  const double pic = double(champStatut("VmHWM:") - avant) / 1024.0;
+  if (qEnvironmentVariableIsSet("TM_MESURE_TEMPS")) std::printf("%.3f %.1f\n", secondes, pic);
+  else std::printf("%.1f\n", pic);
   std::fflush(stdout);
   _exit(0);
 }();
