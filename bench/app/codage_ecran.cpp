@@ -3,13 +3,16 @@
 // and a coding of the selection each rebuild the screen; from the gesture to
 // the next picture both should stay under 100 ms.
 #include "features/codage/codage_etat.h"
+#include "features/codage/codage_page.h"
 #include "features/codage/codage_vue.h"
+#include "design/dialogue.h"
 #include "projet/fichier_projet.h"
 #include "projet/projet_qda.h"
 #include "qt/appareil_muet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -320,5 +323,30 @@ void BM_GrandCodage(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_GrandCodage)->Apply(cas)->Iterations(10);
+
+// The "Code the passage" dialog opened on a selection, up to its picture,
+// then closed outside the measure.
+void BM_GrandDialogueCoder(benchmark::State& etat) {
+  GrandEcran ecran(grandProjet(etat).chemin);
+  ecran.peindre();
+  ecran.etat.selectionner(0, 5);
+  ecran.peindre();
+  for (auto _ : etat) {
+    QCoro::Task<> tache = codage_page::coderLePassage(&ecran.vue, ecran.etat);
+    QCoreApplication::processEvents();
+    auto* d = ecran.vue.findChild<TmDialogue*>(QStringLiteral("dialogue-coder"));
+    if (!d) {
+      etat.SkipWithError("no dialog");
+      return;
+    }
+    d->repaint();
+    etat.PauseTiming();
+    d->reject();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GrandDialogueCoder)->Apply(cas)->Iterations(5);
 
 }  // namespace

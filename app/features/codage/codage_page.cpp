@@ -9,6 +9,7 @@
 #include "design/dialogue.h"
 #include "design/disposition.h"
 #include "design/feuille.h"
+#include "design/liste_longue.h"
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -342,6 +343,27 @@ QString texteTropVolumineux() {
 
 // --- Dialogs -------------------------------------------------------------------------------------
 
+namespace {
+
+// A document file read on a worker: its text, or which refusal to say.
+struct DocumentLu {
+  std::optional<QString> texte;
+  bool tropVolumineux = false;
+};
+
+DocumentLu lireDocumentAilleurs(QString nom, QByteArray octets) {
+  DocumentLu lu;
+  try {
+    lu.texte = corpus::lireDocument(nom, octets);
+  } catch (const ErreurTailleImport&) {
+    lu.tropVolumineux = true;
+  } catch (const std::exception&) {
+  }
+  return lu;
+}
+
+}  // namespace
+
 QCoro::Task<bool> confirmer(QWidget* contexte, QString message, QString titre) {
   auto* d = new TmDialogue(titre, new TmTexte(message, TmTypo::corps, TmCouleur::onSurface), contexte);
   d->setObjectName(QStringLiteral("confirmer"));
@@ -385,13 +407,15 @@ QCoro::Task<> ajouterDocument(QWidget* contexte, CodageEtat& etat, ChoixFichier 
       }
       const std::optional<FichierChoisi>& f = choix->choisi;
       if (!f) co_return;
-      std::optional<QString> lu;
-      try {
-        lu = corpus::lireDocument(f->nom, f->octets);
-      } catch (const ErreurTailleImport&) {
+      // On a worker: a PDF or a Word file refused at its bounds takes its
+      // time there while the window goes on.
+      const DocumentLu document = co_await QtConcurrent::run(&lireDocumentAilleurs, f->nom, f->octets);
+      if (!dialogue) co_return;
+      if (document.tropVolumineux) {
         champTexte->setErreur(texteTropVolumineux());
         co_return;
       }
+      const std::optional<QString>& lu = document.texte;
       if (!lu) {
         champTexte->setErreur(texteIu("Ce fichier n'a pas de texte lisible : un PDF scanné ne contient que des "
                                       "images. Enregistrez-le au format .txt ou .docx, ou collez son texte ici.",
@@ -526,21 +550,32 @@ QCoro::Task<> coderLePassage(QWidget* contexte, CodageEtat& etat) {
   extrait->setObjectName(QStringLiteral("extrait"));
   extrait->setLignesMax(4);
   couche(corps)->addWidget(extrait);
-  const QHash<QString, QString> noms = nomsDesCodes(etat.codes());
-  for (const CodeTheme& c : etat.codes()) {
-    auto* ligne = new TmLigneChoix(
-        {.titre = noms.value(c.id),
-         .couleur = c.parentId ? std::optional<int>(c.couleur) : std::nullopt,
-         .gras = !c.parentId,
-         .retrait = c.parentId.has_value(),
-         .nom = texteIu("Coder le passage avec %1", "Code the passage with %1").arg(noms.value(c.id)),
-         .action = [d, choix, id = c.id] {
-           *choix = id;
-           d->accept();
-         }});
-    ligne->setObjectName(QStringLiteral("code-") + c.id);
-    couche(corps)->addWidget(ligne);
-  }
+  // One row per code, made as it comes near what the dialog shows: a code
+  // book of a hundred thousand codes opens it at once.
+  auto noms = std::make_shared<const QHash<QString, QString>>(nomsDesCodes(etat.codes()));
+  const QList<CodeTheme> codes = etat.codes();
+  auto* liste = new TmListeLongue(
+      {.nombre = codes.size(),
+       // Without a second line, a row is one line high whatever its title.
+       .hauteurCommune = [](int largeur) { return TmLigneChoix::hauteurPour({}, largeur); },
+       .creer = [d, choix, noms, codes](qsizetype i) -> QWidget* {
+         const CodeTheme& c = codes[i];
+         auto* ligne = new TmLigneChoix(
+             {.titre = noms->value(c.id),
+              .couleur = c.parentId ? std::optional<int>(c.couleur) : std::nullopt,
+              .gras = !c.parentId,
+              .retrait = c.parentId.has_value(),
+              .nom = texteIu("Coder le passage avec %1", "Code the passage with %1").arg(noms->value(c.id)),
+              .action = [d, choix, id = c.id] {
+                *choix = id;
+                d->accept();
+              }});
+         ligne->setObjectName(QStringLiteral("code-") + c.id);
+         return ligne;
+       }},
+      TmEcart::petit);
+  liste->setObjectName(QStringLiteral("liste-codes"));
+  couche(corps)->addWidget(liste);
   d->setContenu(corps);
   d->setActions({annuler(d), bouton(QStringLiteral("nouveau"), texteIu("Nouveau code", "New code"),
                                     TmGenreBouton::secondaire, [d, choix] {

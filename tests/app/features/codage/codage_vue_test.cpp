@@ -23,6 +23,7 @@
 #include "qualitatif/corpus.h"
 #include "qt/fausse_horloge.h"
 #include "qt/outils_documents.h"
+#include "qt/pdf_fabrique.h"
 #include "projet/fichier_projet.h"
 #include "projet/projet_qda.h"
 #include "qualitatif/refi_qda.h"
@@ -38,9 +39,11 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTextCursor>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -891,6 +894,57 @@ TEST_F(EcranCodage, TexteAjouteDepuisUnFichierDeLAppareil) {
     EXPECT_EQ(etat.documents().size(), c.documents) << c.nom;
     if (d) d->reject();
     essais::attendre();
+  }
+}
+
+// A PDF whose page draws one stream 10,000 times, picked to add a text: it is
+// read on a worker, so the window's events go on while it is read and the
+// dialog may be closed meanwhile; read through, the dialog says it is too
+// large and keeps nothing of it.
+TEST_F(EcranCodage, UnPdfRefuseEstLuHorsDuFilDeLaFenetre) {
+  const QByteArray pdf = essais::fabriquerPdf({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+          "/Contents [" + QByteArray("4 0 R ").repeated(10'000) + "] >>"},
+      {4, "<< >>", "BT /F1 12 Tf 72 720 Td (" + QByteArray(16'000, 'a') + ") Tj ET", true},
+      {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+  });
+  for (const bool fermer : {false, true}) {
+    SCOPED_TRACE(fermer);
+    CodageEtat etat(chemin_);
+    appareil_.texte = FichierChoisi{QStringLiteral("hostile.pdf"), pdf};
+    auto v = vue(etat);
+    essais::trouver<TmBouton>(*v, QStringLiteral("ajouter-texte"))->click();
+    essais::attendre();
+    QPointer<TmDialogue> d = v->findChild<TmDialogue*>(QStringLiteral("dialogue-document"));
+    ASSERT_NE(d, nullptr);
+    QPointer<TmChamp> texte = essais::trouver<TmChamp>(*d, QStringLiteral("texte"));
+    essais::trouver<TmBouton>(*d, QStringLiteral("fichier"))->click();
+    bool ailleurs = false;
+    QElapsedTimer montre;
+    montre.start();
+    while (!ailleurs && texte->erreur().isEmpty() && montre.elapsed() < 60'000) {
+      QApplication::processEvents();
+      ailleurs = QThreadPool::globalInstance()->activeThreadCount() > 0;
+    }
+    EXPECT_TRUE(ailleurs);
+    EXPECT_TRUE(texte->erreur().isEmpty());
+    if (fermer) d->reject();
+    // Until the worker is done (a bound against a hang, not a timing).
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && montre.elapsed() < 60'000)
+      QThreadPool::globalInstance()->waitForDone(10);
+    essais::attendre();
+    if (fermer) {
+      EXPECT_EQ(d, nullptr);
+      continue;
+    }
+    ASSERT_NE(texte, nullptr);
+    EXPECT_EQ(texte->erreur(), codage_page::texteTropVolumineux());
+    EXPECT_TRUE(essais::texteDe(texte).isEmpty());
+    d->reject();
+    essais::attendre();
+    EXPECT_TRUE(etat.documents().isEmpty());
   }
 }
 
