@@ -96,6 +96,7 @@ FichierLu lire(const QString& chemin) {
   const QByteArray octets = f.readAll();
   if (chemin.endsWith(".dta")) return stata::lireDta(octets);
   if (chemin.endsWith(".xpt")) return sas_xpt::lireXpt(octets);
+  if (chemin.endsWith(".csv")) return importation::lireFichier(QFileInfo(chemin).fileName(), octets);
   return importation::lireSpss(octets);
 }
 
