@@ -470,7 +470,8 @@ void TmReconstruction::construireMaintenant() {
     return;
   }
   if (place.focus) place.focus->removeEventFilter(&tenu);
-  if (QWidget* cible = successeur(place)) {
+  // A successor disabled (an arrow at the last page) cannot take the focus.
+  if (QWidget* cible = successeur(place); cible && cible->isEnabled()) {
     cible->setFocus(place.raison);
     if (place.texte) ecrireCurseur(cible, place.ancre, place.curseur);
     garderEnVue(cible);

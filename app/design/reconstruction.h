@@ -102,8 +102,8 @@ class TmReconstruction : public QObject {
   // the button that the build removed.
   void focaliserApres(const QString& cle) { aFocaliser_ = cle; }
   // Called after a build that took the focus from a widget of the view and
-  // found no successor to give it to: the view places it (its current tab),
-  // rather than leaving the keyboard nowhere.
+  // found no successor to give it to, or only a disabled one: the view places
+  // it (its current tab), rather than leaving the keyboard nowhere.
   void setRepliFocus(std::function<void()> repli) { repliFocus_ = std::move(repli); }
   // After the next build the widget kept or named `cle` is brought into
   // sight in the scroll area around it, its head first when it is taller,

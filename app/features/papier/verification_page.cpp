@@ -6,6 +6,7 @@
 #include "features/papier/verification_page.h"
 #include "features/papier/papier_page.h"
 
+#include "design/bouton.h"
 #include "design/champ.h"
 #include "design/reconstruction.h"
 #include "l10n/app_localizations.h"
@@ -100,6 +101,18 @@ VerificationPage::VerificationPage(const QString& chemin, QString repondant, App
   // A box ticked or a page turned changes its pane in place, keeping the
   // user's place as a whole rebuild does.
   rafraichissement_ = new TmReconstruction(this, [this] { rafraichirMaintenant(); });
+  // The arrow that turned to the first or the last page is disabled there:
+  // the keyboard goes on from the other one.
+  rafraichissement_->setRepliFocus([this] {
+    if (!placeImage_) return;
+    for (TmBoutonIcone* fleche : placeImage_->findChildren<TmBoutonIcone*>())
+      if ((fleche->objectName() == QLatin1String("page-precedente") ||
+           fleche->objectName() == QLatin1String("page-suivante")) &&
+          fleche->isVisible() && fleche->isEnabled()) {
+        fleche->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+  });
   reconstruire();
   // Loading starts once the screen has drawn its spinner.
   QPointer<VerificationPage> moi(this);

@@ -34,6 +34,7 @@ class Vue : public QWidget {
   // The old build deleted at once, as a scroll area does with the content it is given.
   bool aussitot = false;
   bool sansBouton = false;
+  bool boutonInactif = false;
   int hauteurLignes = 40;
   int constructions = 0;
   int clics = 0;
@@ -65,6 +66,7 @@ class Vue : public QWidget {
       auto* b = new QPushButton(QStringLiteral("Valider"));
       b->setObjectName(QStringLiteral("valider"));
       connect(b, &QPushButton::clicked, this, [this] { ++clics; });
+      b->setEnabled(!boutonInactif);
       l->addWidget(b);
     }
     // A group known by its key, whose two fields have no key of their own.
@@ -336,6 +338,26 @@ TEST_F(Reconstruction, SansSuccesseurLeFocusVaAuRepli) {
   attendre();
   EXPECT_EQ(replis, 1);
   EXPECT_EQ(QApplication::focusWidget(), defilement);
+}
+
+// A successor made disabled (an arrow at the last page) cannot hold the
+// keyboard: the fallback places it.
+TEST_F(Reconstruction, UnSuccesseurInactifLaisseLeFocusAuRepli) {
+  int replis = 0;
+  vue->r->setRepliFocus([&] {
+    ++replis;
+    w<QLineEdit>(QStringLiteral("neuf"))->setFocus(Qt::OtherFocusReason);
+  });
+  auto* bouton = w<QPushButton>(QStringLiteral("valider"));
+  amener(bouton);
+  cliquerSouris(bouton);
+  ASSERT_EQ(QApplication::focusWidget(), bouton);
+  vue->boutonInactif = true;
+  vue->r->prevoir();
+  attendre();
+  EXPECT_EQ(replis, 1);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("neuf"));
 }
 
 TEST_F(Reconstruction, LeChampDemandeEstFocaliseEtMontre) {

@@ -446,6 +446,25 @@ TEST_F(Verification, LaPlaceDeLUtilisateurTientAuxReconstructions) {
   }
 }
 
+// The arrow pressed to turn to the first or the last page is disabled
+// there: the keyboard goes on from the other arrow, and Space turns back.
+TEST_F(Verification, LesFlechesDesPagesGardentLeClavier) {
+  feuille();
+  page_ = std::make_unique<VerificationPage>(projet_->chemin(), lecture_.repondant, appareil_);
+  page_->resize(1280, 600);
+  montrerActive(*page_);
+  attendreQue([&] { return page_->charge(); });
+  attendre();
+  cliquerSouris(w<TmBoutonIcone>("page-suivante"));
+  ASSERT_EQ(page_->page(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), w<TmBoutonIcone>("page-precedente"));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  attendre();
+  EXPECT_EQ(page_->page(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), w<TmBoutonIcone>("page-suivante"));
+}
+
 TEST_F(Verification, ValiderEcritLesReponses) {
   feuille({proposition("@consentement", {"1"}), proposition("q-sexe", {"1", "2"}, true), proposition("q-medias", {"2"}),
            proposition("q-radio", {"4"}), proposition("q-services#a", {"2"}), proposition("q-services#b", {})});
