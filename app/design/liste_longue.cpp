@@ -267,6 +267,10 @@ bool TmListeLongue::event(QEvent* e) {
     case QEvent::Resize:
       for (const auto& [i, w] : faites_)
         if (w) placer(i, w);
+      // The height asked follows the width given: a layout that places the
+      // list by its size hint (asked before it had a width) gives it the
+      // height of all its rows at this width.
+      if (height() != heightForWidth(width())) updateGeometry();
       suivre();
       break;
     case QEvent::Show:

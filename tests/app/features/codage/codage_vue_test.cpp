@@ -525,6 +525,34 @@ TEST_F(EcranCodage, LeMemoGardeLeFocusApresSonEcriture) {
   EXPECT_EQ(panneauCodes()->verticalScrollBar()->value(), defile);
 }
 
+// Document titles that wrap in a narrow corpus panel: each row is as tall as
+// its text asks and the list holds every row whole, whichever is chosen.
+TEST_F(EcranCodage, LesLignesDuCorpusSontEntieres) {
+  ajouter(QStringLiteral("Un."), QStringLiteral("Notes de terrain : Bouaké, premier jour"));
+  ajouter(QStringLiteral("Deux."), QStringLiteral("Compte rendu de la réunion avec les agents de santé"));
+  const QString trois = ajouter(QStringLiteral("Trois."), QStringLiteral("Entretien enregistré n° 3"),
+                                {.genre = QStringLiteral("transcription"), .statut = QStringLiteral("relu")});
+  for (const int largeur : {1024, 1290, 1920}) {
+    for (const bool troisieme : {false, true}) {
+      SCOPED_TRACE(testing::Message() << largeur << " " << troisieme);
+      CodageEtat etat(chemin_);
+      if (troisieme) etat.choisir(trois);
+      auto v = vue(etat);
+      v->resize(largeur, 720);
+      v->show();
+      essais::attendre();
+      auto* liste = v->findChild<QWidget*>(QStringLiteral("liste-documents"));
+      ASSERT_NE(liste, nullptr);
+      const QList<TmLigneChoix*> lignes = liste->findChildren<TmLigneChoix*>();
+      ASSERT_EQ(lignes.size(), 3);
+      for (TmLigneChoix* l : lignes) {
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->parametres().titre.toStdString();
+        EXPECT_LE(l->geometry().bottom(), liste->rect().bottom()) << l->parametres().titre.toStdString();
+      }
+    }
+  }
+}
+
 // The memo typed while an import holds the file: its pause comes and goes
 // during the import, nothing is lost, and once the import ends the memo is
 // stored as typed and the focus is still in it.
