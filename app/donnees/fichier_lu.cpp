@@ -84,7 +84,7 @@ void TableLue::finirLigne() {
 }
 
 FichierLu TableLue::finir() {
-  budget_.construire(coutColonne * gardees_ + coutLigne * lu_.nombreLignes);
+  budget_.construire(coutColonne * gardees_ + coutLignes(lu_.nombreLignes));
   for (ColonneValeurs& c : lu_.colonnes) c.finir();
   lu_.octetsLus = budget_.lus();
   return std::move(lu_);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace tessamuro {
@@ -38,6 +39,11 @@ inline constexpr qint64 coutColonne = 1024;
 // (40 bytes). A file of a few bytes a row (one-byte codes of one variable,
 // one-letter lines) is refused past the multiple.
 inline constexpr qint64 coutLigne = 48;
+// The respondents of the first rows are not weighed against the bytes: a
+// million of them (one answer each, a byte or two a row) is the field's
+// size, whatever the file's. Past them, each row counts its 48 bytes.
+inline constexpr qint64 reserveLignes = qint64{64} << 20;
+constexpr qint64 coutLignes(qint64 lignes) { return std::max<qint64>(0, coutLigne * lignes - reserveLignes); }
 // The table a reading makes (rows times columns, empty cells included) holds
 // at most 16 cells per byte read, and a million cells for any file: rows
 // padded to a wide header past what was read are refused.

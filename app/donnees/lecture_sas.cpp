@@ -221,7 +221,7 @@ FichierLu lire(QByteArrayView octets) {
   while (nombre > 0 && blanc(donnees.sliced((nombre - 1) * longueur, longueur))) --nombre;
 
   importation::BudgetLecture budget(octets.size());
-  budget.construire(importation::coutColonne * vars.size() + importation::coutLigne * nombre);
+  budget.construire(importation::coutColonne * vars.size() + importation::coutLignes(nombre));
   FichierLu lu;
   lu.casComplets = true;
   lu.nombreLignes = nombre;

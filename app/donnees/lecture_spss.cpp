@@ -700,7 +700,7 @@ FichierSpss lireSav(QByteArrayView octets) {
   importation::BudgetLecture budget(octets.size());
   LectureSav lecture(octets, budget);
   const qint64 cas = lecture.casTenus();
-  budget.construire(importation::coutLigne * cas);
+  budget.construire(importation::coutLignes(cas));
   FichierSpss fichier;
   fichier.lignes.reserve(static_cast<qsizetype>(cas));
   lecture.lireCas([&](std::vector<CelluleSpss>& ligne) {
@@ -722,7 +722,7 @@ FichierLu lireSpss(QByteArrayView octets) {
   try {
     BudgetLecture budget(octets.size());
     spss::LectureSav lecture(octets, budget);
-    budget.construire(coutLigne * lecture.casTenus());
+    budget.construire(coutLignes(lecture.casTenus()));
     ConversionSpss conversion(lecture.variables(), budget);
     lecture.lireCas([&](std::vector<CelluleSpss>& ligne) { conversion.ajouter(ligne); });
     FichierLu lu = conversion.finir();

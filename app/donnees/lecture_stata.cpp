@@ -260,7 +260,7 @@ void Lecture::lireDonnees(quint64 lignes, int release) {
   // The rows stated must be in the file: a count past what its bytes hold
   // is no table (and would make rows of nothing).
   if (lignes > static_cast<quint64>(c_.reste() / largeurLigne)) horsBornes();
-  budget_.construire(importation::coutLigne * static_cast<qint64>(lignes));
+  budget_.construire(importation::coutLignes(static_cast<qint64>(lignes)));
   qint64 pris = 0;
   for (quint64 r = 0; r < lignes; ++r) {
     const auto ligne = static_cast<qsizetype>(r);

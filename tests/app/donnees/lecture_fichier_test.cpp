@@ -240,7 +240,11 @@ TEST(LectureFichier, CeQueLeTexteConstruitSuitSesOctets) {
       {"séparateurs vides au bout des lignes", repete("a;b\n", repete("1;2", ";", 5000, "\n"), 1000), 2, 1000},
       {"20 Mo de lignes vides", repete("a\n", "\n", 20'000'000), -1, 0, RaisonImport::vide},
       {"20 Mo de lignes vides puis une valeur", repete("a\n", "\r\n ; \n", 4'000'000, "1\n"), 1, 1},
-      // A row costs the import its respondent (48 bytes): 2 bytes a row are too few.
+      // A row costs the import its respondent (48 bytes), the first
+      // 1,398,101 rows aside: a million respondents of one one-letter answer
+      // are read, five million are too many for their 10 MB.
+      {"un million de lignes d'un caractère", repete("a\n", "x\n", 1'000'000), 1, 1'000'000},
+      {"un million de lignes d'un chiffre", repete("a\n", "1\n", 1'000'000), 1, 1'000'000},
       {"5 000 000 de lignes d'un caractère", repete("a\n", "x\n", 5'000'000), -1},
       {"un million de lignes de dix caractères", repete("a\n", "123456789\n", 1'000'000), 1, 1'000'000},
       {"100 000 lignes de 20 colonnes", repete(entete(20), repete("1", ";22", 19, "\n"), 100'000), 20, 100'000},

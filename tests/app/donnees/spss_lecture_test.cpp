@@ -428,10 +428,14 @@ TEST(LectureSpss, CeQueLeFichierConstruitSuitSesOctets) {
       // Without labels, a variable is 32 bytes of dictionary for 1 KiB of import.
       {"6 000 variables sans libellé sur 60 cas", codes(6000, 60), 6000, 60},
       {"6 000 variables sans libellé sur 40 cas", codes(6000, 40)},
-      // A case costs the import 48 bytes and a value 8: six one-byte values
-      // a case are enough, five are not.
+      // A case costs the import 48 bytes past the first 1,398,101, and a
+      // value 8: a million cases are read whatever their width; past them,
+      // one one-byte value a case is too little.
       {"un million de cas de six variables", codes(6, 1'000'000), 6, 1'000'000},
-      {"un million de cas de cinq variables", codes(5, 1'000'000)},
+      {"un million de cas de cinq variables", codes(5, 1'000'000), 5, 1'000'000},
+      {"un million de cas d'une variable", codes(1, 1'000'000), 1, 1'000'000},
+      {"1 500 000 cas d'une variable", codes(1, 1'500'000), 1, 1'500'000},
+      {"2 000 000 de cas d'une variable", codes(1, 2'000'000)},
       // Eight spaces a code for a text of 255: 819,200 cases of nothing.
       {"26 Mo de cas vides",
        [] {
