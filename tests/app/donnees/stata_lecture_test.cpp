@@ -312,6 +312,17 @@ TEST(LectureStata, ComptesDeclaresSansOctets) {
   EXPECT_EQ(raison(octets), RaisonImport::illisible);
 }
 
+// A survey's million rows are read however few bytes a row takes: one
+// one-byte variable over a million rows is a million-byte file.
+TEST(LectureStata, UnMillionDeLignesDUnOctet) {
+  FabriqueDta f;
+  f.vars = {{tOctet, "zone", "%8.0g", "", "Zone"}};
+  f.lignes = QList<QList<QByteArray>>(1'000'000, {f.i8(3)});
+  const FichierLu lu = stata::lireDta(f.octets());
+  EXPECT_EQ(lu.nombreLignes, 1'000'000);
+  EXPECT_EQ(lu.cellule(999'999, 0), t("3"));
+}
+
 TEST(LectureStata, CarteIncomplete) {
   // A zero in the map for the variable labels: the section that follows the
   // previous one is read.
