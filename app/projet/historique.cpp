@@ -11,6 +11,10 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace tessamuro::historique {
 
@@ -352,13 +356,30 @@ void retirerRestaurationsRedondantes(sqlite::Connexion& base, qint64 action) {
 void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
   Json resume = Json::object();
   {
+    // Counted here rather than by GROUP BY: after an import of millions of
+    // answers SQLite would sort every pending row in its temporary store,
+    // which is in memory (some 250 MB for 5,000,000 rows). The groups come
+    // out in the same order, their names' bytes sorted as SQLite's BINARY.
+    std::map<std::pair<std::string, std::string>, qint64> groupes;
     sqlite::Requete enAttente = base.preparer(QStringLiteral(
-        "SELECT nom_table, operation, count(*) AS n FROM historique_inverse "
-        "WHERE action_id IS NULL GROUP BY nom_table, operation"));
+        "SELECT nom_table, operation FROM historique_inverse WHERE action_id IS NULL"));
+    qint64* dernier = nullptr;
+    std::string_view derniereTable;
+    std::string_view derniereOperation;
     while (enAttente.suivante()) {
-      resume[json_souple::utf8(enAttente.texte(0))][json_souple::utf8(enAttente.texte(1))] =
-          enAttente.entier(2);
+      const std::string_view table = enAttente.utf8(0);
+      const std::string_view operation = enAttente.utf8(1);
+      // Rows of one statement come together: most rows add to the group before.
+      if (!dernier || table != derniereTable || operation != derniereOperation) {
+        const auto it = groupes.try_emplace({std::string(table), std::string(operation)}, 0).first;
+        dernier = &it->second;
+        derniereTable = it->first.first;
+        derniereOperation = it->first.second;
+      }
+      ++*dernier;
     }
+    for (const auto& [cle, n] : groupes)
+      resume[json_souple::utf8(QString::fromUtf8(cle.first))][json_souple::utf8(QString::fromUtf8(cle.second))] = n;
   }
   if (resume.empty()) return;
 

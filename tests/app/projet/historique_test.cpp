@@ -169,6 +169,23 @@ TEST_F(Historique, DeuxRangementsProchesSurLesMemesTablesSeFondent) {
 // and " WHERE " do not confuse which row a statement restores; a row whose
 // key changed is found under its new key, where its first restoration after
 // the change brings it back.
+TEST_F(Historique, LeResumeCompteChaqueTableEtOperationMemeEntrelacees) {
+  base().executer(QStringLiteral("DELETE FROM historique_inverse"));
+  // Pending rows alternating between tables and operations, each group seen
+  // again after another.
+  base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES ('a', 'm', 't')"));
+  base().executer(QStringLiteral("INSERT INTO projet (cle, valeur) VALUES ('langue_audio', 'fr')"));
+  base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES ('b', 'm', 't')"));
+  base().executer(QStringLiteral("UPDATE memo SET texte = 'n' WHERE id = 'a'"));
+  base().executer(QStringLiteral("UPDATE projet SET valeur = 'en' WHERE cle = 'langue_audio'"));
+  base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES ('c', 'm', 't')"));
+  base().executer(QStringLiteral("DELETE FROM memo WHERE id = 'b'"));
+  historique::rangerAction(base(), QStringLiteral("2025-03-01T10:00:00.000000Z"));
+  EXPECT_EQ(valeur(QStringLiteral("SELECT resume FROM historique_action")),
+            "{\"memo\":{\"delete\":1,\"insert\":3,\"update\":1},\"projet\":{\"insert\":1,\"update\":1}}");
+  EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id IS NULL")), 0);
+}
+
 TEST_F(Historique, UneLigneModifieeSouventGardeSaPremiereRestauration) {
   const struct {
     const char* cas;
