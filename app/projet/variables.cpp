@@ -218,34 +218,72 @@ qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const 
         "INSERT INTO reponse (repondant_id, variable_id, rang, valeur, appareil, modifie_le) VALUES (?, ?, ?, ?, '', ?)"));
     repondant.lierUtf8EnPlace(3, tUtf8).lierUtf8EnPlace(4, tUtf8);
     reponse.lierUtf8EnPlace(5, tUtf8);
-    // A text given in UTF-16 is made UTF-8 here, in one buffer kept for the
-    // whole import, bound in place until the answer is written.
-    std::string utf8;
+    // Answers are written a packet at a time, one statement for many rows:
+    // the undo trigger fires on every row, and a statement of one row each
+    // opened a statement journal per answer. The rows, their order, the
+    // trigger's rows and the errors stay those of one answer a statement;
+    // the last answers, fewer than a packet, go one a statement.
+    constexpr int parPaquet = 128;
+    QString sqlPaquet = QStringLiteral(
+        "INSERT INTO reponse (repondant_id, variable_id, rang, valeur, appareil, modifie_le) VALUES ");
+    for (int k = 0; k < parPaquet; ++k)
+      sqlPaquet += QStringLiteral("%1(?%2, ?%3, ?%4, ?%5, '', ?%6)")
+                       .arg(k ? QStringLiteral(", ") : QString())
+                       .arg(4 * k + 1)
+                       .arg(4 * k + 2)
+                       .arg(4 * k + 3)
+                       .arg(4 * k + 4)
+                       .arg(4 * parPaquet + 1);
+    auto paquet = base_.preparer(sqlPaquet);
+    // The answers waiting for their packet; a text is kept in its slot, whose
+    // buffer is reused from packet to packet.
+    struct Attente {
+      std::string_view rid;
+      const std::string* vid = nullptr;
+      int rang = 0;
+      ValeurImportee::Genre genre = ValeurImportee::Genre::texte;
+      qint64 entier = 0;
+      double reel = 0;
+      std::string texte;
+    };
+    std::vector<Attente> attente(parPaquet);
+    int enAttente = 0;
+    const auto lierReponse = [](sqlite::Requete& r, int premier, const Attente& a) {
+      r.lierUtf8EnPlace(premier, a.rid).lierUtf8EnPlace(premier + 1, *a.vid).lier(premier + 2, a.rang);
+      switch (a.genre) {
+        case ValeurImportee::Genre::entier: r.lier(premier + 3, a.entier); break;
+        case ValeurImportee::Genre::reel: r.lier(premier + 3, a.reel); break;
+        case ValeurImportee::Genre::texte: r.lierUtf8EnPlace(premier + 3, a.texte); break;
+      }
+    };
     QStringEncoder encodeur(QStringEncoder::Utf8);
     std::string_view rid;
     const std::string* vid = nullptr;
     const ValeursImport::Ecrire ecrire = [&](int rang, const ValeurImportee& valeur) {
-      reponse.reinitialiser();
-      reponse.lierUtf8EnPlace(1, rid).lierUtf8EnPlace(2, *vid).lier(3, rang);
-      switch (valeur.genre) {
-        case ValeurImportee::Genre::entier: reponse.lier(4, valeur.entier); break;
-        case ValeurImportee::Genre::reel:
-          if (!std::isfinite(valeur.reel))
-            refuser(QStringLiteral("Une valeur importée est un texte ou un nombre fini, pas nombre non fini."));
-          reponse.lier(4, valeur.reel);
-          break;
-        case ValeurImportee::Genre::texte:
-          if (!valeur.utf8.empty()) {
-            reponse.lierUtf8EnPlace(4, valeur.utf8);
-          } else {
-            utf8.resize(std::size_t(encodeur.requiredSpace(valeur.texte.size())));
-            char* fin = encodeur.appendToBuffer(utf8.data(), valeur.texte);
-            utf8.resize(std::size_t(fin - utf8.data()));
-            reponse.lierUtf8EnPlace(4, utf8);
-          }
-          break;
+      if (valeur.genre == ValeurImportee::Genre::reel && !std::isfinite(valeur.reel))
+        refuser(QStringLiteral("Une valeur importée est un texte ou un nombre fini, pas nombre non fini."));
+      Attente& a = attente[std::size_t(enAttente)];
+      a.rid = rid;
+      a.vid = vid;
+      a.rang = rang;
+      a.genre = valeur.genre;
+      a.entier = valeur.entier;
+      a.reel = valeur.reel;
+      if (valeur.genre == ValeurImportee::Genre::texte) {
+        if (!valeur.utf8.empty()) {
+          a.texte.assign(valeur.utf8);
+        } else {
+          a.texte.resize(std::size_t(encodeur.requiredSpace(valeur.texte.size())));
+          char* fin = encodeur.appendToBuffer(a.texte.data(), valeur.texte);
+          a.texte.resize(std::size_t(fin - a.texte.data()));
+        }
       }
-      reponse.executer();
+      if (++enAttente < parPaquet) return;
+      paquet.reinitialiser();
+      paquet.lierUtf8EnPlace(4 * parPaquet + 1, tUtf8);
+      for (int k = 0; k < parPaquet; ++k) lierReponse(paquet, 4 * k + 1, attente[std::size_t(k)]);
+      paquet.executer();
+      enAttente = 0;
     };
     for (std::size_t i = 0; i < nombreLignes; ++i) {
       repondant.reinitialiser();
@@ -264,6 +302,11 @@ qint64 Variables::importerDonnees(const QList<ColonneImportee>& colonnes, const 
         vid = &vids[std::size_t(j)];
         lignes.cellule(qsizetype(i), j, ecrire);
       }
+    }
+    for (int k = 0; k < enAttente; ++k) {
+      reponse.reinitialiser();
+      lierReponse(reponse, 1, attente[std::size_t(k)]);
+      reponse.executer();
     }
 
     inscrireAuJournal(QStringLiteral("import"),

@@ -211,6 +211,51 @@ TEST_F(Import, LesValeursSeRelisentTellesQuellesEtLHistoriqueLesRetire) {
   EXPECT_EQ(f().variables()[0].id, age.id);
 }
 
+// Answers are written many to a statement: a count that is no multiple of
+// that number, texts, numbers and lists mixed, each row written once, in
+// order, with one reversing statement each, in the same order.
+TEST_F(Import, BeaucoupDeReponsesSEcriventToutesDansLOrdreAvecLeurHistorique) {
+  const QList<ColonneImportee> colonnes = {{std::nullopt, QStringLiteral("texte"), QStringLiteral("texte"), {}, {}},
+                                           {std::nullopt, QStringLiteral("nombre"), QStringLiteral("nombre"), {}, {}},
+                                           {std::nullopt, QStringLiteral("liste"), QStringLiteral("choix_multiple"), {}, {}}};
+  QList<QList<Json>> lignes;
+  qint64 attendues = 0;
+  for (int i = 0; i < 301; ++i) {
+    QList<Json> l{"t" + std::to_string(i), i % 3 ? Json(i) : Json(i + 0.5)};
+    if (i % 7) l.append(Json::array({"a" + std::to_string(i), i}));
+    else l.append(nullptr);
+    attendues += i % 7 ? 4 : 2;
+    lignes.append(l);
+  }
+  f().importerDonnees(colonnes, QByteArray("x"), lignes, QStringLiteral("beaucoup.csv"));
+  auto& b = f().base();
+  ASSERT_EQ(nombre(QStringLiteral("SELECT count(*) FROM reponse")), attendues);
+  const auto toutes = f().toutesLesReponses();
+  const auto idDe = [&](const char* nom) {
+    return b.valeur(QStringLiteral("SELECT id FROM variable WHERE nom = ?"), {QString::fromLatin1(nom)}).texte();
+  };
+  for (int i = 0; i < 301; ++i) {
+    const QString rid = b.valeur(QStringLiteral("SELECT id FROM repondant WHERE numero = ?"), {i + 1}).texte();
+    const auto& r = toutes.value(rid);
+    EXPECT_EQ(r.value(idDe("texte")), (QList<Json>{"t" + std::to_string(i)})) << i;
+    EXPECT_EQ(r.value(idDe("nombre")), (QList<Json>{i % 3 ? Json(i) : Json(i + 0.5)})) << i;
+    EXPECT_EQ(r.value(idDe("liste")), i % 7 ? (QList<Json>{"a" + std::to_string(i), i}) : QList<Json>{}) << i;
+  }
+  // The reversing statements, in the order they were written, are the rows
+  // in the order of the store's writing: by respondent, column, rank.
+  QStringList ecrites;
+  auto lignesEcrites = b.preparer(QStringLiteral(
+      "SELECT 'DELETE FROM reponse WHERE repondant_id = ' || quote(r.repondant_id) || ' AND variable_id = ' || "
+      "quote(r.variable_id) || ' AND rang = ' || r.rang FROM reponse AS r JOIN variable AS v ON v.id = r.variable_id "
+      "ORDER BY r.repondant_id, v.position, r.rang"));
+  while (lignesEcrites.suivante()) ecrites << lignesEcrites.texte(0);
+  QStringList inverses;
+  auto lignesInverses = b.preparer(QStringLiteral(
+      "SELECT instruction FROM historique_inverse WHERE nom_table = 'reponse' AND action_id IS NULL ORDER BY id"));
+  while (lignesInverses.suivante()) inverses << lignesInverses.texte(0);
+  EXPECT_EQ(inverses, ecrites);
+}
+
 TEST_F(Import, SansLigneLesNumerosSeSuiventEtLeRetraitNeSupprimeRien) {
   const qint64 entree = f().importerDonnees(colonnes(), {}, {}, QStringLiteral("vide.csv"));
   const Json detail = Json::parse(json_souple::utf8(
@@ -230,6 +275,11 @@ TEST_F(Import, UneValeurRefuseeNeLaisseRien) {
     QString type;
   } cas[] = {
       {"réel infini à la quatrième ligne", {{"a"}, {"b"}, {"c"}, {"d", infini}}, "nombre non fini"},
+      {"réel infini après des centaines de réponses", [&] {
+         QList<QList<Json>> l(300, QList<Json>{"a", Json::array({"a", "b"})});
+         l[200] = {"d", infini};
+         return l;
+       }(), "nombre non fini"},
       {"booléen", {{true}}, "booléen"},
       {"objet dans une liste", {{"a", Json::array({"a", Json::object()})}}, "objet"},
       {"null dans une liste", {{"a", Json::array({nullptr})}}, "null"},
