@@ -1,5 +1,6 @@
 #include "features/codage/codage_etat.h"
 
+#include "features/codage/codage_page.h"
 #include "l10n/texte_iu.h"
 #include "projet/base_sqlite.h"
 #include "projet/fichier_projet.h"
@@ -9,6 +10,7 @@
 #include "systeme/textes.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -25,6 +27,59 @@ namespace {
 
 const QString cibleCodage = QStringLiteral("codage");
 
+using IndexCodes = CodageEtat::IndexCodes;
+
+std::shared_ptr<const IndexCodes> indexer(const QList<CodeTheme>& codes) {
+  auto index = std::make_shared<IndexCodes>();
+  const qsizetype n = codes.size();
+  index->rangs.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) index->rangs.insert(codes[i].id, i);
+  index->parents.assign(size_t(n), -1);
+  index->feuilles.assign(size_t(n), true);
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto it = codes[i].parentId ? index->rangs.constFind(*codes[i].parentId) : index->rangs.cend();
+    if (it == index->rangs.cend()) continue;
+    index->parents[size_t(i)] = *it;
+    index->feuilles[size_t(*it)] = false;
+  }
+  // A loop of parents: each code walks up to the first code already known
+  // (0 unseen, 1 on this walk, 2 done).
+  std::vector<char> vu(size_t(n), 0);
+  for (qsizetype i = 0; i < n && index->arbre; ++i) {
+    qsizetype r = i;
+    while (r >= 0 && vu[size_t(r)] == 0) {
+      vu[size_t(r)] = 1;
+      r = index->parents[size_t(r)];
+    }
+    if (r >= 0 && vu[size_t(r)] == 1) index->arbre = false;
+    for (qsizetype k = i; k >= 0 && vu[size_t(k)] == 1; k = index->parents[size_t(k)]) vu[size_t(k)] = 2;
+  }
+  index->noms = codage_page::nomsDesCodes(codes);
+  return index;
+}
+
+// One passage of `codeId` more (delta 1) or less (-1): its code and each of
+// its ancestors once.
+void ajouter(std::vector<int>& totaux, const IndexCodes& index, const QString& codeId, int delta) {
+  const auto it = index.rangs.constFind(codeId);
+  if (it == index.rangs.cend()) return;
+  if (index.arbre) {
+    for (qsizetype r = *it; r >= 0; r = index.parents[size_t(r)]) totaux[size_t(r)] += delta;
+    return;
+  }
+  QSet<qsizetype> vus;
+  for (qsizetype r = *it; r >= 0 && !vus.contains(r); r = index.parents[size_t(r)]) {
+    vus.insert(r);
+    totaux[size_t(r)] += delta;
+  }
+}
+
+std::shared_ptr<const std::vector<int>> compter(const IndexCodes& index, const QList<Passage>& passages) {
+  auto totaux = std::make_shared<std::vector<int>>(index.parents.size(), 0);
+  for (const Passage& p : passages) ajouter(*totaux, index, p.codeId, 1);
+  return totaux;
+}
+
 }  // namespace
 
 CodageEtat::CodageEtat(QString chemin, QObject* parent) : QObject(parent), chemin_(std::move(chemin)) { relire(); }
@@ -40,6 +95,9 @@ CodageEtat::CorpusLu CodageEtat::lireCorpus(const QString& chemin) {
       lu.passages = f.passages();
       lu.memos = f.memos(cibleCodage);
     });
+    // Derived here, on the reading's thread, rather than by the window.
+    lu.index = indexer(*lu.codes);
+    lu.effectifs = compter(*lu.index, *lu.passages);
   } catch (const ErreurProjet&) {
     lu.echec = true;
   } catch (const sqlite::ErreurSqlite&) {
@@ -57,12 +115,14 @@ void CodageEtat::prendre(CorpusLu lu) {
   }
   if (lu.codes) {
     codes_ = std::move(*lu.codes);
+    index_ = lu.index ? std::move(lu.index) : indexer(codes_);
     ++lectureCodes_;
   }
   if (lu.passages) {
     passages_ = std::move(*lu.passages);
     ++lecturePassages_;
   }
+  if (lu.codes || lu.passages) effectifsParRang_ = lu.effectifs ? std::move(lu.effectifs) : compter(*index_, passages_);
   if (lu.memos) memos_ = std::move(*lu.memos);
   echec_ = lu.echec;
   suivreLesListes();
@@ -102,8 +162,13 @@ void CodageEtat::relire(const Relecture& quoi) {
   }
   if (codes) {
     codes_ = std::move(*codes);
+    index_ = indexer(codes_);
     ++lectureCodes_;
   }
+  // The counts follow one document's passages read again in place; any
+  // other change of the codes or passages counts them all again.
+  std::shared_ptr<std::vector<int>> effectifs;
+  const bool recompter = codes || quoi.passagesSansCode;
   if (document) {
     const QString& id = *quoi.document;
     const auto ici = std::find_if(documents_.begin(), documents_.end(), [&](const DocumentCorpus& d) { return d.id == id; });
@@ -137,12 +202,19 @@ void CodageEtat::relire(const Relecture& quoi) {
         while (debut < passages_.size() && rangs.value(passages_[debut].documentId, -1) < rang) ++debut;
         fin = debut;
       }
+      if (!recompter) {
+        effectifs = std::make_shared<std::vector<int>>(*effectifsParRang_);
+        for (qsizetype i = debut; i < fin; ++i) ajouter(*effectifs, *index_, passages_[i].codeId, -1);
+        for (const Passage& p : *passages) ajouter(*effectifs, *index_, p.codeId, 1);
+      }
       passages_.remove(debut, fin - debut);
       passages_.insert(debut, passages->size(), Passage());
       std::move(passages->begin(), passages->end(), passages_.begin() + debut);
     }
     ++lecturePassages_;
   }
+  if (effectifs) effectifsParRang_ = std::move(effectifs);
+  else if (recompter) effectifsParRang_ = compter(*index_, passages_);
   if (memo) {
     if (*memo) memos_.insert(*quoi.memo, **memo);
     else memos_.remove(*quoi.memo);

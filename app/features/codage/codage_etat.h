@@ -27,8 +27,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tessamuro {
 
@@ -72,6 +74,21 @@ class CodageEtat : public QObject {
   quint64 lectureCodes() const { return lectureCodes_; }
   quint64 lecturePassages() const { return lecturePassages_; }
 
+  // What the screens need of each code, by its rank in codes(): made once
+  // as the codes are read (on the thread that reads them), shared by every
+  // build until they are read again.
+  struct IndexCodes {
+    QHash<QString, qsizetype> rangs;
+    std::vector<qsizetype> parents;  // -1: no parent in the list
+    std::vector<bool> feuilles;      // no code has it as parent
+    bool arbre = true;               // no loop of parents
+    QHash<QString, QString> noms;    // codage_page::nomsDesCodes
+  };
+  const std::shared_ptr<const IndexCodes>& indexCodes() const { return index_; }
+  // effectifs() by rank in codes(): counted as the lists are read, and
+  // brought up to date in place when one document's passages are read again.
+  const std::shared_ptr<const std::vector<int>>& effectifsParRang() const { return effectifsParRang_; }
+
   // Reads documents, codes, passages and memos again; the retry of a failure.
   void relire();
   // The lists as read from the file, each one kept as soon as it is read
@@ -82,6 +99,8 @@ class CodageEtat : public QObject {
     std::optional<QList<CodeTheme>> codes;
     std::optional<QList<Passage>> passages;
     std::optional<QMap<QString, QString>> memos;
+    std::shared_ptr<const IndexCodes> index;            // with the codes
+    std::shared_ptr<const std::vector<int>> effectifs;  // with the codes and the passages
     bool echec = false;
   };
   static CorpusLu lireCorpus(const QString& chemin);
@@ -173,6 +192,8 @@ class CodageEtat : public QObject {
   quint64 lectureDocuments_ = 0;
   quint64 lectureCodes_ = 0;
   quint64 lecturePassages_ = 0;
+  std::shared_ptr<const IndexCodes> index_ = std::make_shared<IndexCodes>();
+  std::shared_ptr<const std::vector<int>> effectifsParRang_ = std::make_shared<std::vector<int>>();
 };
 
 }  // namespace tessamuro

@@ -552,7 +552,8 @@ QCoro::Task<> coderLePassage(QWidget* contexte, CodageEtat& etat) {
   couche(corps)->addWidget(extrait);
   // One row per code, made as it comes near what the dialog shows: a code
   // book of a hundred thousand codes opens it at once.
-  auto noms = std::make_shared<const QHash<QString, QString>>(nomsDesCodes(etat.codes()));
+  const std::shared_ptr<const CodageEtat::IndexCodes> index = etat.indexCodes();
+  auto noms = std::shared_ptr<const QHash<QString, QString>>(index, &index->noms);
   const QList<CodeTheme> codes = etat.codes();
   auto* liste = new TmListeLongue(
       {.nombre = codes.size(),
@@ -595,7 +596,7 @@ QCoro::Task<> voirExtraits(QWidget* contexte, CodageEtat& etat, CodeTheme code) 
   QPointer<QWidget> ecran(contexte);
   const QSet<QString> ids = corpus::avecDescendants(etat.codes(), code.id);
   const QList<Extrait> liste = corpus::extraits(etat.documents(), etat.passages(), ids);
-  const QString nom = nomsDesCodes(etat.codes()).value(code.id, code.nom);
+  const QString nom = etat.indexCodes()->noms.value(code.id, code.nom);
   auto* d = new TmDialogue(texteIu("Passages codés : %1", "Coded passages: %1").arg(nom), nullptr, contexte);
   d->setObjectName(QStringLiteral("dialogue-extraits"));
   auto* corps = colonne(TmEcart::petit);
@@ -743,7 +744,7 @@ QCoro::Task<> croiserAvecLeProfil(QWidget* contexte, CodageEtat& etat, const Tab
       BlocTableau bloc;
       bloc.entetes << QStringLiteral("Code");
       for (qsizetype i = 0; i < c.modalites.size(); ++i) bloc.entetes << enteteCroisement(c.modalites[i], c.effectifs.value(i));
-      const QHash<QString, QString> noms = nomsDesCodes(garde->codes());
+      const QHash<QString, QString> noms = garde->indexCodes()->noms;
       for (const LigneCroisement& l : c.lignes) {
         QStringList cellules{(l.code.parentId ? QStringLiteral("   ") : QString()) + noms.value(l.code.id, l.code.nom)};
         for (qsizetype i = 0; i < c.modalites.size(); ++i)

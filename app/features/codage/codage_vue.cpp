@@ -28,6 +28,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessamuro {
 
 namespace {
@@ -247,19 +249,16 @@ std::shared_ptr<const CodageVue::Derives> CodageVue::derives() {
   d->codes = e.lectureCodes();
   d->passages = e.lecturePassages();
   if (codes || passages) {
-    d->effectifs = e.effectifs();
-    d->proposes = codage_page::codesProposes(e.codes(), d->effectifs);
-  }
-  if (codes) {
-    d->noms = codage_page::nomsDesCodes(e.codes());
-    d->couleurs.clear();
-    d->rangsCodes.clear();
-    d->couleurs.reserve(e.codes().size());
-    d->rangsCodes.reserve(e.codes().size());
-    for (qsizetype i = 0; i < e.codes().size(); ++i) {
-      d->couleurs.insert(e.codes()[i].id, e.codes()[i].couleur);
-      d->rangsCodes.insert(e.codes()[i].id, i);
-    }
+    d->index = e.indexCodes();
+    d->effectifs = e.effectifsParRang();
+    // The largest counts among the leaves, ties in the codes' order.
+    std::vector<std::pair<int, qsizetype>> feuilles;
+    for (qsizetype i = 0; i < e.codes().size(); ++i)
+      if (d->index->feuilles[size_t(i)]) feuilles.emplace_back(-(*d->effectifs)[size_t(i)], i);
+    const size_t gardees = std::min<size_t>(4, feuilles.size());
+    std::partial_sort(feuilles.begin(), feuilles.begin() + long(gardees), feuilles.end());
+    d->proposes.clear();
+    for (size_t k = 0; k < gardees; ++k) d->proposes.append(e.codes()[feuilles[k].second]);
   }
   if (documents) {
     d->rangsDocuments.clear();
@@ -412,7 +411,7 @@ QWidget* CodageVue::lecture() {
     rl->addWidget(coderAvec);
     const std::shared_ptr<const Derives> derive = derives();
     for (const CodeTheme& code : derive->proposes) {
-      const QString nom = derive->noms.value(code.id);
+      const QString nom = derive->index->noms.value(code.id);
       auto* b = bouton(QStringLiteral("propose-") + code.id, nom, TmGenreBouton::secondaire, {},
                        [et = QPointer(p_.etat), id = code.id] {
                          if (et) et->coderAvec(id);
@@ -444,11 +443,15 @@ QWidget* CodageVue::lecture() {
   const QList<Passage> passages = e.passagesDuDocument();
   std::vector<TmSurlignage> surlignages;
   surlignages.reserve(size_t(passages.size()));
-  const QHash<QString, int>& couleurs = derives()->couleurs;
+  const QHash<QString, qsizetype>& rangs = derives()->index->rangs;
+  const auto couleur = [&](const QString& codeId) {
+    const auto r = rangs.constFind(codeId);
+    return r == rangs.cend() ? 1 : e.codes()[*r].couleur;
+  };
   for (const Passage& p : passages)
     surlignages.push_back({.debut = int(p.debut),
                            .fin = int(p.fin),
-                           .couleur = couleurs.value(p.codeId, 1),
+                           .couleur = couleur(p.codeId),
                            .enAvant = e.passageMontre() == p.id});
   // The text widget lives as long as its document and text: a tap or a
   // coding only formats again the runs that change, and the reader's scroll
@@ -508,14 +511,14 @@ QWidget* CodageVue::codes() {
   }
   // One row per code, made as it comes near what the panel shows.
   const std::shared_ptr<const Derives> d = derives();
-  const QHash<QString, QString>& noms = d->noms;
+  const QHash<QString, QString>& noms = d->index->noms;
   const QList<CodeTheme> codesListes = e.codes();
   const std::optional<QString> choisi = codeMontre ? std::optional(codeMontre->id) : std::nullopt;
   const auto ligne = [d, codesListes, choisi](qsizetype i) {
     const CodeTheme& code = codesListes[i];
     const bool theme = !code.parentId;
-    const int n = d->effectifs.value(code.id);
-    return TmLigneChoix::Parametres{.titre = d->noms.value(code.id),
+    const int n = (*d->effectifs)[size_t(i)];
+    return TmLigneChoix::Parametres{.titre = d->index->noms.value(code.id),
                                     .couleur = theme ? std::nullopt : std::optional<int>(code.couleur),
                                     .icone = theme ? QStringLiteral("expand_more") : QString(),
                                     .nombre = n,
@@ -537,7 +540,8 @@ QWidget* CodageVue::codes() {
              l->setObjectName(QStringLiteral("code-") + code.id);
              return l;
            },
-       .indexDe = rangParCle(QStringLiteral("code-"), std::shared_ptr<const QHash<QString, qsizetype>>(d, &d->rangsCodes))},
+       .indexDe = rangParCle(QStringLiteral("code-"),
+                             std::shared_ptr<const QHash<QString, qsizetype>>(d->index, &d->index->rangs))},
       TmEcart::petit);
   liste->setObjectName(QStringLiteral("liste-codes"));
   liste->succeder(listeCodes_);

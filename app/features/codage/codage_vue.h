@@ -6,6 +6,7 @@
 // of pending writes, and is written at once when another passage shows.
 #pragma once
 
+#include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
 #include "projet/enregistrements.h"
 
@@ -22,7 +23,6 @@
 namespace tessamuro {
 
 class Appareil;
-class CodageEtat;
 class ServiceIa;
 class Tableau;
 class TmChamp;
@@ -84,11 +84,10 @@ class CodageVue : public QWidget {
   struct Derives {
     // The readings of the state's lists they come from.
     quint64 documents = 0, codes = 0, passages = 0;
-    QHash<QString, int> effectifs;
-    QHash<QString, QString> noms;
+    // The state's, shared: ranks, names and counts of the codes.
+    std::shared_ptr<const CodageEtat::IndexCodes> index;
+    std::shared_ptr<const std::vector<int>> effectifs;
     QList<CodeTheme> proposes;
-    QHash<QString, int> couleurs;
-    QHash<QString, qsizetype> rangsCodes;
     QHash<QString, qsizetype> rangsDocuments;
     // The heights of the document rows by width, none chosen (the chosen
     // one's title is bold): measured once for every build that follows.

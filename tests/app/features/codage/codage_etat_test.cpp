@@ -3,7 +3,9 @@
 // file that fails is told.
 #include "features/codage/codage_etat.h"
 
+#include "features/codage/codage_page.h"
 #include "projet/fichier_projet.h"
+#include "qualitatif/analyse_corpus.h"
 #include "qualitatif/refi_qda.h"
 
 #include "qt/attendre.h"
@@ -286,6 +288,14 @@ TEST_F(Codage, ChaqueChangementLaisseLesListesDuFichier) {
     };
     EXPECT_EQ(decrire(etat.passages()), decrire(*lu.passages));
     EXPECT_EQ(etat.memos(), *lu.memos);
+    // The counts kept by rank follow the change (a theme's with its codes'),
+    // and the names the codes.
+    QHash<QString, int> gardes;
+    ASSERT_EQ(qsizetype(etat.effectifsParRang()->size()), etat.codes().size());
+    for (qsizetype i = 0; i < etat.codes().size(); ++i)
+      gardes.insert(etat.codes()[i].id, (*etat.effectifsParRang())[size_t(i)]);
+    EXPECT_EQ(gardes, corpus::effectifsDesCodes(*lu.codes, *lu.passages));
+    EXPECT_EQ(etat.indexCodes()->noms, codage_page::nomsDesCodes(*lu.codes));
   }
   EXPECT_EQ(etat.passages().size(), 2);
   EXPECT_TRUE(etat.memos().isEmpty());
