@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -231,24 +232,65 @@ QString Tableau::mesure(const Variable& variable) const {
 }
 
 QList<QPair<QString, qint64>> Tableau::effectifs(const Variable& variable) const {
-  QList<QPair<QString, qint64>> comptes;
-  QHash<QString, qsizetype> places;
-  const auto compter = [&](const QString& cle) {
-    auto trouve = places.constFind(cle);
-    if (trouve == places.cend()) {
-      trouve = places.insert(cle, comptes.size());
-      comptes.append({cle, 0});
-    }
-    ++comptes[*trouve].second;
-  };
+  const std::vector<Ligne>& toutes = contenu_->lignes;
   const qsizetype c = colonne(variable.id);
-  for (const Ligne& ligne : lignes()) {
-    const ValeurDonnee& v = c < 0 ? ligne.valeur(variable.id) : ligne.valeur(c);
-    if (v.estAucune() || (v.estListe() && v.liste().isEmpty())) compter(QString());
-    else if (v.estListe())
-      for (const QString& element : v.liste()) compter(element);
-    else compter(v.texteBrut());
+  if (c < 0) {
+    if (toutes.empty()) return {};
+    return {{QString(), qint64(toutes.size())}};
   }
+  // Each key with where it was first met (row, then item of a list) and how
+  // often. A block of rows counts whole numbers and reals as such and names
+  // them once at the end: a code text made for each of a million cells is
+  // what the count used to cost.
+  struct Compte {
+    std::pair<std::size_t, qsizetype> premier;
+    qint64 n = 0;
+  };
+  const auto ajouter = [](Compte& compte, std::pair<std::size_t, qsizetype> ou, qint64 n) {
+    if (compte.n == 0 || ou < compte.premier) compte.premier = ou;
+    compte.n += n;
+  };
+  struct Bloc {
+    QHash<QString, Compte> textes;
+    QHash<qint64, Compte> entiers;
+    QHash<quint64, Compte> reels;  // by the real's bits
+  };
+  constexpr std::size_t kBlocEffectifs = 16384;
+  const std::size_t blocs = (toutes.size() + kBlocEffectifs - 1) / kBlocEffectifs;
+  std::vector<Bloc> parBloc(blocs);
+  tableau::enParallele(blocs, [&](std::size_t b) {
+    Bloc& bloc = parBloc[b];
+    for (std::size_t i = b * kBlocEffectifs; i < std::min(toutes.size(), (b + 1) * kBlocEffectifs); ++i) {
+      const ValeurDonnee& v = toutes[i].valeur(c);
+      if (v.estEntier()) {
+        ajouter(bloc.entiers[v.entier()], {i, 0}, 1);
+      } else if (v.estTexte()) {
+        ajouter(bloc.textes[v.texte()], {i, 0}, 1);
+      } else if (v.estReel()) {
+        ajouter(bloc.reels[std::bit_cast<quint64>(v.reel())], {i, 0}, 1);
+      } else if (v.estListe() && !v.liste().isEmpty()) {
+        for (qsizetype j = 0; j < v.liste().size(); ++j) ajouter(bloc.textes[v.liste().at(j)], {i, j}, 1);
+      } else {
+        ajouter(bloc.textes[QString()], {i, 0}, 1);
+      }
+    }
+  });
+  // Blocks joined by the plain text each key is shown under.
+  QHash<QString, Compte> tous;
+  for (const Bloc& bloc : parBloc) {
+    for (auto it = bloc.textes.cbegin(); it != bloc.textes.cend(); ++it) ajouter(tous[it.key()], it->premier, it->n);
+    for (auto it = bloc.entiers.cbegin(); it != bloc.entiers.cend(); ++it)
+      ajouter(tous[QString::number(it.key())], it->premier, it->n);
+    for (auto it = bloc.reels.cbegin(); it != bloc.reels.cend(); ++it)
+      ajouter(tous[valeur_donnee::texteReel(std::bit_cast<double>(it.key()))], it->premier, it->n);
+  }
+  std::vector<std::pair<std::pair<std::size_t, qsizetype>, QString>> ordre;
+  ordre.reserve(std::size_t(tous.size()));
+  for (auto it = tous.cbegin(); it != tous.cend(); ++it) ordre.emplace_back(it->premier, it.key());
+  std::sort(ordre.begin(), ordre.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<QPair<QString, qint64>> comptes;
+  comptes.reserve(qsizetype(ordre.size()));
+  for (const auto& [premier, cle] : ordre) comptes.append({cle, tous.value(cle).n});
   return comptes;
 }
 

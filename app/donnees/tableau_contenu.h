@@ -52,7 +52,11 @@ struct ContenuTableau {
 
 namespace tableau {
 
-using parallele::enParallele;
+// The table's work runs on all the hardware's threads: the window waits on
+// its views and counts.
+inline void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail) {
+  parallele::enParallele(nombre, travail, parallele::filsMateriels());
+}
 
 // How stored answers become a value, by variable type.
 enum class Normalisation { liste, nombre, code, texte };

@@ -12,6 +12,11 @@ void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& tra
   enParallele(nombre, travail, 4);
 }
 
+std::size_t filsMateriels() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 4 : std::size_t(n);
+}
+
 void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail, std::size_t fils) {
   fils = std::max<std::size_t>(fils, 1);
   std::atomic<std::size_t> suivant = 0;

@@ -14,5 +14,8 @@ namespace tessamuro::parallele {
 void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail);
 // The same over at most `fils` threads, the caller's included.
 void enParallele(std::size_t nombre, const std::function<void(std::size_t)>& travail, std::size_t fils);
+// The hardware's threads (4 when it does not say): for work the window waits
+// on, such as the views and counts of a table of a million rows.
+std::size_t filsMateriels();
 
 }  // namespace tessamuro::parallele

@@ -13,9 +13,13 @@
 #include "features/donnees/donnees_etat.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
+#include "systeme/parallele.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <numeric>
+#include <vector>
 
 namespace tessamuro {
 
@@ -200,10 +204,13 @@ QWidget* FicheVariable::bas() const {
   }
 
   // Over every row of the table: the filters and the search do not count.
-  qint64 renseignees = 0;
-  const qsizetype colonne = t.colonne(v.id);
-  for (const Ligne& ligne : t.lignes())
-    if (!t.manquante(v, ligne.valeur(colonne))) ++renseignees;
+  constexpr std::size_t kBloc = 65536;
+  const std::size_t n = t.lignes().size();
+  std::vector<qint64> parBloc((n + kBloc - 1) / kBloc, 0);
+  parallele::enParallele(
+      parBloc.size(), [&](std::size_t b) { parBloc[b] = t.renseignees(v, b * kBloc, (b + 1) * kBloc); },
+      parallele::filsMateriels());
+  const qint64 renseignees = std::accumulate(parBloc.cbegin(), parBloc.cend(), qint64{0});
   const qint64 total = qint64(t.lignes().size());
   auto* comptes = new TmTexte(texteComptes(renseignees, total - renseignees), TmTypo::corps, TmCouleur::onSurfaceVariant);
   comptes->setObjectName(QStringLiteral("comptes"));

@@ -202,6 +202,72 @@ TEST_F(TableauDonne, RenseigneesCommeManquante) {
   EXPECT_EQ(t.renseignees(variableDe("choix_unique", {}, "absente"), 0, 6), 0);
 }
 
+// The counts of a column say, in the order first met, what a count of each
+// cell's plain text says, whatever the kind of the stored values and however
+// far apart in the rows a key is met: whole numbers, reals and texts with the
+// same plain text are one key, a real's text is not its code, a list counts
+// each of its items, none and an empty list count under the empty text.
+TEST_F(TableauDonne, EffectifsCommeLeTexteDeChaqueCase) {
+  const QList<ValeurDonnee> courantes = {
+      QStringLiteral("1"), qint64(2),   ValeurDonnee(), QStringList{},        3.0,
+      qint64(3),           QStringLiteral("3"), 2.5,    QStringList{"b", "3"}, QStringList{"b", "b"},
+      QStringLiteral(""),  -0.0,        0.0,            qint64(0),            QStringLiteral("3.0"),
+      1e21,                1e-7,        QStringLiteral("b"), qint64(-12)};
+  // Keys met once, far into the rows (other blocks of rows than the first).
+  const QHash<qsizetype, ValeurDonnee> rares = {{20011, qint64(-7)},
+                                                {39998, QStringList{"z", "-7"}},
+                                                {33333, 1.5},
+                                                {17000, QStringLiteral("1.5")},
+                                                {39999, qint64(424242)}};
+  constexpr qsizetype kLignes = 40000;
+  QList<Tableau::LigneDonnee> lignes;
+  lignes.reserve(kLignes);
+  for (qsizetype i = 0; i < kLignes; ++i) {
+    Repondant r;
+    r.id = QStringLiteral("r%1").arg(i);
+    r.numero = i + 1;
+    // Each value first met at a place of its own: the kinds drift apart.
+    const ValeurDonnee v = rares.contains(i) ? rares.value(i) : courantes.at((i * i / 7 + i / 5000) % courantes.size());
+    lignes.append({r, {{choix_.id, v}, {multiple_.id, v}}});
+  }
+  const Tableau t({choix_, echelle_, multiple_, nombre_}, lignes);
+  for (const Variable* v : {&choix_, &multiple_, &echelle_}) {
+    QList<QPair<QString, qint64>> attendu;
+    QHash<QString, qsizetype> places;
+    const auto compter = [&](const QString& cle) {
+      if (!places.contains(cle)) {
+        places.insert(cle, attendu.size());
+        attendu.append({cle, 0});
+      }
+      ++attendu[places.value(cle)].second;
+    };
+    for (const Ligne& ligne : t.lignes()) {
+      const ValeurDonnee& valeur = ligne.valeur(v->id);
+      if (valeur.estAucune() || (valeur.estListe() && valeur.liste().isEmpty())) compter(QString());
+      else if (valeur.estListe())
+        for (const QString& element : valeur.liste()) compter(element);
+      else compter(valeur.texteBrut());
+    }
+    EXPECT_EQ(t.effectifs(*v), attendu) << v->id.toStdString();
+  }
+  // The figures themselves for a few keys, so that both cannot be wrong alike.
+  const QList<QPair<QString, qint64>> comptes = t.effectifs(choix_);
+  const auto compte = [&](const char* cle) {
+    for (const auto& [k, n] : comptes)
+      if (k == QString::fromUtf8(cle)) return n;
+    return qint64(-1);
+  };
+  EXPECT_EQ(compte("-7"), 2);
+  EXPECT_EQ(compte("z"), 1);
+  EXPECT_EQ(compte("1.5"), 2);
+  EXPECT_EQ(compte("424242"), 1);
+  EXPECT_EQ(comptes.first().first, QStringLiteral("1"));
+  EXPECT_EQ(comptes.last().first, QStringLiteral("424242"));
+  // A variable not in the table: every row counts as missing.
+  EXPECT_EQ(t.effectifs(variableDe("choix_unique", {}, "absente")), (QList<QPair<QString, qint64>>{{QString(), kLignes}}));
+  EXPECT_TRUE(Tableau().effectifs(choix_).isEmpty());
+}
+
 TEST(Tableau, MesuresParDefautEtPossibles) {
   const auto deux = modalites({{"1", "Oui"}, {"2", "Non"}}, {"9"});
   const auto trois = modalites({{"1", "a"}, {"2", "b"}, {"3", "c"}});
