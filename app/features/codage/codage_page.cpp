@@ -144,22 +144,26 @@ QString statut(const DocumentCorpus& d) {
 
 QHash<QString, QString> nomsDesCodes(const QList<CodeTheme>& codes) {
   QHash<QString, int> parNom;
-  QHash<QString, const CodeTheme*> parId;
   QStringList cles;
   parNom.reserve(codes.size());
-  parId.reserve(codes.size());
   cles.reserve(codes.size());
+  bool homonymes = false;
   for (const CodeTheme& c : codes) {
     cles.append(c.nom.trimmed().toLower());
-    ++parNom[cles.back()];
-    parId.insert(c.id, &c);
+    homonymes |= ++parNom[cles.back()] > 1;
+  }
+  // The codes by id, only for the paths of names given twice.
+  QHash<QString, const CodeTheme*> parId;
+  if (homonymes) {
+    parId.reserve(codes.size());
+    for (const CodeTheme& c : codes) parId.insert(c.id, &c);
   }
   QHash<QString, QString> noms;
   noms.reserve(codes.size());
   for (qsizetype i = 0; i < codes.size(); ++i) {
     const CodeTheme& c = codes[i];
     QStringList themes;
-    if (parNom.value(cles[i]) > 1) {
+    if (homonymes && parNom.value(cles[i]) > 1) {
       QSet<QString> vus{c.id};  // a loop of parents ends the path
       for (auto parent = c.parentId; parent && parId.contains(*parent) && !vus.contains(*parent);
            parent = parId.value(*parent)->parentId) {
