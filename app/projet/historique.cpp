@@ -232,9 +232,9 @@ void rejouer(sqlite::Connexion& base, const QStringList& instructions) {
   }
 }
 
-Json resumeEnJson(const QString& texte) {
-  Json j = json_souple::lire(json_souple::utf8(texte), json_souple::bornesStockees);
-  return j.is_object() ? j : Json::object();
+Json resumeEnJson(std::string_view texte) {
+  json_souple::Lecture lu = json_souple::lireTexteStocke(texte);
+  return lu.valeur.is_object() ? std::move(lu.valeur) : Json::object();
 }
 
 QSet<QString> tablesDe(const Json& resume) {
@@ -389,7 +389,7 @@ void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
     const qint64 id = derniere.entier(0);
     const auto date = fichier_projet::microsecondes(derniere.texte(1));
     const auto instant = fichier_projet::microsecondes(maintenant);
-    const Json precedent = resumeEnJson(derniere.texte(2));
+    const Json precedent = resumeEnJson(derniere.utf8(2));
     derniere.reinitialiser();
     const bool proches =
         date && instant && std::llabs((*instant - *date) / 1000000) < 60;
@@ -427,7 +427,7 @@ QList<ActionHistorique> listerActions(sqlite::Connexion& base) {
     ActionHistorique a;
     a.id = requete.entier(0);
     a.date = fichier_projet::lireTemps(requete.texte(1));
-    const Json resume = resumeEnJson(requete.texte(2));
+    const Json resume = resumeEnJson(requete.utf8(2));
     for (const auto& [table, ops] : resume.items()) {
       if (!ops.is_object()) continue;
       auto& parOperation = a.resume[json_souple::depuisUtf8(table)];

@@ -21,10 +21,10 @@ PieceJointe lirePiece(const sqlite::Requete& r) {
   return PieceJointe{r.texte(0), r.texte(1), r.texte(2), r.entier(3), texteOuRien(r, 4)};
 }
 
-std::optional<Json> objetJson(const QString& texte) {
-  Json j = json_souple::lire(json_souple::utf8(texte), json_souple::bornesStockees);
-  if (!j.is_object()) return std::nullopt;
-  return j;
+std::optional<Json> objetJson(std::string_view texte) {
+  json_souple::Lecture lu = json_souple::lireTexteStocke(texte);
+  if (!lu.valeur.is_object()) return std::nullopt;
+  return std::move(lu.valeur);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ std::optional<Json> Elements::element(const QString& id) {
   auto r = base_.preparer(QStringLiteral("SELECT contenu FROM element WHERE id = ?"));
   r.lier(1, id);
   if (!r.suivante()) return std::nullopt;
-  auto contenu = objetJson(r.texte(0));
+  auto contenu = objetJson(r.utf8(0));
   if (!contenu) throw ErreurProjet(RaisonErreurProjet::abime, QStringLiteral("Élément illisible : ") + id);
   return contenu;
 }
@@ -107,7 +107,7 @@ QList<QPair<QString, Json>> Elements::elements(const QString& genre) {
   auto r = base_.preparer(QStringLiteral("SELECT id, contenu FROM element WHERE genre = ? ORDER BY cree_le, id"));
   r.lier(1, genre);
   while (r.suivante()) {
-    if (auto contenu = objetJson(r.texte(1))) liste.append({r.texte(0), std::move(*contenu)});
+    if (auto contenu = objetJson(r.utf8(1))) liste.append({r.texte(0), std::move(*contenu)});
   }
   return liste;
 }
@@ -126,7 +126,7 @@ QList<ActionJournal> FichierProjet::historique() {
     const QString date = r.texte(1);
     ActionJournal a{r.entier(0), fichier_projet::lireTemps(date), r.texte(2), Json::object(),
                     temps::microsecondes(date).value_or(0)};
-    auto detail = objetJson(r.texte(3));
+    auto detail = objetJson(r.utf8(3));
     if (!a.date.isValid() || !detail) {
       throw ErreurProjet(RaisonErreurProjet::abime,
                          QStringLiteral("Entrée du journal illisible : %1").arg(a.id));

@@ -43,10 +43,10 @@ std::optional<VersionLue> derniereVersion(sqlite::Connexion& base) {
 }
 
 std::optional<Questionnaire> lireVersion(sqlite::Connexion& base, const QString& sql) {
-  const sqlite::Valeur contenu = base.valeur(sql);
-  if (contenu.estNul()) return std::nullopt;
+  auto r = base.preparer(sql);
+  if (!r.suivante() || r.estNul(0)) return std::nullopt;
   try {
-    return Questionnaire::depuisTexte(contenu.texte());
+    return Questionnaire::depuisUtf8(r.utf8(0));
   } catch (const ErreurQuestionnaire& e) {
     if (e.raison() == RaisonErreurQuestionnaire::jsonMalForme)
       throw ErreurProjet(RaisonErreurProjet::abime, e.message());

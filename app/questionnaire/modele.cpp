@@ -336,11 +336,12 @@ std::string citerNombresDemesures(const std::string& json) {
 
 }  // namespace
 
-Questionnaire Questionnaire::depuisTexte(const QString& texte) {
-  const std::string utf8 = js::utf8(texte);
-  js::Lecture lu = js::lireEnDetail(utf8, js::bornesStockees);
+Questionnaire Questionnaire::depuisTexte(const QString& texte) { return depuisUtf8(js::utf8(texte)); }
+
+Questionnaire Questionnaire::depuisUtf8(std::string_view utf8) {
+  js::Lecture lu = js::lireTexteStocke(utf8);
   if (lu.refus == js::RefusLecture::nombreDemesure)
-    lu = js::lireEnDetail(citerNombresDemesures(utf8), js::bornesStockees);
+    lu = js::lireTexteStocke(citerNombresDemesures(std::string(utf8)));
   if (lu.refus)
     throw ErreurQuestionnaire(RaisonErreurQuestionnaire::jsonMalForme,
                               QStringLiteral("Le questionnaire n'est pas un texte JSON lisible : ") +

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -229,6 +230,8 @@ struct Questionnaire {
   // Throws ErreurQuestionnaire: jsonMalForme when the text is not JSON,
   // typeInvalide when it is not an object or a bound is not a number.
   static Questionnaire depuisTexte(const QString& texte);
+  // The same from UTF-8 bytes as stored, read in place.
+  static Questionnaire depuisUtf8(std::string_view utf8);
   friend bool operator==(const Questionnaire&, const Questionnaire&) = default;
 };
 

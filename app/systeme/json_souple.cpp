@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +63,47 @@ class Constructeur {
   // Below this many keys a search through them costs less than an index.
   static constexpr std::size_t seuilIndex = 32;
 
+  // The keys of one object by hash, open addressing: positions in the
+  // object's pairs, with their hash, in one flat array. A node per key
+  // (unordered_map) cost a copy of the key, an allocation and a cache miss
+  // each, most of the time taken by an object of 100,000 keys.
+  struct Index {
+    struct Case {
+      std::size_t hachage = 0;
+      std::size_t position = 0;  // in the pairs, plus one; 0 when the slot is empty
+    };
+    std::vector<Case> cases;  // a power of two, at most half full
+    std::size_t nombre = 0;
+
+    bool vide() const { return nombre == 0; }
+    void grandir() {
+      std::vector<Case> anciennes(std::max<std::size_t>(64, cases.size() * 2));
+      anciennes.swap(cases);
+      for (const Case& c : anciennes)
+        if (c.position != 0) cases[libre(c.hachage)] = c;
+    }
+    std::size_t libre(std::size_t h) const {
+      const std::size_t masque = cases.size() - 1;
+      std::size_t i = h & masque;
+      while (cases[i].position != 0) i = (i + 1) & masque;
+      return i;
+    }
+    template <class Paires>
+    std::optional<std::size_t> chercher(const Paires& paires, std::string_view cle, std::size_t h) const {
+      if (cases.empty()) return std::nullopt;
+      const std::size_t masque = cases.size() - 1;
+      for (std::size_t i = h & masque; cases[i].position != 0; i = (i + 1) & masque)
+        if (cases[i].hachage == h && paires[cases[i].position - 1].first == cle) return cases[i].position - 1;
+      return std::nullopt;
+    }
+    void ajouter(std::size_t h, std::size_t position) {
+      if ((nombre + 1) * 2 > cases.size()) grandir();
+      cases[libre(h)] = {h, position + 1};
+      ++nombre;
+    }
+  };
+  static std::size_t hacher(std::string_view cle) { return std::hash<std::string_view>{}(cle); }
+
   Json* placer(Json&& v) {
     if (pile_.empty()) {
       racine_ = std::move(v);
@@ -92,7 +133,7 @@ class Constructeur {
   Json& racine_;
   const Bornes& bornes_;
   std::vector<Json*> pile_;  // the open containers, outermost first
-  std::vector<std::unordered_map<std::string, std::size_t>> index_;  // one per open object, once large
+  std::vector<Index> index_;  // one per open object, filled once it is large
   Json* emplacement_ = nullptr;  // where the value of the last key goes
 };
 
@@ -101,13 +142,15 @@ bool Constructeur::key(Json::string_t& cle) {
   Json::object_t::Container& paires = pile_.back()->get_ref<Json::object_t&>();
   auto& index = index_.back();
   std::optional<std::size_t> deja;
-  if (index.empty() && paires.size() < seuilIndex) {
+  std::size_t h = 0;
+  if (index.vide() && paires.size() < seuilIndex) {
     for (std::size_t i = 0; i < paires.size(); ++i)
       if (paires[i].first == cle) deja = i;
   } else {
-    if (index.empty())
-      for (std::size_t i = 0; i < paires.size(); ++i) index.emplace(paires[i].first, i);
-    if (const auto it = index.find(cle); it != index.end()) deja = it->second;
+    if (index.vide())
+      for (std::size_t i = 0; i < paires.size(); ++i) index.ajouter(hacher(paires[i].first), i);
+    h = hacher(cle);
+    deja = index.chercher(paires, cle, h);
   }
   if (deja) {
     // As Json::parse does: the first place, the last value.
@@ -119,7 +162,7 @@ bool Constructeur::key(Json::string_t& cle) {
     message = "more than " + std::to_string(bornes_.clesParObjet) + " keys in one object";
     return false;
   }
-  if (!index.empty()) index.emplace(cle, paires.size());
+  if (!index.vide()) index.ajouter(h, paires.size());
   paires.emplace_back(std::move(cle), nullptr);
   emplacement_ = &paires.back().second;
   return true;
@@ -143,6 +186,14 @@ Json lire(std::string_view texte, const Bornes& bornes) { return lireEnDetail(te
 
 Json lire(const QByteArray& texte, const Bornes& bornes) {
   return lire(std::string_view(texte.constData(), static_cast<std::size_t>(texte.size())), bornes);
+}
+
+Lecture lireTexteStocke(std::string_view octets, const Bornes& bornes) {
+  Lecture lu = lireEnDetail(octets, bornes);
+  // The parser refuses bytes that are not UTF-8; Qt replaces them.
+  if (lu.refus == RefusLecture::syntaxe && !QByteArrayView(octets.data(), qsizetype(octets.size())).isValidUtf8())
+    lu = lireEnDetail(utf8(QString::fromUtf8(octets.data(), qsizetype(octets.size()))), bornes);
+  return lu;
 }
 
 void ajouterCleNouvelle(Json& objet, std::string cle, Json valeur) {

@@ -59,6 +59,12 @@ Lecture lireEnDetail(std::string_view texte, const Bornes& bornes = {});
 Json lire(std::string_view texte, const Bornes& bornes = {});
 Json lire(const QByteArray& texte, const Bornes& bornes = {});
 
+// A text column's UTF-8 bytes as SQLite gives them, read in place within
+// `bornes`: no QString of twice its size, nor a copy back to UTF-8. Bytes
+// that are not UTF-8 read as through a QString (each bad sequence replaced),
+// as they were read before.
+Lecture lireTexteStocke(std::string_view octets, const Bornes& bornes = bornesStockees);
+
 // Appends `cle` to an object that the caller knows does not hold it yet,
 // without ordered_json's search through the keys already there.
 void ajouterCleNouvelle(Json& objet, std::string cle, Json valeur);

@@ -139,5 +139,43 @@ TEST_F(Magasins, UnDocumentStockeDeTropDeClesEstAbime) {
   }
 }
 
+// Another program may store text whose bytes are not UTF-8: they read as
+// through a QString, each bad sequence replaced, and what is then not JSON is
+// damaged.
+TEST_F(Magasins, UnDocumentStockeEnOctetsNonUtf8SeLitCommeAvant) {
+  struct Cas {
+    const char* nom;
+    QByteArray octets;
+    std::optional<QString> valeur;  // of "a", nullopt when damaged
+  };
+  const Cas cas[] = {
+      {"UTF-8", QByteArray("{\"a\":\"\xc3\xa9t\xc3\xa9\"}"), QStringLiteral("été")},
+      {"octet seul dans un texte", QByteArray("{\"a\":\"x\xffy\"}"), QStringLiteral("x\uFFFDy")},
+      {"séquence tronquée", QByteArray("{\"a\":\"\xc3\"}"), QStringLiteral("\uFFFD")},
+      {"octet hors d'un texte", QByteArray("{\"a\":1}\xff"), std::nullopt},
+  };
+  // CAST keeps the bytes: the columns hold text only.
+  const QString valeur = QStringLiteral("CAST(? AS TEXT)");
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    f().base().executer(QStringLiteral("INSERT OR REPLACE INTO element (id, genre, nom, contenu, cree_le, modifie_le) "
+                                       "VALUES ('e', 'mesures', '', %1, '2026-01-01T00:00:00Z', "
+                                       "'2026-01-01T00:00:00Z')").arg(valeur),
+                        {c.octets});
+    f().base().executer(QStringLiteral("DELETE FROM journal WHERE action = 'octets'"));
+    f().base().executer(QStringLiteral("INSERT INTO journal (date, action, detail, logiciel) "
+                                       "VALUES ('2026-01-01T00:00:00.000000Z', 'octets', %1, '0.2.0')").arg(valeur),
+                        {c.octets});
+    if (c.valeur) {
+      EXPECT_EQ(json_souple::texte(*f().element(QStringLiteral("e")), "a"), *c.valeur);
+      EXPECT_EQ(json_souple::texte(f().historique()[0].detail, "a"), *c.valeur);
+    } else {
+      EXPECT_EQ(erreurDe([&] { f().element(QStringLiteral("e")); }).raison(), RaisonErreurProjet::abime);
+      EXPECT_EQ(erreurDe([&] { f().historique(); }).raison(), RaisonErreurProjet::abime);
+    }
+    EXPECT_EQ(f().elements(QStringLiteral("mesures")).size(), c.valeur ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro::essais

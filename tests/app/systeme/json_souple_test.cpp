@@ -135,6 +135,12 @@ TEST(LectureJson, LesClesGardentLeurOrdreEtUneCleRepeteeSaPremierePlace) {
   }
 }
 
+std::string objetStocke(std::size_t cles) {
+  std::string t = "{";
+  for (std::size_t i = 0; i < cles; ++i) t += (i ? ",\"c" : "\"c") + std::to_string(i) + "\":1";
+  return t + "}";
+}
+
 struct CasBorne {
   const char* nom;
   std::string texte;
@@ -174,6 +180,35 @@ TEST(LectureJson, RefuseAuDelaDesBornesEtCeQuiNEstPasDuJson) {
   }
   EXPECT_TRUE(js::lire(QByteArray(imbrique(101, "[", "]").c_str())).is_discarded());
   EXPECT_EQ(js::lire(QByteArray("[1]")), Json::array({1}));
+}
+
+// Stored text is read from its bytes: UTF-8 as it is, other bytes as a
+// QString holds them, and within the stored documents' bounds by default.
+TEST(LectureJson, UnTexteStockeSeLitDeSesOctetsCommeParUnQString) {
+  using R = js::RefusLecture;
+  struct Cas {
+    const char* nom;
+    std::string octets;
+    std::optional<R> refus;
+  };
+  const Cas cas[] = {
+      {"UTF-8", "{\"a\":\"\xc3\xa9\xf0\x9f\x98\x80\"}", std::nullopt},
+      {"octet seul", "{\"a\":\"x\xffy\"}", std::nullopt},
+      {"substitut codé", "[\"\xed\xa0\x80\"]", std::nullopt},
+      {"hors d'un texte", "[1]\xff", R::syntaxe},
+      {"syntaxe", "{\"a\":1,}", R::syntaxe},
+      {"nombre démesuré", "[1e400]", R::nombreDemesure},
+      {"une clé de trop", objetStocke(js::bornesStockees.clesParObjet + 1), R::tropDeCles},
+  };
+  for (const Cas& c : cas) {
+    const js::Lecture lu = js::lireTexteStocke(c.octets);
+    const js::Lecture parQt =
+        js::lireEnDetail(js::utf8(QString::fromUtf8(c.octets.data(), qsizetype(c.octets.size()))), js::bornesStockees);
+    EXPECT_EQ(lu.refus, c.refus) << c.nom << " " << lu.message;
+    EXPECT_EQ(lu.refus, parQt.refus) << c.nom;
+    if (!c.refus) EXPECT_EQ(lu.valeur, parQt.valeur) << c.nom;
+  }
+  EXPECT_EQ(js::lireTexteStocke("{\"a\":1,\"b\":2}", {.clesParObjet = 1}).refus, R::tropDeCles);
 }
 
 TEST(LectureJson, UneCleNouvelleSAjouteAuBout) {
