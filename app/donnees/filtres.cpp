@@ -75,7 +75,9 @@ bool FiltreModalites::accepte(const Tableau&, const Ligne& ligne) const {
   if (v.estAucune()) return false;
   if (v.estListe())
     return std::any_of(v.liste().cbegin(), v.liste().cend(), [this](const QString& c) { return ensemble_.contains(c); });
-  return ensemble_.contains(v.code());
+  // A text is its own code: no copy of it, whose shared count the threads
+  // of a view would fight over.
+  return ensemble_.contains(v.estTexte() ? v.texte() : v.code());
 }
 
 Json FiltreModalites::versJson() const {

@@ -165,7 +165,7 @@ Cle cleDe(const Tableau& t, const Variable& variable, const ValeurDonnee& v) {
   } else if (v.estListe()) {
     c.genre = Cle::Genre::texte;
     c.texte = pliage::plier(t.texte(variable, v));
-  } else if (const auto position = t.positionModalite(variable, v.code())) {
+  } else if (const auto position = t.positionModalite(variable, v.texte())) {
     // A category code sorts by the category's place, not by its text.
     c.genre = Cle::Genre::entier;
     c.entier = *position;

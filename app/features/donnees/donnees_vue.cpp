@@ -89,7 +89,7 @@ struct DonneesVue::Comptes {
     parallele::enParallele(parTache.size(), [&](std::size_t tache) {
       const std::size_t k = tache / blocs, b = tache % blocs;
       parTache[tache] = t.renseignees(t.variables().at(qsizetype(k)), b * parBloc, (b + 1) * parBloc);
-    });
+    }, parallele::filsMateriels());
     c->reponses.assign(variables, 0);
     for (std::size_t tache = 0; tache < parTache.size(); ++tache) c->reponses[tache / blocs] += parTache[tache];
     return c;
