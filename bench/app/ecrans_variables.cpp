@@ -21,6 +21,7 @@
 #include "features/donnees/donnees_vue.h"
 #include "qt/attendre.h"
 #include "qt/grand_projet.h"
+#include "statut_noyau.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,13 +41,7 @@ namespace {
 
 constexpr int variables = 6000;
 
-long memoireResidenteKo() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& l : f.readAll().split('\n'))
-    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toLong();
-  return 0;
-}
+long memoireResidenteKo() { return statut_noyau::ko("VmRSS:"); }
 
 // The project and its data state, made once for the whole run.
 struct Projet {

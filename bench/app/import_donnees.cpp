@@ -15,6 +15,7 @@
 #include "donnees/preparation_import.h"
 #include "processus_enfant.h"
 #include "projet/fichier_projet.h"
+#include "statut_noyau.h"
 
 #include <benchmark/benchmark.h>
 
@@ -167,14 +168,7 @@ QByteArray csvNational() {
   return t;
 }
 
-// A field of /proc/self/status, in kilobytes.
-long champStatut(const char* champ) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& l : f.readAll().split('\n'))
-    if (l.startsWith(champ)) return l.mid(qstrlen(champ)).trimmed().split(' ').first().toLong();
-  return 0;
-}
+long champStatut(const char* champ) { return statut_noyau::ko(champ); }
 
 // What the program does from the file's bytes to the import's end, with its
 // own defaults for every column; the peak of resident memory, in kilobytes,

@@ -15,6 +15,7 @@
 #include "hostiles/cas_hostiles.h"
 #include "processus_enfant.h"
 #include "qt/zip_fabrique.h"
+#include "statut_noyau.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -245,16 +246,7 @@ double processeur() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-long statutKo(const char* champ) {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char l[256];
-  long v = 0;
-  while (std::fgets(l, sizeof l, f))
-    if (std::strncmp(l, champ, std::strlen(champ)) == 0) v = std::atol(l + std::strlen(champ));
-  std::fclose(f);
-  return v;
-}
+long statutKo(const char* champ) { return statut_noyau::ko(champ); }
 
 // Runs the reader on `octets` and says what came out.
 std::string lire(Lecteur lecteur, const QByteArray& octets) {

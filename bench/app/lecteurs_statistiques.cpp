@@ -33,6 +33,7 @@
 
 #include "fabrique_spss.h"
 #include "fabrique_stata.h"
+#include "statut_noyau.h"
 
 #include <QElapsedTimer>
 
@@ -100,14 +101,7 @@ FichierLu lire(const QString& chemin) {
   return importation::lireSpss(octets);
 }
 
-// A field of /proc/self/status, in kilobytes.
-long champStatut(const char* champ) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& l : f.readAll().split('\n'))
-    if (l.startsWith(champ)) return l.mid(qstrlen(champ)).trimmed().split(' ').first().toLong();
-  return 0;
-}
+long champStatut(const char* champ) { return statut_noyau::ko(champ); }
 
 // The peak of resident memory, in megabytes, that one reading adds: measured
 // in a fresh process (this program run again with TM_MESURE_LECTURE set), so

@@ -3,6 +3,7 @@
 // first table takes (a counter: growth of resident memory, in kilobytes, from
 // before building it to after its first paint).
 #include "design/composants_donnees.h"
+#include "statut_noyau.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +36,7 @@ TmParametresTableau parametres() {
   return p;
 }
 
-long memoireResidenteKo() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& l : f.readAll().split('\n'))
-    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toLong();
-  return 0;
-}
+long memoireResidenteKo() { return statut_noyau::ko("VmRSS:"); }
 
 void BM_PremierAffichage(benchmark::State& etat) {
   static long premiere = -1;  // the first table's growth in the process; later ones reuse freed memory

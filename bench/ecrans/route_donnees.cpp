@@ -41,6 +41,7 @@
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
 #include "qt/grand_projet.h"
+#include "statut_noyau.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -93,13 +94,7 @@ double picMo() {
   return double(u.ru_maxrss) / 1024;
 }
 
-double residentMo() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& l : f.readAll().split('\n'))
-    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-  return -1;
-}
+double residentMo() { return double(statut_noyau::ko("VmRSS:")) / 1024; }
 
 // --- The child: one shape ---------------------------------------------------------------
 
