@@ -395,7 +395,7 @@ bool CodageEtat::ecrireMemo(const QString& passageId, const QString& texte) {
   if (importEnCours_) {
     // The import holds the file: the memo is written once it ends, as typed
     // last, instead of being refused while the person is typing it.
-    memosEnAttente_.insert(passageId, texte);
+    memosEnAttente_->insert(passageId, texte);
     return true;
   }
   if (texte.trimmed() == memos_.value(passageId)) return true;
@@ -454,6 +454,29 @@ ImportFait importerAilleurs(QString chemin, ProjetQda projet, MemoireProjets mem
   return fait;
 }
 
+// The memos typed during an import whose screen has closed since: nothing
+// is left to show them, they are stored all the same. A memo the store
+// refuses is left out, the others are written.
+MemoireProjets ecrireMemosAilleurs(QString chemin, QHash<QString, QString> memos, MemoireProjets memoire) {
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      FichierProjet::avec(chemin, [&memos](FichierProjet& f) {
+        for (auto it = memos.cbegin(); it != memos.cend(); ++it) {
+          try {
+            f.definirMemo(cibleCodage, it.key(), it.value());
+          } catch (const ErreurProjet& e) {
+            if (e.raison() != RaisonErreurProjet::valeurInvalide) throw;
+          }
+        }
+      });
+    } catch (const std::exception&) {
+      // The file failed: no screen is left to say it.
+    }
+  }
+  return memoire;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda projet) {
@@ -464,10 +487,20 @@ QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda 
   }
   importEnCours_ = true;
   QPointer<CodageEtat> moi(this);
+  // Held here too: the state may go before the import ends.
+  const std::shared_ptr<QHash<QString, QString>> enAttente = memosEnAttente_;
+  const QString chemin = chemin_;
   const ImportFait fait =
-      co_await QtConcurrent::run(&importerAilleurs, chemin_, std::move(projet), MemoireProjets::copie());
+      co_await QtConcurrent::run(&importerAilleurs, chemin, std::move(projet), MemoireProjets::copie());
   MemoireProjets::courante().reprendre(fait.memoire);
-  if (!moi) co_return std::nullopt;
+  if (!moi) {
+    if (!enAttente->isEmpty()) {
+      const MemoireProjets memoire = co_await QtConcurrent::run(&ecrireMemosAilleurs, chemin,
+                                                                std::exchange(*enAttente, {}), MemoireProjets::copie());
+      MemoireProjets::courante().reprendre(memoire);
+    }
+    co_return std::nullopt;
+  }
   importEnCours_ = false;
   if (fait.refus) {
     ecrireMemosEnAttente();
@@ -485,7 +518,7 @@ QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda 
 }
 
 void CodageEtat::ecrireMemosEnAttente() {
-  const QHash<QString, QString> enAttente = std::exchange(memosEnAttente_, {});
+  const QHash<QString, QString> enAttente = std::exchange(*memosEnAttente_, {});
   for (auto it = enAttente.cbegin(); it != enAttente.cend(); ++it) {
     try {
       ecrireMemo(it.key(), it.value());

@@ -187,8 +187,8 @@ class CodageEtat : public QObject {
   std::optional<MessageCodage> message_;
   bool importEnCours_ = false;
   // The memos typed while an import held the file, by passage: written as
-  // it ends.
-  QHash<QString, QString> memosEnAttente_;
+  // it ends, by the import itself when the screen has closed meanwhile.
+  std::shared_ptr<QHash<QString, QString>> memosEnAttente_ = std::make_shared<QHash<QString, QString>>();
   quint64 lectureDocuments_ = 0;
   quint64 lectureCodes_ = 0;
   quint64 lecturePassages_ = 0;

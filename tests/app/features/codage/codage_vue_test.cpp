@@ -612,6 +612,62 @@ TEST_F(EcranCodage, LeMemoTapePendantUnImportEstGarde) {
   EXPECT_EQ(zone->textCursor().position(), 3);
 }
 
+// The coding screen closed while an import holds the file, with a memo
+// typed during it: the part written at its pause and the part typed since
+// (still waiting for its pause) are both stored once the import ends,
+// though no state is left to take them.
+TEST_F(EcranCodage, LeMemoTapePendantUnImportSurvitALaFermeture) {
+  essais::FausseHorloge horloge;
+  ajouter(QStringLiteral("Un passage. Un autre."), QStringLiteral("E1"));
+  auto etat = std::make_unique<CodageEtat>(chemin_);
+  ASSERT_TRUE(etat->nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  coder(*etat, 0, 11, QStringLiteral("Peur"));
+  const QString passage = *etat->passageMontre();
+  auto v = vue(*etat);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  ASSERT_NE(champ, nullptr);
+  QTest::mouseClick(champ->editeur(), Qt::LeftButton);
+  ASSERT_TRUE(champ->editeur()->hasFocus());
+
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  std::optional<std::optional<ResultatImportQda>> fini;
+  auto importer = [&fini](CodageEtat& e, ProjetQda p) -> QCoro::Task<> { fini = co_await e.importerQda(std::move(p)); };
+  QCoro::Task<> tache = importer(*etat, qda);
+  ASSERT_TRUE(etat->importEnCours());
+  const auto taper = [&](std::string_view texte) {
+    for (const char c : texte) {
+      QTest::keyClick(QApplication::focusWidget(), c);
+      horloge.avancer(150);
+      QTest::qWait(20);
+    }
+  };
+  taper("Vu");
+  horloge.avancer(600);  // the pause, during the import
+  QTest::qWait(50);
+  taper(" loin");  // no pause yet
+  ASSERT_FALSE(fini);
+
+  // Closed as the project page closes it: the view, then its state.
+  v.reset();
+  etat.reset();
+  QTest::qWait(20);
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  essais::attendre(std::move(tache));
+  essais::attendre();
+  ASSERT_TRUE(fini);
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  EXPECT_EQ(f.codes().size(), 2);  // the import went through
+  EXPECT_EQ(f.memos(QStringLiteral("codage")).value(passage), QStringLiteral("Vu loin"));
+}
+
 // A code book of thousands of codes: the panel makes only the rows near what
 // it shows. The wheel brings a far code into view, a click on it opens its
 // passages, a click on its passage shows the passage with its memo; the memo
