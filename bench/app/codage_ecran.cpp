@@ -227,6 +227,29 @@ void BM_GrandLecture(benchmark::State& etat) {
 }
 BENCHMARK(BM_GrandLecture)->Apply(cas)->Iterations(3);
 
+// The window's part as the view opens with its corpus read on a worker: the
+// state, the view and the picture of its loading; the reading itself is
+// waited for outside the measure.
+void BM_GrandOuverture(benchmark::State& etat) {
+  GrandProjet& p = grandProjet(etat);
+  essais::AppareilMuet appareil;
+  for (auto _ : etat) {
+    auto lu = std::make_unique<CodageEtat>(p.chemin, CodageEtat::SurUnTravailleur{});
+    auto vue = std::make_unique<CodageVue>(
+        CodageVue::Parametres{.etat = lu.get(), .appareil = &appareil, .nomProjet = QStringLiteral("Banc")});
+    vue->resize(1280, 720);
+    vue->show();
+    QCoreApplication::processEvents();
+    vue->repaint();
+    etat.PauseTiming();
+    while (lu->chargement()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    vue.reset();
+    lu.reset();
+    etat.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GrandOuverture)->Apply(cas)->Iterations(3);
+
 // From the lists read to the first picture: the window's part when an
 // import that read them on a worker ends, or when the view opens.
 void BM_GrandPremierAffichage(benchmark::State& etat) {

@@ -84,6 +84,39 @@ std::shared_ptr<const std::vector<int>> compter(const IndexCodes& index, const Q
 
 CodageEtat::CodageEtat(QString chemin, QObject* parent) : QObject(parent), chemin_(std::move(chemin)) { relire(); }
 
+CodageEtat::CodageEtat(QString chemin, SurUnTravailleur, QObject* parent)
+    : QObject(parent), chemin_(std::move(chemin)), chargement_(true) {
+  lireAilleurs();
+}
+
+namespace {
+
+std::pair<CodageEtat::CorpusLu, MemoireProjets> lireCorpusAilleurs(QString chemin, MemoireProjets memoire) {
+  CodageEtat::CorpusLu lu;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    lu = CodageEtat::lireCorpus(chemin);
+  }
+  return {std::move(lu), std::move(memoire)};
+}
+
+}  // namespace
+
+QCoro::Task<> CodageEtat::lireAilleurs() {
+  QPointer<CodageEtat> moi(this);
+  const QString chemin = chemin_;
+  for (;;) {
+    const quint64 avant = prises_;
+    auto [lu, memoire] = co_await QtConcurrent::run(&lireCorpusAilleurs, chemin, MemoireProjets::copie());
+    MemoireProjets::courante().reprendre(memoire);
+    if (!moi) co_return;
+    if (prises_ != avant) continue;
+    chargement_ = false;
+    prendre(std::move(lu));
+    co_return;
+  }
+}
+
 void CodageEtat::relire() { prendre(lireCorpus(chemin_)); }
 
 CodageEtat::CorpusLu CodageEtat::lireCorpus(const QString& chemin) {
@@ -109,6 +142,7 @@ CodageEtat::CorpusLu CodageEtat::lireCorpus(const QString& chemin) {
 }
 
 void CodageEtat::prendre(CorpusLu lu) {
+  ++prises_;
   if (lu.documents) {
     documents_ = std::move(*lu.documents);
     ++lectureDocuments_;
@@ -160,6 +194,7 @@ void CodageEtat::relire(const Relecture& quoi) {
     signalerEchec();
     return;
   }
+  ++prises_;
   if (codes) {
     codes_ = std::move(*codes);
     index_ = indexer(codes_);

@@ -55,6 +55,11 @@ class CodageEtat : public QObject {
  public:
   // Reads the project at once.
   explicit CodageEtat(QString chemin, QObject* parent = nullptr);
+  // Reads the project on a worker, so that a corpus of a hundred thousand
+  // codes opens without holding the window: `chargement()` until its lists
+  // are taken (and nothing is taken once the state is gone).
+  struct SurUnTravailleur {};
+  CodageEtat(QString chemin, SurUnTravailleur, QObject* parent = nullptr);
 
   const QString& chemin() const { return chemin_; }
   const QList<DocumentCorpus>& documents() const { return documents_; }
@@ -67,6 +72,8 @@ class CodageEtat : public QObject {
   const std::optional<SelectionTexte>& selection() const { return selection_; }
   const std::optional<QString>& passageMontre() const { return passageMontre_; }
   bool echec() const { return echec_; }
+  // The first reading is under way on a worker: the lists are empty yet.
+  bool chargement() const { return chargement_; }
   const std::optional<MessageCodage>& message() const { return message_; }
   // Each grows when its list is read again, wholly or in part: what a
   // screen derives from a list (counts, names) holds until it changes.
@@ -174,6 +181,9 @@ class CodageEtat : public QObject {
   bool essayer(const std::function<void(FichierProjet&)>& action);
   void signalerEchec();
   void ecrireMemosEnAttente();
+  // The first reading, on a worker; read again when the lists were taken
+  // meanwhile (a change made then), so that what is shown holds it.
+  QCoro::Task<> lireAilleurs();
 
   const QString chemin_;
   QList<DocumentCorpus> documents_;
@@ -186,6 +196,9 @@ class CodageEtat : public QObject {
   bool echec_ = false;
   std::optional<MessageCodage> message_;
   bool importEnCours_ = false;
+  bool chargement_ = false;
+  // Grows each time lists are taken, wholly or in part.
+  quint64 prises_ = 0;
   // The memos typed while an import held the file, by passage: written as
   // it ends, by the import itself when the screen has closed meanwhile.
   std::shared_ptr<QHash<QString, QString>> memosEnAttente_ = std::make_shared<QHash<QString, QString>>();

@@ -155,7 +155,9 @@ void CodageVue::etatChange() {
 QWidget* CodageVue::construire() {
   ++constructions_;
   QWidget* page;
-  if (p_.etat->documents().isEmpty()) {
+  if (p_.etat->chargement()) {
+    page = chargement();
+  } else if (p_.etat->documents().isEmpty()) {
     page = disposition::defilementVertical(vide());
   } else if (p_.compact) {
     auto* c = colonne(TmEcart::normal, QMargins(TmEcart::normal, TmEcart::normal, TmEcart::normal, TmEcart::normal));
@@ -199,6 +201,19 @@ QWidget* CodageVue::construire() {
   // The kept text and memo are in the new page already: the old one goes
   // with nothing the user holds.
   return page;
+}
+
+QWidget* CodageVue::chargement() {
+  auto* c = colonne(TmEcart::normal, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large));
+  auto* roue = new TmRoue;
+  roue->setObjectName(QStringLiteral("chargement"));
+  auto* t = new TmTexte(texteIu("Lecture du corpus…", "Reading the corpus…"), TmTypo::corps, TmCouleur::onSurfaceVariant);
+  t->setAlignement(Qt::AlignCenter);
+  couche(c)->addStretch(1);
+  couche(c)->addWidget(roue, 0, Qt::AlignHCenter);
+  couche(c)->addWidget(t);
+  couche(c)->addStretch(1);
+  return c;
 }
 
 QWidget* CodageVue::vide() {

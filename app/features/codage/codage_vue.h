@@ -71,6 +71,7 @@ class CodageVue : public QWidget {
  private:
   void etatChange();
   QWidget* construire();
+  QWidget* chargement();
   QWidget* vide();
   QWidget* corpus();
   QWidget* lecture();

@@ -48,7 +48,7 @@ bool ProjetPage::peutDessiner() const {
 void ProjetPage::ouvrirCodage() {
   if (codage_) return;
   if (analyse_) analyse_->fermerMessage();
-  codage_ = std::make_unique<CodageEtat>(entrees_.chemin);
+  codage_ = std::make_unique<CodageEtat>(entrees_.chemin, CodageEtat::SurUnTravailleur{});
   connect(codage_.get(), &CodageEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
   minuterie_->start();
 }
@@ -121,7 +121,10 @@ std::optional<QString> ProjetPage::etatDeLaSousVue() const {
     if (!tableau) return QString();
     return graphique_textes::titreResultat(AppLocalizations::of(), *tableau, analyse_->recette());
   }
-  if (codage_) return ep::etatDuCodage(codage_->documents().size(), codage_->passages().size());
+  if (codage_) {
+    if (codage_->chargement()) return QString();
+    return ep::etatDuCodage(codage_->documents().size(), codage_->passages().size());
+  }
   return std::nullopt;
 }
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -438,6 +439,68 @@ TEST_F(Codage, ImportSurUnTravailleur) {
   EXPECT_EQ(etat.passages().size(), 1);
   EXPECT_EQ(etat.choisi(), doc);
   EXPECT_TRUE(etat.coderAvec(etat.codes().first().id));  // changes go again
+}
+
+// Opened on a worker: the call returns with empty lists and the loading
+// flag while another program holds the file, the event loop runs, and once
+// the file is free the lists are those a reading at once gives, told by one
+// notification. Lists taken meanwhile (a reading asked then) make it read
+// again, so that what it shows holds them.
+TEST_F(Codage, LectureSurUnTravailleur) {
+  const QString doc = ajouter(QStringLiteral("Je crains l'avenir."), QStringLiteral("T"));
+  {
+    CodageEtat e(chemin_);
+    ASSERT_TRUE(e.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+    e.selectionner(3, 9);
+    ASSERT_TRUE(e.coderAvec(e.codes().first().id));
+    ASSERT_TRUE(e.ecrireMemo(*e.passageMontre(), QStringLiteral("Vu")));
+  }
+  const CodageEtat attendu(chemin_);
+
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN EXCLUSIVE"));
+  CodageEtat etat(chemin_, CodageEtat::SurUnTravailleur{});
+  QSignalSpy avis(&etat, &CodageEtat::changed);
+  EXPECT_TRUE(etat.chargement());
+  EXPECT_TRUE(etat.documents().isEmpty());
+  bool tour = false;
+  QTimer::singleShot(0, [&] { tour = true; });
+  QTest::qWait(100);
+  EXPECT_TRUE(tour);
+  EXPECT_TRUE(etat.chargement());
+  EXPECT_EQ(avis.size(), 0);
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !etat.chargement(); }, 5000));
+  EXPECT_EQ(avis.size(), 1);
+  EXPECT_FALSE(etat.echec());
+  EXPECT_EQ(etat.choisi(), doc);
+  ASSERT_EQ(etat.documents().size(), 1);
+  EXPECT_EQ(etat.documents().first().texte, attendu.documents().first().texte);
+  EXPECT_EQ(etat.codes().size(), 1);
+  ASSERT_EQ(etat.passages().size(), 1);
+  EXPECT_EQ(etat.passages().first().id, attendu.passages().first().id);
+  EXPECT_EQ(etat.memos(), attendu.memos());
+  EXPECT_EQ(*etat.effectifsParRang(), *attendu.effectifsParRang());
+
+  CodageEtat relu(chemin_, CodageEtat::SurUnTravailleur{});
+  const QString second = ajouter(QStringLiteral("Un autre."), QStringLiteral("U"));
+  relu.relire();
+  EXPECT_TRUE(relu.chargement());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !relu.chargement(); }, 5000));
+  EXPECT_EQ(relu.documents().size(), 2);
+}
+
+// The state gone before its reading ends: nothing is taken, nothing breaks.
+TEST_F(Codage, LectureSurUnTravailleurLaisseeEnPlan) {
+  ajouter(QStringLiteral("Je crains l'avenir."), QStringLiteral("T"));
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN EXCLUSIVE"));
+  auto etat = std::make_unique<CodageEtat>(chemin_, CodageEtat::SurUnTravailleur{});
+  QTest::qWait(20);
+  etat.reset();
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  essais::tourner();
+  EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tessamuro {
 namespace {
@@ -245,6 +246,30 @@ TEST_P(RendusCodage, ImportAvecEcartes) {
               TmGenreAlerte::avertissement);
     CodageVue v({.etat = &etat, .compact = GetParam().compact, .appareil = &appareil_, .nomProjet = "Zoé"});
     rendre(v, this->chemin(QStringLiteral("ecartes"), lg));
+  }
+}
+
+// The screen while its corpus is read on a worker (the file held by
+// another program meanwhile): the turning wheel and its sentence.
+TEST_P(RendusCodage, Chargement) {
+  for (const auto langue : {QLocale::French, QLocale::English}) {
+    essais::Langue l(langue);
+    const QString lg = langue == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
+    FichierProjet autre = FichierProjet::ouvrir(chemin_);
+    autre.base().executer(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+      CodageEtat etat(chemin_, CodageEtat::SurUnTravailleur{});
+      CodageVue v({.etat = &etat, .compact = GetParam().compact, .appareil = &appareil_, .nomProjet = "Enseignants"});
+      TmTheme::appliquer(&v, GetParam().theme());
+      v.resize(GetParam().largeur, 720);
+      v.show();
+      QTest::qWait(30);
+      EXPECT_TRUE(etat.chargement());
+      EXPECT_TRUE(essais::trouver<QWidget>(v, QStringLiteral("chargement")));
+      EXPECT_TRUE(v.grab().toImage().save(chemin(QStringLiteral("chargement"), lg)));
+    }
+    autre.base().executer(QStringLiteral("ROLLBACK"));
+    essais::attendre();
   }
 }
 

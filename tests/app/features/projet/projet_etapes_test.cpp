@@ -12,6 +12,8 @@
 #include "design/carte.h"
 #include "design/dialogue.h"
 #include "design/entete.h"
+#include "design/indicateurs.h"
+#include "design/formulaire.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "features/analyse/analyse_etat.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -515,6 +518,64 @@ TEST_F(Etapes, GraphiqueEtCodageDeLAnalyse) {
   attendre();
   EXPECT_EQ(page->codage(), nullptr);
   EXPECT_NE(page->findChild<AnalyseVue*>(), nullptr);
+}
+
+// Coding opens over a corpus read on a worker: the screen says it is
+// reading while another program holds the file, then shows the corpus; closed
+// before its reading ends, nothing of it comes back over the analysis view.
+TEST_F(Etapes, LeCodageLitSonCorpusAilleurs) {
+  FichierProjet::ouvrir(chemin_).ajouterDocument(QStringLiteral("Awa : nous attendons la pluie."), QStringLiteral("E1"));
+  auto page = ouvrir(1920);
+  page->montrerEtape(3);
+  attendre();
+  AnalyseEtat* analyse = page->analyse();
+  ASSERT_NE(analyse, nullptr);
+  const auto ongletCodage = [&]() -> QAbstractButton* {
+    auto* onglets = page->findChild<TmOnglets*>(QStringLiteral("onglets"));
+    return onglets ? onglets->onglets().value(7) : nullptr;
+  };
+  const auto vu = [&](const char* nom) {
+    auto* w = page->findChild<QWidget*>(QString::fromUtf8(nom));
+    return w && w->isVisible();
+  };
+  for (const bool fermeTot : {false, true}) {
+    SCOPED_TRACE(fermeTot);
+    FichierProjet autre = FichierProjet::ouvrir(chemin_);
+    autre.base().executer(QStringLiteral("BEGIN EXCLUSIVE"));
+    ASSERT_NE(ongletCodage(), nullptr);
+    QTest::mouseClick(ongletCodage(), Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_NE(page->codage(), nullptr);
+    EXPECT_TRUE(page->codage()->chargement());
+    EXPECT_TRUE(vu("chargement"));
+    QStringList textes;
+    for (auto* t : page->findChildren<TmTexte*>())
+      if (t->isVisible()) textes << t->texte();
+    EXPECT_TRUE(textes.contains(QStringLiteral("Lecture du corpus…"))) << textes.join('|').toStdString();
+    if (fermeTot) {
+      QTest::mouseClick(page->findChild<TmBoutonIcone*>(QStringLiteral("retour-analyse")), Qt::LeftButton);
+      QTest::qWait(20);
+      EXPECT_EQ(page->codage(), nullptr);
+    }
+    autre.base().executer(QStringLiteral("ROLLBACK"));
+    attendreQue([&] { return !page->codage() || !page->codage()->chargement(); });
+    attendre();
+    if (fermeTot) {
+      EXPECT_EQ(page->codage(), nullptr);
+      EXPECT_FALSE(vu("codage-vue"));
+      EXPECT_NE(page->findChild<AnalyseVue*>(), nullptr);
+      EXPECT_EQ(page->analyse(), analyse);
+      continue;
+    }
+    EXPECT_FALSE(vu("chargement"));
+    EXPECT_TRUE(vu("liste-documents"));
+    ASSERT_EQ(page->codage()->documents().size(), 1);
+    EXPECT_EQ(page->codage()->documents().first().titre, QStringLiteral("E1"));
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("codage-coder"))->isVisibleTo(page.get()));
+    QTest::mouseClick(page->findChild<TmBoutonIcone*>(QStringLiteral("retour-analyse")), Qt::LeftButton);
+    attendre();
+    EXPECT_EQ(page->codage(), nullptr);
+  }
 }
 
 // Keeping a result: twice as a table keeps one (overwritten, logged once),
