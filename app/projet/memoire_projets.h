@@ -86,6 +86,11 @@ void suivreDeplacement(const QString& ancien, const QString& nouveau);
 // How many integrity checks this process has run, on every thread.
 quint64 controlesEffectues();
 
+// True when an opening of the file now would run SQLite's integrity check:
+// the calling thread's memory has no fingerprint of it, or another one than
+// the file's. False for a file whose size and time cannot be read.
+bool controleAFaire(const QString& chemin);
+
 }  // namespace fichier_projet
 
 }  // namespace tessamuro

@@ -215,6 +215,11 @@ void fichier_projet::suivreDeplacement(const QString& ancien, const QString& nou
 
 quint64 fichier_projet::controlesEffectues() { return controlesFaits.load(); }
 
+bool fichier_projet::controleAFaire(const QString& chemin) {
+  const std::optional<QString> e = empreinte(chemin);
+  return e && memoire().controles().value(absolu(chemin)) != *e;
+}
+
 void FichierProjet::fermer() {
   if (ferme_) return;
   ferme_ = true;

@@ -7,6 +7,7 @@
 #include "design/composant.h"
 #include "design/disposition.h"
 #include "design/entete.h"
+#include "design/indicateurs.h"
 #include "design/menus.h"
 #include "design/reconstruction.h"
 #include "design/texte.h"
@@ -30,6 +31,7 @@
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
 #include "questionnaire/genres.h"
 
 #include <QApplication>
@@ -41,6 +43,9 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <filesystem>
 #include <type_traits>
@@ -93,6 +98,18 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
   compact_ = width() < TmGabarit::largeurCompacte;
   vueEnsemble_ = entrees_.nouveauDesign && !entrees_.questionnaireSeul;
   if (entrees_.nouveauDesign) simple_ = std::make_unique<ProjetSimple>(*this);
+  // The first opening of a file in the run checks the whole file: on a
+  // worker, the page waiting meanwhile. Later openings skip the check.
+  if (fichier_projet::controleAFaire(entrees_.chemin)) {
+    enOuverture_ = true;
+    reconstruire();
+    ouvrirAilleurs();
+    return;
+  }
+  demarrer();
+}
+
+void ProjetPage::demarrer() {
   lire();
   if (vueEnsemble_ && resume_) lireCollecte();
   // The first picture is built on the questionnaire step; a role without it
@@ -102,6 +119,54 @@ ProjetPage::ProjetPage(EntreesProjetPage entrees, std::function<void()> fermer, 
     etape_ = etapes_projet::questionnaire;
   }
   reconstruire();
+}
+
+namespace {
+
+// What the file's first opening found on the worker, and what the worker's
+// copy of the memory of project files learnt (the file's fingerprint, a
+// password found wrong).
+struct OuvertureAilleurs {
+  std::optional<RaisonErreurProjet> refus;
+  bool echec = false;
+  MemoireProjets memoire;
+};
+
+OuvertureAilleurs ouvrirEtFermer(const QString& chemin, MemoireProjets memoire) {
+  OuvertureAilleurs o;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      FichierProjet::ouvrir(chemin).fermer();
+    } catch (const ErreurProjet& e) {
+      o.refus = e.raison();
+    } catch (const std::exception&) {
+      o.echec = true;
+    }
+  }
+  o.memoire = std::move(memoire);
+  return o;
+}
+
+}  // namespace
+
+QCoro::Task<> ProjetPage::ouvrirAilleurs() {
+  QPointer<ProjetPage> moi(this);
+  const OuvertureAilleurs o =
+      co_await QtConcurrent::run(&ouvrirEtFermer, entrees_.chemin, MemoireProjets::copie());
+  // What the worker learnt of the file holds even when the page is gone.
+  MemoireProjets::courante().reprendre(o.memoire);
+  if (!moi) co_return;
+  enOuverture_ = false;
+  if (o.refus || o.echec) {
+    // As a failed reading: the error view, without a second check here.
+    resume_.reset();
+    refus_ = o.refus;
+    reconstruire();
+    co_return;
+  }
+  demarrer();
+  if (isVisible()) montrerEtapeDifferee();
 }
 
 ProjetPage::~ProjetPage() {
@@ -213,7 +278,8 @@ QWidget* ProjetPage::construireVue() {
     if (ancienne) ferme.release()->setParent(ancienne);
   fermes_.clear();
   QWidget* vue = nullptr;
-  if (!resume_) vue = erreur();
+  if (enOuverture_) vue = attenteOuverture();
+  else if (!resume_) vue = erreur();
   else if (simple_) vue = compact_ ? simple_->compactSimple() : simple_->bureauSimple();
   else vue = compact_ ? compactVue() : bureau();
   // The simple layouts are drawn whole here; the classic ones set the
@@ -237,6 +303,41 @@ void ProjetPage::actualiserEntete() {
   const bool aPublier = editeur_->version > versionPubliee_;
   if (boutonApercu_) boutonApercu_->setGenre(aPublier ? TmGenreBouton::secondaire : TmGenreBouton::principal);
   if (boutonPublier_) boutonPublier_->setVisible(aPublier);
+}
+
+QWidget* ProjetPage::attenteOuverture() {
+  // Laid out as the error view that may follow it, the wheel in place of
+  // the icon.
+  auto* vue = new QWidget;
+  vue->setObjectName(QStringLiteral("projet-ouverture"));
+  auto* exterieur = new QHBoxLayout(vue);
+  auto* panneau = new QWidget;
+  panneau->setMaximumWidth(420);
+  exterieur->addWidget(panneau, 0, Qt::AlignCenter);
+  auto* l = new QVBoxLayout(panneau);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::moyen);
+  auto* roue = new TmRoue;
+  roue->setObjectName(QStringLiteral("ouverture-roue"));
+  auto* titre = new TmTexte(texteIu("Ouverture du projet", "Opening the project"), TmTypo::titre,
+                            TmCouleur::onSurface);
+  titre->setAlignement(Qt::AlignHCenter | Qt::AlignTop);
+  titre->setEntete(true);
+  auto* texte = new TmTexte(texteIu("Tessamuro vérifie le fichier avant de l'ouvrir. Pour un grand projet, cela peut "
+                                    "prendre quelques minutes.",
+                                    "Tessamuro checks the file before opening it. For a large project, this can take "
+                                    "a few minutes."),
+                            TmTypo::corps, TmCouleur::onSurfaceVariant);
+  texte->setAlignement(Qt::AlignHCenter | Qt::AlignTop);
+  const AppLocalizations& m = AppLocalizations::of();
+  auto* retourner = bouton(m.projetRevenirAVosProjets(), TmGenreBouton::secondaire, QStringLiteral("arrow_back"),
+                           QStringLiteral("ouverture-retour"), [this] { retour(); });
+  l->addWidget(roue, 0, Qt::AlignHCenter);
+  l->addWidget(titre);
+  l->addWidget(texte);
+  l->addWidget(retourner, 0, Qt::AlignHCenter);
+  barre_ = nullptr;
+  return vue;
 }
 
 QWidget* ProjetPage::erreur() {

@@ -126,6 +126,10 @@ class ProjetPage : public QWidget {
 
   // Absent when the project could not be read: the error view is shown.
   const std::optional<ResumeProjet>& resume() const { return resume_; }
+  // The file's first opening of the run (SQLite's integrity check, seconds
+  // to minutes for a large file) is under way on a worker: the page shows
+  // that it waits, and nothing of the project is read or shown before.
+  bool enOuverture() const { return enOuverture_; }
   EditeurEtat* editeur() const { return editeur_.get(); }
   int versionPubliee() const { return versionPubliee_; }
   bool compact() const { return compact_; }
@@ -292,6 +296,12 @@ class ProjetPage : public QWidget {
  private:
   friend class ProjetSimple;
 
+  // Reads the project and builds the first picture.
+  void demarrer();
+  // Opens the file once on a worker, then starts the page (or shows why the
+  // file did not open).
+  QCoro::Task<> ouvrirAilleurs();
+  void montrerEtapeDifferee();
   void lire();
   void creerEditeur(Questionnaire questionnaire, int version);
   void remplacer(std::unique_ptr<EditeurEtat> ancien);
@@ -303,6 +313,7 @@ class ProjetPage : public QWidget {
   // The status line and the actions that follow the editor state.
   void actualiserEntete();
   QWidget* erreur();
+  QWidget* attenteOuverture();
   QWidget* bureau();
   QWidget* compactVue();
   QWidget* barreLaterale();
@@ -349,6 +360,7 @@ class ProjetPage : public QWidget {
   std::optional<ResumeProjet> resume_;
   // Why the file could not be read, when it could not.
   std::optional<RaisonErreurProjet> refus_;
+  bool enOuverture_ = false;
   std::unique_ptr<EditeurEtat> editeur_;
   // Editor states replaced while the page lives: disposed at once, freed
   // with the page, as views being deleted may still stop listening to them.

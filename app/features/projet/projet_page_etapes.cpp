@@ -50,6 +50,10 @@ QList<int> ProjetPage::etapesPermises() const { return ep::etapesPermises(entree
 
 void ProjetPage::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  montrerEtapeDifferee();
+}
+
+void ProjetPage::montrerEtapeDifferee() {
   if (!etapeDifferee_) return;
   const int etape = *etapeDifferee_;
   etapeDifferee_.reset();
