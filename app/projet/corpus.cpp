@@ -1,5 +1,7 @@
 #include "projet/corpus.h"
 
+#include "projet/historique_ajouts.h"
+
 #include "projet/fichier_projet.h"
 #include "systeme/textes.h"
 
@@ -418,6 +420,10 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
   ResultatImportQda compte;
   {
     sqlite::GardeTransaction transaction(base_);
+    // The undo statements of the codes, documents and passages it adds are
+    // written together at the end; its memo changes go through the triggers.
+    historique::AjoutsGroupes ajouts(base_,
+                                     {QStringLiteral("code"), QStringLiteral("document"), QStringLiteral("codage")});
     // Every lookup below is in memory and every row is written once, so
     // that the import grows with the file, not with its square: the codes
     // take their colours and positions from one reading of the code table.
@@ -436,11 +442,12 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
     // not written twice.
     QMap<QString, QString> memosCodes = memos(QStringLiteral("code"));
     QHash<QString, QString> memosPassages;
-    const auto ajouterAuMemo = [this](const QString& cible, const QString& id, QString& memo, const QString& note) {
+    const auto ajouterAuMemo = [this, &ajouts](const QString& cible, const QString& id, QString& memo,
+                                               const QString& note) {
       const QString n = note.trimmed();
       if (n.isEmpty() || (u'\n' + memo + u'\n').contains(u'\n' + n + u'\n')) return;
       memo = memo.isEmpty() ? n : memo + u'\n' + n;
-      definirMemo(cible, id, memo);
+      ajouts.avecDeclencheurs([&] { definirMemo(cible, id, memo); });
     };
     QHash<QString, QString> parGuid;
     for (const CodeQda& c : projet.codes) {
@@ -467,7 +474,8 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
     for (const SourceQda& s : projet.sources) {
       const auto [documentId, texte] = insererDocument(ecritures, s.texte, s.nom, {});
       ++compte.documents;
-      if (!s.memo.trimmed().isEmpty()) definirMemo(QStringLiteral("document"), documentId, s.memo);
+      if (!s.memo.trimmed().isEmpty())
+        ajouts.avecDeclencheurs([&] { definirMemo(QStringLiteral("document"), documentId, s.memo); });
       textes::Graphemes caracteres(texte);
       for (const SelectionQda& sel : s.selections) {
         bool premier = true;
@@ -499,6 +507,7 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
                            {"codes", compte.codes},
                            {"passages", compte.passages},
                            {"non_repris", nonRepris}});
+    ajouts.terminer();
     transaction.valider();
   }
   marquerModifie();

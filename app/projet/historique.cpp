@@ -1,4 +1,5 @@
 #include "projet/historique.h"
+#include "projet/historique_ajouts.h"
 
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <map>
 #include <string>
 #include <string_view>
@@ -62,14 +64,25 @@ QString joindre(const QStringList& colonnes, const QString& avant, const QString
   return morceaux.join(separateur);
 }
 
+// The key of the row, its columns read as `ligne` names them ("new." in a
+// trigger, nothing in a SELECT of the table).
+QString cleDeLaLigne(const Colonnes& c, const QString& ligne) {
+  return joindre(c.cles, QStringLiteral("'%1 = ' || "), QStringLiteral("quote(") + ligne + QStringLiteral("%1)"),
+                 QStringLiteral(" || ' AND ' || "));
+}
+
+// The statement that takes back the insertion of a row.
+QString inverseInsertion(const QString& table, const Colonnes& c, const QString& ligne) {
+  return QStringLiteral("'DELETE FROM %1 WHERE ' || %2").arg(table, cleDeLaLigne(c, ligne));
+}
+
 QString texteDeclencheur(const QString& table, const QString& operation, const Colonnes& c) {
-  const QString cle = joindre(c.cles, QStringLiteral("'%1 = ' || "), QStringLiteral("quote(new.%1)"),
-                              QStringLiteral(" || ' AND ' || "));
+  const QString cle = cleDeLaLigne(c, QStringLiteral("new."));
   QString expression;
   QString moment;
   if (operation == QLatin1String("insert")) {
     moment = QStringLiteral("_insert AFTER INSERT ON ");
-    expression = QStringLiteral("'DELETE FROM %1 WHERE ' || %2").arg(table, cle);
+    expression = inverseInsertion(table, c, QStringLiteral("new."));
   } else if (operation == QLatin1String("update")) {
     moment = QStringLiteral("_update AFTER UPDATE ON ");
     const QString affectations = joindre(c.toutes, QStringLiteral("'%1 = ' || "),
@@ -292,6 +305,40 @@ QList<QPair<QString, QString>> declencheursAttendus(sqlite::Connexion& base) {
     }
   }
   return attendus;
+}
+
+AjoutsGroupes::AjoutsGroupes(sqlite::Connexion& base, const QStringList& tables) : base_(base) {
+  if (base_.valeur(QStringLiteral("SELECT actif FROM historique_etat")).entier() != 1) return;
+  for (const QString& table : tables) {
+    if (!tablesSuivies().contains(table)) throw std::invalid_argument("table non suivie");
+    // A rowid near the end of its range makes SQLite choose the next ones at
+    // random: the rows added would not all come after it. The triggers stay.
+    const qint64 dernier = base_.valeur(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + table).entier();
+    if (dernier > (qint64(1) << 62)) {
+      depuis_.clear();
+      return;
+    }
+    depuis_.emplace_back(table, dernier);
+  }
+  base_.executer(QStringLiteral("UPDATE historique_etat SET actif = 0"));
+  groupes_ = true;
+}
+
+void AjoutsGroupes::reprendreDeclencheurs(bool actifs) {
+  if (groupes_) base_.executer(QStringLiteral("UPDATE historique_etat SET actif = ?"), {actifs ? 1 : 0});
+}
+
+void AjoutsGroupes::terminer() {
+  if (!groupes_) return;
+  for (const auto& [table, dernier] : depuis_) {
+    const QString expression = inverseInsertion(table, colonnesDe(base_, table), QString());
+    base_.executer(QStringLiteral("INSERT INTO historique_inverse (nom_table, operation, instruction) SELECT '") +
+                       table + QStringLiteral("', 'insert', ") + expression + QStringLiteral(" FROM ") + table +
+                       QStringLiteral(" WHERE rowid > ? ORDER BY rowid"),
+                   {dernier});
+  }
+  base_.executer(QStringLiteral("UPDATE historique_etat SET actif = 1"));
+  groupes_ = false;
 }
 
 void installerDeclencheurs(sqlite::Connexion& base) {

@@ -243,5 +243,84 @@ TEST_F(Corpus, ImporterUnProjetQda) {
   EXPECT_FALSE(f().base().dansTransaction());
 }
 
+// The import writes the undo statements of its codes, documents and passages
+// together at its end: the same statements as the triggers write row by row
+// (one per row added, "DELETE FROM <table> WHERE id = '<id>'"), its memo
+// changes through the triggers, all filed as one action; going back before
+// it gives the corpus as it was, memos included. A file whose rowids have
+// reached the end of their range keeps the triggers, with the same result.
+TEST_F(Corpus, LImportSeReprendEnUneAction) {
+  for (const bool finDesRowids : {false, true}) {
+    SCOPED_TRACE(finDesRowids);
+    f_.reset();
+    f_.emplace(FichierProjet::creer(chemin(QStringLiteral("h%1.tessamuro").arg(finDesRowids)), QStringLiteral("P")));
+    const CodeTheme peur = f().ajouterCode(QStringLiteral("Peur"), std::nullopt);
+    f().definirMemo(QStringLiteral("code"), peur.id, QStringLiteral("avant"));
+    const DocumentCorpus d = f().ajouterDocument(QStringLiteral("Un texte déjà là."), QStringLiteral("Avant"));
+    const Passage p = f().coder(peur.id, 0, d.id, 8);
+    f().definirMemo(QStringLiteral("codage"), p.id, QStringLiteral("déjà"));
+    if (finDesRowids) f().base().executer(QStringLiteral("UPDATE document SET rowid = 9223372036854775807"));
+    // What came before is an action of its own, older than a minute.
+    f().modifications();
+    f().base().executer(QStringLiteral("UPDATE historique_action SET date = '2000-01-01T00:00:00.000000Z'"));
+    const auto etat = [&] {
+      QStringList lignes;
+      for (const CodeTheme& c : f().codes())
+        lignes << c.id + u'|' + c.nom + u'|' + c.parentId.value_or(QString()) + u'|' + QString::number(c.couleur) + u'|' +
+                      QString::number(c.position);
+      for (const DocumentCorpus& x : f().documents()) lignes << x.id + u'|' + x.titre + u'|' + x.texte;
+      for (const Passage& x : f().passages())
+        lignes << x.id + u'|' + x.codeId + u'|' + QString::number(x.debut) + u'|' + QString::number(x.fin);
+      for (const QString& cible : {QStringLiteral("code"), QStringLiteral("document"), QStringLiteral("codage")}) {
+        const QMap<QString, QString> m = f().memos(cible);
+        for (auto it = m.cbegin(); it != m.cend(); ++it) lignes << cible + u'|' + it.key() + u'|' + it.value();
+      }
+      return lignes;
+    };
+    const QStringList avant = etat();
+
+    ProjetQda qda;
+    qda.codes = {{"g1", "PEUR", "", std::nullopt, "note de code"}, {"g2", "Espoir", "", std::nullopt}, {"g3", "Avenir", "", "g2"}};
+    qda.sources = {{"Entretien 1", "Je crains l'avenir.", {{0, 9, {"g1", "g3"}, "note"}, {3, 18, {"g2"}, ""}}, "mémo du document"},
+                   {"Entretien 2", "Rien à dire.", {{0, 4, {"g3"}, ""}}}};
+    const ResultatImportQda r = f().importerQda(qda);
+    ASSERT_EQ(r.documents, 2);
+    ASSERT_EQ(r.codes, 2);
+    ASSERT_EQ(r.passages, 4);
+
+    // One undo statement per row added, with the trigger's very text.
+    QStringList attendus, ecrits;
+    for (const CodeTheme& c : f().codes())
+      if (c.id != peur.id) attendus << QStringLiteral("code|DELETE FROM code WHERE id = '%1'").arg(c.id);
+    for (const DocumentCorpus& x : f().documents())
+      if (x.id != d.id) attendus << QStringLiteral("document|DELETE FROM document WHERE id = '%1'").arg(x.id);
+    for (const Passage& x : f().passages())
+      if (x.id != p.id) attendus << QStringLiteral("codage|DELETE FROM codage WHERE id = '%1'").arg(x.id);
+    sqlite::Requete q = f().base().preparer(QStringLiteral(
+        "SELECT nom_table, instruction FROM historique_inverse WHERE action_id IS NULL AND operation = 'insert' AND "
+        "nom_table <> 'memo'"));
+    while (q.suivante()) ecrits << q.texte(0) + u'|' + q.texte(1);
+    attendus.sort();
+    ecrits.sort();
+    EXPECT_EQ(ecrits, attendus);
+    EXPECT_EQ(nombre(QStringLiteral("SELECT actif FROM historique_etat")), 1);
+
+    const QList<ActionHistorique> actions = f().modifications();
+    ASSERT_FALSE(actions.isEmpty());
+    const auto& resume = actions.first().resume;
+    EXPECT_EQ(resume.value(QStringLiteral("code")).value(QStringLiteral("insert")), 2);
+    EXPECT_EQ(resume.value(QStringLiteral("document")).value(QStringLiteral("insert")), 2);
+    EXPECT_EQ(resume.value(QStringLiteral("codage")).value(QStringLiteral("insert")), 4);
+    // The code's memo replaced (its old text kept for the return), the
+    // document's and the passage's added.
+    EXPECT_EQ(resume.value(QStringLiteral("memo")).value(QStringLiteral("delete")), 1);
+    EXPECT_EQ(resume.value(QStringLiteral("memo")).value(QStringLiteral("insert")), 3);
+    EXPECT_EQ(f().memo(QStringLiteral("code"), peur.id), QStringLiteral("avant\nnote de code"));
+
+    f().revenirAvant(actions.first().id);
+    EXPECT_EQ(etat(), avant);
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro::essais
