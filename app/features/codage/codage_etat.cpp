@@ -9,6 +9,8 @@
 #include "qualitatif/refi_qda.h"
 #include "systeme/textes.h"
 
+#include <QFileInfo>
+#include <QMultiHash>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -84,9 +86,30 @@ std::shared_ptr<const std::vector<int>> compter(const IndexCodes& index, const Q
 
 CodageEtat::CodageEtat(QString chemin, QObject* parent) : QObject(parent), chemin_(std::move(chemin)) { relire(); }
 
+namespace {
+
+// The imports under way, by file, and the screens opened on a file while it
+// was being imported: they read it once the last import ends. Window's
+// thread only.
+struct ImportsEnCours {
+  QHash<QString, int> nombre;
+  QMultiHash<QString, QPointer<CodageEtat>> attentes;
+};
+
+ImportsEnCours& importsEnCours() {
+  static ImportsEnCours imports;
+  return imports;
+}
+
+QString cleFichier(const QString& chemin) { return QFileInfo(chemin).absoluteFilePath(); }
+
+}  // namespace
+
 CodageEtat::CodageEtat(QString chemin, SurUnTravailleur, QObject* parent)
     : QObject(parent), chemin_(std::move(chemin)), chargement_(true) {
-  lireAilleurs();
+  const QString cle = cleFichier(chemin_);
+  if (importsEnCours().nombre.contains(cle)) importsEnCours().attentes.insert(cle, this);
+  else lireAilleurs();
 }
 
 namespace {
@@ -101,6 +124,8 @@ std::pair<CodageEtat::CorpusLu, MemoireProjets> lireCorpusAilleurs(QString chemi
 }
 
 }  // namespace
+
+void CodageEtat::lireApresImport() { lireAilleurs(); }
 
 QCoro::Task<> CodageEtat::lireAilleurs() {
   QPointer<CodageEtat> moi(this);
@@ -489,6 +514,24 @@ ImportFait importerAilleurs(QString chemin, ProjetQda projet, MemoireProjets mem
   return fait;
 }
 
+// One import of a file under way, from its start to the end of its
+// coroutine: the screens opened on the file meanwhile read it once no
+// import of it is left.
+struct ImportDuFichier {
+  QString cle;
+  explicit ImportDuFichier(QString c) : cle(std::move(c)) { ++importsEnCours().nombre[cle]; }
+  ImportDuFichier(const ImportDuFichier&) = delete;
+  ImportDuFichier& operator=(const ImportDuFichier&) = delete;
+  ~ImportDuFichier() {
+    if (--importsEnCours().nombre[cle] > 0) return;
+    importsEnCours().nombre.remove(cle);
+    const QList<QPointer<CodageEtat>> attentes = importsEnCours().attentes.values(cle);
+    importsEnCours().attentes.remove(cle);
+    for (const QPointer<CodageEtat>& etat : attentes)
+      if (etat) etat->lireApresImport();
+  }
+};
+
 // The memos typed during an import whose screen has closed since: nothing
 // is left to show them, they are stored all the same. A memo the store
 // refuses is left out, the others are written.
@@ -525,6 +568,8 @@ QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda 
   // Held here too: the state may go before the import ends.
   const std::shared_ptr<QHash<QString, QString>> enAttente = memosEnAttente_;
   const QString chemin = chemin_;
+  // Released on every way out, once the memos typed during it are written too.
+  const ImportDuFichier enCours(cleFichier(chemin));
   const ImportFait fait =
       co_await QtConcurrent::run(&importerAilleurs, chemin, std::move(projet), MemoireProjets::copie());
   MemoireProjets::courante().reprendre(fait.memoire);

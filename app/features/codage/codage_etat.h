@@ -185,6 +185,13 @@ class CodageEtat : public QObject {
   // meanwhile (a change made then), so that what is shown holds it.
   QCoro::Task<> lireAilleurs();
 
+ public:
+  // Opened on a file while it was being imported: reads it now that the
+  // import has ended (called by the import's end only).
+  void lireApresImport();
+
+ private:
+
   const QString chemin_;
   QList<DocumentCorpus> documents_;
   QList<CodeTheme> codes_;

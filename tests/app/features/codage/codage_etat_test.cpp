@@ -503,5 +503,33 @@ TEST_F(Codage, LectureSurUnTravailleurLaisseeEnPlan) {
   EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
 }
 
+// A screen opened on the file while an import of another screen runs: it
+// waits with its loading word, then reads the file as the import left it
+// (rather than the corpus before the import, with changes to wait for the
+// file on the window's thread).
+TEST_F(Codage, OuvertPendantUnImportLitApresLui) {
+  ajouter(QStringLiteral("Je crains l'avenir."), QStringLiteral("T"));
+  auto importeur = std::make_unique<CodageEtat>(chemin_);
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  auto importer = [](CodageEtat& e, ProjetQda p) -> QCoro::Task<> { co_await e.importerQda(std::move(p)); };
+  QCoro::Task<> tache = importer(*importeur, qda);
+  importeur.reset();  // the first screen closed; its import goes on
+
+  CodageEtat ouvert(chemin_, CodageEtat::SurUnTravailleur{});
+  QTest::qWait(200);
+  EXPECT_TRUE(ouvert.chargement());
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ouvert.chargement(); }, 5000));
+  essais::attendre(std::move(tache));
+  EXPECT_EQ(ouvert.documents().size(), 2);
+  ASSERT_EQ(ouvert.codes().size(), 1);
+  EXPECT_EQ(ouvert.codes().first().nom, QStringLiteral("Espoir"));
+  EXPECT_EQ(ouvert.passages().size(), 1);
+}
+
 }  // namespace
 }  // namespace tessamuro

@@ -35,6 +35,7 @@
 #include "features/rapport/rapport_page.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
+#include "projet/projet_qda.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
 #include "qt/vues_essais.h"
@@ -576,6 +577,53 @@ TEST_F(Etapes, LeCodageLitSonCorpusAilleurs) {
     attendre();
     EXPECT_EQ(page->codage(), nullptr);
   }
+}
+
+// Coding closed while its import runs, then opened again before the import
+// ends: the new screen says it is reading until the import is over, then
+// shows the corpus with what the import brought.
+TEST_F(Etapes, LeCodageRouvertPendantUnImportLitApresLui) {
+  FichierProjet::ouvrir(chemin_).ajouterDocument(QStringLiteral("Awa : nous attendons la pluie."), QStringLiteral("E1"));
+  auto page = ouvrir(1920);
+  page->montrerEtape(3);
+  attendre();
+  const auto ongletCodage = [&]() -> QAbstractButton* {
+    auto* onglets = page->findChild<TmOnglets*>(QStringLiteral("onglets"));
+    return onglets ? onglets->onglets().value(7) : nullptr;
+  };
+  ASSERT_NE(ongletCodage(), nullptr);
+  QTest::mouseClick(ongletCodage(), Qt::LeftButton);
+  attendreQue([&] { return page->codage() && !page->codage()->chargement(); });
+  ASSERT_NE(page->codage(), nullptr);
+  ASSERT_EQ(page->codage()->documents().size(), 1);
+
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  QCoro::Task<std::optional<ResultatImportQda>> import = page->codage()->importerQda(qda);
+  QTest::mouseClick(page->findChild<TmBoutonIcone*>(QStringLiteral("retour-analyse")), Qt::LeftButton);
+  QTest::qWait(50);
+  ASSERT_EQ(page->codage(), nullptr);
+  ASSERT_NE(ongletCodage(), nullptr);
+  QTest::mouseClick(ongletCodage(), Qt::LeftButton);
+  QTest::qWait(300);
+  ASSERT_NE(page->codage(), nullptr);
+  EXPECT_TRUE(page->codage()->chargement());
+  auto* roue = page->findChild<QWidget*>(QStringLiteral("chargement"));
+  EXPECT_TRUE(roue && roue->isVisible());
+
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  attendreQue([&] { return page->codage() && !page->codage()->chargement(); });
+  attendre();
+  ASSERT_NE(page->codage(), nullptr);
+  EXPECT_EQ(page->codage()->documents().size(), 2);
+  ASSERT_EQ(page->codage()->codes().size(), 1);
+  EXPECT_EQ(page->codage()->codes().first().nom, QStringLiteral("Espoir"));
+  auto* documents = page->findChild<QWidget*>(QStringLiteral("liste-documents"));
+  ASSERT_NE(documents, nullptr);
+  EXPECT_TRUE(documents->isVisible());
 }
 
 // Keeping a result: twice as a table keeps one (overwritten, logged once),
