@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace tessamuro {
 
@@ -177,7 +178,53 @@ bool Tableau::manquante(const Variable& variable, const ValeurDonnee& valeur) co
   return m && m->nonReponse;
 }
 
+namespace {
+
+// Whether every place of the columns is a row's: the rows then are the
+// columns' places in another order, and what counts over every row can walk
+// the columns straight, without the rows (a row record is some 200 bytes,
+// a value a few dozen: the dictionary walked 4 GB to count 20 columns of a
+// million rows).
+// (The rows' places are distinct: one per respondent counted.)
+bool placesToutesDesLignes(const ContenuTableau& c) { return c.places() == c.lignes.size(); }
+
+}  // namespace
+
+qint64 Tableau::renseignees(const Variable& variable) const {
+  const qsizetype c = colonne(variable.id);
+  if (c < 0) return 0;
+  return renseigneesParColonne({std::size_t(c)}).front();
+}
+
+std::vector<qint64> Tableau::renseigneesParVariable() const {
+  std::vector<std::size_t> colonnes(std::size_t(contenu_->variables.size()));
+  std::iota(colonnes.begin(), colonnes.end(), std::size_t{0});
+  return renseigneesParColonne(colonnes);
+}
+
+std::vector<qint64> Tableau::renseigneesParColonne(const std::vector<std::size_t>& colonnes) const {
+  // By column and block on the threads: 6,000 variables of 10,000 rows, or
+  // 20 of a million, are tens of millions of cells.
+  constexpr std::size_t kBlocComptes = 65536;
+  const std::size_t n = contenu_->lignes.size();
+  const std::size_t blocs = std::max<std::size_t>(1, (n + kBlocComptes - 1) / kBlocComptes);
+  const bool auxPlaces = placesToutesDesLignes(*contenu_);
+  std::vector<qint64> parTache(colonnes.size() * blocs, 0);
+  tableau::enParallele(parTache.size(), [&](std::size_t tache) {
+    const std::size_t k = tache / blocs, b = tache % blocs;
+    parTache[tache] = renseigneesDans(contenu_->variables.at(qsizetype(colonnes[k])), b * kBlocComptes,
+                                      (b + 1) * kBlocComptes, auxPlaces);
+  });
+  std::vector<qint64> comptes(colonnes.size(), 0);
+  for (std::size_t tache = 0; tache < parTache.size(); ++tache) comptes[tache / blocs] += parTache[tache];
+  return comptes;
+}
+
 qint64 Tableau::renseignees(const Variable& variable, std::size_t debut, std::size_t fin) const {
+  return renseigneesDans(variable, debut, fin, false);
+}
+
+qint64 Tableau::renseigneesDans(const Variable& variable, std::size_t debut, std::size_t fin, bool auxPlaces) const {
   const qsizetype c = colonne(variable.id);
   if (c < 0) return 0;
   // The codes whose category, as modalite finds it, is a non-response: by
@@ -197,10 +244,11 @@ qint64 Tableau::renseignees(const Variable& variable, std::size_t debut, std::si
     }
   }
   const std::vector<Ligne>& toutes = contenu_->lignes;
-  fin = std::min(fin, toutes.size());
+  const std::vector<ValeurDonnee>& colonne = contenu_->valeurs[std::size_t(c)];
+  fin = std::min(fin, auxPlaces ? colonne.size() : toutes.size());
   qint64 n = 0;
   for (std::size_t i = debut; i < fin; ++i) {
-    const ValeurDonnee& v = toutes[i].valeur(c);
+    const ValeurDonnee& v = auxPlaces ? colonne[i] : toutes[i].valeur(c);
     if (v.estAucune()) continue;
     if (v.estListe()) n += v.liste().isEmpty() ? 0 : 1;
     else if (textes.isEmpty()) ++n;

@@ -119,6 +119,10 @@ class Tableau {
   // looked up once rather than for each cell: the dictionary counts every
   // cell of a table of tens of millions.
   qint64 renseignees(const Variable& variable, std::size_t debut, std::size_t fin) const;
+  // The same over every row, on the threads.
+  qint64 renseignees(const Variable& variable) const;
+  // renseignees over every row for each variable of the table, in order.
+  std::vector<qint64> renseigneesParVariable() const;
   // The value as shown: category labels (a list's items joined by ", "), else
   // the plain text; empty for none.
   QString texte(const Variable& variable, const ValeurDonnee& valeur) const;
@@ -139,6 +143,10 @@ class Tableau {
   // written in digits equals it, or the folded shown text of one of its values
   // contains it.
   bool contient(const Ligne& ligne, const QString& recherchePliee) const;
+  // Makes now, on the calling thread, what the first search of the table
+  // would make (the folded copy of its free texts), so that a worker can
+  // have it ready before the first letter is typed. Safe from any thread.
+  void preparerRecherche() const { preparerTextes(); }
 
   // Same variables, rows (respondents and values), levels and recipes.
   friend bool operator==(const Tableau& a, const Tableau& b);
@@ -147,6 +155,10 @@ class Tableau {
   explicit Tableau(std::shared_ptr<const ContenuTableau> contenu) : contenu_(std::move(contenu)) {}
   // Makes, once, the folded copy of the free texts that searches scan.
   void preparerTextes() const;
+  // renseignees over the rows [debut, fin), or over the columns' places
+  // [debut, fin) when `auxPlaces`.
+  qint64 renseigneesDans(const Variable& variable, std::size_t debut, std::size_t fin, bool auxPlaces) const;
+  std::vector<qint64> renseigneesParColonne(const std::vector<std::size_t>& colonnes) const;
   static std::size_t place(const Ligne& ligne) { return std::size_t(ligne.place_); }
 
   std::shared_ptr<const ContenuTableau> contenu_;

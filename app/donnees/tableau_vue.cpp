@@ -188,6 +188,39 @@ int comparerCles(const Cle& a, const Cle& b) {
   return QString::compare(a.texte, b.texte, Qt::CaseSensitive);
 }
 
+// A stable sort spread over the threads: runs sorted apart, then merged two
+// by two, the left run first among equals (std::merge), so that equal
+// elements keep their order. A million rows sorted on one thread held the
+// window for a sixth of a second.
+template <class T, class Moins>
+void trierStable(std::vector<T>& v, Moins moins) {
+  constexpr std::size_t kParMorceau = 32768;
+  const std::size_t n = v.size();
+  const std::size_t morceaux = std::clamp<std::size_t>(n / kParMorceau, 1, parallele::filsMateriels());
+  if (morceaux == 1) {
+    std::stable_sort(v.begin(), v.end(), moins);
+    return;
+  }
+  std::vector<std::size_t> bornes(morceaux + 1);
+  for (std::size_t i = 0; i <= morceaux; ++i) bornes[i] = n * i / morceaux;
+  const auto a = [&](std::vector<T>& w, std::size_t i) { return w.begin() + std::ptrdiff_t(i); };
+  tableau::enParallele(morceaux, [&](std::size_t i) { std::stable_sort(a(v, bornes[i]), a(v, bornes[i + 1]), moins); });
+  std::vector<T> tampon(n);
+  while (bornes.size() > 2) {
+    const std::size_t runs = bornes.size() - 1;
+    tableau::enParallele((runs + 1) / 2, [&](std::size_t p) {
+      const std::size_t debut = bornes[2 * p], milieu = bornes[std::min(2 * p + 1, runs)],
+                        fin = bornes[std::min(2 * p + 2, runs)];
+      std::merge(a(v, debut), a(v, milieu), a(v, milieu), a(v, fin), a(tampon, debut), moins);
+    });
+    v.swap(tampon);
+    std::vector<std::size_t> suivantes;
+    for (std::size_t i = 0; i < bornes.size(); i += 2) suivantes.push_back(bornes[i]);
+    if (suivantes.back() != n) suivantes.push_back(n);
+    bornes = std::move(suivantes);
+  }
+}
+
 }  // namespace
 
 void Tableau::preparerTextes() const {
@@ -247,12 +280,16 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
       marques[t].assign(fin - debut, false);
       recherche->marquer(*contenu_, debut, fin, premiere(g), premiere(g + 1), marques[t]);
     });
-    for (const std::vector<char>& m : textes)
-      for (std::size_t r = 0; r < places; ++r) trouve[r] = trouve[r] || m[r];
-    for (std::size_t t = 0; t < marques.size(); ++t) {
-      const std::size_t debut = (t / groupes) * kBloc;
-      for (std::size_t r = 0; r < marques[t].size(); ++r) trouve[debut + r] = trouve[debut + r] || marques[t][r];
-    }
+    // Joined by block of places, on the threads too.
+    tableau::enParallele(blocs, [&](std::size_t b) {
+      const std::size_t debut = b * kBloc, fin = std::min(places, (b + 1) * kBloc);
+      for (const std::vector<char>& m : textes)
+        for (std::size_t r = debut; r < fin; ++r) trouve[r] = trouve[r] || m[r];
+      for (std::size_t g = 0; g < groupes; ++g) {
+        const std::vector<char>& m = marques[b * groupes + g];
+        for (std::size_t r = debut; r < fin; ++r) trouve[r] = trouve[r] || m[r - debut];
+      }
+    });
     if (const auto numero = recherche->numero()) {
       for (const Ligne& l : toutes)
         if (l.repondant().numero == *numero) trouve[place(l)] = true;
@@ -269,8 +306,13 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
         gardees[b].push_back(&l);
     }
   });
+  // Joined on the threads too, each block at its offset.
+  std::vector<std::size_t> decalages(blocs + 1, 0);
+  for (std::size_t b = 0; b < blocs; ++b) decalages[b + 1] = decalages[b] + gardees[b].size();
   QList<const Ligne*> lignes;
-  for (const auto& bloc : gardees) lignes.append(QList<const Ligne*>(bloc.cbegin(), bloc.cend()));
+  lignes.resize(qsizetype(decalages[blocs]));
+  const Ligne** dans = lignes.data();
+  tableau::enParallele(blocs, [&](std::size_t b) { std::copy(gardees[b].cbegin(), gardees[b].cend(), dans + decalages[b]); });
 
   const Variable* tri = options.trierPar ? variable(*options.trierPar) : nullptr;
   if (!tri) return lignes;
@@ -295,19 +337,23 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
     std::vector<std::pair<qint64, qsizetype>> paires;
     paires.reserve(std::size_t(sansCle - ordre.begin()));
     for (auto it = ordre.begin(); it != sansCle; ++it) paires.emplace_back(cles[std::size_t(*it)].entier, *it);
-    std::stable_sort(paires.begin(), paires.end(), [croissant](const auto& a, const auto& b) {
+    trierStable(paires, [croissant](const auto& a, const auto& b) {
       return croissant ? a.first < b.first : a.first > b.first;
     });
     for (std::size_t i = 0; i < paires.size(); ++i) ordre[i] = paires[i].second;
   } else {
-    std::stable_sort(ordre.begin(), sansCle, [&](qsizetype i, qsizetype j) {
+    std::vector<qsizetype> avecCle(ordre.begin(), sansCle);
+    trierStable(avecCle, [&](qsizetype i, qsizetype j) {
       const int c = comparerCles(cles[std::size_t(i)], cles[std::size_t(j)]);
       return croissant ? c < 0 : c > 0;
     });
+    std::copy(avecCle.cbegin(), avecCle.cend(), ordre.begin());
   }
-  QList<const Ligne*> triees;
-  triees.reserve(lignes.size());
-  for (qsizetype i : ordre) triees.append(lignes.at(i));
+  QList<const Ligne*> triees(lignes.size());
+  const Ligne** vers = triees.data();
+  tableau::enParallele((ordre.size() + kBloc - 1) / kBloc, [&](std::size_t b) {
+    for (std::size_t i = b * kBloc; i < std::min(ordre.size(), (b + 1) * kBloc); ++i) vers[i] = lignes.at(ordre[i]);
+  });
   return triees;
 }
 

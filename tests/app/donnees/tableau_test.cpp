@@ -200,6 +200,11 @@ TEST_F(TableauDonne, RenseigneesCommeManquante) {
   EXPECT_EQ(t.renseignees(choix_, 0, 6), 2);  // "09" and 1
   EXPECT_EQ(t.renseignees(nombre_, 0, 6), 0);
   EXPECT_EQ(t.renseignees(variableDe("choix_unique", {}, "absente"), 0, 6), 0);
+  // Over every row, and for every variable at once.
+  EXPECT_EQ(t.renseignees(choix_), 2);
+  EXPECT_EQ(t.renseignees(variableDe("choix_unique", {}, "absente")), 0);
+  EXPECT_EQ(t.renseigneesParVariable(), (std::vector<qint64>{2, 0, 0, 0}));
+  EXPECT_TRUE(Tableau().renseigneesParVariable().empty());
 }
 
 // The counts of a column say, in the order first met, what a count of each
@@ -515,7 +520,15 @@ TEST_F(GrandeLecture, ParPlagesCommeEnUneFois) {
   remplir(9000);
   const Tableau lu = Tableau::lire(f());
   EXPECT_GT(lu.lignes().size(), 8700u);
-  EXPECT_TRUE(lu == attendu());
+  const Tableau plain = attendu();
+  EXPECT_TRUE(lu == plain);
+  // The counts over every row, which walk the read table's columns in the
+  // order of its places, say what the rows say.
+  std::vector<qint64> parLigne;
+  for (const Variable& v : lu.variables()) parLigne.push_back(lu.renseignees(v, 0, lu.lignes().size()));
+  EXPECT_EQ(lu.renseigneesParVariable(), parLigne);
+  EXPECT_EQ(lu.renseigneesParVariable(), plain.renseigneesParVariable());
+  for (const Variable& v : lu.variables()) EXPECT_EQ(lu.renseignees(v), parLigne.at(std::size_t(lu.colonne(v.id))));
 }
 
 TEST_F(GrandeLecture, UnProjetProtegeSeLitAvecLeMotDePasseRetenu) {
