@@ -4,6 +4,10 @@
 #include "projet/erreur_fichier.h"
 #include "projet/fichier_projet.h"
 
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -27,6 +31,11 @@ void rendreLaMemoire() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+// Whether a table has at least that many cells (rows times variables).
+bool grand(const Tableau& t, qint64 cellules) {
+  return qint64(t.lignes().size()) * std::max<qint64>(1, t.variables().size()) >= cellules;
 }
 
 }  // namespace
@@ -64,6 +73,10 @@ void DonneesEtat::relire() {
   if (lu) tableau_ = std::move(tableau);
   else tableau_.reset();
   rendreLaMemoire();
+  // The first search of a large table folds its free texts (most of a
+  // second at a million rows): a worker does it now, on its own copy.
+  if (tableau_ && grand(*tableau_, cellulesDifferees_))
+    QThreadPool::globalInstance()->start([t = *tableau_] { t.preparerRecherche(); });
   // What was read before a failure replaces the old value; the rest stays.
   if (filtres) filtres_ = std::move(*filtres);
   if (plan) plan_ = std::move(*plan);
@@ -79,7 +92,8 @@ void DonneesEtat::relire() {
     idChoisi_.reset();
     tri_ = TmTri::aucun;
   }
-  calculerVue();
+  // At once: the rows of the last view point into the table just replaced.
+  calculerVue(false);
   emit changed();
 }
 
@@ -103,16 +117,59 @@ void DonneesEtat::executer(const std::function<void(Donnees&)>& action) {
   relire();
 }
 
-void DonneesEtat::calculerVue() {
-  if (!tableau_) {
-    lignes_.clear();
-    return;
-  }
+OptionsVue DonneesEtat::optionsVue() const {
   OptionsVue options;
   options.recherche = recherche_;
   if (tri_ != TmTri::aucun) options.trierPar = idChoisi_;
   options.croissant = tri_ != TmTri::decroissant;
-  lignes_ = tableau_->vue(filtres_, options);
+  return options;
+}
+
+void DonneesEtat::calculerVue(bool differable) {
+  ++demandeVue_;
+  if (!tableau_) {
+    lignes_.clear();
+    vueEnCours_ = false;
+    return;
+  }
+  if (!differable || !grand(*tableau_, cellulesDifferees_)) {
+    // What a worker still computes is for an older request.
+    vueEnCours_ = false;
+    lignes_ = tableau_->vue(filtres_, optionsVue());
+    return;
+  }
+  vueEnCours_ = true;
+  if (!vueLancee_) lancerVue();
+}
+
+// One worker at a time: a request made while it computes is taken up when it
+// ends, with the state as it is then, so that fast typing does not pile up
+// views of a million rows.
+void DonneesEtat::lancerVue() {
+  vueLancee_ = true;
+  const quint64 demande = demandeVue_;
+  using Rangs = QList<const Ligne*>;
+  auto* veilleur = new QFutureWatcher<Rangs>(this);
+  connect(veilleur, &QFutureWatcherBase::finished, this, [this, veilleur, demande] {
+    veilleur->deleteLater();
+    vueLancee_ = false;
+    if (!vueEnCours_) return;  // a read of the table has computed its rows since
+    if (demande != demandeVue_) {
+      lancerVue();
+      return;
+    }
+    vueEnCours_ = false;
+    try {
+      lignes_ = veilleur->result();
+    } catch (...) {
+      // Out of memory on the worker: the rows of the last view stay.
+    }
+    emit changed();
+  });
+  // The copy of the table keeps the rows alive while the worker walks them,
+  // whatever the state does meanwhile.
+  veilleur->setFuture(QtConcurrent::run(
+      [t = *tableau_, filtres = filtres_, options = optionsVue()] { return t.vue(filtres, options); }));
 }
 
 void DonneesEtat::choisir(const std::optional<QString>& id) {

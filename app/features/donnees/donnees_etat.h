@@ -62,7 +62,18 @@ class DonneesEtat : public QObject {
   const std::optional<MessageDonnees>& message() const { return message_; }
   // The rows of the table that pass the filters and the search, sorted by the
   // chosen column unless its sort is `aucun`; empty without a table.
+  //
+  // On a table of at least cellulesDifferees() cells, a choice, a sort, a
+  // search or a filter computes its rows on a worker: until they arrive (a
+  // second changed()), the rows of the last view stay, and vueEnCours() is
+  // true; the latest request wins. A read of the table computes them at once.
   const QList<const Ligne*>& lignes() const { return lignes_; }
+  bool vueEnCours() const { return vueEnCours_; }
+  // Cells (rows times variables): smaller tables' views take a few
+  // milliseconds and stay synchronous.
+  static constexpr qint64 cellulesDiffereesParDefaut = 2'000'000;
+  qint64 cellulesDifferees() const { return cellulesDifferees_; }
+  void setCellulesDifferees(qint64 cellules) { cellulesDifferees_ = cellules; }
 
   // Reads the table, the filters and the plan again in one open-read-close;
   // a project or file-system error leaves no table (and no chosen column).
@@ -140,7 +151,11 @@ class DonneesEtat : public QObject {
   // Opens the project file, runs the action, closes the file on every path.
   void avecFichier(const std::function<void(FichierProjet&)>& action);
   void executer(const std::function<void(Donnees&)>& action);
-  void calculerVue();
+  // Recomputes the rows shown: at once, or on a worker when `differable`
+  // and the table is large.
+  void calculerVue(bool differable = true);
+  void lancerVue();
+  OptionsVue optionsVue() const;
   void ecrireFiltres(const QList<FiltrePtr>& filtres);
 
   QString chemin_;
@@ -154,6 +169,10 @@ class DonneesEtat : public QObject {
   std::optional<MessageDonnees> message_;
   bool messageAbime_ = false;  // the pending message is the damaged-element one
   QList<const Ligne*> lignes_;
+  qint64 cellulesDifferees_ = cellulesDiffereesParDefaut;
+  bool vueEnCours_ = false;   // a deferred view is asked for and not yet shown
+  bool vueLancee_ = false;    // a worker is computing one
+  quint64 demandeVue_ = 0;    // counts the views asked for
 };
 
 }  // namespace tessamuro

@@ -16,7 +16,6 @@
 #include "features/donnees/fiche_variable.h"
 #include "l10n/texte_iu.h"
 #include "projet/noms_variables.h"
-#include "systeme/parallele.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -78,21 +77,7 @@ struct DonneesVue::Comptes {
   std::vector<qint64> reponses;
 
   static std::unique_ptr<Comptes> de(const Tableau& t) {
-    auto c = std::make_unique<Comptes>(Comptes{t, {}});
-    const std::size_t variables = std::size_t(t.variables().size());
-    const std::vector<Ligne>& lignes = t.lignes();
-    // By variable and block of rows on the threads: 6,000 variables of
-    // 10,000 rows, or 20 of a million, are tens of millions of cells.
-    constexpr std::size_t parBloc = 65536;
-    const std::size_t blocs = std::max<std::size_t>(1, (lignes.size() + parBloc - 1) / parBloc);
-    std::vector<qint64> parTache(variables * blocs, 0);
-    parallele::enParallele(parTache.size(), [&](std::size_t tache) {
-      const std::size_t k = tache / blocs, b = tache % blocs;
-      parTache[tache] = t.renseignees(t.variables().at(qsizetype(k)), b * parBloc, (b + 1) * parBloc);
-    }, parallele::filsMateriels());
-    c->reponses.assign(variables, 0);
-    for (std::size_t tache = 0; tache < parTache.size(); ++tache) c->reponses[tache / blocs] += parTache[tache];
-    return c;
+    return std::make_unique<Comptes>(Comptes{t, t.renseigneesParVariable()});
   }
   bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
 };

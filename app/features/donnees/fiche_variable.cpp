@@ -13,12 +13,10 @@
 #include "features/donnees/donnees_etat.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
-#include "systeme/parallele.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <numeric>
 #include <vector>
 
 namespace tessamuro {
@@ -183,6 +181,8 @@ void FicheVariable::suivre() {
   const Tableau& t = *etat_->tableau();
   const Variable* v = t.variable(variable_.id);
   if (!v) return;
+  if (lu_ && &lu_->lignes() == &t.lignes()) return;
+  lu_ = t;
   mesure_->setValeur(t.mesure(*v));
   if (bas_) disposition::retirer(bas_);
   bas_ = bas();
@@ -204,13 +204,7 @@ QWidget* FicheVariable::bas() const {
   }
 
   // Over every row of the table: the filters and the search do not count.
-  constexpr std::size_t kBloc = 65536;
-  const std::size_t n = t.lignes().size();
-  std::vector<qint64> parBloc((n + kBloc - 1) / kBloc, 0);
-  parallele::enParallele(
-      parBloc.size(), [&](std::size_t b) { parBloc[b] = t.renseignees(v, b * kBloc, (b + 1) * kBloc); },
-      parallele::filsMateriels());
-  const qint64 renseignees = std::accumulate(parBloc.cbegin(), parBloc.cend(), qint64{0});
+  const qint64 renseignees = t.renseignees(v);
   const qint64 total = qint64(t.lignes().size());
   auto* comptes = new TmTexte(texteComptes(renseignees, total - renseignees), TmTypo::corps, TmCouleur::onSurfaceVariant);
   comptes->setObjectName(QStringLiteral("comptes"));

@@ -7,12 +7,14 @@
 // not belong to the fields (level, counts, categories) follows the data state.
 #pragma once
 
+#include "donnees/tableau.h"
 #include "projet/variable.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -77,6 +79,11 @@ class FicheVariable : public QWidget {
   TmBouton* enregistrer_;
   QVBoxLayout* colonneBas_;
   QWidget* bas_ = nullptr;
+  // The table the level, counts and categories were made from: a sort, a
+  // filter or a search changes none of them, and counting a million rows
+  // again at each would hold the window. (A copy, so that a table read later
+  // cannot be mistaken for it.)
+  std::optional<Tableau> lu_;
 };
 
 }  // namespace tessamuro

@@ -23,6 +23,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <QScrollArea>
 #include <QTableView>
 
@@ -198,6 +201,113 @@ TEST_F(VueDonnees, TroisTouchesSurLEnTete) {
   attendre();
   EXPECT_EQ(etat_->idChoisi(), ville_);
   EXPECT_EQ(v->grille()->parametres().tri, TmTri::aucun);
+}
+
+// A large table's views are computed on a worker (here every table's):
+// the keys typed and the header tapped are taken at once, the rows shown
+// stay those of the last view until the new ones arrive, and only the last
+// request is shown, with the focus, the caret and the scroll where they were.
+TEST_F(VueDonnees, VuesCalculeesALEcart) {
+  etat_->setCellulesDifferees(0);
+  auto v = vue();
+  v->resize(1280, 360);  // the grid shows a few rows of ten
+  attendre();
+  QTableView* grille = v->grille()->vue();
+  auto* ligne = qobject_cast<QLineEdit*>(v->champRecherche()->editeur());
+  ASSERT_NE(ligne, nullptr);
+  essais::cliquerSouris(ligne);
+  ASSERT_EQ(QApplication::focusWidget(), ligne);
+  // Each view shown is the one of the search of that moment.
+  QStringList montrees;
+  QObject::connect(etat_.get(), &DonneesEtat::changed, v.get(), [&] {
+    if (etat_->vueEnCours()) return;
+    OptionsVue o;
+    o.recherche = etat_->recherche();
+    if (etat_->tri() != TmTri::aucun) o.trierPar = etat_->idChoisi();
+    o.croissant = etat_->tri() != TmTri::decroissant;
+    EXPECT_EQ(etat_->lignes(), etat_->tableau()->vue(etat_->filtres(), o)) << etat_->recherche().toStdString();
+    montrees << etat_->recherche();
+  });
+  // Four keys in a row, before the worker has answered.
+  QTest::keyClicks(ligne, QStringLiteral("bien"));
+  EXPECT_EQ(etat_->recherche(), "bien");
+  EXPECT_TRUE(etat_->vueEnCours());
+  EXPECT_EQ(etat_->lignes().size(), 10);
+  EXPECT_EQ(v->grille()->parametres().nombreLignes, 10);
+  attendre();
+  EXPECT_FALSE(etat_->vueEnCours());
+  EXPECT_EQ(montrees, QStringList{"bien"});
+  EXPECT_EQ(compte(*v), "2 lignes sur 10");
+  EXPECT_EQ(v->grille()->parametres().nombreLignes, 2);
+  EXPECT_EQ(QApplication::focusWidget(), ligne);
+  EXPECT_EQ(ligne->text(), "bien");
+  EXPECT_EQ(essais::caret(), 4);
+  // Rubbed out key by key, the loop running between keys: every row again.
+  for (int i = 0; i < 4; ++i) QTest::keyClick(ligne, Qt::Key_Backspace), attendre();
+  EXPECT_EQ(montrees.last(), "");
+  EXPECT_EQ(v->grille()->parametres().nombreLignes, 10);
+  EXPECT_EQ(essais::caret(), 0);
+
+  // The header tapped twice: chosen, then sorted; the grid keeps its scroll.
+  grille->verticalScrollBar()->setValue(grille->verticalScrollBar()->maximum());
+  attendre();
+  const int c = colonneDe(age_);
+  QHeaderView* h = grille->horizontalHeader();
+  grille->scrollTo(grille->model()->index(grille->rowAt(0), c));
+  attendre();
+  const int decalage = essais::decalage(grille);
+  ASSERT_GT(decalage, 0);
+  const QPoint ou(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2);
+  essais::cliquerSouris(h->viewport(), ou);
+  EXPECT_EQ(etat_->idChoisi(), age_);
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, ou);
+  EXPECT_EQ(etat_->tri(), TmTri::croissant);
+  EXPECT_TRUE(etat_->vueEnCours());
+  // Meanwhile, the table order.
+  EXPECT_EQ(v->grille()->parametres().cellules(0).at(std::size_t(c)).texte, "30");
+  attendre();
+  EXPECT_FALSE(etat_->vueEnCours());
+  EXPECT_EQ(v->grille()->parametres().cellules(0).at(std::size_t(c)).texte, "17");
+  EXPECT_EQ(v->grille()->parametres().cellules(9).at(std::size_t(c)).texte, "");
+  EXPECT_EQ(essais::decalage(grille), decalage);
+
+  // A filter, then its chip tapped away.
+  etat_->ajouterFiltre(std::make_shared<FiltreNombre>(age_, 50, std::nullopt));
+  EXPECT_TRUE(etat_->vueEnCours());
+  attendre();
+  EXPECT_EQ(compte(*v), "2 lignes sur 10");
+  essais::cliquerSouris(trouver<TmFiltre>(*v, "puce"));
+  attendre();
+  EXPECT_EQ(compte(*v), "10 lignes sur 10");
+}
+
+// A read of the table while a view is computed shows its own rows at once,
+// and the late view is not shown over them; a state gone before its view
+// arrives receives nothing.
+TEST_F(VueDonnees, VueEnRetardSansEffet) {
+  etat_->setCellulesDifferees(0);
+  etat_->chercher(QStringLiteral("bien"));
+  ASSERT_TRUE(etat_->vueEnCours());
+  etat_->relire();
+  EXPECT_FALSE(etat_->vueEnCours());
+  ASSERT_EQ(etat_->lignes().size(), 2);
+  const auto duTableau = [&] {
+    const std::vector<Ligne>& rangs = etat_->tableau()->lignes();
+    return std::all_of(etat_->lignes().cbegin(), etat_->lignes().cend(),
+                       [&](const Ligne* l) { return l >= rangs.data() && l < rangs.data() + rangs.size(); });
+  };
+  EXPECT_TRUE(duTableau());
+  int changements = 0;
+  QObject::connect(etat_.get(), &DonneesEtat::changed, [&] { ++changements; });
+  attendre();
+  EXPECT_EQ(changements, 0);
+  EXPECT_TRUE(duTableau());
+
+  etat_->toucherColonne(age_);
+  etat_->toucherColonne(age_);
+  ASSERT_TRUE(etat_->vueEnCours());
+  etat_.reset();
+  attendre();
 }
 
 TEST_F(VueDonnees, CasesDeLaGrille) {
