@@ -224,6 +224,15 @@ qint64 Tableau::renseignees(const Variable& variable, std::size_t debut, std::si
   return renseigneesDans(variable, debut, fin, false);
 }
 
+std::vector<Tableau::CodePartage> Tableau::codesPartages(qsizetype c) const {
+  std::vector<CodePartage> partages;
+  const QList<Modalite>& modalites = contenu_->variables.at(c).modalites;
+  const auto& codes = contenu_->codes[std::size_t(c)];
+  for (const Modalite& m : modalites)
+    if (!m.code.isEmpty()) partages.push_back({m.code.constData(), m.code, modalites.at(codes.value(m.code)).nonReponse});
+  return partages;
+}
+
 qint64 Tableau::renseigneesDans(const Variable& variable, std::size_t debut, std::size_t fin, bool auxPlaces) const {
   const qsizetype c = colonne(variable.id);
   if (c < 0) return 0;
@@ -243,6 +252,9 @@ qint64 Tableau::renseigneesDans(const Variable& variable, std::size_t debut, std
       if (entier && QString::number(n) == m.code) entiers.insert(n);
     }
   }
+  // A text read as a code shares its characters with the category's code:
+  // its pointer says the category without hashing the text.
+  const std::vector<CodePartage> partages = codesPartages(c);
   const std::vector<Ligne>& toutes = contenu_->lignes;
   const std::vector<ValeurDonnee>& colonne = contenu_->valeurs[std::size_t(c)];
   fin = std::min(fin, auxPlaces ? colonne.size() : toutes.size());
@@ -250,10 +262,20 @@ qint64 Tableau::renseigneesDans(const Variable& variable, std::size_t debut, std
   for (std::size_t i = debut; i < fin; ++i) {
     const ValeurDonnee& v = auxPlaces ? colonne[i] : toutes[i].valeur(c);
     if (v.estAucune()) continue;
-    if (v.estListe()) n += v.liste().isEmpty() ? 0 : 1;
-    else if (textes.isEmpty()) ++n;
-    else if (v.estEntier()) n += entiers.contains(v.entier()) ? 0 : 1;
-    else n += textes.contains(v.estTexte() ? v.texte() : v.code()) ? 0 : 1;
+    if (v.estListe()) {
+      n += v.liste().isEmpty() ? 0 : 1;
+    } else if (textes.isEmpty()) {
+      ++n;
+    } else if (v.estEntier()) {
+      n += entiers.contains(v.entier()) ? 0 : 1;
+    } else if (v.estTexte()) {
+      const QChar* d = v.texte().constData();
+      const auto p = std::find_if(partages.cbegin(), partages.cend(), [d](const auto& x) { return x.donnees == d; });
+      if (p != partages.cend()) n += p->nonReponse ? 0 : 1;
+      else n += textes.contains(v.texte()) ? 0 : 1;
+    } else {
+      n += textes.contains(v.code()) ? 0 : 1;
+    }
   }
   return n;
 }
@@ -298,7 +320,11 @@ QList<QPair<QString, qint64>> Tableau::effectifs(const Variable& variable) const
     if (compte.n == 0 || ou < compte.premier) compte.premier = ou;
     compte.n += n;
   };
+  // Texts read as codes share the category code's characters: counted by
+  // that pointer, without hashing a text per cell.
+  const std::vector<CodePartage> partages = codesPartages(c);
   struct Bloc {
+    std::vector<Compte> parCode;  // by entry of `partages`
     QHash<QString, Compte> textes;
     QHash<qint64, Compte> entiers;
     QHash<quint64, Compte> reels;  // by the real's bits
@@ -308,12 +334,16 @@ QList<QPair<QString, qint64>> Tableau::effectifs(const Variable& variable) const
   std::vector<Bloc> parBloc(blocs);
   tableau::enParallele(blocs, [&](std::size_t b) {
     Bloc& bloc = parBloc[b];
+    bloc.parCode.resize(partages.size());
     for (std::size_t i = b * kBlocEffectifs; i < std::min(toutes.size(), (b + 1) * kBlocEffectifs); ++i) {
       const ValeurDonnee& v = toutes[i].valeur(c);
       if (v.estEntier()) {
         ajouter(bloc.entiers[v.entier()], {i, 0}, 1);
       } else if (v.estTexte()) {
-        ajouter(bloc.textes[v.texte()], {i, 0}, 1);
+        const QChar* d = v.texte().constData();
+        const auto p = std::find_if(partages.cbegin(), partages.cend(), [d](const auto& x) { return x.donnees == d; });
+        ajouter(p != partages.cend() ? bloc.parCode[std::size_t(p - partages.cbegin())] : bloc.textes[v.texte()], {i, 0},
+                1);
       } else if (v.estReel()) {
         ajouter(bloc.reels[std::bit_cast<quint64>(v.reel())], {i, 0}, 1);
       } else if (v.estListe() && !v.liste().isEmpty()) {
@@ -326,6 +356,8 @@ QList<QPair<QString, qint64>> Tableau::effectifs(const Variable& variable) const
   // Blocks joined by the plain text each key is shown under.
   QHash<QString, Compte> tous;
   for (const Bloc& bloc : parBloc) {
+    for (std::size_t k = 0; k < bloc.parCode.size(); ++k)
+      if (bloc.parCode[k].n > 0) ajouter(tous[partages[k].code], bloc.parCode[k].premier, bloc.parCode[k].n);
     for (auto it = bloc.textes.cbegin(); it != bloc.textes.cend(); ++it) ajouter(tous[it.key()], it->premier, it->n);
     for (auto it = bloc.entiers.cbegin(); it != bloc.entiers.cend(); ++it)
       ajouter(tous[QString::number(it.key())], it->premier, it->n);

@@ -159,6 +159,14 @@ class Tableau {
   // [debut, fin) when `auxPlaces`.
   qint64 renseigneesDans(const Variable& variable, std::size_t debut, std::size_t fin, bool auxPlaces) const;
   std::vector<qint64> renseigneesParColonne(const std::vector<std::size_t>& colonnes) const;
+  // Each category code of a column, with its characters (values read as
+  // codes share them) and whether its category is a non-response.
+  struct CodePartage {
+    const QChar* donnees;
+    QString code;
+    bool nonReponse;
+  };
+  std::vector<CodePartage> codesPartages(qsizetype colonne) const;
   static std::size_t place(const Ligne& ligne) { return std::size_t(ligne.place_); }
 
   std::shared_ptr<const ContenuTableau> contenu_;

@@ -528,7 +528,11 @@ TEST_F(GrandeLecture, ParPlagesCommeEnUneFois) {
   for (const Variable& v : lu.variables()) parLigne.push_back(lu.renseignees(v, 0, lu.lignes().size()));
   EXPECT_EQ(lu.renseigneesParVariable(), parLigne);
   EXPECT_EQ(lu.renseigneesParVariable(), plain.renseigneesParVariable());
-  for (const Variable& v : lu.variables()) EXPECT_EQ(lu.renseignees(v), parLigne.at(std::size_t(lu.colonne(v.id))));
+  for (const Variable& v : lu.variables()) {
+    EXPECT_EQ(lu.renseignees(v), parLigne.at(std::size_t(lu.colonne(v.id))));
+    // The read codes share their category's characters, the plain table's do not.
+    EXPECT_EQ(lu.effectifs(v), plain.effectifs(v)) << v.nom.toStdString();
+  }
 }
 
 TEST_F(GrandeLecture, UnProjetProtegeSeLitAvecLeMotDePasseRetenu) {
