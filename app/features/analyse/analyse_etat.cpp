@@ -149,6 +149,9 @@ AnalyseEtat::AnalyseEtat(DonneesEtat& donnees, std::optional<MoteurNatif> moteur
         variableAnnoncee_.clear();
       }
     }
+    // The rows kept of a table read before let it go.
+    if (lignesGardees_ && (!donnees_->tableau() || &lignesGardees_->tableau.lignes() != &donnees_->tableau()->lignes()))
+      lignesGardees_.reset();
     // Results belong to the data they came from.
     ++epoque_;
     gardes_.clear();
@@ -166,7 +169,15 @@ AnalyseEtat::~AnalyseEtat() = default;
 
 Lignes AnalyseEtat::lignes() const {
   if (!donnees_ || !donnees_->tableau()) return {};
-  return donnees_->tableau()->vue(donnees_->filtres());
+  const Tableau& t = *donnees_->tableau();
+  const QList<FiltrePtr>& filtres = donnees_->filtres();
+  // Filters never change once made: the same objects filter alike.
+  const bool memes = lignesGardees_ && &lignesGardees_->tableau.lignes() == &t.lignes() &&
+                     lignesGardees_->filtres.size() == filtres.size() &&
+                     std::equal(filtres.cbegin(), filtres.cend(), lignesGardees_->filtres.cbegin(),
+                                [](const FiltrePtr& a, const FiltrePtr& b) { return a.get() == b.get(); });
+  if (!memes) lignesGardees_ = LignesGardees{t, filtres, t.vue(filtres)};
+  return lignesGardees_->lignes;
 }
 
 std::optional<Atelier> AnalyseEtat::atelier() const {

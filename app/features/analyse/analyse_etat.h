@@ -176,6 +176,16 @@ class AnalyseEtat : public QObject {
   void lancerSuivante();
 
   QPointer<DonneesEtat> donnees_;
+  // The rows of the last call of lignes(), with the table (a copy, so that a
+  // table read later cannot be taken for it) and the filters they are of: a
+  // search or a sort on the data screen changes neither, and walking a
+  // million rows again at each letter would hold the window.
+  struct LignesGardees {
+    Tableau tableau;
+    QList<FiltrePtr> filtres;
+    Lignes lignes;
+  };
+  mutable std::optional<LignesGardees> lignesGardees_;
   std::optional<MoteurNatif> moteur_;
   Analyse analyse_ = Analyse::tri;
   QMap<QString, QString> roles_;

@@ -206,6 +206,42 @@ TEST_F(EtatAnalyse, PoidsSurToutesLesLignesMemeFiltrees) {
   EXPECT_TRUE(e.triPondere());
 }
 
+// The rows analysed are those the filters accept in the table of the
+// moment: kept through a search or a sort of the data screen, made again
+// for another filter list or another read of the table.
+TEST_F(EtatAnalyse, LignesSelonLesFiltresEtLaLecture) {
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  finir(e);
+  const auto attendues = [&] { return d.tableau()->vue(d.filtres()); };
+  ASSERT_EQ(e.lignes(), attendues());
+  const Lignes avant = e.lignes();
+  d.chercher(QStringLiteral("Nord"));
+  d.toucherColonne(age_);
+  d.toucherColonne(age_);
+  finir(e);
+  EXPECT_EQ(e.lignes(), attendues());
+  EXPECT_EQ(e.lignes().constData(), avant.constData());  // not made again
+  d.ajouterFiltre(std::make_shared<FiltreModalites>(sexe_, QStringList{QStringLiteral("1")}));
+  finir(e);
+  EXPECT_EQ(e.lignes(), attendues());
+  EXPECT_EQ(e.lignes().size(), 6);
+  // A second filter, then taken away: the first alone filters again.
+  d.ajouterFiltre(std::make_shared<FiltreModalites>(zone_, QStringList{QStringLiteral("1")}));
+  finir(e);
+  EXPECT_EQ(e.lignes(), attendues());
+  d.retirerFiltre(d.filtres().last());
+  finir(e);
+  EXPECT_EQ(e.lignes(), attendues());
+  EXPECT_EQ(e.lignes().size(), 6);
+  // A reread: rows of the new table.
+  d.relire();
+  finir(e);
+  EXPECT_EQ(e.lignes(), attendues());
+  EXPECT_EQ(e.lignes().size(), 6);
+  EXPECT_EQ(&e.lignes().first()->repondant(), &d.tableau()->vue(d.filtres()).first()->repondant());
+}
+
 TEST_F(EtatAnalyse, AjouterLesGroupesAuxDonnees) {
   DonneesEtat d(chemin_);
   AnalyseEtat e(d);
