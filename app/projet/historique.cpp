@@ -308,7 +308,9 @@ QList<QPair<QString, QString>> declencheursAttendus(sqlite::Connexion& base) {
 }
 
 AjoutsGroupes::AjoutsGroupes(sqlite::Connexion& base, const QStringList& tables) : base_(base) {
-  if (base_.valeur(QStringLiteral("SELECT actif FROM historique_etat")).entier() != 1) return;
+  if (!tableExiste(base_, QStringLiteral("historique_etat")) ||
+      base_.valeur(QStringLiteral("SELECT actif FROM historique_etat")).entier() != 1)
+    return;
   for (const QString& table : tables) {
     if (!tablesSuivies().contains(table)) throw std::invalid_argument("table non suivie");
     // A rowid near the end of its range makes SQLite choose the next ones at
