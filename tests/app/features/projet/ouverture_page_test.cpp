@@ -32,12 +32,19 @@ class OuverturePage : public PageProjet {
  protected:
   // Made as the home screen makes it, and shown without waiting for workers.
   std::unique_ptr<ProjetPage> ouvrirSansAttendre(bool simple = false, int largeur = 1280) {
+    auto page = construire(simple, largeur);
+    QApplication::processEvents();
+    return page;
+  }
+
+  // Made and shown, the event loop not yet run: a worker that refuses a file
+  // at once has not been heard from.
+  std::unique_ptr<ProjetPage> construire(bool simple = false, int largeur = 1280) {
     EntreesProjetPage e{chemin_, false, simple, {}};
     e.appareil = &poste_;
     auto page = std::make_unique<ProjetPage>(std::move(e), [this] { ++retours_; });
     page->resize(largeur, 720);
     page->show();
-    QApplication::processEvents();
     return page;
   }
 
@@ -181,7 +188,7 @@ TEST_F(OuverturePage, UnFichierRefuseMontreLaVueDErreur) {
     changerDerriere();
     ASSERT_TRUE(fichier_projet::controleAFaire(chemin_));
     const quint64 avant = fichier_projet::controlesEffectues();
-    auto page = ouvrirSansAttendre();
+    auto page = construire();
     EXPECT_TRUE(page->enOuverture());
     attendreQue([&] { return !page->enOuverture(); });
     attendre();
