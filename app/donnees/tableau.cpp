@@ -42,9 +42,33 @@ std::optional<ValeurDonnee> nombreDuTexte(const QString& stocke) {
 
 // --- Content ---------------------------------------------------------------
 
+namespace {
+
+const std::shared_ptr<std::vector<ValeurDonnee>>& colonneVide() {
+  static const auto vide = std::make_shared<std::vector<ValeurDonnee>>();
+  return vide;
+}
+
+}  // namespace
+
+ColonneValeurs::ColonneValeurs() : valeurs_(colonneVide()) {}
+
+ColonneValeurs::ColonneValeurs(std::vector<ValeurDonnee> valeurs)
+    : valeurs_(std::make_shared<std::vector<ValeurDonnee>>(std::move(valeurs))) {}
+
+std::vector<ValeurDonnee>& ColonneValeurs::modifier() {
+  if (valeurs_.use_count() > 1) valeurs_ = std::make_shared<std::vector<ValeurDonnee>>(*valeurs_);
+  return *valeurs_;
+}
+
+void ColonneValeurs::allonger(std::size_t taille) {
+  if (valeurs_->size() < taille) modifier().resize(taille);
+}
+
 ContenuTableau::ContenuTableau(QList<Variable> vs, QHash<QString, QString> ms, QHash<QString, RecettePtr> rs)
     : variables(std::move(vs)), recettes(std::move(rs)), mesures(std::move(ms)) {
   valeurs.resize(std::size_t(variables.size()));
+  lues.resize(std::size_t(variables.size()));
   codes.resize(std::size_t(variables.size()));
   for (qsizetype c = 0; c < variables.size(); ++c) {
     const Variable& v = variables.at(c);
@@ -56,29 +80,42 @@ ContenuTableau::ContenuTableau(QList<Variable> vs, QHash<QString, QString> ms, Q
 
 ContenuTableau::~ContenuTableau() {
   // Freeing millions of values takes a while: a worker does it, off the
-  // thread that let the table go (nothing else reaches them any more).
+  // thread that let the table go (nothing else reaches them any more; the
+  // columns another table shares only lose a holder).
   std::size_t cellules = 0;
   for (const auto& colonne : valeurs) cellules += colonne.size();
   QThreadPool* travailleurs = QThreadPool::globalInstance();  // none once the program is ending
   if (cellules < kCellulesLiberees || !travailleurs) return;
-  auto colonnes = std::make_shared<std::vector<std::vector<ValeurDonnee>>>(std::move(valeurs));
+  auto colonnes = std::make_shared<std::vector<ColonneValeurs>>(std::move(valeurs));
   auto rangees = std::make_shared<std::vector<Ligne>>(std::move(lignes));
-  travailleurs->start([colonnes, rangees] {
+  auto fiches = std::make_shared<std::shared_ptr<const std::vector<Repondant>>>(std::move(repondants));
+  travailleurs->start([colonnes, rangees, fiches] {
     colonnes->clear();
     rangees->clear();
+    fiches->reset();
   });
 }
 
-void ContenuTableau::ajouterLignes(QList<Repondant> repondants, const std::vector<qsizetype>& places) {
-  lignes.reserve(std::size_t(repondants.size()));
+void ContenuTableau::ajouterLignes(QList<Repondant> liste, const std::vector<qsizetype>& places) {
+  auto fiches = std::make_shared<std::vector<Repondant>>();
+  fiches->reserve(std::size_t(liste.size()));
+  for (Repondant& r : liste) fiches->push_back(std::move(r));
+  ajouterLignes(std::move(fiches), places);
+}
+
+void ContenuTableau::ajouterLignes(std::shared_ptr<const std::vector<Repondant>> fiches,
+                                   const std::vector<qsizetype>& places) {
+  repondants = std::move(fiches);
+  lignes.clear();
+  lignes.reserve(repondants->size());
   std::size_t taille = 0;
   for (const auto& colonne : valeurs) taille = std::max(taille, colonne.size());
-  for (qsizetype i = 0; i < repondants.size(); ++i) {
-    const qsizetype place = places.empty() ? i : places[std::size_t(i)];
+  for (std::size_t i = 0; i < repondants->size(); ++i) {
+    const qsizetype place = places.empty() ? qsizetype(i) : places[i];
     taille = std::max(taille, std::size_t(place) + 1);
-    lignes.push_back(Ligne(std::move(repondants[i]), this, i, place));
+    lignes.push_back(Ligne(&(*repondants)[i], this, qsizetype(i), place));
   }
-  for (auto& colonne : valeurs) colonne.resize(taille);
+  for (auto& colonne : valeurs) colonne.allonger(taille);
 }
 
 std::size_t ContenuTableau::places() const { return valeurs.empty() ? 0 : valeurs.front().size(); }
@@ -90,7 +127,7 @@ void ContenuTableau::deriver() {
   for (qsizetype k = 0; k < variables.size(); ++k) {
     const RecettePtr recette = recettes.value(variables.at(k).id);
     if (!recette) continue;
-    auto& colonne = valeurs[std::size_t(k)];
+    std::vector<ValeurDonnee> colonne(n);
     // Rows are independent: blocks of rows are computed at once.
     tableau::enParallele(blocs, [&](std::size_t b) {
       for (std::size_t r = b * kBloc; r < std::min(n, (b + 1) * kBloc); ++r) {
@@ -102,6 +139,7 @@ void ContenuTableau::deriver() {
         colonne[r] = recette->calculer(recherche);
       }
     });
+    valeurs[std::size_t(k)] = ColonneValeurs(std::move(colonne));
   }
 }
 
@@ -131,7 +169,7 @@ Tableau::Tableau(QList<Variable> variables, const QList<LigneDonnee>& lignes, QH
   for (qsizetype r = 0; r < lignes.size(); ++r) {
     for (auto it = lignes.at(r).valeurs.cbegin(); it != lignes.at(r).valeurs.cend(); ++it) {
       const qsizetype c = contenu->colonnes.value(it.key(), -1);
-      if (c >= 0) contenu->valeurs[std::size_t(c)][std::size_t(r)] = it.value();
+      if (c >= 0) contenu->valeurs[std::size_t(c)].modifier()[std::size_t(r)] = it.value();
     }
   }
   contenu_ = std::move(contenu);

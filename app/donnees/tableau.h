@@ -43,7 +43,7 @@ struct ElementIgnore {
 
 class Ligne {
  public:
-  const Repondant& repondant() const { return repondant_; }
+  const Repondant& repondant() const { return *repondant_; }
   // The row's value of a variable; none for a variable not in the table.
   const ValeurDonnee& valeur(const QString& variableId) const;
   // The value in a column of the table (Tableau::colonne).
@@ -54,10 +54,10 @@ class Ligne {
  private:
   friend class Tableau;
   friend struct ContenuTableau;
-  Ligne(Repondant repondant, const ContenuTableau* contenu, qsizetype position, qsizetype place)
-      : repondant_(std::move(repondant)), contenu_(contenu), position_(position), place_(place) {}
+  Ligne(const Repondant* repondant, const ContenuTableau* contenu, qsizetype position, qsizetype place)
+      : repondant_(repondant), contenu_(contenu), position_(position), place_(place) {}
 
-  Repondant repondant_;
+  const Repondant* repondant_;  // in the table's records, which outlive it
   const ContenuTableau* contenu_;
   qsizetype position_;
   qsizetype place_;  // where the row's values stand in the columns
@@ -89,6 +89,14 @@ class Tableau {
   // leaves no stored level; both are listed in ignores(). Errors of the store
   // pass unchanged.
   static Tableau lire(FichierProjet& fichier);
+  // The same as lire() for a file whose tables repondant and reponse hold
+  // what they held when `avant` was read from it (the caller knows it from
+  // the file itself), in a fraction of its time: the variables, recipes and
+  // stored levels are read again; the rows and the answer columns of the
+  // variables still read the same way are taken from `avant`, shared rather
+  // than copied; the other answer columns are read; the derived columns are
+  // computed again.
+  static Tableau relire(FichierProjet& fichier, const Tableau& avant);
 
   // The live variables, in position order.
   const QList<Variable>& variables() const;

@@ -9,17 +9,58 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace tessamuro {
+
+namespace tableau {
+// How stored answers become a value, by variable type.
+enum class Normalisation { liste, nombre, code, texte };
+}  // namespace tableau
+
+// The values of one column by place, shared by the tables that hold the same
+// column: a table read again after a change of the variables takes the
+// columns whose answers did not change from the one before, without a copy.
+// Read as the vector it holds; changed only while its table is being made.
+class ColonneValeurs {
+ public:
+  ColonneValeurs();
+  explicit ColonneValeurs(std::vector<ValeurDonnee> valeurs);
+
+  const ValeurDonnee& operator[](std::size_t place) const { return (*valeurs_)[place]; }
+  std::size_t size() const { return valeurs_->size(); }
+  bool empty() const { return valeurs_->empty(); }
+  auto begin() const { return valeurs_->cbegin(); }
+  auto end() const { return valeurs_->cend(); }
+  operator const std::vector<ValeurDonnee>&() const { return *valeurs_; }
+  // Whether both hold the very same values (a column taken, not read again).
+  bool partageAvec(const ColonneValeurs& autre) const { return valeurs_ == autre.valeurs_; }
+
+  // For the table being made: the values to write, copied first when another
+  // table holds them too.
+  std::vector<ValeurDonnee>& modifier();
+  // Lengthens the column to `taille` places of no value; never shortens it.
+  void allonger(std::size_t taille);
+
+ private:
+  std::shared_ptr<std::vector<ValeurDonnee>> valeurs_;
+};
 
 struct ContenuTableau {
   QList<Variable> variables;
   QHash<QString, qsizetype> colonnes;  // variable identifier to column (the first with it)
   // By column, then by place: the rows' values stand in the order they were
   // read in (Ligne::place_), which need not be table order.
-  std::vector<std::vector<ValeurDonnee>> valeurs;
+  std::vector<ColonneValeurs> valeurs;
+  // By column: how its values were read from the stored answers; none for a
+  // derived column or one left without values (a damaged recipe).
+  std::vector<std::optional<tableau::Normalisation>> lues;
   std::vector<QHash<QString, qsizetype>> codes;    // by column: category code to its place
+  // The respondents' records in table order, shared like the columns.
+  std::shared_ptr<const std::vector<Repondant>> repondants;
   std::vector<Ligne> lignes;
   QHash<QString, RecettePtr> recettes;
   QHash<QString, QString> mesures;
@@ -41,9 +82,10 @@ struct ContenuTableau {
   ContenuTableau(const ContenuTableau&) = delete;
   // Frees the columns at once: a large table has millions of values.
   ~ContenuTableau();
-  // Adds the rows in table order, each with its place in the columns (none:
+  // Sets the rows, in table order, each with its place in the columns (none:
   // the same order). Columns not yet filled get an empty value at each place.
   void ajouterLignes(QList<Repondant> repondants, const std::vector<qsizetype>& places = {});
+  void ajouterLignes(std::shared_ptr<const std::vector<Repondant>> repondants, const std::vector<qsizetype>& places);
   // The number of places in the columns.
   std::size_t places() const;
   // Computes each derived column from the columns before it, place by place.
@@ -58,8 +100,6 @@ inline void enParallele(std::size_t nombre, const std::function<void(std::size_t
   parallele::enParallele(nombre, travail, parallele::filsMateriels());
 }
 
-// How stored answers become a value, by variable type.
-enum class Normalisation { liste, nombre, code, texte };
 Normalisation normalisationDe(const QString& type);
 // The value from the first stored answer (not for lists).
 ValeurDonnee depuisPremiere(Normalisation genre, const sqlite::Valeur& premiere);

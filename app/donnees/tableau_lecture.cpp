@@ -1,7 +1,10 @@
 // Reading the data table from a project file, in this order: the live
 // variables, the recipes of derived variables, the stored levels, the counted
 // respondents, the answers (every respondent at once, by ranges read in
-// parallel, straight into the columns), then the derived columns.
+// parallel, straight into the columns), then the derived columns. A reread
+// over the same respondents and answers reads the same definitions, takes
+// the rows and the answer columns from the table before, reads only the
+// columns it did not hold so, and computes the derived columns again.
 #include "donnees/tableau.h"
 
 #include "donnees/tableau_contenu.h"
@@ -9,7 +12,6 @@
 #include "projet/lecture_reponses.h"
 
 #include <QThread>
-
 
 #include <algorithm>
 #include <charconv>
@@ -146,45 +148,108 @@ void placerLignes(ContenuTableau& contenu, const QStringList& ids, const QList<R
   contenu.ajouterLignes(std::move(comptes), places);
 }
 
-}  // namespace
-
-Tableau Tableau::lire(FichierProjet& f) {
+// A content without rows: the live variables, the recipes of derived
+// variables and the stored levels; the variables left without values (a
+// damaged recipe) in `sansValeur`.
+std::shared_ptr<ContenuTableau> lireDefinitions(FichierProjet& f, QSet<QString>& sansValeur) {
   QList<Variable> variables = f.variables();
   QList<ElementIgnore> ignores;
-  QSet<QString> sansValeur;
   QHash<QString, RecettePtr> recettes = lireRecettes(f, variables, ignores, sansValeur);
   QHash<QString, QString> mesures = lireMesures(f, ignores);
   auto contenu = std::make_shared<ContenuTableau>(std::move(variables), std::move(mesures), std::move(recettes));
   contenu->ignores = std::move(ignores);
+  return contenu;
+}
+
+// Whether a column holds stored answers: neither derived nor left without values.
+bool colonneDesReponses(const ContenuTableau& contenu, const QSet<QString>& sansValeur, qsizetype c) {
+  const QString& id = contenu.variables.at(c).id;
+  return !contenu.recettes.contains(id) && !sansValeur.contains(id);
+}
+
+// Reads the stored answers of the respondents `ids` into the columns `lues`;
+// the answers of ids[i] stand at place `places[i]` (none: at place i) of
+// columns of `taille` places. A row is always written by one thread;
+// `pendant` runs meanwhile on the file's own connection.
+void lireReponses(FichierProjet& f, ContenuTableau& contenu, const QStringList& ids,
+                  const std::vector<qsizetype>& places, std::size_t taille, const std::vector<ColonneLue>& lues,
+                  const std::function<void()>& pendant = {}) {
+  QStringList idsLus;
+  for (const ColonneLue& c : lues) idsLus.append(contenu.variables.at(c.colonne).id);
+  std::vector<std::vector<ValeurDonnee>> lu(lues.size());
+  tableau::enParallele(lu.size(), [&](std::size_t k) { lu[k].resize(taille); });
+  lecture_reponses::lire(
+      f, ids, idsLus, parties(),
+      [&](qsizetype repondant, qsizetype variable, std::span<const ValeurBrute> valeurs) {
+        const std::size_t place = places.empty() ? std::size_t(repondant) : std::size_t(places[std::size_t(repondant)]);
+        lu[std::size_t(variable)][place] = normaliser(lues[std::size_t(variable)], valeurs);
+      },
+      pendant);
+  for (std::size_t k = 0; k < lues.size(); ++k) {
+    const std::size_t c = std::size_t(lues[k].colonne);
+    contenu.valeurs[c] = ColonneValeurs(std::move(lu[k]));
+    contenu.lues[c] = lues[k].genre;
+  }
+}
+
+}  // namespace
+
+Tableau Tableau::lire(FichierProjet& f) {
+  QSet<QString> sansValeur;
+  std::shared_ptr<ContenuTableau> contenu = lireDefinitions(f, sansValeur);
 
   // The answers come by ranges of respondent identifiers: the columns keep
   // that order, so that each range fills them from front to back and no
   // value is moved afterwards.
   const QStringList ids = lecture_reponses::repondantsComptes(f);
-  const std::size_t n = std::size_t(ids.size());
-
   std::vector<ColonneLue> lues;
-  QStringList idsLus;
-  for (qsizetype c = 0; c < contenu->variables.size(); ++c) {
-    const Variable& v = contenu->variables.at(c);
-    if (contenu->recettes.contains(v.id) || sansValeur.contains(v.id)) continue;
-    lues.push_back(colonneLue(c, v));
-    idsLus.append(v.id);
-  }
-  std::vector<std::vector<ValeurDonnee>> lu(lues.size());
-  tableau::enParallele(lu.size(), [&](std::size_t k) { lu[k].resize(n); });
+  for (qsizetype c = 0; c < contenu->variables.size(); ++c)
+    if (colonneDesReponses(*contenu, sansValeur, c)) lues.push_back(colonneLue(c, contenu->variables.at(c)));
   QList<Repondant> repondants;
-  // A row is always written by one thread. The respondents' records are read
-  // meanwhile, on the file's own connection.
-  lecture_reponses::lire(
-      f, ids, idsLus, parties(),
-      [&](qsizetype repondant, qsizetype variable, std::span<const ValeurBrute> valeurs) {
-        lu[std::size_t(variable)][std::size_t(repondant)] = normaliser(lues[std::size_t(variable)], valeurs);
-      },
-      [&] { repondants = f.repondants(); });
+  // The respondents' records are read meanwhile, on the file's own connection.
+  lireReponses(f, *contenu, ids, {}, std::size_t(ids.size()), lues, [&] { repondants = f.repondants(); });
 
-  for (std::size_t k = 0; k < lues.size(); ++k) contenu->valeurs[std::size_t(lues[k].colonne)] = std::move(lu[k]);
   placerLignes(*contenu, ids, repondants);
+  contenu->deriver();
+  return Tableau(std::move(contenu));
+}
+
+Tableau Tableau::relire(FichierProjet& f, const Tableau& avant) {
+  const ContenuTableau& ancien = *avant.contenu_;
+  QSet<QString> sansValeur;
+  std::shared_ptr<ContenuTableau> contenu = lireDefinitions(f, sansValeur);
+
+  // A column read the same way from the same answers holds the same values.
+  std::vector<ColonneLue> aLire;
+  for (qsizetype c = 0; c < contenu->variables.size(); ++c) {
+    if (!colonneDesReponses(*contenu, sansValeur, c)) continue;
+    const Variable& v = contenu->variables.at(c);
+    const qsizetype k = ancien.colonnes.value(v.id, -1);
+    const tableau::Normalisation genre = tableau::normalisationDe(v.type);
+    if (k >= 0 && ancien.lues[std::size_t(k)] == genre) {
+      contenu->valeurs[std::size_t(c)] = ancien.valeurs[std::size_t(k)];
+      contenu->lues[std::size_t(c)] = genre;
+    } else {
+      aLire.push_back(colonneLue(c, v));
+    }
+  }
+
+  // The same respondents in the same places.
+  std::vector<qsizetype> places;
+  places.reserve(ancien.lignes.size());
+  std::size_t taille = ancien.places();
+  for (const Ligne& l : ancien.lignes) {
+    places.push_back(l.place_);
+    taille = std::max(taille, std::size_t(l.place_) + 1);
+  }
+  if (!aLire.empty()) {
+    QStringList ids;
+    ids.reserve(qsizetype(ancien.lignes.size()));
+    for (const Ligne& l : ancien.lignes) ids.append(l.repondant().id);
+    lireReponses(f, *contenu, ids, places, taille, aLire);
+  }
+  contenu->ajouterLignes(ancien.repondants ? ancien.repondants : std::make_shared<const std::vector<Repondant>>(),
+                         places);
   contenu->deriver();
   return Tableau(std::move(contenu));
 }

@@ -517,4 +517,52 @@ int historiqueRevenir(sqlite::Connexion& base, qint64 action) {
   return int(nombre);
 }
 
+namespace {
+
+// The tables whose rows make the respondents and answers of the data table.
+constexpr const char* kTablesReponses = "nom_table IN ('repondant', 'reponse')";
+
+}  // namespace
+
+Repere reperer(sqlite::Connexion& base) {
+  Repere r;
+  r.dernier = base.valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_inverse")).entier();
+  // Scanned from the newest: the statements of an import of answers stand
+  // together, and the few of later actions come before them.
+  r.dernierReponses =
+      base.valeur(QStringLiteral("SELECT coalesce((SELECT id FROM historique_inverse WHERE ") +
+                  QLatin1String(kTablesReponses) + QStringLiteral(" ORDER BY id DESC LIMIT 1), 0)"))
+          .entier();
+  const sqlite::Valeur modifie = base.valeur(QStringLiteral("SELECT valeur FROM projet WHERE cle = 'modifie_le'"));
+  if (!modifie.estNul()) r.modifieLe = modifie.texte();
+  return r;
+}
+
+bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant) {
+  if (base.valeur(QStringLiteral("SELECT coalesce((SELECT actif FROM historique_etat LIMIT 1), 0)")).entier() != 1)
+    return true;
+  for (const QString& table : {QStringLiteral("repondant"), QStringLiteral("reponse")}) {
+    const QString nom = QStringLiteral("historique_") + table + QStringLiteral("_%1");
+    for (const QString& op : operations()) {
+      if (base.valeur(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                      {nom.arg(op)})
+              .entier() != 1)
+        return true;
+    }
+  }
+  if (avant.dernierReponses > 0 &&
+      base.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE id = ? AND ") +
+                      QLatin1String(kTablesReponses),
+                  {avant.dernierReponses})
+              .entier() == 0)
+    return true;
+  // The statements are numbered in the order they were made: only the new
+  // ones are scanned, by their number.
+  return !base
+              .valeur(QStringLiteral("SELECT 1 FROM historique_inverse WHERE id > ? AND ") +
+                          QLatin1String(kTablesReponses) + QStringLiteral(" LIMIT 1"),
+                      {avant.dernier})
+              .estNul();
+}
+
 }  // namespace tessamuro::historique

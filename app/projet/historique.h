@@ -32,6 +32,20 @@ struct ActionHistorique {
 
 namespace tessamuro::historique {
 
+// Where the file stood at a moment, for telling afterwards whether the
+// respondents or their answers may have changed since: the newest reversing
+// statement, the newest one about table repondant or reponse, and the time
+// of the last change. Every change of a followed table while the history is
+// on adds a statement under a number never used before, and an undo removes
+// the newest statements: the numbers say what happened in between.
+struct Repere {
+  qint64 dernier = 0;           // 0: no statement
+  qint64 dernierReponses = 0;   // 0: none about respondents or answers
+  QString modifieLe;
+
+  friend bool operator==(const Repere&, const Repere&) = default;
+};
+
 // The twelve tables whose changes can be undone, in order.
 const QStringList& tablesSuivies();
 // The five statements that bring format 1 to format 2, in order.
@@ -61,5 +75,14 @@ QList<ActionHistorique> listerActions(sqlite::Connexion& base);
 // another SQLite failure is passed on as ErreurSqlite. Either way nothing
 // changes.
 int historiqueRevenir(sqlite::Connexion& base, qint64 action);
+
+// Where the file stands now (reads only).
+Repere reperer(sqlite::Connexion& base);
+// Whether the respondents or their answers may have changed since `avant`
+// was taken on this file: a statement about them was added since (or the
+// history is off, so that changes go unrecorded), or the newest one of
+// `avant` is gone (undone, or the history trimmed or cleared). False means
+// that tables repondant and reponse hold what they held then. Reads only.
+bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant);
 
 }  // namespace tessamuro::historique

@@ -38,6 +38,24 @@ bool grand(const Tableau& t, qint64 cellules) {
   return qint64(t.lignes().size()) * std::max<qint64>(1, t.variables().size()) >= cellules;
 }
 
+// Where the file's history stands; none when it cannot be told, which only
+// costs a whole read.
+std::optional<historique::Repere> reperer(FichierProjet& f) {
+  try {
+    return historique::reperer(f.base());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool reponsesChangees(FichierProjet& f, const historique::Repere& avant) {
+  try {
+    return historique::reponsesChangeesDepuis(f.base(), avant);
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
 }  // namespace
 
 DonneesEtat::DonneesEtat(const QString& chemin, QObject* parent) : QObject(parent), chemin_(chemin) { relire(); }
@@ -55,23 +73,40 @@ void DonneesEtat::avecFichier(const std::function<void(FichierProjet&)>& action)
   FichierProjet::avec(chemin_, action);
 }
 
-void DonneesEtat::relire() {
+void DonneesEtat::relire() { relire(false); }
+
+bool DonneesEtat::commeLu(FichierProjet& f) const { return repere_ && reperer(f) == repere_; }
+
+void DonneesEtat::relire(bool apresAction) {
   // Read into locals first: the rows shown point into the table, which must
   // not change under them unless the whole read is taken.
   std::optional<Tableau> tableau;
+  std::optional<historique::Repere> repere;
   std::optional<QList<FiltrePtr>> filtres;
   std::optional<PlanEchantillon> plan;
   QList<ElementIgnore> ignores;
   const bool lu = sansErreurDeFichier([&] {
     avecFichier([&](FichierProjet& f) {
-      tableau = Tableau::lire(f);
+      // Taken before the read: a change made during it shows at the next one.
+      repere = reperer(f);
+      // Reading every answer of a national survey takes seconds; after a
+      // change of the variables alone, the answer columns are kept.
+      if (apresAction && tableau_ && repere_ && repere && !reponsesChangees(f, *repere_))
+        tableau = Tableau::relire(f, *tableau_);
+      else
+        tableau = Tableau::lire(f);
       ignores = tableau->ignores();
       filtres = tableau::lireFiltres(f, &ignores);
       plan = plan::lirePlan(f);
     });
   });
-  if (lu) tableau_ = std::move(tableau);
-  else tableau_.reset();
+  if (lu) {
+    tableau_ = std::move(tableau);
+    repere_ = repere;
+  } else {
+    tableau_.reset();
+    repere_.reset();
+  }
   rendreLaMemoire();
   // The first search of a large table folds its free texts (most of a
   // second at a million rows): a worker does it now, on its own copy.
@@ -104,17 +139,21 @@ void DonneesEtat::fermerMessage() {
 }
 
 void DonneesEtat::executer(const std::function<void(Donnees&)>& action) {
+  // Only when no one else changed the file since the last read does the
+  // history, after the action, tell what the action alone did.
+  bool commeAvant = false;
   try {
     avecFichier([&](FichierProjet& f) {
+      commeAvant = commeLu(f);
       Donnees donnees(f);
       action(donnees);
     });
   } catch (...) {
     // The screens show what the file holds after a partial failure.
-    relire();
+    relire(commeAvant);
     throw;
   }
-  relire();
+  relire(commeAvant);
 }
 
 OptionsVue DonneesEtat::optionsVue() const {
@@ -229,7 +268,15 @@ const Variable* DonneesEtat::variableChoisie() const {
 bool DonneesEtat::restreint() const { return !recherche_.trimmed().isEmpty() || !filtres_.isEmpty(); }
 
 void DonneesEtat::ecrireFiltres(const QList<FiltrePtr>& filtres) {
-  const bool ecrit = sansErreurDeFichier([&] { avecFichier([&](FichierProjet& f) { tableau::ecrireFiltres(f, filtres); }); });
+  const bool ecrit = sansErreurDeFichier([&] {
+    avecFichier([&](FichierProjet& f) {
+      const bool commeAvant = commeLu(f);
+      repere_.reset();
+      tableau::ecrireFiltres(f, filtres);
+      // The filters are no answers: the table's answers are still the file's.
+      if (commeAvant) repere_ = reperer(f);
+    });
+  });
   if (ecrit) {
     filtres_ = filtres;
   } else {

@@ -17,6 +17,7 @@
 #include "donnees/filtres.h"
 #include "donnees/tableau.h"
 #include "echantillon/plan.h"
+#include "projet/historique.h"
 
 #include <QObject>
 #include <QString>
@@ -151,6 +152,13 @@ class DonneesEtat : public QObject {
   // Opens the project file, runs the action, closes the file on every path.
   void avecFichier(const std::function<void(FichierProjet&)>& action);
   void executer(const std::function<void(Donnees&)>& action);
+  // Reads again; `apresAction` says that the file changed since the last read
+  // by one action of this state alone, so that the answers need be read
+  // again only when the history says they may have changed.
+  void relire(bool apresAction);
+  // Whether the file is still as the last read left it (where its history
+  // stands, and its time of change).
+  bool commeLu(FichierProjet& fichier) const;
   // Recomputes the rows shown: at once, or on a worker when `differable`
   // and the table is large.
   void calculerVue(bool differable = true);
@@ -160,6 +168,9 @@ class DonneesEtat : public QObject {
 
   QString chemin_;
   std::optional<Tableau> tableau_;
+  // Where the file stood when the answers of `tableau_` were read, or after
+  // a later change of this state's own that left them as they were.
+  std::optional<historique::Repere> repere_;
   QList<FiltrePtr> filtres_;
   PlanEchantillon plan_;
   QString recherche_;

@@ -1,0 +1,278 @@
+// The reread after a data operation: the answer columns are read again only
+// when the file's history says the respondents or their answers may have
+// changed, and whatever the path the table equals a whole read of the file.
+#include "projet_donnees.h"
+
+#include "projet/fichier_projet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <functional>
+
+namespace tessamuro {
+namespace {
+
+class RelectureDonnees : public essais::ProjetDonnees {
+ public:
+  // For the cases of the table, which are no members.
+  using ProjetDonnees::age_;
+  using ProjetDonnees::avec;
+  using ProjetDonnees::avis_;
+  using ProjetDonnees::double_;
+  using ProjetDonnees::etat_;
+  using ProjetDonnees::rang_;
+  using ProjetDonnees::ville_;
+
+  // Starts again from the fixture's project.
+  void recommencer() {
+    etat_.reset();
+    QFile::remove(chemin_);
+    SetUp();
+  }
+
+  Tableau luEnEntier() {
+    std::optional<Tableau> t;
+    avec([&](FichierProjet& f) { t = Tableau::lire(f); });
+    return *t;
+  }
+
+  const Variable& v(const QString& id) { return *etat_->tableau()->variable(id); }
+
+  // Whether both tables hold the very same values of a variable (the column
+  // taken, not read again).
+  static bool memesValeurs(const Tableau& a, const Tableau& b, const QString& id) {
+    return a.variable(id) && b.variable(id) && !a.lignes().empty() && !b.lignes().empty() &&
+           &a.lignes().front().valeur(id) == &b.lignes().front().valeur(id);
+  }
+
+  // Runs an operation through the state and, inside it, a change made by
+  // another connection to the same file (as another screen would).
+  void aCote(const std::function<void(FichierProjet&)>& changement, const std::function<void(Donnees&)>& operation) {
+    etat_->operer([&](Donnees& d) {
+      avec(changement);
+      operation(d);
+    });
+  }
+
+  qint64 derniereAction() {
+    qint64 id = 0;
+    avec([&](FichierProjet& f) { id = f.modifications().front().id; });
+    return id;
+  }
+
+  void importerUnePersonne(Donnees& d) {
+    const QByteArray octets = QByteArrayLiteral("note\n12\n");
+    const FichierLu lu = importation::lireFichier(QStringLiteral("notes.csv"), octets);
+    const ImportPrepare prepare = importation::preparerImport(
+        lu, {{true, QStringLiteral("note"), QStringLiteral("nombre"), QStringLiteral("Note"), {}}});
+    d.importer(octets, QStringLiteral("notes.csv"), prepare);
+  }
+
+  QString premier() { return etat_->tableau()->lignes().front().repondant().id; }
+};
+
+TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
+  const QList<Modalite> sud = {{QStringLiteral("1"), QStringLiteral("Sud"), false},
+                               {QStringLiteral("2"), QStringLiteral("Centre"), false}};
+  const QList<Modalite> troisClasses = {{QStringLiteral("1"), QStringLiteral("jeune"), false},
+                                        {QStringLiteral("2"), QStringLiteral("adulte"), false},
+                                        {QStringLiteral("3"), QStringLiteral("aîné"), false}};
+  struct Cas {
+    const char* nom;
+    // What happens before the operation checked (through the state or not).
+    std::function<void(RelectureDonnees&)> avant;
+    std::function<void(RelectureDonnees&)> operation;
+    // The answer columns taken from the table before, and those read again
+    // (the identifiers change with each new project).
+    std::vector<const QString*> gardees;
+    std::vector<const QString*> relues;
+    bool echoue = false;
+  };
+  auto corriger = [](RelectureDonnees& t) {
+    t.etat_->operer([&](Donnees& d) {
+      d.corriger(t.v(t.age_), QStringLiteral("annees"), QStringLiteral("Âge révolu"), QStringLiteral("années"));
+    });
+  };
+  auto mesure = [](RelectureDonnees& t) {
+    t.etat_->operer([&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
+  };
+  auto recoder = [&sud](RelectureDonnees& t) {
+    t.etat_->operer([&](Donnees& d) {
+      d.recoder(t.v(t.ville_), {{"1", "1"}, {"2", "2"}, {"3", "2"}}, QStringLiteral("ville_r"), {}, sud);
+    });
+  };
+  auto classes = [&troisClasses](RelectureDonnees& t) {
+    t.etat_->operer([&](Donnees& d) { d.decouper(t.v(t.age_), {25, 50}, QStringLiteral("age_c"), {}, troisClasses); });
+  };
+  auto formule = [](RelectureDonnees& t) {
+    t.etat_->operer([&](Donnees& d) { d.calculer(QStringLiteral("age + 1"), QStringLiteral("age_plus"), {}, {}); });
+  };
+  auto importer = [](RelectureDonnees& t) { t.etat_->operer([&](Donnees& d) { t.importerUnePersonne(d); }); };
+  auto annuler = [](RelectureDonnees& t) {
+    const QList<EntreeHistorique> h = *t.etat_->historique();
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_TRUE(t.etat_->operer([&](Donnees& d) { return d.annuler(h.front().action); }));
+  };
+  const auto rien = [](RelectureDonnees&) {};
+
+  const Cas cas[] = {
+      {"nom, libellé et unité corrigés", rien, corriger, {&age_, &ville_, &avis_}, {}},
+      {"niveau choisi", rien, mesure, {&age_, &ville_, &rang_}, {}},
+      {"variable recodée", rien, recoder, {&age_, &ville_}, {}},
+      {"classes", rien, classes, {&age_, &ville_}, {}},
+      {"formule", rien, formule, {&age_, &ville_}, {}},
+      {"import", rien, importer, {}, {&age_, &ville_}},
+      {"correction annulée", corriger, annuler, {&age_, &ville_}, {}},
+      {"niveau annulé", mesure, annuler, {&age_, &ville_}, {}},
+      {"recodage annulé", recoder, annuler, {&age_, &ville_}, {}},
+      {"classes annulées", classes, annuler, {&age_, &ville_}, {}},
+      {"formule annulée", formule, annuler, {&age_, &ville_}, {}},
+      {"import annulé", importer, annuler, {}, {&age_, &ville_}},
+      {"échec après une correction", rien,
+       [](RelectureDonnees& t) {
+         t.etat_->operer([&](Donnees& d) {
+           d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {});
+           throw ErreurDonnees(RaisonDonnees::utilisee, QStringLiteral("x"));
+         });
+       },
+       {&age_, &ville_}, {}, true},
+      {"échec après un import", rien,
+       [](RelectureDonnees& t) {
+         t.etat_->operer([&](Donnees& d) {
+           t.importerUnePersonne(d);
+           throw ErreurDonnees(RaisonDonnees::utilisee, QStringLiteral("x"));
+         });
+       },
+       {}, {&age_, &ville_}, true},
+      {"échec sans rien écrire", rien,
+       [](RelectureDonnees& t) {
+         t.etat_->operer([&](Donnees& d) { d.choisirMesure(t.v(t.age_), QStringLiteral("nominale")); });
+       },
+       {&age_, &ville_}, {}, true},
+      {"répondant supprimé pendant l'opération", rien,
+       [](RelectureDonnees& t) {
+         const QString id = t.premier();
+         t.aCote([&](FichierProjet& f) { f.supprimerRepondant(id); },
+                 [&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
+       },
+       {}, {&age_, &ville_}},
+      {"répondant supprimé par un autre avant l'opération",
+       [](RelectureDonnees& t) {
+         const QString id = t.premier();
+         t.avec([&](FichierProjet& f) { f.supprimerRepondant(id); });
+       },
+       mesure, {}, {&age_, &ville_}},
+      {"réponse changée pendant l'opération (une variable calculée en dépend)", rien,
+       [](RelectureDonnees& t) {
+         const QString id = t.premier();
+         t.aCote([&](FichierProjet& f) { f.definirReponses(id, t.age_, {Json(99)}); }, [&](Donnees& d) {
+           d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {});
+         });
+       },
+       {}, {&age_, &ville_}},
+      {"réponse changée puis rendue par un retour", rien,
+       [](RelectureDonnees& t) {
+         const QString id = t.premier();
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.definirReponses(id, t.age_, {Json(99)});
+               f.revenirAvant(f.modifications().front().id);
+             },
+             [&](Donnees& d) { d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {}); });
+       },
+       {&age_, &ville_}, {}},
+      {"variable retirée (source des variables calculées)", rien,
+       [](RelectureDonnees& t) {
+         t.aCote([&](FichierProjet& f) { f.retirerVariable(t.age_); },
+                 [&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
+       },
+       {&ville_, &avis_}, {}},
+      {"variable retirée puis rendue par un retour",
+       [](RelectureDonnees& t) {
+         t.aCote([&](FichierProjet& f) { f.retirerVariable(t.ville_); }, [](Donnees&) {});
+       },
+       [](RelectureDonnees& t) {
+         t.aCote([&](FichierProjet& f) { f.revenirAvant(t.derniereAction()); }, [](Donnees&) {});
+       },
+       {&age_, &avis_}, {}},
+      {"variable renommée par un autre écran", rien,
+       [](RelectureDonnees& t) {
+         t.aCote([&](FichierProjet& f) { f.renommerVariable(t.age_, QStringLiteral("annees")); }, [](Donnees&) {});
+       },
+       {&age_, &ville_}, {}},
+      {"type changé : la colonne est relue", rien,
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.transaction([&] {
+                 f.base().executer(QStringLiteral("UPDATE variable SET type = 'texte' WHERE id = ?"), {t.age_});
+               });
+             },
+             [](Donnees&) {});
+       },
+       {&ville_, &avis_}, {&age_}},
+      {"recette abîmée puis réparée", rien,
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.transaction([&] {
+                 f.base().executer(QStringLiteral("UPDATE element SET contenu = '{' WHERE id = ?"),
+                                   {recettes::idRecette(t.double_)});
+               });
+             },
+             [](Donnees&) {});
+         EXPECT_FALSE(t.etat_->tableau()->ignores().isEmpty());
+         t.aCote([&](FichierProjet& f) { f.revenirAvant(t.derniereAction()); }, [](Donnees&) {});
+       },
+       {&age_, &ville_}, {}},
+  };
+  for (const Cas& c : cas) {
+    recommencer();
+    c.avant(*this);
+    const Tableau avant = *etat_->tableau();
+    if (c.echoue) {
+      EXPECT_THROW(c.operation(*this), ErreurDonnees) << c.nom;
+    } else {
+      c.operation(*this);
+    }
+    ASSERT_TRUE(etat_->tableau()) << c.nom;
+    const Tableau apres = *etat_->tableau();
+    const Tableau attendu = luEnEntier();
+    EXPECT_TRUE(apres == attendu) << c.nom;
+    EXPECT_EQ(apres.ignores(), attendu.ignores()) << c.nom;
+    EXPECT_EQ(apres.recettes().keys().size(), attendu.recettes().keys().size()) << c.nom;
+    for (const QString* id : c.gardees) EXPECT_TRUE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
+    for (const QString* id : c.relues) EXPECT_FALSE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
+  }
+}
+
+// A file replaced by an older copy of itself between two operations has
+// another history: the next reread reads every answer.
+TEST_F(RelectureDonnees, FichierRemplaceParUneCopiePlusAncienne) {
+  const QString copie = dossier_.filePath(QStringLiteral("copie.tessamuro"));
+  ASSERT_TRUE(QFile::copy(chemin_, copie));
+  etat_->operer([&](Donnees& d) { importerUnePersonne(d); });
+  const Tableau avant = *etat_->tableau();
+  ASSERT_TRUE(QFile::remove(chemin_));
+  ASSERT_TRUE(QFile::copy(copie, chemin_));
+  etat_->operer([&](Donnees& d) { d.choisirMesure(v(ville_), QStringLiteral("ordinale")); });
+  const Tableau attendu = luEnEntier();
+  EXPECT_TRUE(*etat_->tableau() == attendu);
+  EXPECT_EQ(etat_->tableau()->lignes().size(), 10u);
+  EXPECT_FALSE(memesValeurs(avant, *etat_->tableau(), age_));
+}
+
+// Stored filters touch no answer: an operation after them still keeps the
+// answer columns.
+TEST_F(RelectureDonnees, FiltresPuisOperation) {
+  etat_->ajouterFiltre(std::make_shared<FiltreModalites>(ville_, QStringList{QStringLiteral("1")}));
+  const Tableau avant = *etat_->tableau();
+  etat_->operer([&](Donnees& d) { d.choisirMesure(v(ville_), QStringLiteral("ordinale")); });
+  EXPECT_TRUE(*etat_->tableau() == luEnEntier());
+  EXPECT_TRUE(memesValeurs(avant, *etat_->tableau(), age_));
+}
+
+}  // namespace
+}  // namespace tessamuro
