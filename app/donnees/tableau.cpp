@@ -42,27 +42,22 @@ std::optional<ValeurDonnee> nombreDuTexte(const QString& stocke) {
 
 // --- Content ---------------------------------------------------------------
 
-namespace {
-
-const std::shared_ptr<std::vector<ValeurDonnee>>& colonneVide() {
-  static const auto vide = std::make_shared<std::vector<ValeurDonnee>>();
-  return vide;
-}
-
-}  // namespace
-
-ColonneValeurs::ColonneValeurs() : valeurs_(colonneVide()) {}
-
 ColonneValeurs::ColonneValeurs(std::vector<ValeurDonnee> valeurs)
     : valeurs_(std::make_shared<std::vector<ValeurDonnee>>(std::move(valeurs))) {}
 
+const std::vector<ValeurDonnee>& ColonneValeurs::vecteur() const {
+  static const std::vector<ValeurDonnee> vide;
+  return valeurs_ ? *valeurs_ : vide;
+}
+
 std::vector<ValeurDonnee>& ColonneValeurs::modifier() {
-  if (valeurs_.use_count() > 1) valeurs_ = std::make_shared<std::vector<ValeurDonnee>>(*valeurs_);
+  if (!valeurs_) valeurs_ = std::make_shared<std::vector<ValeurDonnee>>();
+  else if (valeurs_.use_count() > 1) valeurs_ = std::make_shared<std::vector<ValeurDonnee>>(*valeurs_);
   return *valeurs_;
 }
 
 void ColonneValeurs::allonger(std::size_t taille) {
-  if (valeurs_->size() < taille) modifier().resize(taille);
+  if (size() < taille) modifier().resize(taille);
 }
 
 ContenuTableau::ContenuTableau(QList<Variable> vs, QHash<QString, QString> ms, QHash<QString, RecettePtr> rs)

@@ -27,15 +27,15 @@ enum class Normalisation { liste, nombre, code, texte };
 // Read as the vector it holds; changed only while its table is being made.
 class ColonneValeurs {
  public:
-  ColonneValeurs();
+  ColonneValeurs() = default;
   explicit ColonneValeurs(std::vector<ValeurDonnee> valeurs);
 
   const ValeurDonnee& operator[](std::size_t place) const { return (*valeurs_)[place]; }
-  std::size_t size() const { return valeurs_->size(); }
-  bool empty() const { return valeurs_->empty(); }
-  auto begin() const { return valeurs_->cbegin(); }
-  auto end() const { return valeurs_->cend(); }
-  operator const std::vector<ValeurDonnee>&() const { return *valeurs_; }
+  std::size_t size() const { return valeurs_ ? valeurs_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  auto begin() const { return vecteur().cbegin(); }
+  auto end() const { return vecteur().cend(); }
+  operator const std::vector<ValeurDonnee>&() const { return vecteur(); }
   // Whether both hold the very same values (a column taken, not read again).
   bool partageAvec(const ColonneValeurs& autre) const { return valeurs_ == autre.valeurs_; }
 
@@ -46,7 +46,9 @@ class ColonneValeurs {
   void allonger(std::size_t taille);
 
  private:
-  std::shared_ptr<std::vector<ValeurDonnee>> valeurs_;
+  const std::vector<ValeurDonnee>& vecteur() const;
+
+  std::shared_ptr<std::vector<ValeurDonnee>> valeurs_;  // none for a column without places
 };
 
 struct ContenuTableau {

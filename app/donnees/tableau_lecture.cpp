@@ -95,6 +95,17 @@ QHash<QString, RecettePtr> lireRecettes(FichierProjet& f, const QList<Variable>&
   QHash<QString, Json> elements;
   for (auto& [id, contenu] : f.elements(QStringLiteral("recette")))
     if (!elements.contains(id)) elements.insert(id, std::move(contenu));
+  // The identifiers of the elements that may be recipes, of any genre and
+  // content, in one look-up rather than one per variable.
+  const QString prefixe = recettes::idRecette(QString());
+  QString apres = prefixe;  // the first text after every one that starts so
+  apres.back() = QChar(apres.back().unicode() + 1);
+  QSet<QString> presents;
+  {
+    auto r = f.base().preparer(QStringLiteral("SELECT id FROM element WHERE id >= ? AND id < ?"));
+    r.lierTout({prefixe, apres});
+    while (r.suivante()) presents.insert(r.texte(0));
+  }
   QHash<QString, RecettePtr> recettes;
   for (const Variable& v : variables) {
     const QString id = recettes::idRecette(v.id);
@@ -103,7 +114,7 @@ QHash<QString, RecettePtr> lireRecettes(FichierProjet& f, const QList<Variable>&
       if (trouve == elements.cend()) {
         // The list leaves out a content that is no JSON object; asking for it
         // says so (and an element of another genre is no recipe).
-        f.element(id);
+        if (presents.contains(id)) f.element(id);
         continue;
       }
       if (RecettePtr r = RecetteVariable::lire(*trouve)) recettes.insert(v.id, std::move(r));

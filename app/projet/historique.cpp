@@ -526,7 +526,12 @@ constexpr const char* kTablesReponses = "nom_table IN ('repondant', 'reponse')";
 
 Repere reperer(sqlite::Connexion& base) {
   Repere r;
-  r.dernier = base.valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_inverse")).entier();
+  // The numbers' counter, not the newest row: filing an action drops rows
+  // that restore a row already restored, the newest among them.
+  r.dernier = base.valeur(QStringLiteral(
+                              "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'historique_inverse'), 0), "
+                              "coalesce((SELECT max(id) FROM historique_inverse), 0))"))
+                  .entier();
   // Scanned from the newest: the statements of an import of answers stand
   // together, and the few of later actions come before them.
   r.dernierReponses =

@@ -33,13 +33,14 @@ struct ActionHistorique {
 namespace tessamuro::historique {
 
 // Where the file stood at a moment, for telling afterwards whether the
-// respondents or their answers may have changed since: the newest reversing
-// statement, the newest one about table repondant or reponse, and the time
-// of the last change. Every change of a followed table while the history is
-// on adds a statement under a number never used before, and an undo removes
-// the newest statements: the numbers say what happened in between.
+// respondents or their answers may have changed since: the highest number a
+// reversing statement was given, the newest statement about table repondant
+// or reponse, and the time of the last change. Every change of a followed
+// table while the history is on adds a statement under a number never used
+// before, and an undo removes the newest statements: the numbers say what
+// happened in between.
 struct Repere {
-  qint64 dernier = 0;           // 0: no statement
+  qint64 dernier = 0;           // 0: no statement ever
   qint64 dernierReponses = 0;   // 0: none about respondents or answers
   QString modifieLe;
 

@@ -33,10 +33,16 @@ Variable lireVariable(const sqlite::Requete& r) {
                   .question = r.texte(5)};
 }
 
-QList<Modalite> modalitesDe(sqlite::Connexion& base, const QString& variableId) {
-  QList<Modalite> modalites;
-  auto r = base.preparer(QStringLiteral(
+sqlite::Requete lectureModalites(sqlite::Connexion& base) {
+  return base.preparer(QStringLiteral(
       "SELECT code, libelle, non_reponse FROM modalite WHERE variable_id = ? ORDER BY position"));
+}
+
+// Through a statement prepared once: a survey of 6,000 variables would
+// otherwise prepare one for each.
+QList<Modalite> modalitesDe(sqlite::Requete& r, const QString& variableId) {
+  QList<Modalite> modalites;
+  r.reinitialiser();
   r.lier(1, variableId);
   while (r.suivante()) modalites.append({r.texte(0), r.texte(1), r.entier(2) != 0});
   return modalites;
@@ -69,7 +75,8 @@ QList<Variable> Variables::variables() {
                             QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
     while (r.suivante()) liste << lireVariable(r);
   }
-  for (Variable& v : liste) v.modalites = modalitesDe(base_, v.id);
+  sqlite::Requete modalites = lectureModalites(base_);
+  for (Variable& v : liste) v.modalites = modalitesDe(modalites, v.id);
   return liste;
 }
 
@@ -81,7 +88,10 @@ std::optional<Variable> Variables::variable(const QString& id) {
     r.lier(1, id);
     if (r.suivante()) v = lireVariable(r);
   }
-  if (v) v->modalites = modalitesDe(base_, v->id);
+  if (v) {
+    sqlite::Requete modalites = lectureModalites(base_);
+    v->modalites = modalitesDe(modalites, v->id);
+  }
   return v;
 }
 

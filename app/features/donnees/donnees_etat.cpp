@@ -26,10 +26,11 @@ bool recetteOuFiltreIgnore(const QList<ElementIgnore>& ignores) {
 
 // The table just replaced (gigabytes for a large survey) was freed in
 // blocks spread over the heaps of the threads that read it; handed back to
-// the system at once, it does not add up from one reread to the next.
+// the system at once, it does not add up from one reread to the next. A
+// worker does it: after gigabytes freed it takes a few hundred milliseconds.
 void rendreLaMemoire() {
 #if defined(__GLIBC__)
-  malloc_trim(0);
+  if (QThreadPool* travailleurs = QThreadPool::globalInstance()) travailleurs->start([] { malloc_trim(0); });
 #endif
 }
 

@@ -5,6 +5,10 @@
 #include "projet/historique.h"
 #include "projet/variables.h"
 
+#include <QFile>
+
+#include <functional>
+
 namespace tessamuro::essais {
 namespace {
 
@@ -128,6 +132,61 @@ TEST_F(Historique, UneSuppressionEnCascadeRevientAvecSesEnfants) {
   f_->transaction([&] { base().executer(QStringLiteral("DELETE FROM repondant")); });
   f_->revenirAvant(f_->modifications().first().id);
   EXPECT_EQ(valeur(QStringLiteral("SELECT valeur FROM reponse")), "texte avec ' apostrophe");
+}
+
+// Whether the respondents or answers may have changed since a mark, as the
+// data state asks before keeping the answer columns of its table.
+TEST_F(Historique, UnRepereDitSiLesReponsesOntPuChanger) {
+  auto executer = [&](const char* sql) { base().executer(QString::fromUtf8(sql)); };
+  const struct {
+    const char* nom;
+    std::function<void()> changement;
+    bool changees;
+  } cas[] = {
+      {"rien", [] {}, false},
+      {"variable renommée", [&] { f_->transaction([&] { executer("UPDATE variable SET nom = 'q2' WHERE id = 'v'"); }); },
+       false},
+      {"élément écrit",
+       [&] {
+         f_->transaction([&] {
+           executer("INSERT INTO element (id, genre, contenu, cree_le, modifie_le) VALUES ('e', 'mesures', '{}', 't', 't')");
+         });
+       },
+       false},
+      {"réponse changée", [&] { f_->transaction([&] { executer("UPDATE reponse SET valeur = 5"); }); }, true},
+      {"réponse ajoutée sans action rangée",
+       [&] { executer("INSERT INTO reponse (repondant_id, variable_id, rang, valeur, modifie_le) VALUES ('r', 'v', 1, 2, 't')"); },
+       true},
+      {"répondant supprimé", [&] { f_->transaction([&] { executer("UPDATE repondant SET supprime_le = 't'"); }); }, true},
+      {"variable retirée avec ses réponses", [&] { f_->transaction([&] { executer("DELETE FROM variable"); }); }, true},
+      {"réponse changée puis défaite",
+       [&] {
+         f_->transaction([&] { executer("UPDATE reponse SET valeur = 5"); });
+         f_->revenirAvant(f_->modifications().first().id);
+       },
+       false},
+      {"la saisie des réponses défaite", [&] { f_->revenirAvant(f_->modifications().first().id); }, true},
+      {"historique effacé", [&] { executer("DELETE FROM historique_inverse"); }, true},
+      {"historique arrêté", [&] { executer("UPDATE historique_etat SET actif = 0"); }, true},
+      {"déclencheur ôté", [&] { executer("DROP TRIGGER historique_reponse_update"); }, true},
+  };
+  for (const auto& c : cas) {
+    f_.reset();
+    QFile::remove(c_);
+    SetUp();
+    executer("INSERT INTO variable (id, nom, type, position, modifie_le) VALUES ('v', 'q1', 'nombre', 0, 't')");
+    f_->modifications();
+    f_->transaction([&] {
+      executer("INSERT INTO repondant (id, numero, origine, cree_le, modifie_le) VALUES ('r', 1, 'saisie', 't', 't')");
+      executer("INSERT INTO reponse (repondant_id, variable_id, valeur, modifie_le) VALUES ('r', 'v', 4, 't')");
+    });
+    f_->modifications();
+    const historique::Repere avant = historique::reperer(base());
+    EXPECT_GT(avant.dernierReponses, 0) << c.nom;
+    EXPECT_FALSE(historique::reponsesChangeesDepuis(base(), avant)) << c.nom;
+    c.changement();
+    EXPECT_EQ(historique::reponsesChangeesDepuis(base(), avant), c.changees) << c.nom;
+  }
 }
 
 TEST_F(Historique, DeuxRangementsProchesSurLesMemesTablesSeFondent) {

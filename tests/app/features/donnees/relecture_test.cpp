@@ -265,9 +265,13 @@ TEST_F(RelectureDonnees, FichierRemplaceParUneCopiePlusAncienne) {
 }
 
 // Stored filters touch no answer: an operation after them still keeps the
-// answer columns.
+// answer columns. (Two writes of the filters in a row are filed as one
+// action, which drops the second one's restoring statement.)
 TEST_F(RelectureDonnees, FiltresPuisOperation) {
-  etat_->ajouterFiltre(std::make_shared<FiltreModalites>(ville_, QStringList{QStringLiteral("1")}));
+  const FiltrePtr filtre = std::make_shared<FiltreModalites>(ville_, QStringList{QStringLiteral("1")});
+  etat_->ajouterFiltre(filtre);
+  etat_->ajouterFiltre(std::make_shared<FiltreRenseignee>(age_, true));
+  etat_->retirerFiltre(filtre);
   const Tableau avant = *etat_->tableau();
   etat_->operer([&](Donnees& d) { d.choisirMesure(v(ville_), QStringLiteral("ordinale")); });
   EXPECT_TRUE(*etat_->tableau() == luEnEntier());
