@@ -36,8 +36,6 @@ class ColonneValeurs {
   auto begin() const { return vecteur().cbegin(); }
   auto end() const { return vecteur().cend(); }
   operator const std::vector<ValeurDonnee>&() const { return vecteur(); }
-  // Whether both hold the very same values (a column taken, not read again).
-  bool partageAvec(const ColonneValeurs& autre) const { return valeurs_ == autre.valeurs_; }
 
   // For the table being made: the values to write, copied first when another
   // table holds them too.
