@@ -159,11 +159,30 @@ void placerLignes(ContenuTableau& contenu, const QStringList& ids, const QList<R
   contenu.ajouterLignes(std::move(comptes), places);
 }
 
+// Gives each category code the very characters of the same code of the
+// variable in `avant`: the answer columns taken from `avant` hold those
+// texts, and the counts tell a code by the address of its characters.
+void partagerCodes(QList<Variable>& variables, const ContenuTableau& avant) {
+  for (Variable& v : variables) {
+    const qsizetype k = avant.colonnes.value(v.id, -1);
+    if (k < 0) continue;
+    const QList<Modalite>& anciennes = avant.variables.at(k).modalites;
+    const auto& places = avant.codes[std::size_t(k)];
+    for (Modalite& m : v.modalites) {
+      const qsizetype p = places.value(m.code, -1);
+      if (p >= 0) m.code = anciennes.at(p).code;
+    }
+  }
+}
+
 // A content without rows: the live variables, the recipes of derived
 // variables and the stored levels; the variables left without values (a
-// damaged recipe) in `sansValeur`.
-std::shared_ptr<ContenuTableau> lireDefinitions(FichierProjet& f, QSet<QString>& sansValeur) {
+// damaged recipe) in `sansValeur`. The category codes share the characters
+// of those of `avant`, when given.
+std::shared_ptr<ContenuTableau> lireDefinitions(FichierProjet& f, QSet<QString>& sansValeur,
+                                                const ContenuTableau* avant = nullptr) {
   QList<Variable> variables = f.variables();
+  if (avant) partagerCodes(variables, *avant);
   QList<ElementIgnore> ignores;
   QHash<QString, RecettePtr> recettes = lireRecettes(f, variables, ignores, sansValeur);
   QHash<QString, QString> mesures = lireMesures(f, ignores);
@@ -228,7 +247,7 @@ Tableau Tableau::lire(FichierProjet& f) {
 Tableau Tableau::relire(FichierProjet& f, const Tableau& avant) {
   const ContenuTableau& ancien = *avant.contenu_;
   QSet<QString> sansValeur;
-  std::shared_ptr<ContenuTableau> contenu = lireDefinitions(f, sansValeur);
+  std::shared_ptr<ContenuTableau> contenu = lireDefinitions(f, sansValeur, &ancien);
 
   // A column read the same way from the same answers holds the same values.
   std::vector<ColonneLue> aLire;

@@ -274,8 +274,15 @@ TEST_F(RelectureDonnees, FiltresPuisOperation) {
   etat_->retirerFiltre(filtre);
   const Tableau avant = *etat_->tableau();
   etat_->operer([&](Donnees& d) { d.choisirMesure(v(ville_), QStringLiteral("ordinale")); });
-  EXPECT_TRUE(*etat_->tableau() == luEnEntier());
-  EXPECT_TRUE(memesValeurs(avant, *etat_->tableau(), age_));
+  const Tableau& apres = *etat_->tableau();
+  EXPECT_TRUE(apres == luEnEntier());
+  EXPECT_TRUE(memesValeurs(avant, apres, age_));
+  // A code kept in a column shares its characters with the new table's
+  // category, as after a whole read (the counts rely on it to go fast).
+  const ValeurDonnee& code = apres.lignes().front().valeur(ville_);
+  const Modalite* m = apres.modalite(*apres.variable(ville_), code);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(code.texte().constData(), m->code.constData());
 }
 
 }  // namespace
