@@ -5,6 +5,7 @@
 #include "features/projet/projet_page.h"
 
 #include "page_projet_essais.h"
+#include "qt/verrou_externe.h"
 
 #include "design/alerte.h"
 #include "design/barres.h"
@@ -591,19 +592,24 @@ TEST_F(Etapes, LeCodageRouvertPendantUnImportLitApresLui) {
     auto* onglets = page->findChild<TmOnglets*>(QStringLiteral("onglets"));
     return onglets ? onglets->onglets().value(7) : nullptr;
   };
+  const auto retour = [&] { return page->findChild<TmBoutonIcone*>(QStringLiteral("retour-analyse")); };
   ASSERT_NE(ongletCodage(), nullptr);
   QTest::mouseClick(ongletCodage(), Qt::LeftButton);
-  attendreQue([&] { return page->codage() && !page->codage()->chargement(); });
+  // The corpus read, and the screen built again over it.
+  attendreQue([&] { return page->codage() && !page->codage()->chargement() && retour(); });
   ASSERT_NE(page->codage(), nullptr);
   ASSERT_EQ(page->codage()->documents().size(), 1);
 
   ProjetQda qda;
   qda.codes = {{"g", "Espoir", "", std::nullopt}};
   qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  // The import waits for the file as long as the test holds it.
+  const essais::AttenteVerrou longue(std::chrono::seconds(60));
   FichierProjet autre = FichierProjet::ouvrir(chemin_);
   autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
   QCoro::Task<std::optional<ResultatImportQda>> import = page->codage()->importerQda(qda);
-  QTest::mouseClick(page->findChild<TmBoutonIcone*>(QStringLiteral("retour-analyse")), Qt::LeftButton);
+  ASSERT_NE(retour(), nullptr);
+  QTest::mouseClick(retour(), Qt::LeftButton);
   QTest::qWait(50);
   ASSERT_EQ(page->codage(), nullptr);
   ASSERT_NE(ongletCodage(), nullptr);
