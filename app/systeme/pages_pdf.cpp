@@ -249,10 +249,11 @@ QCoro::Task<QList<QByteArray>> pagesHorsProcessus(QString programme, QByteArray 
   QObject::connect(&total, &QTimer::timeout, &processus, arreter);
   QObject::connect(&processus, &QProcess::readyReadStandardOutput, &processus, [&] {
     const qsizetype avant = flux.pages().size();
+    const bool compte = flux.nombre().has_value();
     if (!flux.recevoir(processus.readAllStandardOutput())) {
       rompu = true;
       processus.kill();
-    } else if (flux.pages().size() > avant) {
+    } else if (flux.pages().size() > avant || (!compte && flux.nombre())) {
       page.start(delaiParPage);
     }
   });
@@ -265,7 +266,7 @@ QCoro::Task<QList<QByteArray>> pagesHorsProcessus(QString programme, QByteArray 
 #ifdef Q_OS_WIN
   const Travail travail(processus);
 #endif
-  page.start(delaiParPage);
+  page.start(delaiOuverture);
   total.start(delaiTotal);
   const bool demarre = co_await fin->attendre();
   page.stop();

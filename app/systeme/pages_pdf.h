@@ -7,7 +7,8 @@
 // back over its standard output; a program stopped at its bounds is a
 // document refused, and the program runs on.
 // Rules kept: at most pagesMax pages per document (more are refused before
-// any is rendered); no page rendered in more than delaiParPage; the helper's
+// any is rendered); the page count told within delaiOuverture, then no page
+// rendered in more than delaiParPage; the helper's
 // address space at most memoireMax (under the sanitizers, whose shadow memory
 // needs terabytes of address space, its resident memory instead); the
 // pictures received at most octetsMax together; nothing partial is returned.
@@ -34,6 +35,10 @@ inline constexpr int pagesMax = 200;
 inline constexpr std::int64_t memoireMax = std::int64_t{512} << 20;
 // A scanned page renders in a fraction of a second.
 inline constexpr std::chrono::seconds delaiParPage{4};
+// The helper's start and the document's opening, until it tells the page
+// count: loading Qt takes seconds on a busy machine, and a document too slow
+// to open is still bounded by this.
+inline constexpr std::chrono::seconds delaiOuverture{20};
 // A page picture, and all of them: 200 scanned pages at 150 dpi take about
 // 300 MiB.
 inline constexpr std::int64_t octetsPageMax = std::int64_t{64} << 20;

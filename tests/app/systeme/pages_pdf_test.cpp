@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -167,6 +168,21 @@ TEST_F(PagesHorsProcessus, UnePageTropLourdeArreteLAideEtLeProgrammeContinue) {
   EXPECT_FALSE(copieLaissee());
   // The next document is read as if nothing had happened.
   EXPECT_EQ(rendre(pages(1)).size(), 1);
+}
+
+// A helper slow to start (Qt loaded on a busy machine) is not a page too
+// heavy: the time of a page counts from the document's opening.
+TEST_F(PagesHorsProcessus, UneAideLenteADemarrerRendSesPages) {
+  const QString lente = dossier_.filePath(QStringLiteral("lente.sh"));
+  QFile script(lente);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  const std::int64_t attente = pages_pdf::delaiParPage.count() + 2;
+  script.write("#!/bin/sh\nsleep " + QByteArray::number(attente) + "\nexec '" + programme().toUtf8() + "' \"$@\"\n");
+  script.close();
+  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_LT(attente, pages_pdf::delaiOuverture.count());
+  EXPECT_EQ(rendre(pages(2), lente).size(), 2);
+  EXPECT_FALSE(copieLaissee());
 }
 
 TEST_F(PagesHorsProcessus, SansAideOuSansDocumentRienNEstLu) {
