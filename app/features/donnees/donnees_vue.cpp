@@ -86,8 +86,11 @@ QString DonneesVue::nomAffiche(const Variable& v) { return NomsDeVariables::affi
 
 QString DonneesVue::texteCompte(qsizetype montrees, qsizetype total) {
   const QString n = QString::number(montrees), sur = QString::number(total);
-  if (AppLocalizations::of().francais()) return n + QStringLiteral(" lignes sur ") + sur;
-  return n + QStringLiteral(" of ") + sur + QStringLiteral(" rows");
+  // French keeps the singular for 0 and 1; English counts the rows of the
+  // table, never fewer than two there.
+  if (AppLocalizations::of().francais())
+    return n + (montrees < 2 ? QStringLiteral(" ligne sur ") : QStringLiteral(" lignes sur ")) + sur;
+  return n + QStringLiteral(" of ") + sur + (total == 1 ? QStringLiteral(" row") : QStringLiteral(" rows"));
 }
 
 DonneesVue::DonneesVue(DonneesEtat& etat, bool compact, Actions actions, QWidget* parent)

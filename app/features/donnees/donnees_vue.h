@@ -55,7 +55,7 @@ class DonneesVue : public QWidget {
 
   // The label of a variable when it is not blank, else its name.
   static QString nomAffiche(const Variable& variable);
-  // "2 lignes sur 10" / "2 of 10 rows".
+  // "2 lignes sur 10" / "2 of 10 rows"; "1 ligne sur 24" / "1 of 1 row".
   static QString texteCompte(qsizetype montrees, qsizetype total);
 
   // The parts shown now (null when not shown), for the tests and the benches.

@@ -95,7 +95,14 @@ TEST_F(VueDonnees, CompteDesLignes) {
   const struct { qsizetype montrees, total; QLocale::Language langue; const char* attendu; } cas[] = {
       {2, 10, QLocale::French, "2 lignes sur 10"},
       {2, 10, QLocale::English, "2 of 10 rows"},
-      {0, 0, QLocale::French, "0 lignes sur 0"},
+      {0, 0, QLocale::French, "0 ligne sur 0"},
+      {1, 24, QLocale::French, "1 ligne sur 24"},
+      {0, 24, QLocale::French, "0 ligne sur 24"},
+      {2, 2, QLocale::French, "2 lignes sur 2"},
+      {1, 24, QLocale::English, "1 of 24 rows"},
+      {0, 1, QLocale::English, "0 of 1 row"},
+      {1, 1, QLocale::English, "1 of 1 row"},
+      {0, 0, QLocale::English, "0 of 0 rows"},
       {12345, 100000, QLocale::English, "12345 of 100000 rows"},
   };
   for (const auto& c : cas) {
@@ -115,7 +122,7 @@ TEST_F(VueDonnees, FiltreSurVariableRetireeSansPuce) {
   etat_->ajouterFiltre(std::make_shared<FiltreRenseignee>(temporaire, true));
   auto v = vue();
   EXPECT_EQ(puces(*v), (QStringList{"ville : Abidjan", "Temporaire : réponse renseignée"}));
-  EXPECT_EQ(compte(*v), "0 lignes sur 10");  // nobody answered the temporary variable
+  EXPECT_EQ(compte(*v), "0 ligne sur 10");  // nobody answered the temporary variable
   avec([&](FichierProjet& f) { f.retirerVariable(temporaire); });
   etat_->relire();
   attendre();
@@ -157,7 +164,7 @@ TEST_F(VueDonnees, ToutMontrerVideLaRecherche) {
   EXPECT_EQ(etat_->recherche(), "introuvable");
   EXPECT_EQ(v->grille(), nullptr);
   ASSERT_NE(trouver<TmEtatVide>(*v, "sansCorrespondance"), nullptr);
-  EXPECT_EQ(compte(*v), "0 lignes sur 10");
+  EXPECT_EQ(compte(*v), "0 ligne sur 10");
   trouver<TmBouton>(*v, "toutMontrer")->click();
   attendre();
   EXPECT_EQ(v->recherche()->texte(), "");
@@ -166,7 +173,7 @@ TEST_F(VueDonnees, ToutMontrerVideLaRecherche) {
   EXPECT_EQ(trouver<TmEtatVide>(*v, "sansCorrespondance"), nullptr);
   essais::taper(champ, QStringLiteral("abîmée"));
   attendre();
-  EXPECT_EQ(compte(*v), "1 lignes sur 10");
+  EXPECT_EQ(compte(*v), "1 ligne sur 10");
 }
 
 TEST_F(VueDonnees, TroisTouchesSurLEnTete) {

@@ -151,7 +151,10 @@ TEST_F(SixMilleVariables, RechercheTapeeTouchePourTouche) {
   ASSERT_GT(attendues, 0);
   ASSERT_LT(attendues, repondants);
   EXPECT_EQ(etat_->lignes().size(), attendues);
-  EXPECT_EQ(compte(), QStringLiteral("%1 lignes sur %2").arg(attendues).arg(repondants));
+  EXPECT_EQ(compte(), QStringLiteral("%1 %2 sur %3")
+                          .arg(attendues)
+                          .arg(attendues == 1 ? QStringLiteral("ligne") : QStringLiteral("lignes"))
+                          .arg(repondants));
   // A text no row holds: the no-match panel, whose button shows everything.
   essais::frapper(QStringLiteral("zzz"));
   attendre();
