@@ -131,13 +131,6 @@ std::optional<EchecCreation> echecDeCreation(F&& creation) {
   }
 }
 
-// Opens and closes the file with this password: true when it opens.
-bool essayer(const QString& chemin, const QString& motDePasse) {
-  FichierProjet f = FichierProjet::ouvrir(chemin, motDePasse);
-  f.fermer();
-  return true;
-}
-
 }  // namespace
 
 // --- Set-up ------------------------------------------------------------------------------
@@ -337,19 +330,6 @@ QCoro::Task<Recu> ailleurs(std::function<void(Recu&)> travail) {
   co_return recu;
 }
 
-// A password tried on a worker: its key derivation, and the first check of a
-// large file, never hold the window. A refusal comes back as it was thrown.
-QCoro::Task<bool> essayerAilleurs(std::function<void()> essai) {
-  std::function<void(Recu&)> travail = [essai = std::move(essai)](Recu&) { essai(); };
-  const Recu r = co_await ailleurs(std::move(travail));
-  if (r.refus) throw ErreurProjet(*r.refus, QString());
-  co_return !r.erreurSysteme;
-}
-
-EssaiMotDePasseAilleurs essaiOuverture(const QString& chemin) {
-  return [chemin](QString m) { return essayerAilleurs([chemin, m] { essayer(chemin, m); }); };
-}
-
 }  // namespace
 
 QCoro::Task<> AccueilPage::recevoirFichier(QString chemin) {
@@ -368,7 +348,7 @@ QCoro::Task<> AccueilPage::recevoirFichier(QString chemin) {
   const Recu sonde = co_await ailleurs(std::move(sonder));
   if (!moi) co_return;
   if (sonde.refus == RaisonErreurProjet::protege) {
-    const auto motDePasse = demanderMotDePasse(essaiOuverture(chemin), QFileInfo(chemin).completeBaseName());
+    const auto motDePasse = demanderMotDePasse(protection_dialogues::essaiOuverture(chemin), QFileInfo(chemin).completeBaseName());
     if (!motDePasse || !moi) co_return;
   }
   // Any other refusal is met again, and reported, by the import.
@@ -427,7 +407,7 @@ void AccueilPage::ouvrir(const ResumeProjet& projet) {
   if (!codeDonne(projet) || !moi) return;
   if (projet.chiffre) {
     const QString chemin = projet.chemin;
-    const auto motDePasse = demanderMotDePasse(essaiOuverture(chemin), projet.nom);
+    const auto motDePasse = demanderMotDePasse(protection_dialogues::essaiOuverture(chemin), projet.nom);
     if (!motDePasse || !moi) return;
   }
   ouvrirPage({projet.chemin, false, simple(), {}});
@@ -487,11 +467,12 @@ void AccueilPage::ouvrirQuestionnaireSeul(const QString& chemin) {
 void AccueilPage::deverrouiller(const QString& chemin) {
   QPointer<AccueilPage> moi(this);
   const QString dossier = etat_->depot().dossier();
-  const auto motDePasse = demanderMotDePasse(
-      [dossier, chemin](QString m) {
-        return essayerAilleurs([dossier, chemin, m] { DepotProjets(dossier).deverrouiller(chemin, m); });
-      },
-      QFileInfo(chemin).completeBaseName());
+  // Tried on a worker: a key derivation, and the first check of a large
+  // file, never hold the window.
+  const auto motDePasse = demanderMotDePasse(protection_dialogues::essaiAilleurs([dossier, chemin](const QString& m) {
+                                               DepotProjets(dossier).deverrouiller(chemin, m);
+                                             }),
+                                             QFileInfo(chemin).completeBaseName());
   if (motDePasse && moi) etat_->charger();
 }
 

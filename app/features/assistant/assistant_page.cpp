@@ -72,7 +72,7 @@ void AssistantPage::installerDialogues() {
     return code_ouverture::demanderCodeOuverture(this, chemin, entrees_.compte, nom, std::move(verifier),
                                                  std::move(proprietaire));
   };
-  demanderMotDePasse = [this](std::function<bool(const QString&)> essai, const QString& nom) {
+  demanderMotDePasse = [this](EssaiMotDePasseAilleurs essai, const QString& nom) {
     return protection_dialogues::demanderMotDePasse(this, std::move(essai), nom);
   };
   demanderNom = [this](const QString& nom,
@@ -233,12 +233,11 @@ bool AssistantPage::avecProjet(const std::function<void(FichierProjet&, const Re
     codesDonnes_.insert(chemin);
   }
   if (resume->chiffre && !motsDePasse_.contains(chemin)) {
-    auto essai = [chemin](const QString& m) {
-      FichierProjet f = FichierProjet::ouvrir(chemin, m);
-      f.fermer();
-      return true;
-    };
-    const std::optional<QString> donne = demanderMotDePasse ? demanderMotDePasse(essai, resume->nom) : std::nullopt;
+    // What the worker learnt (the derived key, the file's check) serves the
+    // openings below.
+    const std::optional<QString> donne =
+        demanderMotDePasse ? demanderMotDePasse(protection_dialogues::essaiOuverture(chemin), resume->nom)
+                           : std::nullopt;
     if (!donne || !moi) return false;
     motsDePasse_.insert(chemin, *donne);
   }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "design/couche.h"
+#include "features/projet/protection_dialogues.h"
 #include "projet/resume_projet.h"
 #include "serveur/assistant_supabase.h"
 #include "serveur/ia.h"
@@ -106,9 +107,9 @@ class AssistantPage : public QWidget {
   std::function<bool(const QString& chemin, const QString& nom, std::function<bool(const QString&)> verifier,
                      std::optional<QString> proprietaire)>
       demanderCode;
-  // The password: the accepted one, or none when dismissed.
-  std::function<std::optional<QString>(std::function<bool(const QString&)> essai, const QString& nom)>
-      demanderMotDePasse;
+  // The password: the accepted one, or none when dismissed. Each password is
+  // tried on a worker (a key derivation, a first check of a large file).
+  std::function<std::optional<QString>(EssaiMotDePasseAilleurs essai, const QString& nom)> demanderMotDePasse;
   // The new project dialog (in its questionnaire mode when `questionnaire`):
   // the name and, in that mode, whether the questionnaire stands alone.
   std::function<std::optional<std::pair<QString, std::optional<bool>>>(const QString& nom, bool questionnaire)>

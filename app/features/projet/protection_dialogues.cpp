@@ -8,10 +8,15 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
+#include "projet/base_sqlite.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <filesystem>
 
@@ -308,6 +313,53 @@ bool ouvrirProtection(QWidget* parent, const QString& chemin) {
   ProtectionDialogue dialogue(chemin, parent);
   dialogue.exec();
   return dialogue.change();
+}
+
+namespace {
+
+// What a try on a worker found, and what its copy of the memory learnt.
+struct Essaye {
+  std::optional<RaisonErreurProjet> refus;
+  bool echec = false;
+  MemoireProjets memoire;
+};
+
+Essaye essayerSur(const std::function<void(const QString&)>& essai, const QString& motDePasse,
+                  MemoireProjets memoire) {
+  Essaye e;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      essai(motDePasse);
+    } catch (const ErreurProjet& erreur) {
+      e.refus = erreur.raison();
+    } catch (const sqlite::ErreurSqlite&) {
+      e.echec = true;
+    } catch (const std::filesystem::filesystem_error&) {
+      e.echec = true;
+    }
+  }
+  e.memoire = std::move(memoire);
+  return e;
+}
+
+// The coroutine's arguments are its own: nothing it uses belongs to the caller.
+QCoro::Task<bool> essayerAilleurs(std::function<void(const QString&)> essai, QString motDePasse) {
+  const Essaye e = co_await QtConcurrent::run(&essayerSur, std::move(essai), std::move(motDePasse),
+                                              MemoireProjets::copie());
+  MemoireProjets::courante().reprendre(e.memoire);
+  if (e.refus) throw ErreurProjet(*e.refus, QString());
+  co_return !e.echec;
+}
+
+}  // namespace
+
+EssaiMotDePasseAilleurs essaiAilleurs(std::function<void(const QString& motDePasse)> essai) {
+  return [essai = std::move(essai)](QString m) { return essayerAilleurs(essai, std::move(m)); };
+}
+
+EssaiMotDePasseAilleurs essaiOuverture(const QString& chemin) {
+  return essaiAilleurs([chemin](const QString& m) { FichierProjet::ouvrir(chemin, m).fermer(); });
 }
 
 }  // namespace protection_dialogues

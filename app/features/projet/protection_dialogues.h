@@ -100,6 +100,15 @@ std::optional<QString> demanderMotDePasse(QWidget* parent, EssaiMotDePasseAilleu
 // Shows the protection dialog; true when at least one change succeeded.
 bool ouvrirProtection(QWidget* parent, const QString& chemin);
 
+// A try run on a worker over a copy of the calling thread's memory of project
+// files, which is applied back once it ends (the key derived there, the
+// file's check, a password found wrong): `essai` throws to refuse. An
+// ErreurProjet comes back as it was thrown; a database or file-system error
+// counts as a wrong password.
+EssaiMotDePasseAilleurs essaiAilleurs(std::function<void(const QString& motDePasse)> essai);
+// So: opens and closes the project file at `chemin` with the password.
+EssaiMotDePasseAilleurs essaiOuverture(const QString& chemin);
+
 }  // namespace protection_dialogues
 
 }  // namespace tessamuro

@@ -16,6 +16,7 @@
 #include "design/formulaire.h"
 #include "design/theme.h"
 #include "features/ia/documents_ia_page.h"
+#include "features/projet/protection_dialogues.h"
 #include "l10n/app_localizations.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
@@ -30,11 +31,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // Last: its stand-in device shadows the device's name in this file.
 #include "banc_assistant.h"
@@ -315,6 +318,73 @@ TEST_F(PageAssistant, LeCodePuisLeMotDePasseSontDemandesUneFoisParEcran) {
   auto page = ouvrir(e);
   attendreQue([&] { return appels("envoyer").size() == 3; });
   EXPECT_EQ(dialogues, (QStringList{"code", "mot de passe"}));
+}
+
+// The screen's own password prompt tries each password on a worker, as the
+// home's does: the window goes on while a wrong password's key is derived
+// (the unlock button inactive meanwhile), the wrong password is said so under
+// the field, which keeps the keyboard and what was typed, and the right one
+// sends the request with the project's content.
+TEST_F(PageAssistant, LeMotDePasseEstEssayeHorsDeLaFenetre) {
+  const ResumeProjet p = creerProjet(QStringLiteral("Protégé"), {}, QStringLiteral("mot-secret"));
+  auto e = entrees();
+  e.chemin = p.chemin;
+  auto page = ouvrir(e);
+  page->demanderMotDePasse = [&page](EssaiMotDePasseAilleurs essai, const QString& nom) {
+    return protection_dialogues::demanderMotDePasse(page.get(), std::move(essai), nom);
+  };
+  struct Vu {
+    bool dialogue = false;
+    bool attenteTenue = false;  // still trying once the key is handled
+    bool boutonInactif = false;
+    bool essaye = false;
+    QString erreur;
+    bool focus = false;
+    QString texte;
+    int curseur = -1;
+  } vu;
+  // Driven from the prompt's own event loop, once it is up.
+  QTimer guet;
+  QObject::connect(&guet, &QTimer::timeout, [&vu, &guet] {
+    auto* d = qobject_cast<DemandeDialogue*>(QApplication::activeModalWidget());
+    if (!d) return;
+    guet.stop();
+    vu.dialogue = true;
+    auto* champ = qobject_cast<QLineEdit*>(d->champ()->editeur());
+    auto* deverrouiller = d->findChild<TmBouton*>(QStringLiteral("deverrouiller"));
+    if (!champ || !deverrouiller) return;
+    QTest::keyClicks(champ, QStringLiteral("faux-mot"));
+    QTest::keyClick(champ, Qt::Key_Return);
+    // Before the event loop runs again: a try made on the window's thread
+    // would be over already.
+    vu.attenteTenue = d->essaiEnCours();
+    vu.boutonInactif = !deverrouiller->isEnabled();
+    vu.essaye = QTest::qWaitFor([d] { return !d->essaiEnCours(); }, 20000);
+    vu.erreur = d->champ()->erreur();
+    vu.focus = champ->hasFocus();
+    vu.texte = champ->text();
+    vu.curseur = champ->cursorPosition();
+    // Typed over the wrong one, as a person corrects it.
+    QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(champ, QStringLiteral("mot-secret"));
+    QTest::keyClick(champ, Qt::Key_Return);
+  });
+  guet.start(10);
+  ASSERT_TRUE(page->projet());
+  ASSERT_TRUE(page->projet()->chiffre);
+  ecrire(*page, QStringLiteral("Résume le projet"));
+  envoyer(*page);
+  EXPECT_TRUE(vu.dialogue);
+  EXPECT_TRUE(vu.attenteTenue);
+  EXPECT_TRUE(vu.boutonInactif);
+  EXPECT_TRUE(vu.essaye);
+  EXPECT_EQ(vu.erreur, QStringLiteral("Ce mot de passe n'ouvre pas ce projet."));
+  EXPECT_TRUE(vu.focus);
+  EXPECT_EQ(vu.texte, QStringLiteral("faux-mot"));
+  EXPECT_EQ(vu.curseur, 8);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(appels("envoyer").size(), 1);
+  EXPECT_NE(appels("envoyer").first().dump().find("Protégé"), std::string::npos);
 }
 
 TEST_F(PageAssistant, UnCodeRefuseAuDepartNEnvoiePasLaPremiereDemande) {

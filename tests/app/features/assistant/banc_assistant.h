@@ -159,10 +159,9 @@ class PageAssistant : public ::testing::Test {
       dialogues << QStringLiteral("code");
       return codeDonne && verifier(*codeDonne) && !chemin.isEmpty();
     };
-    page->demanderMotDePasse = [this](std::function<bool(const QString&)> essai,
-                                      const QString&) -> std::optional<QString> {
+    page->demanderMotDePasse = [this](EssaiMotDePasseAilleurs essai, const QString&) -> std::optional<QString> {
       dialogues << QStringLiteral("mot de passe");
-      if (!motDePasseDonne || !essai(*motDePasseDonne)) return std::nullopt;
+      if (!motDePasseDonne || !QCoro::waitFor(essai(*motDePasseDonne))) return std::nullopt;
       return motDePasseDonne;
     };
     page->demanderNom = [this](const QString& nom, bool questionnaire) {
