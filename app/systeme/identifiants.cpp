@@ -5,7 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#if defined(Q_OS_LINUX)
+#include <pthread.h>
+#include <sys/random.h>
+#endif
 
 namespace tessamuro::identifiants {
 
@@ -27,24 +35,80 @@ std::string texteUuid(const std::uint8_t* octets) {
   return texte;
 }
 
+// Fills `octets` from the system's secure source. On Linux the kernel's
+// generator, read in large blocks: Qt's system generator asks the processor
+// (RDRAND) for every eight bytes, which costs about a microsecond each on
+// this kind of machine, a third of a second for an import of 100,000 rows.
+void tirer(std::uint8_t* octets, std::size_t taille) {
+#if defined(Q_OS_LINUX)
+  while (taille > 0) {
+    const ssize_t lu = getrandom(octets, taille, 0);
+    if (lu < 0) {
+      if (errno == EINTR) continue;
+      break;  // no such call (very old kernel): Qt's generator below
+    }
+    octets += lu;
+    taille -= std::size_t(lu);
+  }
+  if (taille == 0) return;
+#endif
+  std::array<quint32, 64> mots;
+  while (taille > 0) {
+    const std::size_t n = std::min(taille, sizeof mots);
+    QRandomGenerator::system()->fillRange(mots.data(), qsizetype(mots.size()));
+    std::memcpy(octets, mots.data(), n);
+    octets += n;
+    taille -= n;
+  }
+}
+
+// Random bytes drawn ahead, per thread. A process made by fork() must not
+// hand out the bytes its parent will also hand out: the child's copy of the
+// reserve is dropped (the counter changes in the child at every fork).
+std::atomic<std::uint64_t> fourches{0};
+
+struct Reserve {
+  static constexpr std::size_t taille = 4096;  // 256 identifiers
+  std::array<std::uint8_t, taille> octets{};
+  std::size_t pris = taille;
+  std::uint64_t fourche = 0;
+
+  const std::uint8_t* seize() {
+    const std::uint64_t maintenant = fourches.load(std::memory_order_relaxed);
+    if (pris + 16 > taille || fourche != maintenant) {
+      tirer(octets.data(), taille);
+      pris = 0;
+      fourche = maintenant;
+    }
+    const std::uint8_t* p = octets.data() + pris;
+    pris += 16;
+    return p;
+  }
+};
+
+Reserve& reserve() {
+#if defined(Q_OS_LINUX)
+  static const bool inscrit = [] {
+    pthread_atfork(nullptr, nullptr, [] { fourches.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)inscrit;
+#endif
+  thread_local Reserve r;
+  return r;
+}
+
 }  // namespace
 
 std::vector<std::string> nouveauxIdentifiants(std::size_t nombre) {
   std::vector<std::string> ids;
   ids.reserve(nombre);
-  // 4,096 identifiers (64 KiB of random bytes) per read of the system's source.
-  constexpr std::size_t parLecture = 4096;
-  std::vector<quint32> aleas(std::min(parLecture, nombre) * 4);
-  while (ids.size() < nombre) {
-    const std::size_t n = std::min(parLecture, nombre - ids.size());
-    QRandomGenerator::system()->fillRange(aleas.data(), qsizetype(n * 4));
-    const auto* octets = reinterpret_cast<const std::uint8_t*>(aleas.data());
-    for (std::size_t i = 0; i < n; ++i) ids.push_back(texteUuid(octets + 16 * i));
-  }
+  Reserve& r = reserve();
+  for (std::size_t i = 0; i < nombre; ++i) ids.push_back(texteUuid(r.seize()));
   return ids;
 }
 
-QString nouvelIdentifiant() { return QString::fromLatin1(nouveauxIdentifiants(1).front()); }
+QString nouvelIdentifiant() { return QString::fromLatin1(texteUuid(reserve().seize())); }
 
 bool estIdentifiant(const QString& texte) {
   static const QRegularExpression forme(
