@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,10 @@
 namespace tessamuro::historique {
 
 namespace {
+
+using Groupes = std::map<std::pair<std::string, std::string>, qint64>;  // table and operation to rows
+
+std::optional<qint64> choisirAction(sqlite::Connexion& base, const QString& maintenant, const Groupes& aVenir);
 
 const QString historiqueActif = QStringLiteral("(SELECT actif FROM historique_etat) = 1");
 
@@ -332,12 +337,35 @@ void AjoutsGroupes::reprendreDeclencheurs(bool actifs) {
 
 void AjoutsGroupes::terminer() {
   if (!groupes_) return;
+  // Filed at once into the action they belong to, with the statements
+  // pending before them: the same action as a filing at the closing would
+  // make, without moving each of these rows from the pending ones afterwards
+  // (an index entry each, half a second at 200,000 rows).
+  Groupes aVenir;
+  for (const auto& [table, dernier] : depuis_) {
+    aVenir[{table.toStdString(), "insert"}] =
+        base_.valeur(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE rowid > ?"), {dernier})
+            .entier();
+  }
+  std::optional<qint64> action;
+  base_.executer(QStringLiteral("SAVEPOINT rangement_groupe"));
+  try {
+    action = choisirAction(base_, fichier_projet::maintenant(), aVenir);
+  } catch (const sqlite::ErreurSqlite&) {
+    // Left pending, as a failed filing leaves them; the next one takes them.
+    base_.executer(QStringLiteral("ROLLBACK TO rangement_groupe"));
+  } catch (const ErreurProjet&) {
+    base_.executer(QStringLiteral("ROLLBACK TO rangement_groupe"));
+  }
+  base_.executer(QStringLiteral("RELEASE rangement_groupe"));
+  const sqlite::Valeur numero = action ? sqlite::Valeur(*action) : sqlite::Valeur();
   for (const auto& [table, dernier] : depuis_) {
     const QString expression = inverseInsertion(table, colonnesDe(base_, table), QString());
-    base_.executer(QStringLiteral("INSERT INTO historique_inverse (nom_table, operation, instruction) SELECT '") +
-                       table + QStringLiteral("', 'insert', ") + expression + QStringLiteral(" FROM ") + table +
-                       QStringLiteral(" WHERE rowid > ? ORDER BY rowid"),
-                   {dernier});
+    base_.executer(
+        QStringLiteral("INSERT INTO historique_inverse (action_id, nom_table, operation, instruction) SELECT ?, '") +
+            table + QStringLiteral("', 'insert', ") + expression + QStringLiteral(" FROM ") + table +
+            QStringLiteral(" WHERE rowid > ? ORDER BY rowid"),
+        {numero, dernier});
   }
   base_.executer(QStringLiteral("UPDATE historique_etat SET actif = 1"));
   groupes_ = false;
@@ -402,14 +430,20 @@ void retirerRestaurationsRedondantes(sqlite::Connexion& base, qint64 action) {
 
 }  // namespace
 
-void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
+namespace {
+
+// Files the pending statements, and `aVenir` more that the caller writes
+// next, into one action as rangerAction describes; returns that action, or
+// nothing when there is nothing to file.
+std::optional<qint64> choisirAction(sqlite::Connexion& base, const QString& maintenant, const Groupes& aVenir) {
   Json resume = Json::object();
+  bool restaurations = false;  // statements that set a row back among those filed now
   {
     // Counted here rather than by GROUP BY: after an import of millions of
     // answers SQLite would sort every pending row in its temporary store,
     // which is in memory (some 250 MB for 5,000,000 rows). The groups come
     // out in the same order, their names' bytes sorted as SQLite's BINARY.
-    std::map<std::pair<std::string, std::string>, qint64> groupes;
+    Groupes groupes = aVenir;
     sqlite::Requete enAttente = base.preparer(QStringLiteral(
         "SELECT nom_table, operation FROM historique_inverse WHERE action_id IS NULL"));
     qint64* dernier = nullptr;
@@ -424,14 +458,23 @@ void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
         dernier = &it->second;
         derniereTable = it->first.first;
         derniereOperation = it->first.second;
+        if (operation == "update") restaurations = true;
       }
       ++*dernier;
     }
-    for (const auto& [cle, n] : groupes)
+    for (const auto& [cle, n] : groupes) {
+      if (n == 0) continue;
       resume[json_souple::utf8(QString::fromUtf8(cle.first))][json_souple::utf8(QString::fromUtf8(cle.second))] = n;
+    }
   }
-  if (resume.empty()) return;
+  if (resume.empty()) return std::nullopt;
 
+  // An action's earlier rows were cleared of redundant restorations when they
+  // were filed: only new ones can be redundant.
+  const auto ranger = [&](qint64 id) {
+    base.executer(QStringLiteral("UPDATE historique_inverse SET action_id = ? WHERE action_id IS NULL"), {id});
+    if (restaurations) retirerRestaurationsRedondantes(base, id);
+  };
   sqlite::Requete derniere = base.preparer(
       QStringLiteral("SELECT id, date, resume FROM historique_action ORDER BY id DESC LIMIT 1"));
   if (derniere.suivante()) {
@@ -452,21 +495,23 @@ void rangerAction(sqlite::Connexion& base, const QString& maintenant) {
       }
       base.executer(QStringLiteral("UPDATE historique_action SET date = ?, resume = ? WHERE id = ?"),
                     {maintenant, json_souple::versTexte(resume), id});
-      base.executer(
-          QStringLiteral("UPDATE historique_inverse SET action_id = ? WHERE action_id IS NULL"), {id});
-      retirerRestaurationsRedondantes(base, id);
-      return;
+      ranger(id);
+      return id;
     }
   }
   base.executer(QStringLiteral("INSERT INTO historique_action (date, resume) VALUES (?, ?)"),
                 {maintenant, json_souple::versTexte(resume)});
   const qint64 nouvelle = base.valeur(QStringLiteral("SELECT last_insert_rowid()")).entier();
-  base.executer(QStringLiteral("UPDATE historique_inverse SET action_id = ? WHERE action_id IS NULL"), {nouvelle});
-  retirerRestaurationsRedondantes(base, nouvelle);
+  ranger(nouvelle);
   base.executer(QStringLiteral(
       "DELETE FROM historique_action WHERE id NOT IN "
       "(SELECT id FROM historique_action ORDER BY id DESC LIMIT 100)"));
+  return nouvelle;
 }
+
+}  // namespace
+
+void rangerAction(sqlite::Connexion& base, const QString& maintenant) { choisirAction(base, maintenant, {}); }
 
 QList<ActionHistorique> listerActions(sqlite::Connexion& base) {
   QList<ActionHistorique> actions;

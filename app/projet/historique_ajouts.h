@@ -16,8 +16,10 @@ namespace tessamuro::historique {
 // `terminer` the undo statements of every row added meanwhile to `tables`
 // are written in one statement per table, each with the very text its insert
 // trigger writes (a trigger run per row costs seconds at a hundred thousand
-// rows). They follow the table's rowids, so the rows of one table come
-// together rather than interleaved with those of the others; a return
+// rows), filed at once, with the statements pending before them, into the
+// action a filing would put them in (see rangerAction). They follow the
+// table's rowids, so the rows of one table come together rather than
+// interleaved with those of the others; a return
 // replays them in reverse all the same. Any other change of a followed table
 // in between goes through `avecDeclencheurs`. Inside the caller's
 // transaction: a failure before `terminer` rolls back the triggers' state too.

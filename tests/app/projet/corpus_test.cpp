@@ -278,6 +278,7 @@ TEST_F(Corpus, LImportSeReprendEnUneAction) {
       return lignes;
     };
     const QStringList avant = etat();
+    const qint64 dernierAvant = nombre(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_inverse"));
 
     ProjetQda qda;
     qda.codes = {{"g1", "PEUR", "", std::nullopt, "note de code"}, {"g2", "Espoir", "", std::nullopt}, {"g3", "Avenir", "", "g2"}};
@@ -297,8 +298,9 @@ TEST_F(Corpus, LImportSeReprendEnUneAction) {
     for (const Passage& x : f().passages())
       if (x.id != p.id) attendus << QStringLiteral("codage|DELETE FROM codage WHERE id = '%1'").arg(x.id);
     sqlite::Requete q = f().base().preparer(QStringLiteral(
-        "SELECT nom_table, instruction FROM historique_inverse WHERE action_id IS NULL AND operation = 'insert' AND "
+        "SELECT nom_table, instruction FROM historique_inverse WHERE id > ? AND operation = 'insert' AND "
         "nom_table <> 'memo'"));
+    q.lier(1, dernierAvant);
     while (q.suivante()) ecrits << q.texte(0) + u'|' + q.texte(1);
     attendus.sort();
     ecrits.sort();
@@ -319,6 +321,79 @@ TEST_F(Corpus, LImportSeReprendEnUneAction) {
 
     f().revenirAvant(actions.first().id);
     EXPECT_EQ(etat(), avant);
+  }
+}
+
+// The import's undo statements are filed into their action as the import
+// ends, where the filing at the file's closing would put them: with the
+// changes pending before it, into the newest action when it touched the same
+// tables less than a minute before, into a new one otherwise. The history listed is
+// the one the triggers give when they write every row (a file whose rowids
+// reached the end of their range), and a return before the first action
+// takes back all the imports brought.
+TEST_F(Corpus, LImportSeRangeCommeParLesDeclencheurs) {
+  ProjetQda premier;
+  premier.codes = {{"a", "Peur", "", std::nullopt}};
+  premier.sources = {{"Un", "Je crains.", {{0, 2, {"a"}, ""}}}};
+  ProjetQda second;  // the same tables as the first
+  second.codes = {{"b", "Espoir", "", std::nullopt}};
+  second.sources = {{"Deux", "J'espère.", {{0, 1, {"b"}, ""}}}, {"Trois", "Rien.", {{0, 4, {"b"}, ""}}}};
+  ProjetQda avecMemo = second;  // a table more: memo
+  avecMemo.codes[0].memo = QStringLiteral("note");
+  const struct {
+    const char* nom;
+    bool enAttente;      // a change left pending before the first import
+    bool vieux;          // the first import's action dated long ago
+    const ProjetQda* ensuite;
+    qsizetype actions;   // actions listed at the end, the one before the imports included
+  } cas[] = {
+      {"fondus en une action", false, false, &second, 2},
+      {"une minute plus tard", false, true, &second, 3},
+      {"d'autres tables", false, false, &avecMemo, 3},
+      {"avec un changement en attente", true, false, &second, 2},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<QList<ActionHistorique>> historiques;
+    for (const bool finDesRowids : {false, true}) {
+      SCOPED_TRACE(finDesRowids);
+      f_.reset();
+      f_.emplace(FichierProjet::creer(chemin(QStringLiteral("r%1%2.tessamuro").arg(c.nom).arg(finDesRowids)),
+                                      QStringLiteral("P")));
+      const DocumentCorpus d = f().ajouterDocument(QStringLiteral("Déjà là."), QStringLiteral("Avant"));
+      if (finDesRowids) {
+        f().base().executer(QStringLiteral("UPDATE historique_etat SET actif = 0"));
+        f().base().executer(QStringLiteral("UPDATE document SET rowid = 9223372036854775807"));
+        f().base().executer(QStringLiteral("UPDATE historique_etat SET actif = 1"));
+      }
+      f().modifications();
+      f().base().executer(QStringLiteral("UPDATE historique_action SET date = '2000-01-01T00:00:00.000000Z'"));
+      const qint64 avantTout = f().modifications().first().id;
+      const QList<DocumentCorpus> documentsAvant = f().documents();
+      if (c.enAttente) f().ajouterCode(QStringLiteral("Attente"), std::nullopt);
+      f().importerQda(premier);
+      f().modifications();  // as the closing of the file after an import files it
+      if (c.vieux) {
+        f().base().executer(QStringLiteral("UPDATE historique_action SET date = '2000-01-01T00:00:00.000000Z' "
+                                           "WHERE id = (SELECT max(id) FROM historique_action)"));
+      }
+      f().importerQda(*c.ensuite);
+      QList<ActionHistorique> actions = f().modifications();
+      EXPECT_EQ(actions.size(), c.actions);
+      EXPECT_EQ(nombre(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id IS NULL")), 0);
+      for (ActionHistorique& a : actions) a.id = 0, a.date = {};
+      historiques.push_back(actions);
+
+      f().revenirAvant(actions.size() > 1 ? f().modifications().at(actions.size() - 2).id : avantTout);
+      EXPECT_EQ(f().codes().size(), 0);
+      EXPECT_EQ(f().passages().size(), 0);
+      ASSERT_EQ(f().documents().size(), documentsAvant.size());
+      EXPECT_EQ(f().documents().first().id, d.id);
+      EXPECT_TRUE(f().memos(QStringLiteral("code")).isEmpty());
+    }
+    ASSERT_EQ(historiques.size(), 2u);
+    ASSERT_EQ(historiques[0].size(), historiques[1].size());
+    for (qsizetype i = 0; i < historiques[0].size(); ++i) EXPECT_EQ(historiques[0][i].resume, historiques[1][i].resume) << i;
   }
 }
 
