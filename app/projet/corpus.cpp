@@ -131,11 +131,14 @@ std::pair<QString, QString> Corpus::insererDocument(Ecritures& ecritures, const 
       .lierTout({id, t, o.genre, contenu, o.statut, o.langue, o.auteur, ouNul(o.pieceJointeId), ouNul(o.repondantId),
                  maintenant, maintenant})
       .executer();
-  inscrireAuJournal(ecritures.journal, QStringLiteral("document_ajoute"),
-                    Json{{"document", json_souple::utf8(id)},
-                         {"titre", json_souple::utf8(t)},
-                         {"genre", json_souple::utf8(o.genre)},
-                         {"caracteres", contenu.size()}});
+  // Built key by key: a braced list copies each of its values (some
+  // microseconds a document, a third of a second at 100,000).
+  Json detail = Json::object();
+  detail["document"] = json_souple::utf8(id);
+  detail["titre"] = json_souple::utf8(t);
+  detail["genre"] = json_souple::utf8(o.genre);
+  detail["caracteres"] = contenu.size();
+  inscrireAuJournal(ecritures.journal, QStringLiteral("document_ajoute"), detail);
   return {std::move(id), std::move(contenu)};
 }
 
@@ -470,13 +473,13 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
     // selections of one range, count once, and their memos add up rather
     // than overwrite one another. The selection's notes go to its first
     // passage, each coding's notes to the passage of its code.
-    QHash<QString, QString> crees;  // document, code and range to the passage
     for (const SourceQda& s : projet.sources) {
       const auto [documentId, texte] = insererDocument(ecritures, s.texte, s.nom, {});
       ++compte.documents;
       if (!s.memo.trimmed().isEmpty())
         ajouts.avecDeclencheurs([&] { definirMemo(QStringLiteral("document"), documentId, s.memo); });
       textes::Graphemes caracteres(texte);
+      QHash<QString, QString> crees;  // code and range to the passage, in this document
       for (const SelectionQda& sel : s.selections) {
         bool premier = true;
         for (qsizetype k = 0; k < sel.codes.size(); ++k) {
@@ -484,7 +487,7 @@ ResultatImportQda Corpus::importerQda(const ProjetQda& projet) {
           if (!parGuid.contains(guid) || sel.fin > texte.size()) continue;
           const QString codeId = parGuid.value(guid);
           const auto [debut, fin] = etendueCodee(caracteres, texte.size(), sel.debut, sel.fin);
-          const QString cle = documentId + u' ' + codeId + u' ' + QString::number(debut) + u' ' + QString::number(fin);
+          const QString cle = codeId + u' ' + QString::number(debut) + u' ' + QString::number(fin);
           QString& passage = crees[cle];
           const bool nouveau = passage.isEmpty();
           if (nouveau) passage = insererPassage(ecritures, codeId, documentId, debut, fin);
