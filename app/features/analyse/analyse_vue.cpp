@@ -17,6 +17,7 @@
 #include "design/theme.h"
 #include "donnees/donnees_textes.h"
 #include "echantillon/echantillon_textes.h"
+#include "features/donnees/donnees_dialogues.h"
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "moteur/analyse_textes.h"
@@ -348,12 +349,14 @@ void AnalyseVue::ajouterGroupes() {
 QWidget* AnalyseVue::etatVide() const {
   const DonneesEtat& d = etat_->etatDonnees();
   TmEtatVide* vide = nullptr;
-  if (!d.tableau()) {
+  if (d.chargement()) {
+    return donnees_dialogues::panneauLecture();
+  } else if (!d.tableau()) {
     vide = new TmEtatVide(QStringLiteral("error_outline"),
                           texteIu("Les données n'ont pas pu être lues. Réessayez.", "The data could not be read. Try again."));
     DonneesEtat* donnees = &etat_->etatDonnees();
     vide->setAction(bouton(texteIu("Réessayer", "Try again"), QStringLiteral("refresh"), QStringLiteral("reessayer"),
-                           [donnees] { donnees->relire(); }));
+                           [donnees] { donnees->relireAilleurs(); }));
   } else if (d.tableau()->variables().isEmpty() || d.tableau()->lignes().empty()) {
     vide = new TmEtatVide(QStringLiteral("query_stats"),
                           texteIu("Pas encore de données à analyser", "No data to analyse yet"));

@@ -5,7 +5,9 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/champ.h"
+#include "design/disposition.h"
 #include "design/genres.h"
+#include "design/indicateurs.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "donnees/donnees_textes.h"
@@ -22,6 +24,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QSet>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 #include <stdexcept>
@@ -57,6 +60,21 @@ TmEtatVide* panneauIllisible(std::function<void()> reessayer) {
   b->setAction(std::move(reessayer));
   vide->setAction(b);
   return vide;
+}
+
+QWidget* panneauLecture() {
+  using disposition::couche;
+  auto* c = disposition::colonne(TmEcart::normal, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large));
+  c->setObjectName(QStringLiteral("lecture"));
+  auto* roue = new TmRoue;
+  roue->setObjectName(QStringLiteral("lecture-roue"));
+  auto* t = new TmTexte(texteIu("Lecture des données…", "Reading the data…"), TmTypo::corps, TmCouleur::onSurfaceVariant);
+  t->setAlignement(Qt::AlignCenter);
+  couche(c)->addStretch(1);
+  couche(c)->addWidget(roue, 0, Qt::AlignHCenter);
+  couche(c)->addWidget(t);
+  couche(c)->addStretch(1);
+  return c;
 }
 
 bool numerique(const Variable& variable) {

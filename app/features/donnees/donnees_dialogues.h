@@ -44,6 +44,8 @@ void recouvrir(QWidget* page, QWidget* fenetre);
 // "Les données n'ont pas pu être lues. Réessayez." with a "Réessayer" button
 // that runs `reessayer`.
 TmEtatVide* panneauIllisible(std::function<void()> reessayer);
+// A wheel over "Lecture des données…": the data are being read on a worker.
+QWidget* panneauLecture();
 // Whether a variable is a number or a scale (bounds, classes).
 bool numerique(const Variable& variable);
 

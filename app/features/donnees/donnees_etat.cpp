@@ -3,10 +3,14 @@
 #include "l10n/texte_iu.h"
 #include "projet/erreur_fichier.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -61,6 +65,12 @@ bool reponsesChangees(FichierProjet& f, const historique::Repere& avant) {
 
 DonneesEtat::DonneesEtat(const QString& chemin, QObject* parent) : QObject(parent), chemin_(chemin) { relire(); }
 
+DonneesEtat::DonneesEtat(const QString& chemin, SurUnTravailleur, QObject* parent)
+    : QObject(parent), chemin_(chemin), chargement_(true) {
+  ++demandes_;
+  lireSurUnTravailleur();
+}
+
 QString DonneesEtat::texteFiltreNonEnregistre() {
   return texteIu("Le filtre n'a pas pu être enregistré. Réessayez.", "The filter could not be saved. Try again.");
 }
@@ -78,32 +88,92 @@ void DonneesEtat::relire() { relire(false); }
 
 bool DonneesEtat::commeLu(FichierProjet& f) const { return repere_ && reperer(f) == repere_; }
 
-void DonneesEtat::relire(bool apresAction) {
-  // Read into locals first: the rows shown point into the table, which must
-  // not change under them unless the whole read is taken.
+struct DonneesEtat::Lecture {
+  bool lu = false;
   std::optional<Tableau> tableau;
   std::optional<historique::Repere> repere;
   std::optional<QList<FiltrePtr>> filtres;
   std::optional<PlanEchantillon> plan;
   QList<ElementIgnore> ignores;
-  const bool lu = sansErreurDeFichier([&] {
-    avecFichier([&](FichierProjet& f) {
-      // Taken before the read: a change made during it shows at the next one.
-      repere = reperer(f);
-      // Reading every answer of a national survey takes seconds; after a
-      // change of the variables alone, the answer columns are kept.
-      if (apresAction && tableau_ && repere_ && repere && !reponsesChangees(f, *repere_))
-        tableau = Tableau::relire(f, *tableau_);
-      else
-        tableau = Tableau::lire(f);
-      ignores = tableau->ignores();
-      filtres = tableau::lireFiltres(f, &ignores);
-      plan = plan::lirePlan(f);
-    });
+};
+
+void DonneesEtat::lireDans(FichierProjet& f, Lecture& l, const Tableau* avant,
+                           const std::optional<historique::Repere>& repereAvant) {
+  // Taken before the read: a change made during it shows at the next one.
+  l.repere = reperer(f);
+  // Reading every answer of a national survey takes seconds; after a
+  // change of the variables alone, the answer columns are kept.
+  if (avant && repereAvant && l.repere && !reponsesChangees(f, *repereAvant))
+    l.tableau = Tableau::relire(f, *avant);
+  else
+    l.tableau = Tableau::lire(f);
+  l.ignores = l.tableau->ignores();
+  l.filtres = tableau::lireFiltres(f, &l.ignores);
+  l.plan = plan::lirePlan(f);
+}
+
+void DonneesEtat::relire(bool apresAction) {
+  // Read into locals first: the rows shown point into the table, which must
+  // not change under them unless the whole read is taken.
+  Lecture l;
+  l.lu = sansErreurDeFichier([&] {
+    avecFichier([&](FichierProjet& f) { lireDans(f, l, apresAction && tableau_ ? &*tableau_ : nullptr, repere_); });
   });
-  if (lu) {
-    tableau_ = std::move(tableau);
-    repere_ = repere;
+  prendre(std::move(l));
+}
+
+void DonneesEtat::relireAilleurs() {
+  ++demandes_;
+  if (!lectureAilleurs_) lireSurUnTravailleur();
+  if (!tableau_ && !chargement_) {
+    // Nothing to show meanwhile: the screens say that they read.
+    chargement_ = true;
+    emit changed();
+  }
+}
+
+QCoro::Task<> DonneesEtat::lireSurUnTravailleur() {
+  QPointer<DonneesEtat> moi(this);
+  lectureAilleurs_ = true;
+  const QString chemin = chemin_;
+  for (;;) {
+    const quint64 demande = demandes_, prises = prises_;
+    // A whole read, inside a copy of the memory of project files (the
+    // file's check, its password), handed back with what it learnt.
+    auto [lecture, memoire] = co_await QtConcurrent::run([chemin, memoire = MemoireProjets::copie()]() mutable {
+      auto l = std::make_shared<Lecture>();
+      {
+        const MemoireProjets::Portee portee(memoire);
+        try {
+          l->lu = sansErreurDeFichier(
+              [&] { FichierProjet::avec(chemin, [&](FichierProjet& f) { lireDans(f, *l, nullptr, std::nullopt); }); });
+        } catch (const std::exception&) {
+          // Out of memory, or any other failure: as a file that cannot be read.
+          l->lu = false;
+        }
+      }
+      return std::pair{std::move(l), std::move(memoire)};
+    });
+    // What the worker learnt of the file holds even when the state is gone.
+    MemoireProjets::courante().reprendre(memoire);
+    if (!moi) co_return;
+    // A read taken meanwhile on the window's thread is newer than this one,
+    // and answers the requests made before it.
+    const bool depassee = prises_ != prises;
+    if (demandes_ != demande && (!depassee || demandes_ != demandeServie_)) continue;
+    lectureAilleurs_ = false;
+    if (!depassee) prendre(std::move(*lecture));
+    co_return;
+  }
+}
+
+void DonneesEtat::prendre(Lecture l) {
+  ++prises_;
+  demandeServie_ = demandes_;
+  chargement_ = false;
+  if (l.lu) {
+    tableau_ = std::move(l.tableau);
+    repere_ = l.repere;
   } else {
     tableau_.reset();
     repere_.reset();
@@ -114,10 +184,10 @@ void DonneesEtat::relire(bool apresAction) {
   if (tableau_ && grand(*tableau_, cellulesDifferees_))
     QThreadPool::globalInstance()->start([t = *tableau_] { t.preparerRecherche(); });
   // What was read before a failure replaces the old value; the rest stays.
-  if (filtres) filtres_ = std::move(*filtres);
-  if (plan) plan_ = std::move(*plan);
+  if (l.filtres) filtres_ = std::move(*l.filtres);
+  if (l.plan) plan_ = std::move(*l.plan);
 
-  if (lu && recetteOuFiltreIgnore(ignores)) {
+  if (l.lu && recetteOuFiltreIgnore(l.ignores)) {
     message_ = MessageDonnees{texteElementAbime(), TmGenreAlerte::avertissement};
     messageAbime_ = true;
   } else if (messageAbime_) {

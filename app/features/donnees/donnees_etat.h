@@ -22,6 +22,8 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -48,8 +50,15 @@ class DonneesEtat : public QObject {
 
   // Reads the project at once.
   explicit DonneesEtat(const QString& chemin, QObject* parent = nullptr);
+  // Reads the project on a worker, so that a national survey's table (seconds
+  // to read) does not hold the window: chargement() until the read is taken.
+  struct SurUnTravailleur {};
+  DonneesEtat(const QString& chemin, SurUnTravailleur, QObject* parent = nullptr);
 
   const QString& chemin() const { return chemin_; }
+  // A read on a worker is under way and the state has no table yet: the
+  // screens say that they read the data, and offer nothing else.
+  bool chargement() const { return chargement_; }
   // None when the last read of the project file failed.
   const std::optional<Tableau>& tableau() const { return tableau_; }
   // The stored filters, in stored order; a new list at every change.
@@ -80,6 +89,11 @@ class DonneesEtat : public QObject {
   // a project or file-system error leaves no table (and no chosen column).
   // Forgets the chosen column when its variable is gone. Notifies.
   void relire();
+  // The same read on a worker: the state keeps what it holds, and shows,
+  // until the read is taken (then notifies). A read or an operation made
+  // meanwhile on the window's thread supersedes it; a newer request reads
+  // again once the running one ends.
+  void relireAilleurs();
   void fermerMessage();
 
   // Runs one data operation on the project file (opened, then closed also on
@@ -152,6 +166,14 @@ class DonneesEtat : public QObject {
   // Opens the project file, runs the action, closes the file on every path.
   void avecFichier(const std::function<void(FichierProjet&)>& action);
   void executer(const std::function<void(Donnees&)>& action);
+  // What one read of the project file gives.
+  struct Lecture;
+  static void lireDans(FichierProjet& fichier, Lecture& lecture, const Tableau* avant,
+                       const std::optional<historique::Repere>& repereAvant);
+  // Takes a read: the table (none after a failure), the filters and plan
+  // read, the message and choice that follow. Notifies.
+  void prendre(Lecture lecture);
+  QCoro::Task<> lireSurUnTravailleur();
   // Reads again; `apresAction` says that the file changed since the last read
   // by one action of this state alone, so that the answers need be read
   // again only when the history says they may have changed.
@@ -184,6 +206,11 @@ class DonneesEtat : public QObject {
   bool vueEnCours_ = false;   // a deferred view is asked for and not yet shown
   bool vueLancee_ = false;    // a worker is computing one
   quint64 demandeVue_ = 0;    // counts the views asked for
+  bool chargement_ = false;
+  bool lectureAilleurs_ = false;  // a worker reads the file
+  quint64 prises_ = 0;            // counts the reads taken
+  quint64 demandes_ = 0;          // counts the reads asked of a worker
+  quint64 demandeServie_ = 0;     // the last of them that a read taken since answers
 };
 
 }  // namespace tessamuro

@@ -172,9 +172,12 @@ void DonneesVue::reconstruire() {
   jeter(panneau_);
   panneau_ = nullptr;
   const std::optional<Tableau>& t = etat_->tableau();
-  if (!t) {
+  if (etat_->chargement()) {
+    panneau_ = donnees_dialogues::panneauLecture();
+  } else if (!t) {
+    // A national survey's table takes seconds to read: on a worker.
     TmEtatVide* vide = donnees_dialogues::panneauIllisible([e = etat_] {
-      if (e) e->relire();
+      if (e) e->relireAilleurs();
     });
     vide->setObjectName(QStringLiteral("erreur"));
     panneau_ = disposition::centre(vide, TmEcart::large);

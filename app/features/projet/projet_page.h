@@ -211,6 +211,11 @@ class ProjetPage : public QWidget {
   // --- Actions of the analysis step ----------------------------------------------------
   // Whether the analysis can run: a data table with rows and the engine.
   bool analysePossible() const;
+  // The data are being read on a worker, none shown yet: the data, analysis
+  // and report steps say so and offer nothing else.
+  bool donneesEnLecture() const;
+  // That view; the page is drawn again once the read is taken.
+  QWidget* vueLectureDonnees();
   // Whether the current result offers a chart.
   bool peutDessiner() const;
   void ouvrirCodage();
@@ -381,6 +386,7 @@ class ProjetPage : public QWidget {
   // Declared in this order so that the report state goes before the
   // analysis state, and both before the data state they follow.
   std::unique_ptr<DonneesEtat> donnees_;
+  bool lectureMontree_ = false;  // the picture shows the data being read
   std::unique_ptr<AnalyseEtat> analyse_;
   std::unique_ptr<RapportEtat> rapport_;
   std::unique_ptr<CodageEtat> codage_;

@@ -151,6 +151,7 @@ QWidget* ProjetPage::vueAnalyse(bool compact, bool simple) {
     if (donnees_ && donnees_->tableau()) p.tableau = std::make_shared<const Tableau>(*donnees_->tableau());
     return new CodageVue(std::move(p));
   }
+  if (donneesEnLecture()) return vueLectureDonnees();
   AnalyseVue::Actions a;
   a.voirDonnees = [this] { montrerEtape(ep::donnees); };
   a.ouvrirCodage = [this] { ouvrirCodage(); };

@@ -84,12 +84,22 @@ void ProjetPage::montrerEtape(int etape) {
   if (etape == ep::collecte) lireCollecte();
   if (etape >= ep::donnees) {
     if (!donnees_) {
-      donnees_ = std::make_unique<DonneesEtat>(entrees_.chemin);
+      // A national survey's table takes seconds to read: on a worker.
+      donnees_ = std::make_unique<DonneesEtat>(entrees_.chemin, DonneesEtat::SurUnTravailleur{});
       // The header's status line follows the data; the view follows it by itself.
       connect(donnees_.get(), &DonneesEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
-    } else {
+      // Once read, the step's view and its actions are made.
+      connect(donnees_.get(), &DonneesEtat::changed, this, [this] {
+        if (lectureMontree_ && !donneesEnLecture()) {
+          lectureMontree_ = false;
+          minuterie_->start();
+        }
+      });
+    } else if (!donnees_->chargement()) {
+      // What other steps wrote shows once read again, on a worker: the
+      // table shown stays meanwhile. A first read under way is recent enough.
       donnees_->fermerMessage();
-      donnees_->relire();
+      donnees_->relireAilleurs();
     }
   }
   if (etape == ep::analyse && !analyse_) {
@@ -194,7 +204,8 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
   if (etape_ == ep::analyse && analyse_) {
     actions << actionsAnalyse(compact);
   }
-  if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && entrees_.appareil && ep::peutExporter(monRole_)) {
+  if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && !donneesEnLecture() && entrees_.appareil &&
+      ep::peutExporter(monRole_)) {
     const QString pdf = texteIu("Exporter en PDF", "Export as PDF");
     const QString word = texteIu("Exporter en Word", "Export as Word");
     if (compact) {
@@ -212,7 +223,15 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
   return actions;
 }
 
+bool ProjetPage::donneesEnLecture() const { return donnees_ && donnees_->chargement(); }
+
+QWidget* ProjetPage::vueLectureDonnees() {
+  lectureMontree_ = true;
+  return donnees_dialogues::panneauLecture();
+}
+
 QWidget* ProjetPage::vueEtape(bool compact) {
+  if (etape_ >= ep::donnees && donneesEnLecture()) return vueLectureDonnees();
   switch (etape_) {
     case ep::collecte:
       return vueCollecte(compact);
@@ -268,7 +287,7 @@ std::optional<QList<Repondant>> ProjetPage::lireRepondants() {
 void ProjetPage::fermerEtRelire() {
   fermerPageOuverte();
   // Corrections made from a record show in the data.
-  if (donnees_) donnees_->relire();
+  if (donnees_) donnees_->relireAilleurs();
 }
 
 void ProjetPage::ouvrirCarte() {
@@ -317,7 +336,7 @@ void ProjetPage::ouvrirEchantillon() {
     planResume_ = lirePlan();
     if (etape_ == ep::collecte && !vueEnsemble_) montrerEtape(ep::collecte);
     else minuterie_->start();
-    if (donnees_) donnees_->relire();
+    if (donnees_) donnees_->relireAilleurs();
   });
   montrer(page);
 }
@@ -338,7 +357,7 @@ void ProjetPage::ouvrirPapier(const std::optional<QString>& repondant) {
     moi->fermerPageOuverte();
     // Sheets read on paper are new interviews and answers.
     moi->montrerEtape(ep::collecte);
-    if (moi->donnees_) moi->donnees_->relire();
+    if (moi->donnees_) moi->donnees_->relireAilleurs();
   });
   if (!page) return;
   montrer(page);
@@ -357,12 +376,12 @@ void ProjetPage::ouvrirAudios() {
 }
 
 QCoro::Task<> ProjetPage::importer() {
-  if (!donnees_ || !entrees_.appareil || !ep::modifie(monRole_)) co_return;
+  if (!donnees_ || donneesEnLecture() || !entrees_.appareil || !ep::modifie(monRole_)) co_return;
   co_await donnees_dialogues::ouvrirImport(this, *donnees_, *entrees_.appareil);
 }
 
 QCoro::Task<> ProjetPage::exporter() {
-  if (!donnees_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
+  if (!donnees_ || donneesEnLecture() || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
   // Named before the call: GCC 12 released a conditional's value built inside
   // an awaited call twice, and the project's name with it.
   const QString titre = resume_ ? resume_->nom : QString();
@@ -370,7 +389,7 @@ QCoro::Task<> ProjetPage::exporter() {
 }
 
 QCoro::Task<> ProjetPage::exporterRapport(bool word) {
-  if (!rapport_ || !resume_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
+  if (!rapport_ || donneesEnLecture() || !resume_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
   co_await rapport_page::exporterRapport(this, *rapport_, *entrees_.appareil, resume_->nom, word);
 }
 

@@ -100,7 +100,7 @@ EtatSimple ProjetSimple::etat() const {
   e.peutDessiner = page_.peutDessiner();
   e.graphiqueDonnees = page_.graphique_ && page_.graphique_->donnees().has_value();
   e.corpus = page_.codage_ && !page_.codage_->documents().isEmpty();
-  e.rapport = page_.rapport_ && page_.rapport_->rapport().has_value();
+  e.rapport = page_.rapport_ && page_.rapport_->rapport().has_value() && !page_.donneesEnLecture();
   return e;
 }
 
@@ -161,7 +161,7 @@ void ProjetSimple::executer(Commande c) {
     case Commande::saisir:
       return p.saisir();
     case Commande::nouvelleVariable:
-      if (p.donnees_) donnees_dialogues::ouvrirNouvelleVariable(&p, *p.donnees_);
+      if (p.donnees_ && !p.donneesEnLecture()) donnees_dialogues::ouvrirNouvelleVariable(&p, *p.donnees_);
       return;
     case Commande::garder:
       return p.garder();
@@ -222,7 +222,7 @@ void ProjetSimple::executer(Commande c) {
       p.exporter();
       return;
     case Commande::historique:
-      if (p.donnees_) donnees_dialogues::ouvrirHistorique(&p, *p.donnees_);
+      if (p.donnees_ && !p.donneesEnLecture()) donnees_dialogues::ouvrirHistorique(&p, *p.donnees_);
       return;
     case Commande::exporterGraphique:
       // Without chart data there is nothing to export.

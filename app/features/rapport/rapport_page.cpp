@@ -17,6 +17,7 @@
 #include "design/selecteur.h"
 #include "design/texte.h"
 #include "design/theme.h"
+#include "features/donnees/donnees_dialogues.h"
 #include "features/graphique/graphique_page.h"
 #include "features/ia/bouton_redaction.h"
 #include "features/ia/redaction_ia.h"
@@ -247,7 +248,10 @@ QWidget* RapportVue::construire() {
   if (!etat_) return reconstruction_->contenu();
   const std::optional<SectionRapport> choisie = etat_->section();
   QWidget* nouveau = nullptr;
-  if (etat_->echec() && !etat_->rapport()) {
+  if (etat_->donnees() && etat_->donnees()->chargement()) {
+    // The report is composed on the table: it waits for it.
+    nouveau = donnees_dialogues::panneauLecture();
+  } else if (etat_->echec() && !etat_->rapport()) {
     nouveau = echecLecture();
   } else if (!etat_->rapport()) {
     nouveau = debut();

@@ -5,12 +5,14 @@
 // meanwhile applies nothing, and later openings are immediate. The worker is
 // held by another program's lock on the file, as a slow check holds it.
 #include "design/alerte.h"
+#include "design/composants_donnees.h"
 #include "design/indicateurs.h"
 #include "design/texte.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/projet/etapes_projet.h"
 #include "page_projet_essais.h"
 #include "projet/memoire_projets.h"
+#include "qt/travailleurs_occupes.h"
 #include "qt/verrou_externe.h"
 
 #include <QAbstractButton>
@@ -113,6 +115,8 @@ TEST_F(OuverturePage, LaFenetreRepondPendantLeControleEtLeProjetVientEnsuite) {
     EXPECT_FALSE(fichier_projet::controleAFaire(chemin_));
     page->montrerEtape(etapes_projet::donnees);
     ASSERT_NE(page->donnees(), nullptr);
+    // The table itself is read on a worker.
+    attendreQue([&] { return !page->donnees()->chargement(); });
     ASSERT_TRUE(page->donnees()->tableau());
     EXPECT_EQ(page->donnees()->tableau()->lignes().size(), 3u);
 
@@ -258,6 +262,132 @@ TEST_F(OuverturePage, RendusEnPng) {
     attendreQue([&] { return !page->enOuverture(); });
     attendre();
   }
+}
+
+// The data step's table is read on a worker (the file held here by another
+// program's lock, as a national survey's read holds it for seconds): the
+// data, analysis and report steps, reached by real clicks on the side bar,
+// say that the data are being read and offer none of their actions; the
+// window's timers keep time. Once read, the step shows its screen and its
+// actions, and going back to the data step reads again without holding the
+// window.
+TEST_F(OuverturePage, LesEtapesDesDonneesAttendentLaLectureSansTenirLaFenetre) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou longue(std::chrono::seconds(60));
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/projet");
+  QDir().mkpath(dossier);
+  const struct {
+    const char* nom;
+    QLocale::Language langue;
+    bool sombre;
+    int largeur;
+    const char* lecture;
+  } cas[] = {
+      {"fr-clair-1024", QLocale::French, false, 1024, "Lecture des données…"},
+      {"en-sombre-1920", QLocale::English, true, 1920, "Reading the data…"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const Langue langue(c.langue);
+    auto page = ouvrir(c.largeur);
+    TmTheme::appliquer(page.get(), c.sombre ? TmTheme::sombre() : TmTheme::clair());
+    page->resize(c.largeur, 800);
+    essais::montrerActive(*page);
+    attendre();
+    ASSERT_TRUE(page->resume());
+    const auto etape = [&](int position) {
+      auto* e = trouver<QWidget>(*page, QStringLiteral("nav-%1").arg(position));
+      ASSERT_NE(e, nullptr);
+      QTest::mouseClick(e->window()->windowHandle(), Qt::LeftButton, {}, essais::dansLaFenetre(e, {}));
+      // What the click queued, without waiting for the held worker.
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    const auto montre = [&](const char* nom) { return trouver<QWidget>(*page, QString::fromLatin1(nom)) != nullptr; };
+
+    std::optional<essais::VerrouExterne> verrou(std::in_place, chemin_, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou->tenu());
+    etape(2);
+    ASSERT_NE(page->donnees(), nullptr);
+    int tics = 0;
+    QTimer tic;
+    QObject::connect(&tic, &QTimer::timeout, [&] { ++tics; });
+    tic.start(10);
+    QTest::qWait(400);
+    EXPECT_GE(tics, 20);
+    EXPECT_TRUE(page->donnees()->chargement());
+    EXPECT_TRUE(montre("lecture"));
+    EXPECT_TRUE(textes(*page).contains(QString::fromUtf8(c.lecture)));
+    EXPECT_FALSE(montre("donnees"));
+    EXPECT_FALSE(montre("donnees-nouvelle"));
+    EXPECT_FALSE(montre("donnees-importer"));
+    ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/lecture-donnees-%2.png").arg(dossier, c.nom)));
+
+    // The analysis waits for the same read.
+    for (const int position : {3}) {
+      SCOPED_TRACE(position);
+      tics = 0;
+      etape(position);
+      QTest::qWait(200);
+      EXPECT_GE(tics, 10);
+      EXPECT_TRUE(page->donnees()->chargement());
+      EXPECT_TRUE(montre("lecture"));
+      EXPECT_FALSE(montre("etatVide"));
+      EXPECT_FALSE(montre("rapportVue"));
+      EXPECT_FALSE(montre("analyse-graphique"));
+      EXPECT_FALSE(montre("rapport-pdf"));
+    }
+    verrou->lacher();
+    attendreQue([&] { return !page->donnees()->chargement(); });
+    attendre();
+    ASSERT_TRUE(page->donnees()->tableau());
+    EXPECT_EQ(page->donnees()->tableau()->lignes().size(), 3u);
+    EXPECT_FALSE(montre("lecture"));
+    EXPECT_TRUE(montre("analyse-graphique"));
+
+    // Back to the data: read again on a worker, the screen and its actions.
+    verrou.emplace(chemin_, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou->tenu());
+    const void* avant = &page->donnees()->tableau()->lignes();
+    tics = 0;
+    etape(2);
+    QTest::qWait(200);
+    EXPECT_GE(tics, 10);
+    EXPECT_FALSE(page->donnees()->chargement());
+    EXPECT_TRUE(montre("donnees"));
+    EXPECT_TRUE(montre("donnees-nouvelle"));
+    EXPECT_EQ(&page->donnees()->tableau()->lignes(), avant);
+    verrou->lacher();
+    attendreQue([&] { return &page->donnees()->tableau()->lignes() != avant; });
+    attendre();
+    auto* grille = trouver<TmTableau>(*page, QStringLiteral("grille"));
+    ASSERT_NE(grille, nullptr);
+    EXPECT_EQ(grille->parametres().nombreLignes, 3);
+    ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/lecture-donnees-lues-%2.png").arg(dossier, c.nom)));
+  }
+}
+
+// The report step reached first while the data's read waits for a worker
+// (the report itself is read at once): the report screen and its exports
+// wait for the table. The page is hidden meanwhile: the busy thread pool
+// that holds the read also paints.
+TEST_F(OuverturePage, LeRapportAttendLesDonnees) {
+  auto page = ouvrir();
+  ASSERT_TRUE(page->resume());
+  page->hide();
+  std::optional<essais::TravailleursOccupes> occupes(std::in_place);
+  page->montrerEtape(etapes_projet::rapport);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  ASSERT_NE(page->donnees(), nullptr);
+  EXPECT_TRUE(page->donnees()->chargement());
+  EXPECT_FALSE(page->findChildren<QWidget*>(QStringLiteral("lecture")).isEmpty());
+  EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("rapportVue")).isEmpty());
+  EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("rapport-pdf")).isEmpty());
+  occupes.reset();
+  page->show();
+  attendre();
+  EXPECT_FALSE(page->donnees()->chargement());
+  EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("lecture")), nullptr);
+  EXPECT_NE(trouver<QWidget>(*page, QStringLiteral("rapportVue")), nullptr);
 }
 
 }  // namespace
