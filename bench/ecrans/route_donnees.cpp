@@ -5,7 +5,8 @@
 // 1,000,000 respondents over 20 questions (nine cells in ten answered).
 //
 // Each shape runs in a child process of its own, so that its peak resident
-// memory is its own. Each step prints its wall time and the longest time the
+// memory is its own. The table is read at once, again, then on a worker as
+// the data step reads it. Each step prints its wall time and the longest time the
 // window's thread was held at once while it ran (a 1 ms timer's widest gap):
 // the data screen (first paint, the grid scrolled with the wheel down and
 // across, a letter typed in its search, a header tapped to choose then to
@@ -409,6 +410,11 @@ int enfant(int argc, char** argv, const QString& chemin) {
     std::unique_ptr<DonneesEtat> etat;
     tenue.etape("project opened and its table read", [&] { etat = std::make_unique<DonneesEtat>(chemin); });
     tenue.etape("table read again", [&] { etat->relire(); });
+    // As the data step reads it: on a worker, the window waiting.
+    tenue.etape("table read on a worker (data step opened)", [&] {
+      DonneesEtat lu(chemin, DonneesEtat::SurUnTravailleur{});
+      while (lu.chargement()) QTest::qWait(5);
+    });
     routeDonnees(tenue, fenetre, *etat);
     routeAnalyse(tenue, fenetre, *etat);
     o["etapes"] = tenue.etapes();
