@@ -12,7 +12,7 @@
 #include "design/texte.h"
 #include "features/donnees/donnees_etat.h"
 #include "projet_donnees.h"
-#include "qt/travailleurs_occupes.h"
+#include "qt/pool_retenu.h"
 #include "qt/verrou_externe.h"
 #include "qt/vues_essais.h"
 
@@ -214,7 +214,7 @@ TEST_F(LectureAilleurs, UneLectureFaiteEntretempsLEmporte) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     ASSERT_TRUE(etat_->tableau());
-    std::optional<essais::TravailleursOccupes> occupe(std::in_place);
+    std::optional<essais::PoolRetenu> occupe(std::in_place);
     etat_->relireAilleurs();
     const void* avant = table();
     EXPECT_FALSE(etat_->chargement());

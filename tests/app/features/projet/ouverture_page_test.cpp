@@ -12,7 +12,7 @@
 #include "features/projet/etapes_projet.h"
 #include "page_projet_essais.h"
 #include "projet/memoire_projets.h"
-#include "qt/travailleurs_occupes.h"
+#include "qt/pool_retenu.h"
 #include "qt/verrou_externe.h"
 
 #include <QAbstractButton>
@@ -374,7 +374,7 @@ TEST_F(OuverturePage, LeRapportAttendLesDonnees) {
   auto page = ouvrir();
   ASSERT_TRUE(page->resume());
   page->hide();
-  std::optional<essais::TravailleursOccupes> occupes(std::in_place);
+  std::optional<essais::PoolRetenu> occupes(std::in_place);
   page->montrerEtape(etapes_projet::rapport);
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   ASSERT_NE(page->donnees(), nullptr);
