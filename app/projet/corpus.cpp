@@ -332,8 +332,12 @@ QList<Passage> Corpus::passages(const std::optional<QString>& documentId,
     Passage passage;
   };
   std::vector<Lu> lus;
-  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPassage + QStringLiteral(
-      " WHERE c.unite = 'caractere' AND (?1 IS NULL OR c.document_id = ?1) AND (?2 IS NULL OR c.code_id = ?2)"));
+  // One statement per filter given: "?1 IS NULL OR c.document_id = ?1"
+  // would keep SQLite from the index by document and read every passage.
+  const QString parDocument = documentId ? QStringLiteral("c.document_id = ?1") : QStringLiteral("?1 IS NULL");
+  const QString parCode = codeId ? QStringLiteral("c.code_id = ?2") : QStringLiteral("?2 IS NULL");
+  auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesPassage + QStringLiteral(" WHERE c.unite = 'caractere' AND ") +
+                          parDocument + QStringLiteral(" AND ") + parCode);
   r.lierTout({ouNul(documentId), ouNul(codeId)});
   while (r.suivante()) {
     const auto rang = rangs.constFind(r.texte(2));
