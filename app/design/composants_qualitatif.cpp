@@ -45,6 +45,10 @@ TmTexteCode::TmTexteCode(const QString& texte, std::vector<TmSurlignage> surlign
   locuteurs_ = locuteurs(texte_);
   decouper();
   construire();
+  // Laid out again (another width, another text): the places found go.
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this] { abscisses_.clear(); });
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          [this] { abscisses_.clear(); });
   connect(this, &QTextEdit::selectionChanged, this, &TmTexteCode::selectionChangee);
   connect(this, &QTextEdit::cursorPositionChanged, this, &TmTexteCode::selectionChangee);
 }
@@ -112,25 +116,19 @@ void TmTexteCode::decouper() {
   }
 }
 
-QColor TmTexteCode::fondDe(const Segment& s) const {
-  if (!s.code) return Qt::transparent;
-  return superposer(couleurDeCode(theme(), *s.code), s.enAvant ? 97 : 41, couleur(TmCouleur::surface));
-}
-
-QTextCharFormat TmTexteCode::formatDe(const Segment& s) const {
+QTextCharFormat TmTexteCode::formatDe(bool locuteur) const {
   QTextCharFormat f;
-  f.setFont((s.locuteur ? TmTypo::sousTitre : TmTypo::corpsLarge).police());
+  f.setFont((locuteur ? TmTypo::sousTitre : TmTypo::corpsLarge).police());
   f.setForeground(couleur(TmCouleur::onSurface));
-  if (s.code) f.setBackground(fondDe(s));
   return f;
 }
 
-QList<QRgb> TmTexteCode::couleursDuTheme() const {
-  QList<QRgb> c{couleur(TmCouleur::onSurface).rgba(), couleur(TmCouleur::surface).rgba()};
-  for (const QColor& s : theme().etats().series) c.append(s.rgba());
-  return c;
-}
+QList<QRgb> TmTexteCode::couleursDuTheme() const { return {couleur(TmCouleur::onSurface).rgba()}; }
 
+// The document holds the text and the speakers' names only: the highlights
+// are painted under it and over it. A tap or a coding then changes no
+// character's format, and a long paragraph is neither shaped nor laid out
+// again.
 void TmTexteCode::construire() {
   const QSignalBlocker bloque(this);
   // One edit block: the document is laid out once, at its end, not after
@@ -142,15 +140,23 @@ void TmTexteCode::construire() {
   QTextBlockFormat b;
   b.setLineHeight(typoDocument.interligne(), QTextBlockFormat::FixedHeight);
   c.setBlockFormat(b);
-  for (const Segment& s : segments_) {
-    const QTextCharFormat f = formatDe(s);
+  const QTextCharFormat corps = formatDe(false), nom = formatDe(true);
+  const auto inserer = [&](int debut, int fin, const QTextCharFormat& f) {
+    if (debut >= fin) return;
     // Line breaks inside a run open new blocks with the same line height.
-    const QStringList morceaux = texte_.mid(s.debut, s.fin - s.debut).split(QLatin1Char('\n'));
+    const QStringList morceaux = texte_.mid(debut, fin - debut).split(QLatin1Char('\n'));
     for (int i = 0; i < morceaux.size(); ++i) {
       if (i > 0) c.insertBlock(b, f);
       c.insertText(morceaux[i], f);
     }
+  };
+  int fait = 0;
+  for (const auto& [debut, fin] : locuteurs_) {
+    inserer(fait, debut, corps);
+    inserer(debut, fin, nom);
+    fait = fin;
   }
+  inserer(fait, int(texte_.size()), corps);
   c.endEditBlock();
   couleursConstruites_ = couleursDuTheme();
   updateGeometry();
@@ -163,37 +169,7 @@ void TmTexteCode::setSurlignages(std::vector<TmSurlignage> surlignages) {
   surlignages_ = std::move(surlignages);
   const std::vector<Segment> avant = std::move(segments_);
   decouper();
-  // The runs equal at both ends keep their formats; both lists cover the
-  // whole text, so what lies between covers the same range in each.
-  size_t debut = 0, finAvant = avant.size(), fin = segments_.size();
-  while (debut < finAvant && debut < fin && avant[debut] == segments_[debut]) ++debut;
-  while (finAvant > debut && fin > debut && avant[finAvant - 1] == segments_[fin - 1]) {
-    --finAvant;
-    --fin;
-  }
-  if (debut == fin) return;
-  // Same cuts (a passage shown or no longer shown): only the runs that differ.
-  const bool memesCoupes =
-      finAvant - debut == fin - debut && std::equal(avant.begin() + long(debut), avant.begin() + long(finAvant),
-                                                    segments_.begin() + long(debut), [](const Segment& x, const Segment& y) {
-                                                      return x.debut == y.debut && x.fin == y.fin;
-                                                    });
-  const QSignalBlocker bloque(this);
-  // Highlights change backgrounds only: the speakers' fonts, and so every
-  // line, stay where they were.
-  // Each run is an edit of its own: the document lays out again only the
-  // paragraphs it touches, not all that lies between two distant passages.
-  sansChangerLesHauteurs([&] {
-    QTextCursor c(document());
-    for (size_t i = debut; i < fin; ++i) {
-      const Segment& s = segments_[i];
-      if (memesCoupes && s == avant[i]) continue;
-      c.setPosition(s.debut);
-      c.setPosition(s.fin, QTextCursor::KeepAnchor);
-      c.setCharFormat(formatDe(s));
-    }
-  });
-  viewport()->update();
+  if (segments_ != avant) viewport()->update();
 }
 
 void TmTexteCode::mousePressEvent(QMouseEvent* e) {
@@ -241,41 +217,104 @@ void TmTexteCode::signaler() {
 
 QSize TmTexteCode::sizeHint() const { return {480, heightForWidth(480)}; }
 
-// The underlines, 2 pixels in the code's colour, single or double, are drawn
-// over the text: the text document knows no double underline.
+QColor TmTexteCode::fondDe(const Segment& s) const { return fondDe(s, theme()); }
+
+QColor TmTexteCode::fondDe(const Segment& s, const TmTheme& theme) {
+  if (!s.code) return Qt::transparent;
+  return superposer(couleurDeCode(theme, *s.code), s.enAvant ? 97 : 41, theme.couleur(TmCouleur::surface));
+}
+
+// A position's place on a line is as long to find as the line is far into
+// its paragraph: it is kept until the document is laid out again, so that a
+// tap or a coding, which move no letter, find the ends of the runs at once.
+qreal TmTexteCode::abscisse(const QTextLine& ligne, int debutBloc, int position, bool finDeLigne) const {
+  const qint64 cle = (qint64(debutBloc) + position) * 2 + (finDeLigne ? 1 : 0);
+  if (const auto it = abscisses_.constFind(cle); it != abscisses_.cend()) return *it;
+  const qreal x = ligne.cursorToX(position);
+  abscisses_.insert(cle, x);
+  return x;
+}
+
+// The parts of the highlighted runs on the lines that `zone` (in the
+// document's coordinates) crosses. The background lies where the text
+// document paints a character format's one: from the line's top, its height,
+// between the run's ends but not over the spaces that end a wrapped line;
+// the underlines go under the whole run.
+std::vector<TmTexteCode::Trace> TmTexteCode::traces(const QRectF& zone) const {
+  std::vector<Trace> t;
+  const QTextDocument* doc = document();
+  auto* mise = doc->documentLayout();
+  // The first block reaching the zone, by halves: a text may hold thousands.
+  int bas = 0, haut = doc->blockCount() - 1;
+  while (bas < haut) {
+    const int milieu = (bas + haut) / 2;
+    if (mise->blockBoundingRect(doc->findBlockByNumber(milieu)).bottom() < zone.top())
+      bas = milieu + 1;
+    else
+      haut = milieu;
+  }
+  for (QTextBlock b = doc->findBlockByNumber(bas); b.isValid(); b = b.next()) {
+    const QRectF cadre = mise->blockBoundingRect(b);
+    if (cadre.top() > zone.bottom()) break;
+    const QTextLayout* l = b.layout();
+    for (int i = 0; i < l->lineCount(); ++i) {
+      const QTextLine ligne = l->lineAt(i);
+      const qreal y = cadre.top() + ligne.y();
+      if (y + ligne.height() < zone.top()) continue;
+      if (y > zone.bottom()) break;
+      const int debutLigne = b.position() + ligne.textStart();
+      const int finLigne = debutLigne + ligne.textLength();
+      const qreal bord = cadre.left() + ligne.x() + ligne.naturalTextWidth();
+      auto it = std::lower_bound(segments_.begin(), segments_.end(), debutLigne,
+                                 [](const Segment& s, int p) { return s.fin <= p; });
+      for (; it != segments_.end() && it->debut < finLigne; ++it) {
+        const Segment& s = *it;
+        if (!s.code) continue;
+        const int debut = std::max(s.debut, debutLigne) - b.position();
+        const int fin = std::min(s.fin, finLigne) - b.position();
+        if (debut >= fin) continue;
+        const qreal x1 = abscisse(ligne, b.position(), debut, false);
+        const qreal x2 = abscisse(ligne, b.position(), fin, true);
+        const qreal gauche = cadre.left() + std::min(x1, x2), droite = cadre.left() + std::max(x1, x2);
+        const QRectF souligne(gauche, y, droite - gauche, ligne.height());
+        const qreal finFond = x1 <= x2 ? std::max(gauche, std::min(droite, bord)) : droite;
+        // On whole pixels, both ends down as the text document moves a
+        // background's left end: two runs side by side meet without a gap.
+        const QRectF fond(QPointF(std::floor(gauche), std::floor(y)),
+                          QPointF(std::floor(finFond), std::floor(y) + ligne.height()));
+        t.push_back({fond, souligne, &s});
+      }
+    }
+  }
+  return t;
+}
+
+// The backgrounds under the text, then the underlines, 2 pixels in the
+// code's colour, single or double, over it: the text document knows no
+// double underline. Only the lines in the part being painted: a long
+// document holds thousands of runs.
 void TmTexteCode::paintEvent(QPaintEvent* e) {
+  const QPointF decalage(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const std::vector<Trace> t = traces(QRectF(e->rect()).translated(decalage));
+  const TmTheme& th = theme();
+  {
+    QPainter p(viewport());
+    p.translate(-decalage);
+    for (const Trace& x : t)
+      if (!x.fond.isEmpty()) p.fillRect(x.fond, fondDe(*x.segment, th));
+  }
   TmTexteLecture::paintEvent(e);
   QPainter p(viewport());
-  p.translate(0, -verticalScrollBar()->value());
-  auto* mise = document()->documentLayout();
-  // Only the runs in the part being painted: a long document holds thousands.
-  const QRect r = e->rect();
-  const int premier = cursorForPosition(QPoint(0, r.top())).position();
-  const int dernier = cursorForPosition(QPoint(viewport()->width(), r.bottom())).position();
-  auto it = std::lower_bound(segments_.begin(), segments_.end(), premier,
-                             [](const Segment& s, int p) { return s.fin < p; });
-  for (; it != segments_.end() && it->debut <= dernier; ++it) {
-    const Segment& s = *it;
-    if (!s.code || s.debut == s.fin) continue;
-    const QColor c = couleurDeCode(theme(), *s.code);
-    for (QTextBlock b = document()->findBlock(s.debut); b.isValid() && b.position() < s.fin; b = b.next()) {
-      const QPointF origine = mise->blockBoundingRect(b).topLeft();
-      QTextLayout* l = b.layout();
-      for (int i = 0; i < l->lineCount(); ++i) {
-        const QTextLine ligne = l->lineAt(i);
-        const int debut = std::max(s.debut - b.position(), ligne.textStart());
-        const int fin = std::min(s.fin - b.position(), ligne.textStart() + ligne.textLength());
-        if (debut >= fin) continue;
-        const qreal x1 = ligne.cursorToX(debut), x2 = ligne.cursorToX(fin);
-        // Under the descenders, in the bottom of the 24-pixel line.
-        const qreal bas = origine.y() + ligne.y() + ligne.height();
-        if (s.nombre >= 2) {
-          p.fillRect(QRectF(origine.x() + x1, bas - 5, x2 - x1, 2), c);
-          p.fillRect(QRectF(origine.x() + x1, bas - 2, x2 - x1, 2), c);
-        } else {
-          p.fillRect(QRectF(origine.x() + x1, bas - 3, x2 - x1, 2), c);
-        }
-      }
+  p.translate(-decalage);
+  for (const Trace& x : t) {
+    const QColor c = couleurDeCode(th, *x.segment->code);
+    // Under the descenders, in the bottom of the 24-pixel line.
+    const QRectF& z = x.souligne;
+    if (x.segment->nombre >= 2) {
+      p.fillRect(QRectF(z.left(), z.bottom() - 5, z.width(), 2), c);
+      p.fillRect(QRectF(z.left(), z.bottom() - 2, z.width(), 2), c);
+    } else {
+      p.fillRect(QRectF(z.left(), z.bottom() - 3, z.width(), 2), c);
     }
   }
 }
@@ -285,6 +324,7 @@ void TmTexteCode::paintEvent(QPaintEvent* e) {
 void TmTexteCode::actualiserTheme() {
   TmTexteLecture::actualiserTheme();
   if (couleursDuTheme() != couleursConstruites_) construire();
+  viewport()->update();
 }
 
 // ---------------------------------------------------------------------------

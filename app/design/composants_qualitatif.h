@@ -16,12 +16,15 @@
 #include "design/composants_graphiques.h"
 #include "design/texte_lecture.h"
 
+#include <QHash>
 #include <QList>
 #include <QTextCharFormat>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QTextLine;
 
 namespace tessamuro {
 
@@ -55,9 +58,8 @@ class TmTexteCode : public TmTexteLecture {
               QWidget* parent = nullptr);
 
   const std::vector<Segment>& segments() const { return segments_; }
-  // New highlights over the same text: only the runs whose look changes are
-  // formatted again, so that a long document is not laid out anew (the
-  // selection and the scroll position stay).
+  // New highlights over the same text: painted again, the text's layout
+  // untouched (the selection and the scroll position stay).
   void setSurlignages(std::vector<TmSurlignage> surlignages);
   // The background of a run: the code colour over `surface` at 38 % or 16 %.
   QColor fondDe(const Segment& s) const;
@@ -80,8 +82,17 @@ class TmTexteCode : public TmTexteLecture {
 
  private:
   void decouper();
+  // A highlighted run on one line, in the document's coordinates: where its
+  // background and its underlines go.
+  struct Trace {
+    QRectF fond, souligne;
+    const Segment* segment;
+  };
+  std::vector<Trace> traces(const QRectF& zone) const;
+  qreal abscisse(const QTextLine& ligne, int debutBloc, int position, bool finDeLigne) const;
+  static QColor fondDe(const Segment& s, const TmTheme& theme);
   void construire();
-  QTextCharFormat formatDe(const Segment& s) const;
+  QTextCharFormat formatDe(bool locuteur) const;
   // The theme colours the document was built with.
   QList<QRgb> couleursDuTheme() const;
   void selectionChangee();
@@ -94,6 +105,7 @@ class TmTexteCode : public TmTexteLecture {
   std::vector<std::pair<int, int>> locuteurs_;
   std::vector<Segment> segments_;
   QList<QRgb> couleursConstruites_;
+  mutable QHash<qint64, qreal> abscisses_;
   std::pair<int, int> derniere_{-1, -1};
   bool appui_ = false;
   bool etendu_ = false;

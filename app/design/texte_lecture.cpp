@@ -41,12 +41,6 @@ int TmTexteLecture::heightForWidth(int largeur) const {
   return hauteur;
 }
 
-void TmTexteLecture::sansChangerLesHauteurs(const std::function<void()>& changement) {
-  const QHash<int, int> hauteurs = hauteurs_;
-  changement();
-  hauteurs_ = hauteurs;
-}
-
 void TmTexteLecture::resizeEvent(QResizeEvent* e) {
   TmSuivi<QTextEdit>::resizeEvent(e);
   updateGeometry();

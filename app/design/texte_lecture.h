@@ -10,8 +10,6 @@
 #include <QHash>
 #include <QTextEdit>
 
-#include <functional>
-
 namespace tessamuro {
 
 class TmTexteLecture : public TmSuivi<QTextEdit> {
@@ -26,9 +24,6 @@ class TmTexteLecture : public TmSuivi<QTextEdit> {
   // Takes the theme's text and selection colours over a transparent ground;
   // subclasses then rebuild their document in the new colours.
   void actualiserTheme() override;
-  // For changes of look that move nothing (colours only): the heights
-  // measured so far stay true through `changement`.
-  void sansChangerLesHauteurs(const std::function<void()>& changement);
 
  private:
   mutable QHash<int, int> hauteurs_;

@@ -5,6 +5,7 @@
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
 #include "features/codage/codage_vue.h"
+#include "design/composants_qualitatif.h"
 #include "design/dialogue.h"
 #include "projet/fichier_projet.h"
 #include "projet/projet_qda.h"
@@ -17,11 +18,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 
 #include <map>
 #include <memory>
 #include <random>
 #include <tuple>
+#include <vector>
 
 using namespace tessamuro;
 
@@ -322,6 +326,37 @@ void BM_GrandToucher(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_GrandToucher)->Apply(cas)->Iterations(10);
+
+// The same tap as a person makes it: a click on a passage in sight, through
+// the text's own handling of the mouse (the caret placed under the pointer),
+// and the picture.
+void BM_GrandToucherALaSouris(benchmark::State& etat) {
+  GrandEcran ecran(grandProjet(etat).chemin);
+  ecran.peindre();
+  auto* texte = ecran.vue.findChild<TmTexteCode*>(QStringLiteral("texte"));
+  if (!texte) {
+    etat.SkipWithError("no text");
+    return;
+  }
+  std::vector<QPoint> points;
+  for (const Passage& p : ecran.etat.passagesDuDocument()) {
+    QTextCursor c(texte->document());
+    c.setPosition(int(p.debut) + 1);
+    const QRect r = texte->cursorRect(c);
+    if (r.bottom() < 600) points.push_back(r.center());
+  }
+  if (points.empty()) {
+    etat.SkipWithError("no passage in sight");
+    return;
+  }
+  size_t k = 0;
+  for (auto _ : etat) {
+    QTest::mouseClick(texte->viewport(), Qt::LeftButton, {}, points[(k++ * 97) % points.size()]);
+    ecran.peindre();
+  }
+  if (!ecran.etat.passageMontre()) etat.SkipWithError("no passage shown");
+}
+BENCHMARK(BM_GrandToucherALaSouris)->Apply(cas)->Iterations(10);
 
 // A selection coded with a code (the click on a proposed code), and the
 // picture; the passage is taken back outside the measure.

@@ -5,16 +5,21 @@
 #include "design/composants_qualitatif.h"
 
 #include "design/theme.h"
+#include "qt/texte_code.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
 
 namespace tessamuro {
@@ -132,7 +137,7 @@ TEST(TexteCode, DecoupageCommeCaractereParCaractere) {
   }
 }
 
-// New highlights over the same widget give the runs and the backgrounds of a
+// New highlights over the same widget give the runs and the picture of a
 // widget built with them: a passage shown, another one coded, one taken back.
 TEST(TexteCode, NouveauxSurlignagesCommeUnTexteNeuf) {
   TmTheme::initialiser();
@@ -151,23 +156,130 @@ TEST(TexteCode, NouveauxSurlignagesCommeUnTexteNeuf) {
   };
   for (const Cas& c : cas) {
     TmTexteCode change(texte, depart, {}, {});
+    change.resize(260, change.heightForWidth(260));
+    change.show();
+    QApplication::processEvents();
     QTextCursor selection(change.document());
     selection.setPosition(2);
     selection.setPosition(4, QTextCursor::KeepAnchor);
     change.setTextCursor(selection);
     change.setSurlignages(c.apres);
-    const TmTexteCode neuf(texte, c.apres, {}, {});
+    TmTexteCode neuf(texte, c.apres, {}, {});
+    neuf.resize(change.size());
+    neuf.show();
+    QTextCursor memeSelection(neuf.document());
+    memeSelection.setPosition(2);
+    memeSelection.setPosition(4, QTextCursor::KeepAnchor);
+    neuf.setTextCursor(memeSelection);
+    QApplication::processEvents();
     EXPECT_EQ(change.segments(), neuf.segments()) << c.nom;
     EXPECT_EQ(change.toPlainText(), neuf.toPlainText()) << c.nom;
     for (int p = 0; p < texte.size(); ++p) {
       QTextCursor a(change.document()), b(neuf.document());
       a.setPosition(p + 1);
       b.setPosition(p + 1);
-      ASSERT_EQ(a.charFormat().background(), b.charFormat().background()) << c.nom << " " << p;
       ASSERT_EQ(a.charFormat().font().weight(), b.charFormat().font().weight()) << c.nom << " " << p;
     }
+    EXPECT_TRUE(change.grab().toImage() == neuf.grab().toImage()) << c.nom;
     // The reader's selection stays.
     EXPECT_EQ(change.textCursor().selectedText(), QStringLiteral("a ")) << c.nom;
+  }
+}
+
+// The backgrounds painted under the characters: a code's colour over the
+// surface at 16 %, at 38 % for the passage shown, the ground outside the
+// passages, the selection over them; on a line wrapped inside a passage as
+// on its first one; in the dark theme once it is given, without a new text.
+TEST(TexteCode, FondsPeintsSousLesCaracteres) {
+  TmTheme::initialiser();
+  const QString texte = QStringLiteral("Awa : la récolte a été bonne\nmais les prix ont baissé cette année, "
+                                       "puis nous avons attendu la pluie pendant des semaines");
+  const int longue = int(texte.indexOf(QStringLiteral("puis")));
+  TmTexteCode t(texte, {{6, 16, 1, false}, {10, 20, 3, true}, {30, 45, 2, false}, {longue, int(texte.size()), 5, false}},
+                {}, {});
+  const auto places = [&] { return essais::placesDesCaracteres(t); };
+  t.resize(240, t.heightForWidth(240));
+  t.show();
+  QApplication::processEvents();
+  // The last passage runs over at least two lines at this width.
+  const std::vector<QRect> p = places();
+  ASSERT_GT(p[size_t(texte.size()) - 2].top(), p[size_t(longue)].top());
+  const int surLaSuite = int(texte.size()) - 3;
+  struct Cas {
+    int position;
+    std::optional<int> code;
+    bool enAvant;
+  };
+  const Cas cas[] = {{7, 1, false}, {12, 3, true}, {18, 3, true}, {24, std::nullopt, false}, {35, 2, false},
+                     {longue + 1, 5, false}, {surLaSuite, 5, false}};
+  for (const TmTheme& theme : {TmTheme::clair(), TmTheme::sombre()}) {
+    TmTheme::appliquer(&t, theme);
+    QApplication::processEvents();
+    const TmTheme& donne = TmTheme::de(&t);
+    for (const Cas& c : cas) {
+      const QColor attendu = c.code ? superposer(couleurDeCode(donne, *c.code), c.enAvant ? 97 : 41,
+                                                 donne.couleur(TmCouleur::surface))
+                                    : t.palette().color(t.backgroundRole());
+      EXPECT_EQ(essais::fondAffiche(t, c.position).rgba(), attendu.rgba()) << c.position;
+    }
+    // Selected, a passage shows the selection as the text around it does.
+    QTextCursor s(t.document());
+    s.setPosition(22);
+    s.setPosition(40, QTextCursor::KeepAnchor);
+    t.setTextCursor(s);
+    QApplication::processEvents();
+    EXPECT_EQ(essais::fondAffiche(t, 35).rgba(), essais::fondAffiche(t, 24).rgba());
+    EXPECT_NE(essais::fondAffiche(t, 24).rgba(), t.palette().color(t.backgroundRole()).rgba());
+    s.clearSelection();
+    t.setTextCursor(s);
+  }
+  EXPECT_EQ(places(), p);  // the dark theme moved no character
+}
+
+// New highlights paint the text again without laying it out: not one
+// character moves and the document is not edited, on a long paragraph as
+// on short ones.
+TEST(TexteCode, LesSurlignagesNeDeplacentAucunCaractere) {
+  TmTheme::initialiser();
+  QString texte = QStringLiteral("Enquêtrice : Comment s'est passé votre premier rendez-vous ?\n");
+  texte += QStringLiteral("Mme Durand : ") + QStringLiteral("L'accueil était chaleureux, AVANT la fin. ").repeated(30);
+  texte += QStringLiteral("\nAwa : Tavaux, Wolof, Yaoundé, affiné et ffi.\n\nfin.");
+  std::vector<TmSurlignage> depart;
+  std::mt19937 alea(8);
+  for (int k = 0; k < 120; ++k) {
+    const int a = int(alea() % uint(texte.size()));
+    depart.push_back({a, a + 2 + int(alea() % 30), 1 + int(alea() % 6), false});
+  }
+  TmTexteCode t(texte, depart, {}, {});
+  t.resize(520, t.heightForWidth(520));
+  t.show();
+  QApplication::processEvents();
+  const std::vector<QRect> places = essais::placesDesCaracteres(t);
+  const int hauteur = t.heightForWidth(520);
+  QSignalSpy editions(t.document(), &QTextDocument::contentsChange);
+  struct Cas {
+    const char* nom;
+    std::function<void(std::vector<TmSurlignage>&)> changer;
+  };
+  const Cas cas[] = {
+      {"passage montré", [](auto& s) { s[40].enAvant = true; }},
+      {"un autre montré", [](auto& s) { s[40].enAvant = false, s[90].enAvant = true; }},
+      {"passage codé à cheval sur deux lignes", [](auto& s) { s.push_back({100, 180, 4, true}); }},
+      {"passage dans un nom de locuteur", [](auto& s) { s.push_back({2, 9, 2, false}); }},
+      {"passage retiré", [](auto& s) { s.erase(s.begin() + 10); }},
+      {"plus aucun", [](auto& s) { s.clear(); }},
+      {"tous revenus", [&](auto& s) { s = depart; }},
+  };
+  std::vector<TmSurlignage> s = depart;
+  for (const Cas& c : cas) {
+    c.changer(s);
+    t.setSurlignages(s);
+    QApplication::processEvents();
+    EXPECT_EQ(editions.count(), 0) << c.nom;
+    EXPECT_EQ(t.heightForWidth(520), hauteur) << c.nom;
+    EXPECT_TRUE(essais::placesDesCaracteres(t) == places) << c.nom;
+    const TmTexteCode neuf(texte, s, {}, {});
+    EXPECT_EQ(t.segments(), neuf.segments()) << c.nom;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "qt/fausse_horloge.h"
 #include "qt/outils_documents.h"
 #include "qt/pdf_fabrique.h"
+#include "qt/texte_code.h"
 #include "projet/fichier_projet.h"
 #include "projet/projet_qda.h"
 #include "qualitatif/refi_qda.h"
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -919,6 +921,8 @@ TEST_F(EcranCodage, LeTexteResteAuToucherEtAuCodage) {
   ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
   coder(etat, 0, 9, QStringLiteral("Peur"));
   auto v = vue(etat);
+  v->show();
+  essais::attendre();
   auto* texte = essais::trouver<TmTexteCode>(*v, QStringLiteral("texte"));
   ASSERT_NE(texte, nullptr);
   const QPointer<TmTexteCode> garde(texte);
@@ -938,9 +942,117 @@ TEST_F(EcranCodage, LeTexteResteAuToucherEtAuCodage) {
   ASSERT_TRUE(garde);
   EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), texte);
   EXPECT_FALSE(texte->textCursor().hasSelection());
-  QTextCursor dedans(texte->document());
-  dedans.setPosition(28);
-  EXPECT_NE(dedans.charFormat().background().style(), Qt::NoBrush);
+  const TmTheme& theme = TmTheme::de(texte);
+  EXPECT_EQ(essais::fondAffiche(*texte, 28).rgba(),
+            superposer(couleurDeCode(theme, etat.codes().front().couleur), 97, theme.couleur(TmCouleur::surface)).rgba());
+}
+
+// A long interview read in a narrow window, scrolled to its middle: a click
+// on a coded passage shows its code and paints it as the passage shown, a
+// passage dragged then coded with a proposed code is painted in its code's
+// colour; neither moves the reading column nor any character of the text,
+// the caret stays where the click put it and the text keeps the focus.
+TEST_F(EcranCodage, ToucherEtCoderLaissentLaLectureEnPlace) {
+  QString texte;
+  for (int i = 1; i <= 40; ++i)
+    texte += QStringLiteral("Awa : au marché %1, les prix du cacao ont baissé et nous attendons la pluie.\n").arg(i);
+  ajouter(texte.trimmed(), QStringLiteral("E1"));
+  CodageEtat etat(chemin_);
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  ASSERT_TRUE(etat.nouveauCode(QStringLiteral("Prix"), std::nullopt, false));
+  for (int i = 1; i <= 40; ++i) {
+    const QString ligne = QStringLiteral("marché %1,").arg(i);
+    const qint64 a = texte.indexOf(ligne);
+    coder(etat, a, a + ligne.size(), i % 2 ? QStringLiteral("Peur") : QStringLiteral("Prix"));
+  }
+  etat.montrerPassage(std::nullopt);
+  auto v = vue(etat);
+  v->resize(1024, 600);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  const auto lecture = [&v]() -> QScrollArea* {
+    for (auto* z : v->findChildren<QScrollArea*>())
+      if (z->isVisible() && z->property("defilement") == QStringLiteral("lecture")) return z;
+    return nullptr;
+  };
+  ASSERT_NE(lecture(), nullptr);
+  auto* t = essais::trouver<TmTexteCode>(*v, QStringLiteral("texte"));
+  ASSERT_NE(t, nullptr);
+  for (int k = 0; k < 6; ++k) {
+    QWidget* vue = lecture()->viewport();
+    const QPoint centre = vue->rect().center();
+    QWheelEvent e(centre, vue->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vue, &e);
+    essais::tourner();
+  }
+  const int defile = lecture()->verticalScrollBar()->value();
+  ASSERT_GT(defile, 0);
+  const auto point = [t](int position) {
+    QTextCursor c(t->document());
+    c.setPosition(position);
+    return t->cursorRect(c).center();
+  };
+  // A line in sight in the middle of the column.
+  const auto enVue = [&](int position) {
+    const QPoint p = t->viewport()->mapTo(lecture()->viewport(), point(position));
+    return lecture()->viewport()->rect().adjusted(0, 40, 0, -40).contains(p);
+  };
+  int ligne = 1;
+  while (ligne < 40 && !enVue(int(texte.indexOf(QStringLiteral("marché %1,").arg(ligne))))) ++ligne;
+  ASSERT_LT(ligne, 40);
+  const qint64 debut = texte.indexOf(QStringLiteral("marché %1,").arg(ligne));
+  const std::vector<QRect> places = essais::placesDesCaracteres(*t);
+  QSignalSpy editions(t->document(), &QTextDocument::contentsChange);
+  const TmTheme& theme = TmTheme::de(t);
+  const auto fond = [&](const QString& nom, bool montre) {
+    for (const CodeTheme& c : etat.codes())
+      if (c.nom == nom)
+        return superposer(couleurDeCode(theme, c.couleur), montre ? 97 : 41, theme.couleur(TmCouleur::surface)).rgba();
+    return QRgb(0);
+  };
+  const QString nomCode = ligne % 2 ? QStringLiteral("Peur") : QStringLiteral("Prix");
+  ASSERT_EQ(essais::fondAffiche(*t, int(debut) + 2).rgba(), fond(nomCode, false));
+
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, point(int(debut) + 2));
+  essais::attendre();
+  ASSERT_TRUE(etat.passageMontre());
+  EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("code-montre"))->texte(), nomCode);
+  EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), t);
+  EXPECT_EQ(essais::fondAffiche(*t, int(debut) + 2).rgba(), fond(nomCode, true));
+  EXPECT_EQ(lecture()->verticalScrollBar()->value(), defile);
+  EXPECT_EQ(t->textCursor().position(), int(debut) + 2);
+  EXPECT_EQ(QApplication::focusWidget(), t);
+
+  // "les prix" of the same line, dragged, then coded with the other code.
+  const qint64 a = texte.indexOf(QStringLiteral("les prix"), debut);
+  const qint64 b = a + 8;
+  QTest::mousePress(t->viewport(), Qt::LeftButton, {}, point(int(a)));
+  QTest::mouseMove(t->viewport(), point(int(a) + 4));
+  QTest::mouseMove(t->viewport(), point(int(b)));
+  QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, point(int(b)));
+  essais::attendre();
+  ASSERT_EQ(etat.selection(), (SelectionTexte{a, b}));
+  const QString autre = ligne % 2 ? QStringLiteral("Prix") : QStringLiteral("Peur");
+  QString idAutre;
+  for (const CodeTheme& c : etat.codes())
+    if (c.nom == autre) idAutre = c.id;
+  auto* propose = essais::trouver<TmBouton>(*v, QStringLiteral("propose-") + idAutre);
+  ASSERT_NE(propose, nullptr);
+  const int defileSelection = lecture()->verticalScrollBar()->value();
+  QTest::mouseClick(propose, Qt::LeftButton);
+  essais::attendre();
+  EXPECT_EQ(etat.passages().size(), 41);
+  EXPECT_EQ(essais::trouver<TmTexte>(*v, QStringLiteral("code-montre"))->texte(), autre);
+  EXPECT_EQ(essais::trouver<TmTexteCode>(*v, QStringLiteral("texte")), t);
+  EXPECT_FALSE(t->textCursor().hasSelection());
+  EXPECT_EQ(essais::fondAffiche(*t, int(a) + 5).rgba(), fond(autre, true));
+  EXPECT_EQ(essais::fondAffiche(*t, int(debut) + 2).rgba(), fond(nomCode, false));
+  EXPECT_EQ(lecture()->verticalScrollBar()->value(), defileSelection);
+  EXPECT_EQ(editions.count(), 0);
+  EXPECT_TRUE(essais::placesDesCaracteres(*t) == places);
 }
 
 // "Add a text" from a file: the device's picker answers, the text and the
