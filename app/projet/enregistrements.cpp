@@ -80,6 +80,20 @@ bool Enregistrements::modificationsEnAttente() {
   return false;
 }
 
+namespace {
+
+int& nombreTravaux() {
+  static int n = 0;
+  return n;
+}
+
+}  // namespace
+
+int Enregistrements::travauxEnCours() { return nombreTravaux(); }
+
+TravailEnCours::TravailEnCours() { ++nombreTravaux(); }
+TravailEnCours::~TravailEnCours() { --nombreTravaux(); }
+
 bool Enregistrements::estErreurRapportee(const std::exception_ptr& erreur) {
   try {
     std::rethrow_exception(erreur);

@@ -49,6 +49,18 @@ class Enregistrements {
   static bool toutEnregistrer();
   // True for the errors the application reports to the user (above).
   static bool estErreurRapportee(const std::exception_ptr& erreur);
+  // Writes running on a worker that no flush can hurry (an import), counted
+  // while a `TravailEnCours` lives: the window is not let close over them.
+  static int travauxEnCours();
+};
+
+// One such write, from its start to its end.
+class TravailEnCours {
+ public:
+  TravailEnCours();
+  ~TravailEnCours();
+  TravailEnCours(const TravailEnCours&) = delete;
+  TravailEnCours& operator=(const TravailEnCours&) = delete;
 };
 
 // Delays each write by 400 ms; within the delay only the last write of a key

@@ -3,6 +3,7 @@
 #include "features/codage/codage_page.h"
 #include "l10n/texte_iu.h"
 #include "projet/base_sqlite.h"
+#include "projet/enregistrements.h"
 #include "projet/fichier_projet.h"
 #include "projet/memoire_projets.h"
 #include "qualitatif/analyse_corpus.h"
@@ -519,6 +520,7 @@ ImportFait importerAilleurs(QString chemin, ProjetQda projet, MemoireProjets mem
 // import of it is left.
 struct ImportDuFichier {
   QString cle;
+  const TravailEnCours travail;  // the window stays open meanwhile
   explicit ImportDuFichier(QString c) : cle(std::move(c)) { ++importsEnCours().nombre[cle]; }
   ImportDuFichier(const ImportDuFichier&) = delete;
   ImportDuFichier& operator=(const ImportDuFichier&) = delete;

@@ -4,6 +4,7 @@
 #include "design/dialogue.h"
 #include "design/texte.h"
 #include "l10n/app_localizations.h"
+#include "l10n/texte_iu.h"
 #include "projet/enregistrements.h"
 #include "systeme/canaux.h"
 
@@ -42,12 +43,28 @@ void dialogueEchecFermeture(QWidget* parent) {
   dialogue.exec();
 }
 
+void dialogueTravailEnCours(QWidget* parent) {
+  const AppLocalizations& m = AppLocalizations::of();
+  TmDialogue dialogue(texteIu("Import en cours", "Import under way"),
+                      new TmTexte(texteIu("Un import est en cours. La fenêtre pourra être fermée une fois qu'il sera "
+                                          "terminé ; rien de ce qu'il a lu n'est perdu.",
+                                          "An import is under way. The window can be closed once it is done; nothing "
+                                          "it has read is lost."),
+                                  TmTypo::corps, TmCouleur::onSurfaceVariant),
+                      parent);
+  auto* compris = new TmBouton(m.fermetureCompris(), TmGenreBouton::principal);
+  compris->setAction([&] { dialogue.accept(); });
+  dialogue.setActions({compris});
+  dialogue.exec();
+}
+
 GardienFermeture::GardienFermeture(QWidget* enfant, std::function<void()> avantFermeture, QWidget* parent)
     : QWidget(parent), disposition_(new QVBoxLayout(this)), avantFermeture_(std::move(avantFermeture)) {
   disposition_->setContentsMargins(0, 0, 0, 0);
   setEnfant(enfant);
   confirmer = [this](bool enAttente) { return dialogueFermeture(window(), enAttente); };
   signalerEchec = [this] { dialogueEchecFermeture(window()); };
+  signalerTravail = [this] { dialogueTravailEnCours(window()); };
   CanalMethodes::nomme(nomCanal).installer(
       [guard = QPointer<GardienFermeture>(this)](const QString& methode, const QVariant&) -> std::optional<QVariant> {
         if (methode != u"fermeture" || !guard) return std::nullopt;
@@ -84,6 +101,11 @@ bool GardienFermeture::demandeFermeture() {
       if (g) g->dialogueOuvert_ = false;
     }
   } fin{moi};
+  // Its worker goes on writing the file: told, and asked again later.
+  if (Enregistrements::travauxEnCours() > 0) {
+    signalerTravail();
+    return false;
+  }
   const bool enAttente = Enregistrements::modificationsEnAttente();
   if (!confirmer(enAttente) || !moi) return false;
   if (Enregistrements::toutEnregistrer()) {

@@ -2,7 +2,8 @@
 // the application leaves the foreground, and a request to close the window
 // (the host's "fermeture" call on "tessamuro/fenetre") is answered only after
 // asking the user, flushing every pending write and emptying the folder of
-// opened copies. A write that cannot be flushed keeps the window open.
+// opened copies. A write that cannot be flushed keeps the window open, and
+// so does an import under way, which would leave its file half written.
 #pragma once
 
 #include <QPointer>
@@ -30,10 +31,12 @@ class GardienFermeture : public QWidget {
   bool demandeFermeture();
   bool dialogueOuvert() const { return dialogueOuvert_; }
 
-  // The two dialogs, replaceable in tests: the confirmation (given whether
-  // writes are pending; true to close) and the failure notice.
+  // The dialogs, replaceable in tests: the confirmation (given whether
+  // writes are pending; true to close), the failure notice, and the notice
+  // that a write under way on a worker (an import) keeps the window open.
   std::function<bool(bool enAttente)> confirmer;
   std::function<void()> signalerEchec;
+  std::function<void()> signalerTravail;
 
  private:
   void quitterPremierPlan(Qt::ApplicationState etat);
@@ -48,5 +51,7 @@ class GardienFermeture : public QWidget {
 bool dialogueFermeture(QWidget* parent, bool enAttente);
 // The failure notice over `parent`, closed by its one button.
 void dialogueEchecFermeture(QWidget* parent);
+// The notice that an import under way keeps the window open, the same way.
+void dialogueTravailEnCours(QWidget* parent);
 
 }  // namespace tessamuro

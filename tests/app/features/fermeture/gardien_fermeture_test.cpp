@@ -3,6 +3,11 @@
 #include "features/fermeture/gardien_fermeture.h"
 
 #include "design/bouton.h"
+#include "features/codage/codage_etat.h"
+#include "projet/fichier_projet.h"
+#include "projet/projet_qda.h"
+#include "qt/attendre.h"
+#include "qt/vues_essais.h"
 #include "design/dialogue.h"
 #include "design/texte.h"
 #include "design/theme.h"
@@ -12,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <filesystem>
@@ -146,6 +152,50 @@ TEST(GardienFermeture, CanalEtPremierPlan) {
   EXPECT_EQ(fermer().genre, ReponseCanal::Genre::sansGestionnaire);
 }
 
+// An import under way on a worker keeps the window open: the close is told
+// why and refused, without asking or flushing anything; once the import has
+// written the file, the same request closes it. Through a real import,
+// held by another program's write lock on the file.
+TEST(GardienFermeture, UnImportEnCoursGardeLaFenetreOuverte) {
+  QTemporaryDir dossier;
+  const QString chemin = dossier.filePath(QStringLiteral("p.tessamuro"));
+  FichierProjet::creer(chemin, QStringLiteral("P")).fermer();
+  Fixture f;
+  int travaux = 0;
+  f.gardien->signalerTravail = [&travaux] { ++travaux; };
+  Redacteur r;
+  r.enAttente = true;
+
+  CodageEtat etat(chemin);
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  FichierProjet autre = FichierProjet::ouvrir(chemin);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  std::optional<std::optional<ResultatImportQda>> fini;
+  auto importer = [&fini](CodageEtat& e, ProjetQda p) -> QCoro::Task<> { fini = co_await e.importerQda(std::move(p)); };
+  QCoro::Task<> tache = importer(etat, qda);
+  ASSERT_TRUE(etat.importEnCours());
+
+  const auto refus = fermer();
+  EXPECT_EQ(refus.genre, ReponseCanal::Genre::valeur);
+  EXPECT_FALSE(refus.valeur.toBool());
+  EXPECT_EQ(travaux, 1);
+  EXPECT_TRUE(f.demandes.empty());  // not asked: nothing can be done but wait
+  EXPECT_EQ(r.ecritures, 0);
+  EXPECT_EQ(f.copiesVidees, 0);
+  EXPECT_FALSE(f.gardien->dialogueOuvert());
+
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  essais::attendre(std::move(tache));
+  ASSERT_TRUE(fini && *fini);
+  EXPECT_TRUE(f.gardien->demandeFermeture());
+  EXPECT_EQ(travaux, 1);
+  EXPECT_EQ(f.demandes, std::vector<bool>{true});
+  EXPECT_EQ(f.copiesVidees, 1);
+  EXPECT_EQ(FichierProjet::ouvrir(chemin).documents().size(), 1);
+}
+
 // The real dialogs, answered by clicking their buttons, rendered to PNG.
 TEST(GardienFermeture, DialoguesRendus) {
   AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
@@ -178,6 +228,20 @@ TEST(GardienFermeture, DialoguesRendus) {
   cliquer("Compris", "echec.png", &textes);
   dialogueEchecFermeture(&fenetre);
   EXPECT_TRUE(textes.contains("Enregistrement impossible"));
+  textes.clear();
+  cliquer("Compris", "import.png", &textes);
+  dialogueTravailEnCours(&fenetre);
+  EXPECT_TRUE(textes.contains("Import en cours"));
+  EXPECT_TRUE(textes.contains("Un import est en cours. La fenêtre pourra être fermée une fois qu'il sera terminé ; "
+                              "rien de ce qu'il a lu n'est perdu."));
+  {
+    const essais::Langue anglais(QLocale::English);
+    TmTheme::appliquer(&fenetre, TmTheme::sombre());
+    textes.clear();
+    cliquer("OK", "import-en-sombre.png", &textes);
+    dialogueTravailEnCours(&fenetre);
+    EXPECT_TRUE(textes.contains("Import under way"));
+  }
 }
 
 }  // namespace
