@@ -1,7 +1,8 @@
 // Opening a large project the way a user does, under a real X server (run it
 // with xvfb-run): the program's window over a folder that holds the project,
 // the list waited for, the project's card clicked, the project page waited
-// for, then its data step shown and its table waited for. Each phase prints
+// for, then its collection figures (read on a worker), then its data step
+// shown and its table waited for. Each phase prints
 // its wall time and the longest time the window did not answer during it (a
 // 5 ms timer late by that much), and the integrity checks run so far.
 //
@@ -138,8 +139,9 @@ class Route : public QObject {
   qint64 pire_ = 0;
   qint64 debutPhase_ = 0;
   std::size_t enCours_ = 0;
+  qint64 figuresLues_ = 0;
   QJsonArray resultats_;
-  Phase phases_[3] = {
+  Phase phases_[4] = {
       {"list shown", [this] { return accueil() && !accueil()->findChildren<CarteProjet*>().isEmpty(); },
        [this] {
          if (qEnvironmentVariableIsSet("TM_BANC_TOUCHE")) toucher();
@@ -147,6 +149,15 @@ class Route : public QObject {
        }},
       {"card clicked, project page shown",
        [this] { return page() && page()->isVisible() && !page()->enOuverture() && page()->resume().has_value(); },
+       {}},
+      // Ended 200 ms after the figures are back, so that the page's drawing
+      // of them is counted here.
+      {"collection figures shown (+200 ms)",
+       [this] {
+         if (!page() || page()->collecteEnLecture()) return false;
+         if (!figuresLues_) figuresLues_ = maintenantNs();
+         return maintenantNs() - figuresLues_ >= 200'000'000;
+       },
        [this] { page()->montrerEtape(etapes_projet::donnees); }},
       {"data step shown, table read", [this] { return page() && page()->donnees() && page()->donnees()->tableau(); },
        {}},

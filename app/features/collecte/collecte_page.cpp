@@ -121,7 +121,10 @@ CollecteVue::CollecteVue(Parametres parametres, QWidget* parent) : QWidget(paren
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QWidget* contenu = nullptr;
-  if (!p_.etat) {
+  if (!p_.etat && p_.enLecture) {
+    affichage_ = Affichage::lecture;
+    contenu = lecture();
+  } else if (!p_.etat) {
     affichage_ = Affichage::illisible;
     contenu = vide(QStringLiteral("error_outline"),
                    texteIu("La collecte n'a pas pu être lue. Réessayez.", "Collection could not be read. Try again."),
@@ -169,6 +172,27 @@ QWidget* CollecteVue::vide(const QString& icone, const QString& titre, const QSt
   c->addWidget(etat);
   c->addStretch(1);
   return defilant(colonne, p_.telephone);
+}
+
+QWidget* CollecteVue::lecture() {
+  auto* colonne = disposition::colonne(TmEcart::normal);
+  colonne->setObjectName(QStringLiteral("collecte-lecture"));
+  QVBoxLayout* c = disposition::couche(colonne);
+  if (p_.messageCollecte) {
+    auto* message = new TmAlerte(p_.messageCollecte->first, p_.messageCollecte->second);
+    message->setObjectName(QStringLiteral("collecte-message"));
+    c->addWidget(message);
+  }
+  auto* roue = new TmRoue;
+  roue->setObjectName(QStringLiteral("collecte-roue"));
+  auto* t = new TmTexte(texteIu("Lecture de la collecte…", "Reading the collection…"), TmTypo::corps,
+                        TmCouleur::onSurfaceVariant);
+  t->setAlignement(Qt::AlignCenter);
+  c->addStretch(1);
+  c->addWidget(roue, 0, Qt::AlignHCenter);
+  c->addWidget(t);
+  c->addStretch(1);
+  return colonne;
 }
 
 QWidget* CollecteVue::sansReponse() {

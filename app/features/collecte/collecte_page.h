@@ -53,6 +53,9 @@ class CollecteVue : public QWidget {
     bool enqueteur = false;  // the user's role is "enqueteur"
     bool simple = false;     // inside the simple layouts
     std::optional<EtatCollecte> etat;  // absent: the collection could not be read
+    // The collection is being read (a large project, on a worker): without a
+    // state yet, the view says so instead of a failure.
+    bool enLecture = false;
     bool telephone = false;  // the compact layout
     std::function<void()> onCommencer;
     std::function<void(const Repondant&)> onReprendre;
@@ -76,7 +79,7 @@ class CollecteVue : public QWidget {
   };
 
   // What the view shows, chosen from the state, first match first.
-  enum class Affichage { illisible, sansQuestionnaire, nonPublie, tableauDeBord, sansReponse };
+  enum class Affichage { illisible, sansQuestionnaire, nonPublie, tableauDeBord, sansReponse, lecture };
 
   explicit CollecteVue(Parametres parametres, QWidget* parent = nullptr);
 
@@ -84,6 +87,7 @@ class CollecteVue : public QWidget {
 
  private:
   QWidget* vide(const QString& icone, const QString& titre, const QString& texte, QWidget* action);
+  QWidget* lecture();
   QList<QWidget*> alertes();
   QList<QWidget*> chiffres(bool avecRecues, bool compact);
   QWidget* bureau();

@@ -34,6 +34,7 @@ struct EtatSimple {
   int versionPubliee = 0;
   std::optional<FaitsEditeur> editeur;     // absent without questionnaire
   std::optional<EtatCollecte> collecte;    // absent until read, or unreadable
+  bool collecteEnLecture = false;          // absent while a worker reads it
   bool planDefini = false;                 // a sampling plan with a technique
   bool protege = false;                    // the file has a password
 

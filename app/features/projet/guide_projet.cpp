@@ -123,6 +123,8 @@ Suggestion prochaineEtape(const EtatSimple& e) {
     if (e.collecte)
       detail = texteCompteIu(f.recues, "1 réponse est prête pour l'analyse.", " réponses sont prêtes pour l'analyse.",
                              "1 response is ready for analysis.", " responses are ready for analysis.");
+    else if (e.collecteEnLecture)
+      detail = texteIu("Lecture de la collecte…", "Reading the collection…");
     return {titre, detail, titre, ep::analyse};
   }
   const int premiere = e.permises.isEmpty() ? ep::questionnaire : e.permises.first();
@@ -181,11 +183,13 @@ QList<Tache> taches(const EtatSimple& e) {
 QList<Chiffre> chiffresEnsemble(const EtatSimple& e) {
   const Figures f = figures(e);
   const qint64 verifier = f.durees + f.sansGps;
+  // Not yet read: no figure stands for the collection's.
+  const auto chiffre = [&e](qint64 n) { return e.collecteEnLecture ? QStringLiteral("…") : nombre(n); };
   return {
-      {texteIu("Réponses", "Responses"), nombre(f.recues),
+      {texteIu("Réponses", "Responses"), chiffre(f.recues),
        f.attendues >= 1 ? std::optional(QStringLiteral("/ ") + nombre(f.attendues)) : std::nullopt, false},
-      {texteIu("Aujourd'hui", "Today"), nombre(f.aujourdhui), std::nullopt, false},
-      {texteIu("À vérifier", "To check"), nombre(verifier), std::nullopt, verifier > 0},
+      {texteIu("Aujourd'hui", "Today"), chiffre(f.aujourdhui), std::nullopt, false},
+      {texteIu("À vérifier", "To check"), chiffre(verifier), std::nullopt, verifier > 0},
       {QStringLiteral("Questions"), nombre(questions(e)), std::nullopt, false},
   };
 }
@@ -227,7 +231,9 @@ QList<EtapeRoute> parcours(const EtatSimple& e) {
                              : f.recues >= 1                             ? TmEtatEtape::enCours
                                                                          : TmEtatEtape::aVenir;
     QString detail;
-    if (f.attendues < 1)
+    if (e.collecteEnLecture)
+      detail = texteIu("Lecture de la collecte…", "Reading the collection…");
+    else if (f.attendues < 1)
       detail = f.recues == 0 ? texteIu("Pas encore de réponse", "No responses yet")
                              : texteCompteIu(f.recues, "1 réponse", " réponses", "1 response", " responses");
     else

@@ -284,8 +284,16 @@ class ProjetPage : public QWidget {
 
   // The transient message of the collection step.
   const std::optional<std::pair<QString, TmGenreAlerte>>& messageCollecte() const { return messageCollecte_; }
-  // What the collection step shows; absent when it could not be read.
+  // What the collection step shows; absent when it could not be read, or
+  // while its first reading runs.
   const std::optional<EtatCollecte>& collecte() const { return collecte_; }
+  // From this many respondents the collection is read on a worker (its
+  // figures walk every respondent: tenths of a second at 10,000, seconds at a
+  // million): until it is back the last figures read stay shown, or the views
+  // say that the collection is being read, and the page goes on. The latest
+  // reading asked for wins. Smaller projects are read at once.
+  static constexpr qint64 repondantsDifferes = 2000;
+  bool collecteEnLecture() const { return collecteEnLecture_; }
 
   // --- The simple layouts of the new design ----------------------------------------------
   // Null in the classic design.
@@ -334,8 +342,12 @@ class ProjetPage : public QWidget {
   // The collection dashboard over the collection state; the simple layouts
   // give it no tools.
   QWidget* vueCollecte(bool compact, bool simple = false);
-  // Reads the collection state in one opening of the file; absent when it cannot be read.
+  // Reads the collection state in one opening of the file; absent when it
+  // cannot be read. On a worker for a large project.
   void lireCollecte();
+  QCoro::Task<> lireCollecteAilleurs();
+  // The respondents the page knows of: the summary's, or the last reading's when more.
+  qint64 repondantsConnus() const;
   QWidget* vueAnalyse(bool compact, bool simple = false);
   QList<QWidget*> actionsEtape(bool compact);
   QList<QWidget*> actionsAnalyse(bool compact);
@@ -376,6 +388,9 @@ class ProjetPage : public QWidget {
   std::optional<QDateTime> derniereSynchro_;
   int etape_ = 0;
   std::optional<EtatCollecte> collecte_;
+  bool collecteEnLecture_ = false;  // a reading on a worker is asked for and not yet shown
+  bool collecteLancee_ = false;     // a worker is reading it
+  quint64 demandesCollecte_ = 0;    // counts the readings asked for
   std::optional<std::pair<QString, TmGenreAlerte>> messageCollecte_;
   bool vueEnsemble_ = false;
   // Read at its first use, and again after the sampling page closes.

@@ -11,10 +11,16 @@
 #include "features/projet/projet_page_outils.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
+#include "projet/memoire_projets.h"
 #include "serveur/assistant_supabase.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -42,7 +48,48 @@ bool confirmerAbandon(QWidget* parent, qint64 numero) {
 
 }  // namespace projet_page
 
+namespace {
+
+// What a worker read of the collection, and what its copy of the memory of
+// project files learnt.
+struct CollecteLue {
+  std::optional<EtatCollecte> etat;
+  MemoireProjets memoire;
+};
+
+CollecteLue lireCollecteSur(const QString& chemin, MemoireProjets memoire) {
+  CollecteLue lu;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      lu.etat = EtatCollecte::lire(chemin);
+    } catch (const std::exception&) {
+    }
+  }
+  lu.memoire = std::move(memoire);
+  return lu;
+}
+
+}  // namespace
+
+qint64 ProjetPage::repondantsConnus() const {
+  qint64 n = resume_ ? resume_->nombreRepondants : 0;
+  if (collecte_) {
+    const Suivi& s = collecte_->suivi;
+    n = std::max(n, s.recues + s.nombreRefus + qint64(s.brouillons.size()));
+  }
+  return n;
+}
+
 void ProjetPage::lireCollecte() {
+  ++demandesCollecte_;
+  if (repondantsConnus() >= repondantsDifferes) {
+    collecteEnLecture_ = true;
+    if (!collecteLancee_) lireCollecteAilleurs();
+    return;
+  }
+  // What a worker still reads is for an older request.
+  collecteEnLecture_ = false;
   try {
     collecte_ = avecFichier(entrees_.chemin, [](FichierProjet& f) { return EtatCollecte::lire(f); });
     versionPubliee_ = collecte_->versionPubliee;
@@ -51,12 +98,36 @@ void ProjetPage::lireCollecte() {
   }
 }
 
+// One worker at a time: a reading asked for while it runs is made when it
+// ends, so that the figures shown are never older than the last request.
+QCoro::Task<> ProjetPage::lireCollecteAilleurs() {
+  QPointer<ProjetPage> moi(this);
+  collecteLancee_ = true;
+  const QString chemin = entrees_.chemin;
+  for (;;) {
+    const quint64 demande = demandesCollecte_;
+    CollecteLue lu = co_await QtConcurrent::run(&lireCollecteSur, chemin, MemoireProjets::copie());
+    // What the worker learnt of the file holds even when the page is gone.
+    MemoireProjets::courante().reprendre(lu.memoire);
+    if (!moi) co_return;
+    if (!collecteEnLecture_) break;  // read at once since
+    if (demande != demandesCollecte_) continue;
+    collecteEnLecture_ = false;
+    collecte_ = std::move(lu.etat);
+    if (collecte_) versionPubliee_ = collecte_->versionPubliee;
+    minuterie_->start();
+    break;
+  }
+  collecteLancee_ = false;
+}
+
 QWidget* ProjetPage::vueCollecte(bool compact, bool simple) {
   const bool enqueteur = monRole_ == QLatin1String("enqueteur");
   CollecteVue::Parametres p;
   p.enqueteur = enqueteur && !simple;
   p.simple = simple;
   p.etat = collecte_;
+  p.enLecture = collecteEnLecture_;
   p.telephone = compact;
   if (entrees_.appareil) {
     p.onCommencer = [this] { saisir(); };

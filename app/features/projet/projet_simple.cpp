@@ -76,6 +76,7 @@ EtatSimple ProjetSimple::etat() const {
     e.editeur = FaitsEditeur{ed->questionnaire.nombreQuestions(), ed->version, int(ed->points.size()),
                              ed->sectionCourante == EditeurEtat::presentation};
   e.collecte = page_.collecte_;
+  e.collecteEnLecture = !page_.collecte_ && page_.collecteEnLecture_;
   if (!page_.planResume_) page_.planResume_ = page_.lirePlan();
   e.planDefini = *page_.planResume_ && (*page_.planResume_)->technique.has_value();
   e.protege = page_.resume_ && page_.resume_->chiffre;
