@@ -1,6 +1,7 @@
 #include "features/codage/codage_etat.h"
 
 #include "features/codage/codage_page.h"
+#include "features/codage/memos_non_ecrits.h"
 #include "l10n/texte_iu.h"
 #include "projet/base_sqlite.h"
 #include "projet/enregistrements.h"
@@ -534,27 +535,38 @@ struct ImportDuFichier {
   }
 };
 
-// The memos typed during an import whose screen has closed since: nothing
-// is left to show them, they are stored all the same. A memo the store
-// refuses is left out, the others are written.
-MemoireProjets ecrireMemosAilleurs(QString chemin, QHash<QString, QString> memos, MemoireProjets memoire) {
+// The memos typed during an import whose screen has closed since, written
+// all the same; what the file would not take (a memo the store refuses, or
+// all that were left when the file failed) comes back, to be told.
+struct MemosEcrits {
+  QStringList nonEcrits;
+  MemoireProjets memoire;
+};
+
+MemosEcrits ecrireMemosAilleurs(QString chemin, QHash<QString, QString> memos, MemoireProjets memoire) {
+  MemosEcrits fait;
   {
     const MemoireProjets::Portee portee(memoire);
+    QSet<QString> ecrits;
     try {
-      FichierProjet::avec(chemin, [&memos](FichierProjet& f) {
+      FichierProjet::avec(chemin, [&](FichierProjet& f) {
         for (auto it = memos.cbegin(); it != memos.cend(); ++it) {
           try {
             f.definirMemo(cibleCodage, it.key(), it.value());
+            ecrits.insert(it.key());
           } catch (const ErreurProjet& e) {
             if (e.raison() != RaisonErreurProjet::valeurInvalide) throw;
           }
         }
       });
     } catch (const std::exception&) {
-      // The file failed: no screen is left to say it.
+      // The file failed: what was not written is told with the rest.
     }
+    for (auto it = memos.cbegin(); it != memos.cend(); ++it)
+      if (!ecrits.contains(it.key()) && !it.value().trimmed().isEmpty()) fait.nonEcrits << it.value().trimmed();
   }
-  return memoire;
+  fait.memoire = std::move(memoire);
+  return fait;
 }
 
 }  // namespace
@@ -577,9 +589,10 @@ QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda 
   MemoireProjets::courante().reprendre(fait.memoire);
   if (!moi) {
     if (!enAttente->isEmpty()) {
-      const MemoireProjets memoire = co_await QtConcurrent::run(&ecrireMemosAilleurs, chemin,
-                                                                std::exchange(*enAttente, {}), MemoireProjets::copie());
-      MemoireProjets::courante().reprendre(memoire);
+      const MemosEcrits memos = co_await QtConcurrent::run(&ecrireMemosAilleurs, chemin,
+                                                           std::exchange(*enAttente, {}), MemoireProjets::copie());
+      MemoireProjets::courante().reprendre(memos.memoire);
+      if (!memos.nonEcrits.isEmpty() && memos_non_ecrits::signaler()) memos_non_ecrits::signaler()(memos.nonEcrits);
     }
     co_return std::nullopt;
   }

@@ -16,12 +16,14 @@
 #include "design/composants_qualitatif.h"
 #include "features/codage/codage_etat.h"
 #include "features/codage/codage_page.h"
+#include "features/codage/memos_non_ecrits.h"
 #include "features/ia/bouton_redaction.h"
 #include "features/ia/redaction_ia.h"
 #include "design/theme.h"
 #include "design/zones.h"
 #include "qualitatif/corpus.h"
 #include "qt/fausse_horloge.h"
+#include "qt/verrou_externe.h"
 #include "qt/outils_documents.h"
 #include "qt/pdf_fabrique.h"
 #include "qt/texte_code.h"
@@ -35,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -668,6 +672,108 @@ TEST_F(EcranCodage, LeMemoTapePendantUnImportSurvitALaFermeture) {
   FichierProjet f = FichierProjet::ouvrir(chemin_);
   EXPECT_EQ(f.codes().size(), 2);  // the import went through
   EXPECT_EQ(f.memos(QStringLiteral("codage")).value(passage), QStringLiteral("Vu loin"));
+}
+
+// The same, but the file stays held by another program until the import and
+// then the writing of the memo have given up: the memo typed is not lost
+// without a word. A notice over the window in use says it and holds its text,
+// which its button copies to the clipboard.
+TEST_F(EcranCodage, LeMemoQueLeFichierRefuseApresLaFermetureEstDitEtGarde) {
+  essais::FausseHorloge horloge;
+  const essais::AttenteVerrou attente(std::chrono::milliseconds(150));
+  ajouter(QStringLiteral("Un passage. Un autre."), QStringLiteral("E1"));
+  auto etat = std::make_unique<CodageEtat>(chemin_);
+  ASSERT_TRUE(etat->nouveauCode(QStringLiteral("Peur"), std::nullopt, false));
+  coder(*etat, 0, 11, QStringLiteral("Peur"));
+  const QString passage = *etat->passageMontre();
+  QWidget fenetre;  // the project page, which stays when the coding screen closes
+  fenetre.resize(1024, 700);
+  fenetre.show();
+  auto v = vue(*etat);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  essais::attendre();
+  auto* champ = essais::trouver<TmChamp>(*v, QStringLiteral("champ-memo"));
+  ASSERT_NE(champ, nullptr);
+  QTest::mouseClick(champ->editeur(), Qt::LeftButton);
+
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  std::optional<std::optional<ResultatImportQda>> fini;
+  auto importer = [&fini](CodageEtat& e, ProjetQda p) -> QCoro::Task<> { fini = co_await e.importerQda(std::move(p)); };
+  QCoro::Task<> tache = importer(*etat, qda);
+  ASSERT_TRUE(etat->importEnCours());
+  for (const char c : std::string_view("Vu loin")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    horloge.avancer(150);
+    QTest::qWait(10);
+  }
+  horloge.avancer(600);
+  QTest::qWait(20);
+  v.reset();
+  etat.reset();
+  essais::attendre(std::move(tache));
+  ASSERT_TRUE(fini);
+  QPointer<TmDialogue> avis;
+  essais::attendreQue([&] { return (avis = fenetre.findChild<TmDialogue*>(QStringLiteral("dialogue-memos-non-ecrits"))); });
+  ASSERT_TRUE(avis);
+  essais::attendre();
+  EXPECT_TRUE(avis->isVisible());
+  EXPECT_EQ(avis->titre()->texte(), QStringLiteral("Mémo non enregistré"));
+  auto* texte = essais::trouver<TmChamp>(*avis, QStringLiteral("memos-non-ecrits"));
+  ASSERT_NE(texte, nullptr);
+  auto* zone = qobject_cast<QPlainTextEdit*>(texte->editeur());
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->toPlainText(), QStringLiteral("Vu loin"));
+  QApplication::clipboard()->clear();
+  auto* copier = essais::trouver<TmBouton>(*avis, QStringLiteral("copier-memos"));
+  ASSERT_NE(copier, nullptr);
+  QTest::mouseClick(copier, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Vu loin"));
+  EXPECT_TRUE(avis->isVisible());  // still there to copy again
+  TmBouton* fermer = nullptr;
+  for (auto* b : avis->findChildren<TmBouton*>())
+    if (b->text() == QStringLiteral("Fermer")) fermer = b;
+  ASSERT_NE(fermer, nullptr);
+  QTest::mouseClick(fermer, Qt::LeftButton);
+  essais::attendre();
+  EXPECT_FALSE(avis);
+
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  FichierProjet f = FichierProjet::ouvrir(chemin_);
+  EXPECT_EQ(f.codes().size(), 1);  // the import could not write either
+  EXPECT_FALSE(f.memos(QStringLiteral("codage")).contains(passage));
+}
+
+// The notice of memos not saved, in every look, one memo and several.
+TEST_F(EcranCodage, RenduDesMemosNonEnregistres) {
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/codage");
+  QDir().mkpath(dossier);
+  for (const bool sombre : {false, true})
+    for (const auto langue : {QLocale::French, QLocale::English})
+      for (const int largeur : {1024, 1920}) {
+        const essais::Langue l(langue);
+        QWidget fenetre;
+        TmTheme::appliquer(&fenetre, sombre ? TmTheme::sombre() : TmTheme::clair());
+        fenetre.resize(largeur, 700);
+        fenetre.show();
+        const QStringList textes = largeur == 1024 ? QStringList{QStringLiteral("Vu au marché de Bouaké")}
+                                                   : QStringList{QStringLiteral("Vu au marché"),
+                                                                 QStringLiteral("Deuxième mémo\nsur deux lignes")};
+        QPointer<TmDialogue> d = memos_non_ecrits::ouvrirDialogue(&fenetre, textes);
+        essais::attendre();
+        ASSERT_TRUE(d && d->isVisible());
+        d->grab().save(dossier + QStringLiteral("/memos-non-ecrits-%1-%2-%3.png")
+                                     .arg(sombre ? "sombre" : "clair", langue == QLocale::French ? "fr" : "en")
+                                     .arg(largeur));
+        d->close();
+        essais::attendre();
+        EXPECT_FALSE(d);
+      }
 }
 
 // A code book of thousands of codes: the panel makes only the rows near what
