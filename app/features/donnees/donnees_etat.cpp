@@ -95,6 +95,10 @@ struct DonneesEtat::Lecture {
   std::optional<QList<FiltrePtr>> filtres;
   std::optional<PlanEchantillon> plan;
   QList<ElementIgnore> ignores;
+  // The rows shown, computed with the read when it runs on a worker (most of
+  // a second at a million rows), for these options.
+  std::optional<QList<const Ligne*>> lignes;
+  OptionsVue options;
 };
 
 void DonneesEtat::lireDans(FichierProjet& f, Lecture& l, const Tableau* avant,
@@ -140,16 +144,22 @@ QCoro::Task<> DonneesEtat::lireSurUnTravailleur() {
     const quint64 demande = demandes_, prises = prises_;
     // A whole read, inside a copy of the memory of project files (the
     // file's check, its password), handed back with what it learnt.
-    auto [lecture, memoire] = co_await QtConcurrent::run([chemin, memoire = MemoireProjets::copie()]() mutable {
+    auto [lecture, memoire] = co_await QtConcurrent::run([chemin, memoire = MemoireProjets::copie(),
+                                                          options = optionsVue()]() mutable {
       auto l = std::make_shared<Lecture>();
       {
         const MemoireProjets::Portee portee(memoire);
         try {
           l->lu = sansErreurDeFichier(
               [&] { FichierProjet::avec(chemin, [&](FichierProjet& f) { lireDans(f, *l, nullptr, std::nullopt); }); });
+          if (l->lu) {
+            l->options = options;
+            l->lignes = l->tableau->vue(l->filtres.value_or(QList<FiltrePtr>{}), options);
+          }
         } catch (const std::exception&) {
           // Out of memory, or any other failure: as a file that cannot be read.
           l->lu = false;
+          l->lignes.reset();
         }
       }
       return std::pair{std::move(l), std::move(memoire)};
@@ -184,6 +194,7 @@ void DonneesEtat::prendre(Lecture l) {
   if (tableau_ && grand(*tableau_, cellulesDifferees_))
     QThreadPool::globalInstance()->start([t = *tableau_] { t.preparerRecherche(); });
   // What was read before a failure replaces the old value; the rest stays.
+  const bool filtresLus = l.filtres.has_value();
   if (l.filtres) filtres_ = std::move(*l.filtres);
   if (l.plan) plan_ = std::move(*l.plan);
 
@@ -199,7 +210,17 @@ void DonneesEtat::prendre(Lecture l) {
     tri_ = TmTri::aucun;
   }
   // At once: the rows of the last view point into the table just replaced.
-  calculerVue(false);
+  // Rows computed by the worker with the read hold while the options they
+  // were computed for are still the state's.
+  const OptionsVue options = optionsVue();
+  if (l.lu && l.lignes && filtresLus && l.options.recherche == options.recherche &&
+      l.options.trierPar == options.trierPar && l.options.croissant == options.croissant) {
+    ++demandeVue_;
+    vueEnCours_ = false;
+    lignes_ = std::move(*l.lignes);
+  } else {
+    calculerVue(false);
+  }
   emit changed();
 }
 

@@ -235,5 +235,27 @@ TEST_F(LectureAilleurs, UneLectureFaiteEntretempsLEmporte) {
   }
 }
 
+// The rows a worker computes with its read are for the search, sort and
+// filters of the moment it was asked; a search typed meanwhile is what the
+// rows shown follow once the read is taken.
+TEST_F(LectureAilleurs, UneRechercheTapeePendantLaLectureVautPourLesLignes) {
+  const void* avant = &etat_->tableau()->lignes();
+  {
+    essais::PoolRetenu retenu;
+    etat_->relireAilleurs();
+    etat_->chercher(QStringLiteral("bien"));
+    EXPECT_EQ(etat_->lignes().size(), 2);
+    retenu.relacher();
+  }
+  attendre();
+  ASSERT_TRUE(etat_->tableau());
+  EXPECT_NE(&etat_->tableau()->lignes(), avant);
+  ASSERT_EQ(etat_->lignes().size(), 2);
+  for (const Ligne* l : etat_->lignes()) {
+    EXPECT_GE(l, etat_->tableau()->lignes().data());
+    EXPECT_LT(l, etat_->tableau()->lignes().data() + etat_->tableau()->lignes().size());
+  }
+}
+
 }  // namespace
 }  // namespace tessamuro
