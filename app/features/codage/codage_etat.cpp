@@ -307,10 +307,14 @@ std::optional<DocumentCorpus> CodageEtat::document() const {
 }
 
 QList<Passage> CodageEtat::passagesDuDocument() const {
+  // Asked several times by each build and each tap: made again only when the
+  // passages are read again or another document is chosen.
+  if (duDocument_.lecture == lecturePassages_ && duDocument_.choisi == choisi_) return duDocument_.liste;
   QList<Passage> liste;
-  if (!choisi_) return liste;
-  for (const Passage& p : passages_)
-    if (p.documentId == *choisi_) liste.append(p);
+  if (choisi_)
+    for (const Passage& p : passages_)
+      if (p.documentId == *choisi_) liste.append(p);
+  duDocument_ = {lecturePassages_, choisi_, liste};
   return liste;
 }
 
@@ -321,9 +325,9 @@ std::optional<QString> CodageEtat::texteSelectionne() const {
 }
 
 std::optional<CodeTheme> CodageEtat::code(const QString& id) const {
-  for (const CodeTheme& c : codes_)
-    if (c.id == id) return c;
-  return std::nullopt;
+  const auto rang = index_->rangs.constFind(id);
+  if (rang == index_->rangs.cend()) return std::nullopt;
+  return codes_[*rang];
 }
 
 QHash<QString, int> CodageEtat::effectifs() const { return corpus::effectifsDesCodes(codes_, passages_); }

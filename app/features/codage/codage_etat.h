@@ -214,6 +214,14 @@ class CodageEtat : public QObject {
   quint64 lecturePassages_ = 0;
   std::shared_ptr<const IndexCodes> index_ = std::make_shared<IndexCodes>();
   std::shared_ptr<const std::vector<int>> effectifsParRang_ = std::make_shared<std::vector<int>>();
+  // passagesDuDocument() as last made, with the reading and the choice it
+  // was made for.
+  struct PassagesDuDocument {
+    quint64 lecture = ~quint64(0);
+    std::optional<QString> choisi;
+    QList<Passage> liste;
+  };
+  mutable PassagesDuDocument duDocument_;
 };
 
 }  // namespace tessamuro

@@ -507,12 +507,16 @@ QWidget* CodageVue::codes() {
   c->setObjectName(QStringLiteral("codes"));
   const CodageEtat& e = *p_.etat;
   std::optional<Passage> montre;
-  if (e.passageMontre())
-    for (const Passage& p : e.passages())
+  // The passage shown is one of the chosen document's, as a rule.
+  const auto chercher = [&](const QList<Passage>& passages) {
+    for (const Passage& p : passages)
       if (p.id == *e.passageMontre()) {
         montre = p;
-        break;
+        return;
       }
+  };
+  if (e.passageMontre()) chercher(e.passagesDuDocument());
+  if (e.passageMontre() && !montre) chercher(e.passages());
   const std::optional<CodeTheme> codeMontre = montre ? e.code(montre->codeId) : std::nullopt;
   couche(c)->addWidget(entete(QStringLiteral("Codes"), icone(QStringLiteral("nouveau-code"), QStringLiteral("add"),
                                                               texteIu("Nouveau code", "New code"),

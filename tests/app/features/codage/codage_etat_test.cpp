@@ -272,6 +272,7 @@ TEST_F(Codage, ChaqueChangementLaisseLesListesDuFichier) {
   };
   for (const auto& x : cas) {
     SCOPED_TRACE(x.cas);
+    etat.passagesDuDocument();  // asked before the change, as a build asks it
     ASSERT_TRUE(x.changement());
     const CodageEtat::CorpusLu lu = CodageEtat::lireCorpus(chemin_);
     ASSERT_FALSE(lu.echec);
@@ -288,6 +289,13 @@ TEST_F(Codage, ChaqueChangementLaisseLesListesDuFichier) {
       return r;
     };
     EXPECT_EQ(decrire(etat.passages()), decrire(*lu.passages));
+    // The chosen document's passages, and each code by its id.
+    QList<Passage> duChoisi;
+    for (const Passage& p : *lu.passages)
+      if (p.documentId == etat.choisi()) duChoisi.append(p);
+    EXPECT_EQ(decrire(etat.passagesDuDocument()), decrire(duChoisi));
+    for (const CodeTheme& k : *lu.codes) EXPECT_EQ(etat.code(k.id), k);
+    EXPECT_EQ(etat.code(QStringLiteral("absent")), std::nullopt);
     EXPECT_EQ(etat.memos(), *lu.memos);
     // The counts kept by rank follow the change (a theme's with its codes'),
     // and the names the codes.
