@@ -201,14 +201,17 @@ bool AccueilEtat::avec(const ResumeProjet& projet, const std::function<void(Fich
     fichier.fermer();
     return true;
   } catch (const ErreurProjet& e) {
-    // A password the run no longer knows is not a damaged file.
-    const bool motDePasse =
-        e.raison() == RaisonErreurProjet::protege || e.raison() == RaisonErreurProjet::motDePasseFaux;
-    dire(motDePasse ? texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.")
-                    : texteErreurProjet(AppLocalizations::of(), e.raison(), texteAbime()),
-         TmGenreAlerte::erreur);
+    direRefus(e.raison());
     return false;
   }
+}
+
+void AccueilEtat::direRefus(RaisonErreurProjet raison) {
+  // A password the run no longer knows is not a damaged file.
+  const bool motDePasse = raison == RaisonErreurProjet::protege || raison == RaisonErreurProjet::motDePasseFaux;
+  dire(motDePasse ? texteIu("Ce mot de passe n'ouvre pas ce projet.", "This password does not open this project.")
+                  : texteErreurProjet(AppLocalizations::of(), raison, texteAbime()),
+       TmGenreAlerte::erreur);
 }
 
 }  // namespace tessamuro

@@ -107,6 +107,8 @@ class AccueilEtat : public QObject {
   // needs a password the run does not know) and answers false; other
   // failures pass.
   bool avec(const ResumeProjet& projet, const std::function<void(FichierProjet&)>& action);
+  // That message, for a file that did not open for this reason.
+  void direRefus(RaisonErreurProjet raison);
 
   // The one sentence of the damaged-file message.
   static QString texteAbime();

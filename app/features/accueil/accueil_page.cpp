@@ -14,6 +14,7 @@
 #include "design/carte.h"
 #include "design/champ.h"
 #include "design/entete.h"
+#include "design/dialogue.h"
 #include "design/indicateurs.h"
 #include "design/menu_application.h"
 #include "design/texte.h"
@@ -389,9 +390,60 @@ QCoro::Task<> AccueilPage::ouvrirFichier() {
   if (chemin && moi) co_await moi->recevoirFichier(*chemin);
 }
 
+namespace {
+
+// Opens and closes the file on a worker, then closes the waiting dialog if it
+// is still up. Its arguments are the coroutine's own.
+QCoro::Task<> ouvrirEtFermerAilleurs(QString chemin, QPointer<QDialog> attente, std::shared_ptr<std::optional<Recu>> fin) {
+  std::function<void(Recu&)> ouvrir = [chemin](Recu&) { FichierProjet::ouvrir(chemin).fermer(); };
+  *fin = co_await ailleurs(std::move(ouvrir));
+  if (attente) attente->accept();
+}
+
+}  // namespace
+
+bool AccueilPage::controlerAilleurs(const ResumeProjet& projet) {
+  QPointer<AccueilPage> moi(this);
+  auto* contenu = new QWidget;
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::normal);
+  auto* roue = new TmRoue;
+  roue->setObjectName(QStringLiteral("attente-roue"));
+  l->addWidget(roue, 0, Qt::AlignHCenter);
+  l->addWidget(new TmTexte(projet.nom, TmTypo::corpsFort, TmCouleur::onSurface));
+  l->addWidget(new TmTexte(texteIu("Tessamuro vérifie le fichier avant de l'ouvrir. Pour un grand projet, cela peut "
+                                   "prendre quelques minutes.",
+                                   "Tessamuro checks the file before opening it. For a large project, this can take "
+                                   "a few minutes."),
+                           TmTypo::corps, TmCouleur::onSurfaceVariant));
+  TmDialogue attente(texteIu("Ouverture du projet", "Opening the project"), contenu, this);
+  attente.setObjectName(QStringLiteral("attente-controle"));
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setAction([&attente] { attente.reject(); });
+  attente.setActions({annuler});
+  auto fin = std::make_shared<std::optional<Recu>>();
+  // What the worker learns of the file holds even when the wait was cancelled.
+  ouvrirEtFermerAilleurs(projet.chemin, &attente, fin);
+  if (!*fin && attente.exec() != QDialog::Accepted) return false;
+  if (!moi || !*fin) return false;
+  if ((*fin)->refus) {
+    etat_->direRefus(*(*fin)->refus);
+    return false;
+  }
+  if ((*fin)->erreurSysteme) {
+    etat_->dire(AccueilEtat::texteAbime(), TmGenreAlerte::erreur);
+    return false;
+  }
+  return true;
+}
+
 bool AccueilPage::codeDonne(const ResumeProjet& projet) {
   if (!projet.verrouille) return true;
   QPointer<AccueilPage> moi(this);
+  // The owner is read from the file: its check, when due, runs on a worker.
+  if (fichier_projet::controleAFaire(projet.chemin) && !controlerAilleurs(projet)) return false;
   std::optional<QString> proprietaire;
   if (!etat_->avec(projet, [&](FichierProjet& f) { proprietaire = code_ouverture::proprietaire(f); })) return false;
   auto verifier = [moi, projet](const QString& code) {

@@ -150,6 +150,12 @@ class AccueilPage : public QWidget {
   QCoro::Task<> ouvrirFichier();
   void ouvrir(const ResumeProjet& projet);
   bool codeDonne(const ResumeProjet& projet);
+  // The file changed since the listing checked it: its next opening checks
+  // it again (minutes for a large file). That opening is made on a worker
+  // while a dialog says that the project is being opened; false when the
+  // user cancelled it, the screen went, or the file did not open (the
+  // message then says why).
+  bool controlerAilleurs(const ResumeProjet& projet);
   void ouvrirQuestionnaireSeul(const QString& chemin);
   void nouveauProjet();
   void creerQuestionnaire();

@@ -564,6 +564,137 @@ TEST_F(Accueil, OuvrirAvecCodeEtMotDePasse) {
   EXPECT_EQ(ouvertes_.size(), 1);
 }
 
+// A locked project changed since the listing checked it: the opening that
+// reads its owner checks it again, on a worker, while a dialog says that the
+// project is being opened and the window goes on. Cancelled, nothing is asked
+// (what the worker learns still holds); waited for, the code is asked once
+// the check is over, and the file is checked once.
+TEST_F(Accueil, UnProjetVerrouilleChangeEstVerifieHorsDeLaFenetre) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou longue(std::chrono::seconds(60));
+  {
+    FichierProjet f = FichierProjet::ouvrir(depot_->creer("Verrouillé").chemin);
+    code_ouverture::poserVerrou(f, "123456", std::nullopt);
+    f.fermer();
+  }
+  demarrer();
+  ASSERT_EQ(etat().projets().size(), 1);
+  const ResumeProjet projet = etat().projets()[0];
+  ASSERT_TRUE(projet.verrouille);
+  int codes = 0;
+  page_->demanderCode = [&](const QString&, const QString&, std::function<bool(const QString&)> verifier,
+                            std::optional<QString>) {
+    ++codes;
+    return verifier("123456");
+  };
+  for (const bool annule : {true, false}) {
+    SCOPED_TRACE(annule ? "cancelled" : "waited for");
+    {
+      QFile f(projet.chemin);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(fichier_projet::controleAFaire(projet.chemin));
+    const quint64 avant = fichier_projet::controlesEffectues();
+    essais::VerrouExterne verrou(projet.chemin, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou.tenu());
+    struct Vu {
+      bool dialogue = false;
+      QStringList textes;
+      int tics = 0;
+      quint64 controles = 0;
+    } vu;
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d || d->objectName() != QLatin1String("attente-controle")) return;
+      guet.stop();
+      vu.dialogue = true;
+      vu.textes = textes(*d);
+      QTimer tic;
+      QObject::connect(&tic, &QTimer::timeout, [&] { ++vu.tics; });
+      tic.start(10);
+      QTest::qWait(300);
+      tic.stop();
+      vu.controles = fichier_projet::controlesEffectues();
+      if (annule) QTest::mouseClick(d->findChild<TmBouton*>(QStringLiteral("annuler")), Qt::LeftButton);
+      else verrou.lacher();
+    });
+    guet.start(10);
+    page_->ouvrir(projet);
+    guet.stop();
+    EXPECT_TRUE(vu.dialogue);
+    EXPECT_TRUE(vu.textes.contains(QStringLiteral("Ouverture du projet"))) << vu.textes.join(" | ").toStdString();
+    EXPECT_GE(vu.tics, 15);
+    EXPECT_EQ(vu.controles, avant);
+    if (annule) {
+      EXPECT_EQ(codes, 0);
+      EXPECT_TRUE(ouvertes_.isEmpty());
+      verrou.lacher();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !fichier_projet::controleAFaire(projet.chemin); }, 20000));
+    } else {
+      EXPECT_EQ(codes, 1);
+      ASSERT_EQ(ouvertes_.size(), 1);
+      EXPECT_EQ(ouvertes_[0].chemin, projet.chemin);
+    }
+    EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
+  }
+}
+
+// The waiting dialog, written as PNG files to be looked at: French and
+// English, light and dark.
+TEST_F(Accueil, AttenteDuControleEnPng) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou longue(std::chrono::seconds(60));
+  const QString sortie = QStringLiteral(TM_SORTIES_TESTS "/accueil");
+  QDir().mkpath(sortie);
+  {
+    FichierProjet f = FichierProjet::ouvrir(depot_->creer("Enquête nationale des ménages").chemin);
+    code_ouverture::poserVerrou(f, "123456", std::nullopt);
+    f.fermer();
+  }
+  const struct Variante {
+    const char* nom;
+    QLocale::Language langue;
+    bool sombre;
+  } variantes[] = {{"fr-clair", QLocale::French, false},
+                   {"en-sombre", QLocale::English, true},
+                   {"fr-sombre", QLocale::French, true},
+                   {"en-clair", QLocale::English, false}};
+  for (const Variante& v : variantes) {
+    SCOPED_TRACE(v.nom);
+    AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(v.langue)));
+    demarrer({}, 1280, v.sombre ? TmTheme::sombre() : TmTheme::clair());
+    ASSERT_EQ(etat().projets().size(), 1);
+    const ResumeProjet projet = etat().projets()[0];
+    {
+      QFile f(projet.chemin);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                QFileDevice::FileModificationTime));
+    }
+    essais::VerrouExterne verrou(projet.chemin, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou.tenu());
+    bool ecrit = false;
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d || d->objectName() != QLatin1String("attente-controle")) return;
+      guet.stop();
+      QTest::qWait(100);
+      ecrit = d->grab().toImage().save(QStringLiteral("%1/attente-controle-%2.png").arg(sortie, v.nom));
+      QTest::mouseClick(d->findChild<TmBouton*>(QStringLiteral("annuler")), Qt::LeftButton);
+    });
+    guet.start(10);
+    page_->ouvrir(projet);
+    EXPECT_TRUE(ecrit);
+    verrou.lacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fichier_projet::controleAFaire(projet.chemin); }, 20000));
+  }
+  AppLocalizations::installer(app_localizations::lookupAppLocalizations(QLocale(QLocale::French)));
+}
+
 TEST_F(Accueil, NouveauProjetEtQuestionnaires) {
   demarrer();
   page_->demanderNomProjet = [](const QString& nom) -> std::optional<QString> {
