@@ -234,7 +234,8 @@ void ProjetSimple::executer(Commande c) {
       if (p.codage_) codage_page::rechercherDansLeCorpus(&p, *p.codage_);
       return;
     case Commande::indicateurs:
-      if (p.analyse_) p.montrer(new IndicateursPage(*p.analyse_, [&p] { p.fermerPageOuverte(); }));
+      if (p.analyse_ && !p.donneesEnLecture())
+        p.montrer(new IndicateursPage(*p.analyse_, [&p] { p.fermerPageOuverte(); }));
       return;
     case Commande::codage:
       return p.ouvrirCodage();
