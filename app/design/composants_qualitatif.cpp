@@ -70,21 +70,25 @@ void TmTexteCode::decouper() {
   const auto& noms = locuteurs_;
   // Where highlights and speaker names begin and end: the runs lie between.
   std::vector<std::pair<int, int>> ouvertures, fermetures;  // (offset, highlight)
-  std::set<int> coupes{0, longueur};
+  // Sorted once rather than kept in a tree: a text may hold 100,000 passages.
+  std::vector<int> coupes{0, longueur};
+  coupes.reserve(2 * (surlignages_.size() + noms.size()) + 2);
   for (int i = 0; i < int(surlignages_.size()); ++i) {
     const TmSurlignage& s = surlignages_[size_t(i)];
     const int a = std::clamp(s.debut, 0, longueur), b = std::clamp(s.fin, 0, longueur);
-    coupes.insert(a);
-    coupes.insert(b);
+    coupes.push_back(a);
+    coupes.push_back(b);
     if (a < b) {
       ouvertures.emplace_back(a, i);
       fermetures.emplace_back(b, i);
     }
   }
   for (const auto& [d, f] : noms) {
-    coupes.insert(d);
-    coupes.insert(f);
+    coupes.push_back(d);
+    coupes.push_back(f);
   }
+  std::sort(coupes.begin(), coupes.end());
+  coupes.erase(std::unique(coupes.begin(), coupes.end()), coupes.end());
   std::sort(ouvertures.begin(), ouvertures.end());
   std::sort(fermetures.begin(), fermetures.end());
   // One sweep: the highlights covering a run are those opened at or before
@@ -93,6 +97,7 @@ void TmTexteCode::decouper() {
   std::set<int> couvrants, enAvant;
   size_t o = 0, f = 0, n = 0;
   segments_.clear();
+  segments_.reserve(coupes.size());
   for (auto it = coupes.begin(); std::next(it) != coupes.end(); ++it) {
     const int a = *it, b = *std::next(it);
     for (; f < fermetures.size() && fermetures[f].first <= a; ++f) {
