@@ -189,7 +189,8 @@ TEST(TexteCode, NouveauxSurlignagesCommeUnTexteNeuf) {
 // The backgrounds painted under the characters: a code's colour over the
 // surface at 16 %, at 38 % for the passage shown, the ground outside the
 // passages, the selection over them; on a line wrapped inside a passage as
-// on its first one; in the dark theme once it is given, without a new text.
+// on its first one; in the dark theme once it is given, without a new text;
+// at another width.
 TEST(TexteCode, FondsPeintsSousLesCaracteres) {
   TmTheme::initialiser();
   const QString texte = QStringLiteral("Awa : la récolte a été bonne\nmais les prix ont baissé cette année, "
@@ -234,6 +235,23 @@ TEST(TexteCode, FondsPeintsSousLesCaracteres) {
     t.setTextCursor(s);
   }
   EXPECT_EQ(places(), p);  // the dark theme moved no character
+  // Painted at one width, then made wider: the lines wrap elsewhere and the
+  // backgrounds follow their characters, as on a text made at that width.
+  const std::vector<TmSurlignage> surlignages = {
+      {6, 16, 1, false}, {10, 20, 3, true}, {30, 45, 2, false}, {longue, int(texte.size()), 5, false}};
+  TmTexteCode elargi(texte, surlignages, {}, {}), large(texte, surlignages, {}, {});
+  elargi.resize(240, elargi.heightForWidth(240));
+  elargi.show();
+  QApplication::processEvents();
+  (void)elargi.grab();
+  elargi.resize(420, elargi.heightForWidth(420));
+  large.resize(elargi.size());
+  large.show();
+  QApplication::processEvents();
+  ASSERT_NE(essais::placesDesCaracteres(elargi), p);
+  ASSERT_TRUE(essais::placesDesCaracteres(elargi) == essais::placesDesCaracteres(large));
+  for (const Cas& c : cas)
+    EXPECT_EQ(essais::fondAffiche(elargi, c.position).rgba(), essais::fondAffiche(large, c.position).rgba()) << c.position;
 }
 
 // New highlights paint the text again without laying it out: not one
