@@ -192,8 +192,9 @@ TEST_F(OuverturePage, UnFichierRefuseMontreLaVueDErreur) {
     changerDerriere();
     ASSERT_TRUE(fichier_projet::controleAFaire(chemin_));
     const quint64 avant = fichier_projet::controlesEffectues();
+    // A worker that refuses the file at once may answer before the page is
+    // even shown: only the end is looked at.
     auto page = construire();
-    EXPECT_TRUE(page->enOuverture());
     attendreQue([&] { return !page->enOuverture(); });
     attendre();
     EXPECT_FALSE(page->resume());
@@ -220,12 +221,13 @@ TEST_F(OuverturePage, UnProjetProtegeSOuvreAvecLeMotDePasseRetenu) {
   ASSERT_TRUE(ClesProjets::de(chemin_));
   changerDerriere();
   ASSERT_TRUE(fichier_projet::controleAFaire(chemin_));
+  const quint64 avant = fichier_projet::controlesEffectues();
   auto page = ouvrirSansAttendre();
-  EXPECT_TRUE(page->enOuverture());
   attendreQue([&] { return !page->enOuverture(); });
   attendre();
   ASSERT_TRUE(page->resume());
   EXPECT_TRUE(page->resume()->chiffre);
+  EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
 }
 
 TEST_F(OuverturePage, RendusEnPng) {
