@@ -115,13 +115,39 @@ void ContenuTableau::ajouterLignes(std::shared_ptr<const std::vector<Repondant>>
 
 std::size_t ContenuTableau::places() const { return valeurs.empty() ? 0 : valeurs.front().size(); }
 
-void ContenuTableau::deriver() {
+namespace {
+
+// Whether the derived column `k` of `apres` computes what the column of the
+// same variable in `avant` holds (see ContenuTableau::deriver).
+bool deriveeGardee(const ContenuTableau& apres, qsizetype k, const RecetteVariable& recette,
+                   const ContenuTableau& avant) {
+  const QString& id = apres.variables.at(k).id;
+  const qsizetype j = avant.colonnes.value(id, -1);
+  if (j < 0 || avant.valeurs[std::size_t(j)].size() != apres.places()) return false;
+  const RecettePtr ancienne = avant.recettes.value(id);
+  if (!ancienne || ancienne->versJson() != recette.versJson()) return false;
+  for (const QString& source : recette.sources()) {
+    const qsizetype c = apres.colonnes.value(source, -1), d = avant.colonnes.value(source, -1);
+    const bool lue = c >= 0 && c < k, luAvant = d >= 0 && d < j;
+    if (lue != luAvant) return false;
+    if (lue && !apres.valeurs[std::size_t(c)].memes(avant.valeurs[std::size_t(d)])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ContenuTableau::deriver(const ContenuTableau* avant) {
   constexpr std::size_t kBloc = 8192;
   const std::size_t n = places();
   const std::size_t blocs = (n + kBloc - 1) / kBloc;
   for (qsizetype k = 0; k < variables.size(); ++k) {
     const RecettePtr recette = recettes.value(variables.at(k).id);
     if (!recette) continue;
+    if (avant && deriveeGardee(*this, k, *recette, *avant)) {
+      valeurs[std::size_t(k)] = avant->valeurs[std::size_t(avant->colonnes.value(variables.at(k).id))];
+      continue;
+    }
     std::vector<ValeurDonnee> colonne(n);
     // Rows are independent: blocks of rows are computed at once.
     tableau::enParallele(blocs, [&](std::size_t b) {
@@ -233,6 +259,40 @@ std::vector<qint64> Tableau::renseigneesParVariable() const {
   std::vector<std::size_t> colonnes(std::size_t(contenu_->variables.size()));
   std::iota(colonnes.begin(), colonnes.end(), std::size_t{0});
   return renseigneesParColonne(colonnes);
+}
+
+namespace {
+
+bool memesCodes(const Variable& a, const Variable& b) {
+  return std::equal(a.modalites.cbegin(), a.modalites.cend(), b.modalites.cbegin(), b.modalites.cend(),
+                    [](const Modalite& x, const Modalite& y) { return x.code == y.code && x.nonReponse == y.nonReponse; });
+}
+
+}  // namespace
+
+std::vector<qint64> Tableau::renseigneesParVariable(const Tableau& avant,
+                                                    const std::vector<qint64>& comptesAvant) const {
+  const ContenuTableau& ancien = *avant.contenu_;
+  // The counts are over the rows' places of the columns: the same ones in both.
+  const std::vector<Ligne>& lignes = contenu_->lignes;
+  const bool places = comptesAvant.size() == std::size_t(ancien.variables.size()) &&
+                      lignes.size() == ancien.lignes.size() && contenu_->places() == ancien.places() &&
+                      std::equal(lignes.cbegin(), lignes.cend(), ancien.lignes.cbegin(),
+                                 [](const Ligne& a, const Ligne& b) { return place(a) == place(b); });
+  std::vector<qint64> comptes(std::size_t(contenu_->variables.size()), -1);
+  std::vector<std::size_t> aCompter;
+  for (qsizetype c = 0; c < contenu_->variables.size(); ++c) {
+    const Variable& v = contenu_->variables.at(c);
+    const qsizetype k = places ? ancien.colonnes.value(v.id, -1) : -1;
+    if (k >= 0 && colonne(v.id) == c && contenu_->valeurs[std::size_t(c)].memes(ancien.valeurs[std::size_t(k)]) &&
+        memesCodes(v, ancien.variables.at(k)))
+      comptes[std::size_t(c)] = comptesAvant[std::size_t(k)];
+    else
+      aCompter.push_back(std::size_t(c));
+  }
+  const std::vector<qint64> comptees = renseigneesParColonne(aCompter);
+  for (std::size_t i = 0; i < aCompter.size(); ++i) comptes[aCompter[i]] = comptees[i];
+  return comptes;
 }
 
 std::vector<qint64> Tableau::renseigneesParColonne(const std::vector<std::size_t>& colonnes) const {

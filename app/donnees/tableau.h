@@ -94,7 +94,8 @@ class Tableau {
   // the file itself), in a fraction of its time: the variables, recipes and
   // stored levels are read again; the rows and the answer columns of the
   // variables still read the same way are taken from `avant`, shared rather
-  // than copied; the other answer columns are read; the derived columns are
+  // than copied; the other answer columns are read; a derived column is
+  // taken too when its recipe and the columns it reads are the same, else
   // computed again.
   static Tableau relire(FichierProjet& fichier, const Tableau& avant);
 
@@ -131,6 +132,12 @@ class Tableau {
   qint64 renseignees(const Variable& variable) const;
   // renseignees over every row for each variable of the table, in order.
   std::vector<qint64> renseigneesParVariable() const;
+  // The same, taking from `avant` and its counts `comptesAvant` (its own
+  // renseigneesParVariable) the count of each column that both tables hold
+  // the same way: the very same values over the same rows, and the same
+  // category codes and non-responses. After a reread that kept most columns,
+  // only the others are counted.
+  std::vector<qint64> renseigneesParVariable(const Tableau& avant, const std::vector<qint64>& comptesAvant) const;
   // The value as shown: category labels (a list's items joined by ", "), else
   // the plain text; empty for none.
   QString texte(const Variable& variable, const ValeurDonnee& valeur) const;

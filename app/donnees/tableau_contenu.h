@@ -42,6 +42,8 @@ class ColonneValeurs {
   std::vector<ValeurDonnee>& modifier();
   // Lengthens the column to `taille` places of no value; never shortens it.
   void allonger(std::size_t taille);
+  // Whether both hold the very same values (not equal ones: the same object).
+  bool memes(const ColonneValeurs& autre) const { return valeurs_ && valeurs_ == autre.valeurs_; }
 
  private:
   const std::vector<ValeurDonnee>& vecteur() const;
@@ -89,7 +91,11 @@ struct ContenuTableau {
   // The number of places in the columns.
   std::size_t places() const;
   // Computes each derived column from the columns before it, place by place.
-  void deriver();
+  // With `avant`, a table over the same rows in the same places, a derived
+  // column is taken from it when its recipe is the same and each variable
+  // the recipe reads stands before it in both, held by the very same values
+  // (or stands before it in neither).
+  void deriver(const ContenuTableau* avant = nullptr);
 };
 
 namespace tableau {

@@ -4,7 +4,8 @@
 // parallel, straight into the columns), then the derived columns. A reread
 // over the same respondents and answers reads the same definitions, takes
 // the rows and the answer columns from the table before, reads only the
-// columns it did not hold so, and computes the derived columns again.
+// columns it did not hold so, and computes again the derived columns whose
+// recipe or sources changed.
 #include "donnees/tableau.h"
 
 #include "donnees/tableau_contenu.h"
@@ -280,7 +281,7 @@ Tableau Tableau::relire(FichierProjet& f, const Tableau& avant) {
   }
   contenu->ajouterLignes(ancien.repondants ? ancien.repondants : std::make_shared<const std::vector<Repondant>>(),
                          places);
-  contenu->deriver();
+  contenu->deriver(&ancien);
   return Tableau(std::move(contenu));
 }
 

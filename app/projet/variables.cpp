@@ -5,6 +5,7 @@
 #include "projet/format.h"
 #include "projet/valeur_reponse.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringEncoder>
@@ -33,16 +34,12 @@ Variable lireVariable(const sqlite::Requete& r) {
                   .question = r.texte(5)};
 }
 
-sqlite::Requete lectureModalites(sqlite::Connexion& base) {
-  return base.preparer(QStringLiteral(
-      "SELECT code, libelle, non_reponse FROM modalite WHERE variable_id = ? ORDER BY position"));
-}
-
-// Through a statement prepared once: a survey of 6,000 variables would
-// otherwise prepare one for each.
-QList<Modalite> modalitesDe(sqlite::Requete& r, const QString& variableId) {
+// Categories in position order; a tie (a file written elsewhere) by code,
+// the same order whether read for one variable or for all.
+QList<Modalite> modalitesDe(sqlite::Connexion& base, const QString& variableId) {
   QList<Modalite> modalites;
-  r.reinitialiser();
+  auto r = base.preparer(QStringLiteral(
+      "SELECT code, libelle, non_reponse FROM modalite WHERE variable_id = ? ORDER BY position, code"));
   r.lier(1, variableId);
   while (r.suivante()) modalites.append({r.texte(0), r.texte(1), r.entier(2) != 0});
   return modalites;
@@ -75,8 +72,26 @@ QList<Variable> Variables::variables() {
                             QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
     while (r.suivante()) liste << lireVariable(r);
   }
-  sqlite::Requete modalites = lectureModalites(base_);
-  for (Variable& v : liste) v.modalites = modalitesDe(modalites, v.id);
+  // Every category of the live variables in one query, grouped by variable:
+  // a survey of 6,000 variables took one query each.
+  QHash<QString, qsizetype> places;
+  places.reserve(liste.size());
+  for (qsizetype i = 0; i < liste.size(); ++i) places.insert(liste.at(i).id, i);
+  auto r = base_.preparer(QStringLiteral(
+      "SELECT m.variable_id, m.code, m.libelle, m.non_reponse FROM modalite m JOIN variable v ON v.id = m.variable_id "
+      "WHERE v.supprime_le IS NULL ORDER BY m.variable_id, m.position, m.code"));
+  QString courante;
+  Variable* v = nullptr;
+  while (r.suivante()) {
+    const QString id = r.texte(0);
+    if (!v || id != courante) {
+      courante = id;
+      const qsizetype p = places.value(id, -1);
+      v = p < 0 ? nullptr : &liste[p];
+      if (!v) continue;
+    }
+    v->modalites.append({r.texte(1), r.texte(2), r.entier(3) != 0});
+  }
   return liste;
 }
 
@@ -88,10 +103,7 @@ std::optional<Variable> Variables::variable(const QString& id) {
     r.lier(1, id);
     if (r.suivante()) v = lireVariable(r);
   }
-  if (v) {
-    sqlite::Requete modalites = lectureModalites(base_);
-    v->modalites = modalitesDe(modalites, v->id);
-  }
+  if (v) v->modalites = modalitesDe(base_, v->id);
   return v;
 }
 

@@ -79,6 +79,10 @@ struct DonneesVue::Comptes {
   static std::unique_ptr<Comptes> de(const Tableau& t) {
     return std::make_unique<Comptes>(Comptes{t, t.renseigneesParVariable()});
   }
+  // After a reread, only the columns that changed are counted.
+  static std::unique_ptr<Comptes> apres(const Tableau& t, const Comptes& avant) {
+    return std::make_unique<Comptes>(Comptes{t, t.renseigneesParVariable(avant.tableau, avant.reponses)});
+  }
   bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
 };
 
@@ -385,7 +389,8 @@ void DonneesVue::remplirGrille() {
 void DonneesVue::remplirDictionnaire() {
   const Tableau& t = *etat_->tableau();
   dictionnaireLu_ = &t.lignes();
-  if (!comptes_ || !comptes_->pour(t)) comptes_ = Comptes::de(t);
+  if (!comptes_) comptes_ = Comptes::de(t);
+  else if (!comptes_->pour(t)) comptes_ = Comptes::apres(t, *comptes_);
   TmParametresTableau p;
   p.colonnes = {{texteIu("Nom", "Name"), false, 160, {}},
                 {texteIu("Libellé", "Label"), false, 240, {}},

@@ -20,6 +20,7 @@ class RelectureDonnees : public essais::ProjetDonnees {
   using ProjetDonnees::age_;
   using ProjetDonnees::avec;
   using ProjetDonnees::avis_;
+  using ProjetDonnees::classes_;
   using ProjetDonnees::double_;
   using ProjetDonnees::etat_;
   using ProjetDonnees::rang_;
@@ -71,6 +72,14 @@ class RelectureDonnees : public essais::ProjetDonnees {
   }
 
   QString premier() { return etat_->tableau()->lignes().front().repondant().id; }
+
+  // A derived variable made by a case, by its name (set by the case).
+  QString chaine_;
+  QString idDe(const QString& nom) {
+    for (const Variable& x : etat_->tableau()->variables())
+      if (x.nom == nom) return x.id;
+    return {};
+  }
 };
 
 TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
@@ -88,6 +97,9 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
     // (the identifiers change with each new project).
     std::vector<const QString*> gardees;
     std::vector<const QString*> relues;
+    // The derived columns taken from the table before, and those computed again.
+    std::vector<const QString*> deriveesGardees = {};
+    std::vector<const QString*> recalculees = {};
     bool echoue = false;
   };
   auto corriger = [](RelectureDonnees& t) {
@@ -118,18 +130,18 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
   const auto rien = [](RelectureDonnees&) {};
 
   const Cas cas[] = {
-      {"nom, libellé et unité corrigés", rien, corriger, {&age_, &ville_, &avis_}, {}},
-      {"niveau choisi", rien, mesure, {&age_, &ville_, &rang_}, {}},
-      {"variable recodée", rien, recoder, {&age_, &ville_}, {}},
-      {"classes", rien, classes, {&age_, &ville_}, {}},
-      {"formule", rien, formule, {&age_, &ville_}, {}},
-      {"import", rien, importer, {}, {&age_, &ville_}},
-      {"correction annulée", corriger, annuler, {&age_, &ville_}, {}},
-      {"niveau annulé", mesure, annuler, {&age_, &ville_}, {}},
-      {"recodage annulé", recoder, annuler, {&age_, &ville_}, {}},
-      {"classes annulées", classes, annuler, {&age_, &ville_}, {}},
-      {"formule annulée", formule, annuler, {&age_, &ville_}, {}},
-      {"import annulé", importer, annuler, {}, {&age_, &ville_}},
+      {"nom, libellé et unité corrigés", rien, corriger, {&age_, &ville_, &avis_}, {}, {&classes_, &double_}},
+      {"niveau choisi", rien, mesure, {&age_, &ville_, &rang_}, {}, {&classes_, &double_}},
+      {"variable recodée", rien, recoder, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"classes", rien, classes, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"formule", rien, formule, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"import", rien, importer, {}, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"correction annulée", corriger, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"niveau annulé", mesure, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"recodage annulé", recoder, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"classes annulées", classes, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"formule annulée", formule, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"import annulé", importer, annuler, {}, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"échec après une correction", rien,
        [](RelectureDonnees& t) {
          t.etat_->operer([&](Donnees& d) {
@@ -137,7 +149,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
            throw ErreurDonnees(RaisonDonnees::utilisee, QStringLiteral("x"));
          });
        },
-       {&age_, &ville_}, {}, true},
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, true},
       {"échec après un import", rien,
        [](RelectureDonnees& t) {
          t.etat_->operer([&](Donnees& d) {
@@ -145,25 +157,25 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
            throw ErreurDonnees(RaisonDonnees::utilisee, QStringLiteral("x"));
          });
        },
-       {}, {&age_, &ville_}, true},
+       {}, {&age_, &ville_}, {}, {&classes_, &double_}, true},
       {"échec sans rien écrire", rien,
        [](RelectureDonnees& t) {
          t.etat_->operer([&](Donnees& d) { d.choisirMesure(t.v(t.age_), QStringLiteral("nominale")); });
        },
-       {&age_, &ville_}, {}, true},
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, true},
       {"répondant supprimé pendant l'opération", rien,
        [](RelectureDonnees& t) {
          const QString id = t.premier();
          t.aCote([&](FichierProjet& f) { f.supprimerRepondant(id); },
                  [&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
        },
-       {}, {&age_, &ville_}},
+       {}, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"répondant supprimé par un autre avant l'opération",
        [](RelectureDonnees& t) {
          const QString id = t.premier();
          t.avec([&](FichierProjet& f) { f.supprimerRepondant(id); });
        },
-       mesure, {}, {&age_, &ville_}},
+       mesure, {}, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"réponse changée pendant l'opération (une variable calculée en dépend)", rien,
        [](RelectureDonnees& t) {
          const QString id = t.premier();
@@ -171,7 +183,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
            d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {});
          });
        },
-       {}, {&age_, &ville_}},
+       {}, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"réponse changée puis rendue par un retour", rien,
        [](RelectureDonnees& t) {
          const QString id = t.premier();
@@ -182,13 +194,13 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
              },
              [&](Donnees& d) { d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {}); });
        },
-       {&age_, &ville_}, {}},
+       {&age_, &ville_}, {}, {&classes_, &double_}},
       {"variable retirée (source des variables calculées)", rien,
        [](RelectureDonnees& t) {
          t.aCote([&](FichierProjet& f) { f.retirerVariable(t.age_); },
                  [&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
        },
-       {&ville_, &avis_}, {}},
+       {&ville_, &avis_}, {}, {}, {&classes_, &double_}},
       {"variable retirée puis rendue par un retour",
        [](RelectureDonnees& t) {
          t.aCote([&](FichierProjet& f) { f.retirerVariable(t.ville_); }, [](Donnees&) {});
@@ -196,12 +208,12 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
        [](RelectureDonnees& t) {
          t.aCote([&](FichierProjet& f) { f.revenirAvant(t.derniereAction()); }, [](Donnees&) {});
        },
-       {&age_, &avis_}, {}},
+       {&age_, &avis_}, {}, {&classes_, &double_}},
       {"variable renommée par un autre écran", rien,
        [](RelectureDonnees& t) {
          t.aCote([&](FichierProjet& f) { f.renommerVariable(t.age_, QStringLiteral("annees")); }, [](Donnees&) {});
        },
-       {&age_, &ville_}, {}},
+       {&age_, &ville_}, {}, {&classes_, &double_}},
       {"type changé : la colonne est relue", rien,
        [](RelectureDonnees& t) {
          t.aCote(
@@ -212,7 +224,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
              },
              [](Donnees&) {});
        },
-       {&ville_, &avis_}, {&age_}},
+       {&ville_, &avis_}, {&age_}, {}, {&classes_, &double_}},
       {"recette abîmée puis réparée", rien,
        [](RelectureDonnees& t) {
          t.aCote(
@@ -226,7 +238,54 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
          EXPECT_FALSE(t.etat_->tableau()->ignores().isEmpty());
          t.aCote([&](FichierProjet& f) { f.revenirAvant(t.derniereAction()); }, [](Donnees&) {});
        },
-       {&age_, &ville_}, {}},
+       {&age_, &ville_}, {}, {&classes_}, {&double_}},
+      {"recette changée par un autre écran, mêmes sources", rien,
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.enregistrerElement({{"genre", "calcul"}, {"formule", ("[" + t.age_ + "] * 3").toStdString()}},
+                                    QStringLiteral("recette"), recettes::idRecette(t.double_));
+             },
+             [](Donnees&) {});
+       },
+       {&age_, &ville_}, {}, {&classes_}, {&double_}},
+      {"une variable calculée d'une autre, la source relue",
+       [](RelectureDonnees& t) {
+         t.etat_->operer(
+             [&](Donnees& d) { d.calculer(QStringLiteral("age_double + 1"), QStringLiteral("chaine"), {}, {}); });
+         t.chaine_ = t.idDe(QStringLiteral("chaine"));
+       },
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.transaction([&] {
+                 f.base().executer(QStringLiteral("UPDATE variable SET type = 'texte' WHERE id = ?"), {t.age_});
+               });
+             },
+             [](Donnees&) {});
+       },
+       {&ville_}, {&age_}, {}, {&classes_, &double_, &chaine_}},
+      {"une variable calculée d'une autre, rien relu",
+       [](RelectureDonnees& t) {
+         t.etat_->operer(
+             [&](Donnees& d) { d.calculer(QStringLiteral("age_double + 1"), QStringLiteral("chaine"), {}, {}); });
+         t.chaine_ = t.idDe(QStringLiteral("chaine"));
+       },
+       mesure, {&age_, &ville_}, {}, {&classes_, &double_, &chaine_}},
+      {"une non-réponse changée par un autre écran", rien,
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.modifierVariable(t.ville_, std::nullopt,
+                                  QList<Modalite>{{QStringLiteral("1"), QStringLiteral("Abidjan"), false},
+                                                  {QStringLiteral("2"), QStringLiteral("Bouaké"), false},
+                                                  {QStringLiteral("3"), QStringLiteral("Man"), false},
+                                                  {QStringLiteral("9"), QStringLiteral("Refus"), false}},
+                                  std::nullopt);
+             },
+             [](Donnees&) {});
+       },
+       {&age_, &ville_}, {}, {&classes_, &double_}},
   };
   for (const Cas& c : cas) {
     recommencer();
@@ -245,6 +304,13 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
     EXPECT_EQ(apres.recettes().keys().size(), attendu.recettes().keys().size()) << c.nom;
     for (const QString* id : c.gardees) EXPECT_TRUE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
     for (const QString* id : c.relues) EXPECT_FALSE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
+    for (const QString* id : c.deriveesGardees)
+      EXPECT_TRUE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
+    for (const QString* id : c.recalculees)
+      EXPECT_FALSE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
+    // The dictionary's counts, taken from the table before where it can.
+    EXPECT_EQ(apres.renseigneesParVariable(avant, avant.renseigneesParVariable()), apres.renseigneesParVariable())
+        << c.nom;
   }
 }
 
