@@ -34,6 +34,10 @@ Variable lireVariable(const sqlite::Requete& r) {
                   .question = r.texte(5)};
 }
 
+// Whether a code comes before another in SQLite's own order of texts (their
+// UTF-8 bytes), which UTF-16 does not always follow.
+bool avantEnUtf8(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
+
 // Categories in position order; a tie (a file written elsewhere) by code,
 // the same order whether read for one variable or for all.
 QList<Modalite> modalitesDe(sqlite::Connexion& base, const QString& variableId) {
@@ -72,26 +76,37 @@ QList<Variable> Variables::variables() {
                             QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
     while (r.suivante()) liste << lireVariable(r);
   }
-  // Every category of the live variables in one query, grouped by variable:
-  // a survey of 6,000 variables took one query each.
+  // Every category in one query, in the table's own order (a survey of
+  // 6,000 variables took one query each, and an ordered query walks the
+  // key's index to reach each row), then put in order by variable.
   QHash<QString, qsizetype> places;
   places.reserve(liste.size());
   for (qsizetype i = 0; i < liste.size(); ++i) places.insert(liste.at(i).id, i);
-  auto r = base_.preparer(QStringLiteral(
-      "SELECT m.variable_id, m.code, m.libelle, m.non_reponse FROM modalite m JOIN variable v ON v.id = m.variable_id "
-      "WHERE v.supprime_le IS NULL ORDER BY m.variable_id, m.position, m.code"));
-  QString courante;
-  Variable* v = nullptr;
-  while (r.suivante()) {
-    const QString id = r.texte(0);
-    if (!v || id != courante) {
-      courante = id;
-      const qsizetype p = places.value(id, -1);
-      v = p < 0 ? nullptr : &liste[p];
-      if (!v) continue;
+  struct Lue {
+    qsizetype variable;
+    qint64 position;
+    Modalite modalite;
+  };
+  std::vector<Lue> lues;
+  {
+    auto r = base_.preparer(QStringLiteral("SELECT variable_id, code, libelle, position, non_reponse FROM modalite"));
+    QString courante;
+    qsizetype place = -1;
+    while (r.suivante()) {
+      const QString id = r.texte(0);
+      if (id != courante) {
+        courante = id;
+        place = places.value(id, -1);
+      }
+      if (place >= 0) lues.push_back({place, r.entier(3), {r.texte(1), r.texte(2), r.entier(4) != 0}});
     }
-    v->modalites.append({r.texte(1), r.texte(2), r.entier(3) != 0});
   }
+  std::sort(lues.begin(), lues.end(), [](const Lue& a, const Lue& b) {
+    if (a.variable != b.variable) return a.variable < b.variable;
+    if (a.position != b.position) return a.position < b.position;
+    return avantEnUtf8(a.modalite.code, b.modalite.code);
+  });
+  for (Lue& l : lues) liste[l.variable].modalites.append(std::move(l.modalite));
   return liste;
 }
 

@@ -48,6 +48,39 @@ TEST_F(Variables, AjouterLitEtModifier) {
   EXPECT_EQ(nombre(QStringLiteral("SELECT max(position) FROM variable")), 3);
 }
 
+// Every variable's categories are read at once: the same lists, in the same
+// order, as reading each variable alone; categories written out of order,
+// interleaved between variables, with equal positions (a file written
+// elsewhere), or left by a removed variable.
+TEST_F(Variables, LesModalitesDeToutesLesVariablesCommeUneParUne) {
+  const Variable a = f().ajouterVariable(QStringLiteral("a"), QStringLiteral("choix_unique"), {}, ouiNon);
+  const Variable b = f().ajouterVariable(QStringLiteral("b"), QStringLiteral("texte"), {}, {});
+  const Variable c = f().ajouterVariable(QStringLiteral("c"), QStringLiteral("choix_unique"), {}, {});
+  const Variable d = f().ajouterVariable(QStringLiteral("d"), QStringLiteral("choix_multiple"), {}, ouiNon);
+  f().retirerVariable(d.id);
+  const struct {
+    const QString* variable;
+    const char* code;
+    int position;
+  } ecrites[] = {{&c.id, "z", 3}, {&a.id, "4", 0}, {&c.id, "é", 1}, {&c.id, "b", 1},
+                 {&c.id, "\xEF\xBC\xA1", 2}, {&c.id, "\xF0\x9F\x98\x80", 2}, {&a.id, "5", 7}};
+  for (const auto& e : ecrites)
+    f().base().executer(QStringLiteral("INSERT INTO modalite (variable_id, code, libelle, position) VALUES (?, ?, ?, ?)"),
+                        {*e.variable, QString::fromUtf8(e.code), QStringLiteral("L"), e.position});
+  const QList<Variable> toutes = f().variables();
+  ASSERT_EQ(toutes.size(), 3);
+  for (const Variable& v : toutes) EXPECT_EQ(v.modalites, f().variable(v.id)->modalites) << v.nom.toStdString();
+  QStringList codes;
+  for (const Modalite& m : toutes.at(0).modalites) codes << m.code;
+  EXPECT_EQ(codes.join(QLatin1Char(' ')), QStringLiteral("4 1 2 9 5"));
+  EXPECT_TRUE(toutes.at(1).modalites.isEmpty());
+  codes.clear();
+  for (const Modalite& m : toutes.at(2).modalites) codes << m.code;
+  // Equal positions by code as SQLite orders texts: by their UTF-8 bytes
+  // (the emoji, a surrogate pair in UTF-16, after the full-width letter).
+  EXPECT_EQ(codes.join(QLatin1Char(' ')), QString::fromUtf8("b é \xEF\xBC\xA1 \xF0\x9F\x98\x80 z"));
+}
+
 TEST_F(Variables, LesRefusDAjoutEtDeRenommage) {
   const Variable a = f().ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), {}, {});
   f().retirerVariable(a.id);
