@@ -273,12 +273,7 @@ bool memesCodes(const Variable& a, const Variable& b) {
 std::vector<qint64> Tableau::renseigneesParVariable(const Tableau& avant,
                                                     const std::vector<qint64>& comptesAvant) const {
   const ContenuTableau& ancien = *avant.contenu_;
-  // The counts are over the rows' places of the columns: the same ones in both.
-  const std::vector<Ligne>& lignes = contenu_->lignes;
-  const bool places = comptesAvant.size() == std::size_t(ancien.variables.size()) &&
-                      lignes.size() == ancien.lignes.size() && contenu_->places() == ancien.places() &&
-                      std::equal(lignes.cbegin(), lignes.cend(), ancien.lignes.cbegin(),
-                                 [](const Ligne& a, const Ligne& b) { return place(a) == place(b); });
+  const bool places = comptesAvant.size() == std::size_t(ancien.variables.size()) && memesLignes(avant);
   std::vector<qint64> comptes(std::size_t(contenu_->variables.size()), -1);
   std::vector<std::size_t> aCompter;
   for (qsizetype c = 0; c < contenu_->variables.size(); ++c) {

@@ -68,6 +68,8 @@ struct OptionsVue {
   QString recherche;
   std::optional<QString> trierPar;  // a variable identifier
   bool croissant = true;
+
+  friend bool operator==(const OptionsVue&, const OptionsVue&) = default;
 };
 
 class Tableau {
@@ -154,6 +156,17 @@ class Tableau {
   // table order, or stably sorted by a variable of the table with missing
   // values last in both directions. The rows are the table's own.
   QList<const Ligne*> vue(const QList<FiltrePtr>& filtres, const OptionsVue& options = {}) const;
+  // The rows vue(filtres, options) gives, taken from `rangsAvant`, the rows
+  // avant.vue(filtresAvant, optionsAvant) gave, when that is certain without
+  // walking them: both tables hold the same rows in the same places, the
+  // search is empty, the options and the filters (as stored) are the same,
+  // and each variable the sort and the filters read is held the same way in
+  // both (the very same values, the same definition and level). None
+  // otherwise. A reread after a change of one variable keeps a sorted view
+  // of a million rows so.
+  std::optional<QList<const Ligne*>> vueReprise(const Tableau& avant, const QList<const Ligne*>& rangsAvant,
+                                                const QList<FiltrePtr>& filtresAvant, const OptionsVue& optionsAvant,
+                                                const QList<FiltrePtr>& filtres, const OptionsVue& options) const;
   // Whether a row matches a folded, non-empty search: its respondent number
   // written in digits equals it, or the folded shown text of one of its values
   // contains it.
@@ -183,6 +196,12 @@ class Tableau {
   };
   std::vector<CodePartage> codesPartages(qsizetype colonne) const;
   static std::size_t place(const Ligne& ligne) { return std::size_t(ligne.place_); }
+  // Whether both tables hold the same rows (the same records, each at the same
+  // place of the columns), in the same order.
+  bool memesLignes(const Tableau& autre) const;
+  // Whether both tables hold a variable the same way: the very same values,
+  // the same definition and level; or neither holds it.
+  bool tenueDeMeme(const Tableau& autre, const QString& id) const;
 
   std::shared_ptr<const ContenuTableau> contenu_;
 };

@@ -357,4 +357,49 @@ QList<const Ligne*> Tableau::vue(const QList<FiltrePtr>& filtres, const OptionsV
   return triees;
 }
 
+bool Tableau::memesLignes(const Tableau& autre) const {
+  const std::vector<Ligne>& a = contenu_->lignes;
+  const std::vector<Ligne>& b = autre.contenu_->lignes;
+  return contenu_->places() == autre.contenu_->places() &&
+         std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Ligne& x, const Ligne& y) {
+           return x.repondant_ == y.repondant_ && x.place_ == y.place_;
+         });
+}
+
+bool Tableau::tenueDeMeme(const Tableau& autre, const QString& id) const {
+  const qsizetype c = colonne(id), d = autre.colonne(id);
+  if (c < 0 || d < 0) return c < 0 && d < 0;
+  const Variable& v = contenu_->variables.at(c);
+  return contenu_->valeurs[std::size_t(c)].memes(autre.contenu_->valeurs[std::size_t(d)]) &&
+         v == autre.contenu_->variables.at(d) && mesure(v) == autre.mesure(v);
+}
+
+std::optional<QList<const Ligne*>> Tableau::vueReprise(const Tableau& avant, const QList<const Ligne*>& rangsAvant,
+                                                       const QList<FiltrePtr>& filtresAvant,
+                                                       const OptionsVue& optionsAvant,
+                                                       const QList<FiltrePtr>& filtres,
+                                                       const OptionsVue& options) const {
+  if (!(options == optionsAvant) || !options.recherche.trimmed().isEmpty() || filtres.size() != filtresAvant.size())
+    return std::nullopt;
+  for (qsizetype i = 0; i < filtres.size(); ++i) {
+    const Filtre* f = filtres.at(i).get();
+    const Filtre* g = filtresAvant.at(i).get();
+    if (!f || !g) {
+      if (f || g) return std::nullopt;
+      continue;
+    }
+    if (f->versJson() != g->versJson() || !tenueDeMeme(avant, f->variable())) return std::nullopt;
+  }
+  if (options.trierPar && !tenueDeMeme(avant, *options.trierPar)) return std::nullopt;
+  if (!memesLignes(avant)) return std::nullopt;
+  QList<const Ligne*> lignes(rangsAvant.size());
+  const std::vector<Ligne>& toutes = contenu_->lignes;
+  for (qsizetype i = 0; i < rangsAvant.size(); ++i) {
+    const qsizetype position = rangsAvant.at(i)->position();
+    if (position < 0 || std::size_t(position) >= toutes.size()) return std::nullopt;
+    lignes[i] = &toutes[std::size_t(position)];
+  }
+  return lignes;
+}
+
 }  // namespace tessamuro

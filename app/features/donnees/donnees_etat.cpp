@@ -181,6 +181,10 @@ void DonneesEtat::prendre(Lecture l) {
   ++prises_;
   demandeServie_ = demandes_;
   chargement_ = false;
+  // What the last view was made of, while its rows still point into it.
+  const std::optional<Tableau> ancien = tableau_;
+  const QList<FiltrePtr> filtresAvant = filtres_;
+  const OptionsVue optionsAvant = optionsVue();
   if (l.lu) {
     tableau_ = std::move(l.tableau);
     repere_ = l.repere;
@@ -212,12 +216,20 @@ void DonneesEtat::prendre(Lecture l) {
   // At once: the rows of the last view point into the table just replaced.
   // Rows computed by the worker with the read hold while the options they
   // were computed for are still the state's.
+  // When the change left the rows and what the view reads as they were (a
+  // sorted million rows take a tenth of a second), they are the same rows of
+  // the new table.
   const OptionsVue options = optionsVue();
+  std::optional<QList<const Ligne*>> reprises;
   if (l.lu && l.lignes && filtresLus && l.options.recherche == options.recherche &&
-      l.options.trierPar == options.trierPar && l.options.croissant == options.croissant) {
+      l.options.trierPar == options.trierPar && l.options.croissant == options.croissant)
+    reprises = std::move(*l.lignes);
+  else if (ancien && tableau_ && !vueEnCours_)
+    reprises = tableau_->vueReprise(*ancien, lignes_, filtresAvant, optionsAvant, filtres_, options);
+  if (reprises) {
     ++demandeVue_;
     vueEnCours_ = false;
-    lignes_ = std::move(*l.lignes);
+    lignes_ = std::move(*reprises);
   } else {
     calculerVue(false);
   }

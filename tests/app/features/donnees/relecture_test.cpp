@@ -314,6 +314,112 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
   }
 }
 
+// The rows shown after an operation are those a new view of the new table
+// gives, whether the last view's rows were taken over or walked again: a
+// sort, a filter or a search that read what changed gives other rows.
+TEST_F(RelectureDonnees, LaVueApresUneOperation) {
+  const QList<Modalite> villes = {{QStringLiteral("1"), QStringLiteral("Abidjan"), false},
+                                  {QStringLiteral("2"), QStringLiteral("Bouaké"), false},
+                                  {QStringLiteral("3"), QStringLiteral("Man"), false},
+                                  {QStringLiteral("9"), QStringLiteral("Refus"), true}};
+  auto autresModalites = [](RelectureDonnees& t, QList<Modalite> modalites) {
+    t.aCote([&](FichierProjet& f) { f.modifierVariable(t.ville_, std::nullopt, modalites, std::nullopt); },
+            [](Donnees&) {});
+  };
+  auto trierPar = [](RelectureDonnees& t, const QString& id) {
+    t.etat_->toucherColonne(id);
+    t.etat_->toucherColonne(id);
+  };
+  const struct {
+    const char* nom;
+    std::function<void(RelectureDonnees&)> vue;
+    std::function<void(RelectureDonnees&)> operation;
+    // Whether the rows before are known to be the rows after, without a walk.
+    bool reprises;
+  } cas[] = {
+      {"trié par âge, le niveau d'une autre variable choisi",
+       [&](RelectureDonnees& t) { trierPar(t, t.age_); },
+       [](RelectureDonnees& t) {
+         t.etat_->operer([&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
+       },
+       true},
+      {"trié par ville, ses modalités remises dans un autre ordre",
+       [&](RelectureDonnees& t) { trierPar(t, t.ville_); },
+       [&](RelectureDonnees& t) { autresModalites(t, {villes.at(2), villes.at(1), villes.at(0), villes.at(3)}); },
+       false},
+      {"filtré sur les réponses à ville, le refus n'est plus une non-réponse",
+       [](RelectureDonnees& t) { t.etat_->ajouterFiltre(std::make_shared<FiltreRenseignee>(t.ville_, true)); },
+       [&](RelectureDonnees& t) {
+         QList<Modalite> m = villes;
+         m[3].nonReponse = false;
+         autresModalites(t, m);
+       },
+       false},
+      {"filtré et trié, une variable calculée créée",
+       [&](RelectureDonnees& t) {
+         t.etat_->ajouterFiltre(std::make_shared<FiltreModalites>(t.ville_, QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+         trierPar(t, t.double_);
+       },
+       [](RelectureDonnees& t) {
+         t.etat_->operer([&](Donnees& d) { d.calculer(QStringLiteral("age + 1"), QStringLiteral("age_plus"), {}, {}); });
+       },
+       true},
+      {"trié par une variable calculée dont la recette change",
+       [&](RelectureDonnees& t) { trierPar(t, t.double_); },
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               f.enregistrerElement({{"genre", "calcul"}, {"formule", ("0 - [" + t.age_ + "]").toStdString()}},
+                                    QStringLiteral("recette"), recettes::idRecette(t.double_));
+             },
+             [](Donnees&) {});
+       },
+       false},
+      {"cherché dans les libellés, un libellé changé",
+       [](RelectureDonnees& t) { t.etat_->chercher(QStringLiteral("abidjan")); },
+       [&](RelectureDonnees& t) {
+         QList<Modalite> m = villes;
+         m[1].libelle = QStringLiteral("Abidjan-Nord");
+         autresModalites(t, m);
+       },
+       false},
+      {"trié par âge, une réponse changée pendant l'opération",
+       [&](RelectureDonnees& t) { trierPar(t, t.age_); },
+       [](RelectureDonnees& t) {
+         const QString id = t.etat_->tableau()->lignes().back().repondant().id;
+         t.aCote([&](FichierProjet& f) { f.definirReponses(id, t.age_, {Json(1)}); },
+                 [&](Donnees& d) { d.choisirMesure(t.v(t.ville_), QStringLiteral("ordinale")); });
+       },
+       false},
+      {"trié par âge, âge retiré", [&](RelectureDonnees& t) { trierPar(t, t.age_); },
+       [](RelectureDonnees& t) { t.aCote([&](FichierProjet& f) { f.retirerVariable(t.age_); }, [](Donnees&) {}); },
+       false},
+  };
+  const auto optionsDe = [](const DonneesEtat& e) {
+    OptionsVue options;
+    options.recherche = e.recherche();
+    if (e.tri() != TmTri::aucun) options.trierPar = e.idChoisi();
+    options.croissant = e.tri() != TmTri::decroissant;
+    return options;
+  };
+  for (const auto& c : cas) {
+    recommencer();
+    c.vue(*this);
+    const Tableau tableauAvant = *etat_->tableau();
+    const QList<const Ligne*> avant = etat_->lignes();
+    const QList<FiltrePtr> filtresAvant = etat_->filtres();
+    const OptionsVue optionsAvant = optionsDe(*etat_);
+    c.operation(*this);
+    const Tableau& t = *etat_->tableau();
+    const QList<const Ligne*> attendues = t.vue(etat_->filtres(), optionsDe(*etat_));
+    EXPECT_EQ(etat_->lignes(), attendues) << c.nom;
+    EXPECT_FALSE(etat_->vueEnCours()) << c.nom;
+    EXPECT_EQ(t.vueReprise(tableauAvant, avant, filtresAvant, optionsAvant, etat_->filtres(), optionsDe(*etat_)).has_value(),
+              c.reprises)
+        << c.nom;
+  }
+}
+
 // A file replaced by an older copy of itself between two operations has
 // another history: the next reread reads every answer.
 TEST_F(RelectureDonnees, FichierRemplaceParUneCopiePlusAncienne) {
