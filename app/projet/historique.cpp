@@ -328,6 +328,19 @@ AjoutsGroupes::AjoutsGroupes(sqlite::Connexion& base, const QStringList& tables)
     depuis_.emplace_back(table, dernier);
   }
   base_.executer(QStringLiteral("UPDATE historique_etat SET actif = 0"));
+  // Off, a trigger still tests its condition at every row (a tenth of the
+  // import's time): the insert triggers of these tables are taken out for
+  // its length and put back as they were at its end, all inside the
+  // caller's transaction, so that a failure puts them back too.
+  for (const auto& [table, dernier] : depuis_) {
+    const QString nom = QStringLiteral("historique_") + table + QStringLiteral("_insert");
+    const sqlite::Valeur texte = base_.valeur(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? AND tbl_name = ?"),
+        {nom, table});
+    if (texte.estNul()) continue;
+    retires_.emplace_back(nom, texte.texte());
+    base_.executer(QStringLiteral("DROP TRIGGER ") + nom);
+  }
   groupes_ = true;
 }
 
@@ -367,6 +380,8 @@ void AjoutsGroupes::terminer() {
             QStringLiteral(" WHERE rowid > ? ORDER BY rowid"),
         {numero, dernier});
   }
+  for (const auto& [nom, texte] : retires_) base_.executer(texte);
+  retires_.clear();
   base_.executer(QStringLiteral("UPDATE historique_etat SET actif = 1"));
   groupes_ = false;
 }

@@ -44,6 +44,7 @@ class AjoutsGroupes {
 
   sqlite::Connexion& base_;
   std::vector<std::pair<QString, qint64>> depuis_;  // table, its last rowid before
+  std::vector<std::pair<QString, QString>> retires_;  // insert triggers taken out meanwhile: name, text
   bool groupes_ = false;
 };
 

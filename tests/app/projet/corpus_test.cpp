@@ -10,6 +10,13 @@ class Corpus : public DossierProjets {
   void SetUp() override { f_.emplace(FichierProjet::creer(chemin(QStringLiteral("c.tessamuro")), QStringLiteral("P"))); }
   FichierProjet& f() { return *f_; }
   qint64 nombre(const QString& sql) { return f().base().valeur(sql).entier(); }
+  // The undo triggers as the file holds them: name and text.
+  QStringList declencheurs() {
+    QStringList d;
+    auto r = f().base().preparer(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"));
+    while (r.suivante()) d << r.texte(0) + u'|' + r.texte(1);
+    return d;
+  }
   QString modifieLe() { return f().base().valeur(QStringLiteral("SELECT valeur FROM projet WHERE cle = 'modifie_le'")).texte(); }
   void vieillir() {
     f().base().executer(QStringLiteral("UPDATE projet SET valeur = '2000-01-01T00:00:00.000000Z' WHERE cle = 'modifie_le'"));
@@ -234,10 +241,14 @@ TEST_F(Corpus, ImporterUnProjetQda) {
   EXPECT_EQ(memos.first(), "note");
   EXPECT_EQ(dernierDetail(), (Json{{"origine", "Autre logiciel"}, {"documents", 1}, {"codes", 2}, {"passages", 2}, {"non_repris", {{"image", 2}}}}));
 
-  // A refused selection rolls the whole import back.
+  // A refused selection rolls the whole import back, the undo triggers
+  // the import takes out for its length included.
+  const QStringList triggers = declencheurs();
+  ASSERT_EQ(triggers.size(), 36);
   qda.sources[0].selections = {{5, 2, {"g1"}, ""}};
   qda.codes = {{"g1", "PEUR", "", std::nullopt}, {"g9", "Nouveau", "", std::nullopt}};
   EXPECT_EQ(erreurDe([&] { f().importerQda(qda); }).message(), "Passage hors du document : 5 à 2.");
+  EXPECT_EQ(declencheurs(), triggers);
   EXPECT_EQ(f().codes().size(), 3);
   EXPECT_EQ(f().documents().size(), 1);
   EXPECT_FALSE(f().base().dansTransaction());
@@ -278,6 +289,7 @@ TEST_F(Corpus, LImportSeReprendEnUneAction) {
       return lignes;
     };
     const QStringList avant = etat();
+    const QStringList triggers = declencheurs();
     const qint64 dernierAvant = nombre(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_inverse"));
 
     ProjetQda qda;
@@ -306,6 +318,7 @@ TEST_F(Corpus, LImportSeReprendEnUneAction) {
     ecrits.sort();
     EXPECT_EQ(ecrits, attendus);
     EXPECT_EQ(nombre(QStringLiteral("SELECT actif FROM historique_etat")), 1);
+    EXPECT_EQ(declencheurs(), triggers);  // put back as they were
 
     const QList<ActionHistorique> actions = f().modifications();
     ASSERT_FALSE(actions.isEmpty());
