@@ -9,6 +9,7 @@
 #include "audio/onde.h"
 #include "systeme/canaux.h"
 #include "systeme/dossier_temporaire.h"
+#include "systeme/travailleurs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,7 +84,7 @@ QCoro::Task<bool> parlerParLHote(QString texte, QString langue) {
 void arreterParLHote() { CanalMethodes::nomme(QStringLiteral("tessamuro/voix")).appeler(QStringLiteral("arreter")); }
 
 QFuture<std::optional<QList<double>>> ondeEnArrierePlan(const QByteArray& octets) {
-  return QtConcurrent::run([copie = octets] { return onde::ondeDuWav(copie); });
+  return QtConcurrent::run(travailleurs::pool(), [copie = octets] { return onde::ondeDuWav(copie); });
 }
 
 // 16 kHz mono, normalised, as reals in -1..1; nothing unless 16-bit PCM WAV
@@ -106,7 +107,7 @@ std::optional<std::vector<float>> echantillonsPourTranscrire(const QByteArray& w
 // A long recording takes a while to convert: a worker with its own copy, so
 // that the window is never held by it.
 QFuture<std::optional<std::vector<float>>> echantillonsEnArrierePlan(const QByteArray& wav) {
-  return QtConcurrent::run([copie = wav] { return echantillonsPourTranscrire(copie); });
+  return QtConcurrent::run(travailleurs::pool(), [copie = wav] { return echantillonsPourTranscrire(copie); });
 }
 
 QString nomConverti() { return QStringLiteral("converti.wav"); }

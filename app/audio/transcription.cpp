@@ -2,6 +2,7 @@
 
 #include "audio/telechargement_modele.h"
 #include "audio/transcription_c.h"
+#include "systeme/travailleurs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -112,13 +113,13 @@ std::optional<Transcription> decoder(void* fonction, QString modele, std::vector
 
 QFuture<std::optional<Transcription>> decoderEnArrierePlan(void* fonction, const QString& modele,
                                                            std::vector<float> echantillons, const QString& langue) {
-  return QtConcurrent::run(decoder, fonction, modele, std::move(echantillons), langue);
+  return QtConcurrent::run(travailleurs::pool(), decoder, fonction, modele, std::move(echantillons), langue);
 }
 
 }  // namespace
 
 QCoro::Task<std::optional<QByteArray>> transcription::empreinteFichier(QString chemin) {
-  QFuture<std::optional<QByteArray>> travail = QtConcurrent::run(empreinteDe, chemin);
+  QFuture<std::optional<QByteArray>> travail = QtConcurrent::run(travailleurs::pool(), empreinteDe, chemin);
   co_return co_await travail;
 }
 

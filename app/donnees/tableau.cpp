@@ -2,6 +2,7 @@
 
 #include "donnees/tableau_contenu.h"
 #include "projet/valeur_reponse.h"
+#include "systeme/travailleurs.h"
 
 #include <QSet>
 #include <QThreadPool>
@@ -79,12 +80,12 @@ ContenuTableau::~ContenuTableau() {
   // columns another table shares only lose a holder).
   std::size_t cellules = 0;
   for (const auto& colonne : valeurs) cellules += colonne.size();
-  QThreadPool* travailleurs = QThreadPool::globalInstance();  // none once the program is ending
-  if (cellules < kCellulesLiberees || !travailleurs) return;
+  QThreadPool* pool = travailleurs::pool();  // none once the program is ending
+  if (cellules < kCellulesLiberees || !pool) return;
   auto colonnes = std::make_shared<std::vector<ColonneValeurs>>(std::move(valeurs));
   auto rangees = std::make_shared<std::vector<Ligne>>(std::move(lignes));
   auto fiches = std::make_shared<std::shared_ptr<const std::vector<Repondant>>>(std::move(repondants));
-  travailleurs->start([colonnes, rangees, fiches] {
+  pool->start([colonnes, rangees, fiches] {
     colonnes->clear();
     rangees->clear();
     fiches->reset();

@@ -7,6 +7,7 @@
 
 #include "papier/code_page.h"
 #include "papier/image_gris.h"
+#include "systeme/travailleurs.h"
 
 #include <QByteArray>
 
@@ -61,13 +62,14 @@ QCoro::Task<std::optional<CodePage>> lireCodeHorsInterface(ImageGris image);
 template <typename T, typename F>
 QCoro::Task<T> horsInterface(F travail) {
   using Resultat = std::pair<std::optional<T>, std::exception_ptr>;
-  QFuture<Resultat> futur = QtConcurrent::run([travail = std::move(travail)]() mutable -> Resultat {
-    try {
-      return {travail(), nullptr};
-    } catch (...) {
-      return {std::nullopt, std::current_exception()};
-    }
-  });
+  QFuture<Resultat> futur =
+      QtConcurrent::run(travailleurs::pool(), [travail = std::move(travail)]() mutable -> Resultat {
+        try {
+          return {travail(), nullptr};
+        } catch (...) {
+          return {std::nullopt, std::current_exception()};
+        }
+      });
   Resultat resultat = co_await futur;
   if (resultat.second) std::rethrow_exception(resultat.second);
   co_return std::move(*resultat.first);

@@ -1,6 +1,7 @@
 #include "questionnaire/illustration.h"
 
 #include "questionnaire/modele.h"
+#include "systeme/travailleurs.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -64,7 +65,7 @@ std::optional<QString> illustrationDepuisImage(const QByteArray& octets) {
 }
 
 QFuture<std::optional<QString>> preparerIllustration(const QByteArray& octets) {
-  return QtConcurrent::run([copie = QByteArray(octets.constData(), octets.size())] {
+  return QtConcurrent::run(travailleurs::pool(), [copie = QByteArray(octets.constData(), octets.size())] {
     return illustrationDepuisImage(copie);
   });
 }

@@ -1,6 +1,7 @@
 #include "systeme/copies_ouvertes.h"
 
 #include "systeme/textes.h"
+#include "systeme/travailleurs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -158,7 +159,7 @@ void viderCopiesOuvertes(const QString& dossierTemporaire) {
 
 QFuture<void> nettoyerTemporaires(const QString& dossierTemporaire) {
   const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-ageMaximalSecondes);
-  return QtConcurrent::run([dossierTemporaire, limite] {
+  return QtConcurrent::run(travailleurs::pool(), [dossierTemporaire, limite] {
     viderCopiesOuvertes(dossierTemporaire);
     const QFileInfo info(dossierTemporaire);
     if (!info.isDir() || info.isSymLink()) return;

@@ -16,6 +16,7 @@
 #include "donnees/recettes.h"
 #include "donnees/tableau.h"
 #include "projet/fichier_projet.h"
+#include "systeme/travailleurs.h"
 #include "memoire_tas.h"
 
 #include <benchmark/benchmark.h>
@@ -144,7 +145,7 @@ void BM_LireTableau(benchmark::State& etat) {
     // The table is let go and freed by a worker before the next read, as a
     // reread after a change of the data finds it.
     t = Tableau();
-    QThreadPool::globalInstance()->waitForDone();
+    travailleurs::pool()->waitForDone();
     etat.ResumeTiming();
   }
   etat.counters["memoire_ko"] = double(memoire);
@@ -172,7 +173,7 @@ void BM_PremiereRecherche(benchmark::State& etat) {
     etat.PauseTiming();
     if (memoire < 0) memoire = memoireEnUsageKo() - avant;
     t = Tableau();
-    QThreadPool::globalInstance()->waitForDone();
+    travailleurs::pool()->waitForDone();
     etat.ResumeTiming();
   }
   etat.counters["memoire_ko"] = double(memoire);
@@ -225,7 +226,7 @@ void BM_OpererUneFormule(benchmark::State& etat) {
       etat.SkipWithError("the new variable is not in the table");
     // The old table is freed by a worker meanwhile, outside the measure.
     etat.PauseTiming();
-    QThreadPool::globalInstance()->waitForDone();
+    travailleurs::pool()->waitForDone();
     etat.ResumeTiming();
   }
 }
@@ -251,7 +252,7 @@ void BM_RelireLEtat(benchmark::State& etat) {
   for (auto _ : etat) {
     donnees.relire();
     etat.PauseTiming();
-    QThreadPool::globalInstance()->waitForDone();
+    travailleurs::pool()->waitForDone();
     etat.ResumeTiming();
   }
 }

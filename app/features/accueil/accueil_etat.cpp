@@ -4,6 +4,7 @@
 #include "l10n/texte_iu.h"
 
 #include "projet/memoire_projets.h"
+#include "systeme/travailleurs.h"
 
 #include <QDir>
 #include <QFutureWatcher>
@@ -66,7 +67,8 @@ QFutureWatcherBase* AccueilEtat::lancerLecture() {
     appliquer(numero, veilleur->result());
     emit lectureFinie(numero);
   });
-  veilleur->setFuture(QtConcurrent::run(&listerAilleurs, projets_depot_.dossier(), lister, MemoireProjets::copie()));
+  veilleur->setFuture(QtConcurrent::run(travailleurs::pool(), &listerAilleurs, projets_depot_.dossier(), lister,
+                                        MemoireProjets::copie()));
   return veilleur;
 }
 

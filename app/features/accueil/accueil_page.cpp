@@ -38,6 +38,7 @@
 #include "questionnaire/genres.h"
 #include "reglages.h"
 #include "systeme/fichiers_recus.h"
+#include "systeme/travailleurs.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -325,7 +326,8 @@ Recu faireAilleurs(const std::function<void(Recu&)>& travail, MemoireProjets mem
 }
 
 QCoro::Task<Recu> ailleurs(std::function<void(Recu&)> travail) {
-  QFuture<Recu> futur = QtConcurrent::run(&faireAilleurs, std::move(travail), MemoireProjets::copie());
+  QFuture<Recu> futur =
+      QtConcurrent::run(travailleurs::pool(), &faireAilleurs, std::move(travail), MemoireProjets::copie());
   Recu recu = co_await futur;
   MemoireProjets::courante().reprendre(recu.memoire);
   co_return recu;

@@ -18,6 +18,7 @@
 #include "questionnaire/sortie_word.h"
 #include "questionnaire/sorties.h"
 #include "questionnaire/types.h"
+#include "systeme/travailleurs.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -337,7 +338,7 @@ QCoro::Task<> ActionsProjet::exporter(ResumeProjet p, bool zip) {
   }
   // The words are chosen here, in the interface's language; the worker gets copies.
   QFuture<ExportFait> travail =
-      QtConcurrent::run(&exporterAilleurs, c_.exporteur, p.chemin, zip, motsExportCourants(),
+      QtConcurrent::run(travailleurs::pool(), &exporterAilleurs, c_.exporteur, p.chemin, zip, motsExportCourants(),
                         types::libellesSortie(AppLocalizations::of()), grasse, normale, *cible, MemoireProjets::copie());
   const ExportFait fait = co_await travail;
   MemoireProjets::courante().reprendre(fait.memoire);

@@ -4,6 +4,7 @@
 #include "projet/base_sqlite.h"
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
+#include "systeme/travailleurs.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -457,7 +458,7 @@ void AnalyseEtat::lancer(DemandeAnalyse demande, quint64 generation, quint64 epo
     veilleur->deleteLater();
     termine(veilleur->result(), generation, epoque, signature);
   });
-  veilleur->setFuture(QtConcurrent::run(&analyse_etat::calculer, std::move(demande)));
+  veilleur->setFuture(QtConcurrent::run(travailleurs::pool(), &analyse_etat::calculer, std::move(demande)));
 }
 
 void AnalyseEtat::termine(CalculAnalyse calcul, quint64 generation, quint64 epoque, const QString& signature) {

@@ -2,6 +2,7 @@
 
 #include "audio/onde.h"
 #include "projet/fichier_projet.h"
+#include "systeme/travailleurs.h"
 
 #include <QStringList>
 #include <QtConcurrent/QtConcurrent>
@@ -87,7 +88,7 @@ std::optional<QList<PieceIa>> piecesDuWav(const std::optional<QList<QByteArray>>
 
 // The worker cuts its own copy, so the interface thread never waits on it.
 QFuture<std::optional<QList<QByteArray>>> morceauxEnTache(const QByteArray& wav) {
-  return QtConcurrent::run([copie = wav] { return morceauxPourIa(copie); });
+  return QtConcurrent::run(travailleurs::pool(), [copie = wav] { return morceauxPourIa(copie); });
 }
 
 }  // namespace

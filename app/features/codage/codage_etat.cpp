@@ -10,6 +10,7 @@
 #include "qualitatif/analyse_corpus.h"
 #include "qualitatif/refi_qda.h"
 #include "systeme/textes.h"
+#include "systeme/travailleurs.h"
 
 #include <QFileInfo>
 #include <QMultiHash>
@@ -134,7 +135,8 @@ QCoro::Task<> CodageEtat::lireAilleurs() {
   const QString chemin = chemin_;
   for (;;) {
     const quint64 avant = prises_;
-    auto [lu, memoire] = co_await QtConcurrent::run(&lireCorpusAilleurs, chemin, MemoireProjets::copie());
+    auto [lu, memoire] =
+        co_await QtConcurrent::run(travailleurs::pool(), &lireCorpusAilleurs, chemin, MemoireProjets::copie());
     MemoireProjets::courante().reprendre(memoire);
     if (!moi) co_return;
     if (prises_ != avant) continue;
@@ -589,11 +591,12 @@ QCoro::Task<std::optional<ResultatImportQda>> CodageEtat::importerQda(ProjetQda 
   // Released on every way out, once the memos typed during it are written too.
   const ImportDuFichier enCours(cleFichier(chemin));
   const ImportFait fait =
-      co_await QtConcurrent::run(&importerAilleurs, chemin, std::move(projet), MemoireProjets::copie());
+      co_await QtConcurrent::run(travailleurs::pool(), &importerAilleurs, chemin, std::move(projet),
+                                 MemoireProjets::copie());
   MemoireProjets::courante().reprendre(fait.memoire);
   if (!moi) {
     if (!enAttente->isEmpty()) {
-      const MemosEcrits memos = co_await QtConcurrent::run(&ecrireMemosAilleurs, chemin,
+      const MemosEcrits memos = co_await QtConcurrent::run(travailleurs::pool(), &ecrireMemosAilleurs, chemin,
                                                            std::exchange(*enAttente, {}), MemoireProjets::copie());
       MemoireProjets::courante().reprendre(memos.memoire);
       if (!memos.nonEcrits.isEmpty() && memos_non_ecrits::signaler()) memos_non_ecrits::signaler()(memos.nonEcrits);

@@ -26,6 +26,7 @@
 #include "systeme/choix_fichier.h"
 #include "systeme/limites_import.h"
 #include "projet/noms_variables.h"
+#include "systeme/travailleurs.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -413,7 +414,8 @@ QCoro::Task<> ajouterDocument(QWidget* contexte, CodageEtat& etat, ChoixFichier 
       if (!f) co_return;
       // On a worker: a PDF or a Word file refused at its bounds takes its
       // time there while the window goes on.
-      const DocumentLu document = co_await QtConcurrent::run(&lireDocumentAilleurs, f->nom, f->octets);
+      const DocumentLu document =
+          co_await QtConcurrent::run(travailleurs::pool(), &lireDocumentAilleurs, f->nom, f->octets);
       if (!dialogue) co_return;
       if (document.tropVolumineux) {
         champTexte->setErreur(texteTropVolumineux());
@@ -805,7 +807,7 @@ QCoro::Task<> importerQda(CodageEtat& etat, QByteArray octets) {
   // Read and written on workers: a file of a hundred thousand codes or
   // sources takes seconds, during which the window goes on.
   etat.dire(texteIu("Import du fichier en cours…", "Importing the file…"));
-  QdpxLu lu = co_await QtConcurrent::run(&lireQdpxAilleurs, std::move(octets));
+  QdpxLu lu = co_await QtConcurrent::run(travailleurs::pool(), &lireQdpxAilleurs, std::move(octets));
   if (!garde) co_return;
   if (lu.tropVolumineux) {
     garde->dire(texteTropVolumineux(), TmGenreAlerte::erreur);

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/texte_iu.h"
 #include "systeme/choix_fichier.h"
+#include "systeme/travailleurs.h"
 
 #include <QCoroFuture>
 #include <QDialog>
@@ -153,7 +154,8 @@ QCoro::Task<> ouvrirImport(QWidget* ecran, DonneesEtat& etat, Appareil& appareil
   if (etat.tableau()) variables = etat.tableau()->variables();
   // Read, detected and prepared on a worker: a file of 100 MB takes seconds,
   // which the window does not wait.
-  Lecture lecture = co_await QtConcurrent::run(&lireEtDetecter, fichier->nom, fichier->octets, std::move(variables));
+  Lecture lecture = co_await QtConcurrent::run(travailleurs::pool(), &lireEtDetecter, fichier->nom, fichier->octets,
+                                                std::move(variables));
   if (!etatGarde || !garde) co_return;
   if (lecture.raison) {
     etat.dire(donnees_textes::messageDonnees(m, ErreurImport(*lecture.raison)), TmGenreAlerte::erreur);

@@ -4,6 +4,7 @@
 #include "projet/erreur_fichier.h"
 #include "projet/fichier_projet.h"
 #include "projet/memoire_projets.h"
+#include "systeme/travailleurs.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -34,7 +35,7 @@ bool recetteOuFiltreIgnore(const QList<ElementIgnore>& ignores) {
 // worker does it: after gigabytes freed it takes a few hundred milliseconds.
 void rendreLaMemoire() {
 #if defined(__GLIBC__)
-  if (QThreadPool* travailleurs = QThreadPool::globalInstance()) travailleurs->start([] { malloc_trim(0); });
+  if (QThreadPool* pool = travailleurs::pool()) pool->start([] { malloc_trim(0); });
 #endif
 }
 
@@ -140,12 +141,13 @@ QCoro::Task<> DonneesEtat::lireSurUnTravailleur() {
   QPointer<DonneesEtat> moi(this);
   lectureAilleurs_ = true;
   const QString chemin = chemin_;
+  QThreadPool* const pool = travailleurs::pool();
   for (;;) {
     const quint64 demande = demandes_, prises = prises_;
     // A whole read, inside a copy of the memory of project files (the
     // file's check, its password), handed back with what it learnt.
-    auto [lecture, memoire] = co_await QtConcurrent::run([chemin, memoire = MemoireProjets::copie(),
-                                                          options = optionsVue()]() mutable {
+    auto [lecture, memoire] = co_await QtConcurrent::run(pool, [chemin, memoire = MemoireProjets::copie(),
+                                                                options = optionsVue()]() mutable {
       auto l = std::make_shared<Lecture>();
       {
         const MemoireProjets::Portee portee(memoire);
@@ -196,7 +198,7 @@ void DonneesEtat::prendre(Lecture l) {
   // The first search of a large table folds its free texts (most of a
   // second at a million rows): a worker does it now, on its own copy.
   if (tableau_ && grand(*tableau_, cellulesDifferees_))
-    QThreadPool::globalInstance()->start([t = *tableau_] { t.preparerRecherche(); });
+    travailleurs::pool()->start([t = *tableau_] { t.preparerRecherche(); });
   // What was read before a failure replaces the old value; the rest stays.
   const bool filtresLus = l.filtres.has_value();
   if (l.filtres) filtres_ = std::move(*l.filtres);
@@ -312,7 +314,9 @@ void DonneesEtat::lancerVue() {
   // The copy of the table keeps the rows alive while the worker walks them,
   // whatever the state does meanwhile.
   veilleur->setFuture(QtConcurrent::run(
-      [t = *tableau_, filtres = filtres_, options = optionsVue()] { return t.vue(filtres, options); }));
+      travailleurs::pool(), [t = *tableau_, filtres = filtres_, options = optionsVue()] {
+        return t.vue(filtres, options);
+      }));
 }
 
 void DonneesEtat::choisir(const std::optional<QString>& id) {

@@ -12,6 +12,7 @@
 #include "features/donnees/donnees_etat.h"
 #include "features/graphique/graphique_page.h"
 #include "l10n/texte_iu.h"
+#include "systeme/travailleurs.h"
 
 #include <QGridLayout>
 #include <QCoroFuture>
@@ -239,7 +240,7 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
     // Planned and written on a worker, over a copy of the table (which keeps
     // the rows shown alive): a million rows take seconds, which the window
     // does not wait.
-    Ecriture ecrite = co_await QtConcurrent::run(&ecrireExport, *etat->tableau(),
+    Ecriture ecrite = co_await QtConcurrent::run(travailleurs::pool(), &ecrireExport, *etat->tableau(),
                                                  choix->vue ? std::optional(etat->lignes()) : std::nullopt,
                                                  motsExport(), *choix, titre);
     if (ecrite.erreur) std::rethrow_exception(ecrite.erreur);

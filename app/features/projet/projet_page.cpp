@@ -33,6 +33,7 @@
 #include "projet/fichier_projet.h"
 #include "projet/memoire_projets.h"
 #include "questionnaire/genres.h"
+#include "systeme/travailleurs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -153,7 +154,7 @@ OuvertureAilleurs ouvrirEtFermer(const QString& chemin, MemoireProjets memoire) 
 QCoro::Task<> ProjetPage::ouvrirAilleurs() {
   QPointer<ProjetPage> moi(this);
   const OuvertureAilleurs o =
-      co_await QtConcurrent::run(&ouvrirEtFermer, entrees_.chemin, MemoireProjets::copie());
+      co_await QtConcurrent::run(travailleurs::pool(), &ouvrirEtFermer, entrees_.chemin, MemoireProjets::copie());
   // What the worker learnt of the file holds even when the page is gone.
   MemoireProjets::courante().reprendre(o.memoire);
   if (!moi) co_return;

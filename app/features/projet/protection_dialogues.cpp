@@ -10,6 +10,7 @@
 #include "projet/fichier_projet.h"
 #include "projet/memoire_projets.h"
 #include "projet/base_sqlite.h"
+#include "systeme/travailleurs.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -345,8 +346,8 @@ Essaye essayerSur(const std::function<void(const QString&)>& essai, const QStrin
 
 // The coroutine's arguments are its own: nothing it uses belongs to the caller.
 QCoro::Task<bool> essayerAilleurs(std::function<void(const QString&)> essai, QString motDePasse) {
-  const Essaye e = co_await QtConcurrent::run(&essayerSur, std::move(essai), std::move(motDePasse),
-                                              MemoireProjets::copie());
+  const Essaye e = co_await QtConcurrent::run(travailleurs::pool(), &essayerSur, std::move(essai),
+                                              std::move(motDePasse), MemoireProjets::copie());
   MemoireProjets::courante().reprendre(e.memoire);
   if (e.refus) throw ErreurProjet(*e.refus, QString());
   co_return !e.echec;

@@ -4,6 +4,8 @@
 // deleted later.
 #pragma once
 
+#include "systeme/travailleurs.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -27,8 +29,8 @@ inline void tourner() {
   for (int calmes = 0; calmes < 4;) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0 && montre.elapsed() < 2000) {
-      QThreadPool::globalInstance()->waitForDone(10);
+    if (travailleurs::pool()->activeThreadCount() > 0 && montre.elapsed() < 2000) {
+      travailleurs::pool()->waitForDone(10);
       calmes = 0;
     } else {
       ++calmes;

@@ -1,6 +1,8 @@
 // A test's hold on the threads of the pool that takes the program's work.
 #pragma once
 
+#include "systeme/travailleurs.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -15,7 +17,7 @@ namespace tessamuro::essais {
 class PoolRetenu {
  public:
   PoolRetenu() {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = travailleurs::pool();
     retenus_ = pool->maxThreadCount();
     lances_ = retenus_;
     for (int i = 0; i < lances_; ++i)

@@ -7,6 +7,7 @@
 #include "projet/fichier_projet.h"
 #include "qualitatif/analyse_corpus.h"
 #include "qualitatif/refi_qda.h"
+#include "systeme/travailleurs.h"
 
 #include "qt/attendre.h"
 
@@ -508,7 +509,7 @@ TEST_F(Codage, LectureSurUnTravailleurLaisseeEnPlan) {
   etat.reset();
   autre.base().executer(QStringLiteral("ROLLBACK"));
   essais::tourner();
-  EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+  EXPECT_EQ(travailleurs::pool()->activeThreadCount(), 0);
 }
 
 // A screen opened on the file while an import of another screen runs: it

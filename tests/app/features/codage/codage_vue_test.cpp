@@ -31,6 +31,7 @@
 #include "projet/projet_qda.h"
 #include "qualitatif/refi_qda.h"
 #include "serveur/ia.h"
+#include "systeme/travailleurs.h"
 #include "qt/vues_essais.h"
 #include "qt/zip_fabrique.h"
 
@@ -1228,14 +1229,14 @@ TEST_F(EcranCodage, UnPdfRefuseEstLuHorsDuFilDeLaFenetre) {
     montre.start();
     while (!ailleurs && texte->erreur().isEmpty() && montre.elapsed() < 60'000) {
       QApplication::processEvents();
-      ailleurs = QThreadPool::globalInstance()->activeThreadCount() > 0;
+      ailleurs = travailleurs::pool()->activeThreadCount() > 0;
     }
     EXPECT_TRUE(ailleurs);
     EXPECT_TRUE(texte->erreur().isEmpty());
     if (fermer) d->reject();
     // Until the worker is done (a bound against a hang, not a timing).
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && montre.elapsed() < 60'000)
-      QThreadPool::globalInstance()->waitForDone(10);
+    while (travailleurs::pool()->activeThreadCount() > 0 && montre.elapsed() < 60'000)
+      travailleurs::pool()->waitForDone(10);
     essais::attendre();
     if (fermer) {
       EXPECT_EQ(d, nullptr);

@@ -12,6 +12,7 @@
 #include "design/texte.h"
 #include "features/donnees/donnees_etat.h"
 #include "projet_donnees.h"
+#include "systeme/travailleurs.h"
 #include "qt/pool_retenu.h"
 #include "qt/verrou_externe.h"
 #include "qt/vues_essais.h"
@@ -185,7 +186,7 @@ TEST_F(LectureAilleurs, UnEtatDetruitPendantLaLectureNeRecoitRien) {
   }
   verrou->lacher();
   attendre();
-  QThreadPool::globalInstance()->waitForDone(10000);
+  travailleurs::pool()->waitForDone(10000);
   attendre();
   DonneesEtat apres(chemin_);
   ASSERT_TRUE(apres.tableau());
