@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -630,6 +631,51 @@ TEST_F(Etapes, LeCodageRouvertPendantUnImportLitApresLui) {
   auto* documents = page->findChild<QWidget*>(QStringLiteral("liste-documents"));
   ASSERT_NE(documents, nullptr);
   EXPECT_TRUE(documents->isVisible());
+}
+
+// An import waiting for a file another program holds leaves the window
+// painting, even with one thread in Qt's own pool (as on a one-core machine):
+// the screen is drawn again, a button's ripple with it, while the import
+// still waits, and once the file is let go the import goes through. Had the
+// painting waited for the import, the import would have given up first.
+TEST_F(Etapes, UnImportQuiAttendLeFichierLaisseLaFenetreSePeindre) {
+  FichierProjet::ouvrir(chemin_).ajouterDocument(QStringLiteral("Awa : nous attendons la pluie."), QStringLiteral("E1"));
+  auto page = ouvrir(1920);
+  page->montrerEtape(3);
+  attendre();
+  auto* onglets = page->findChild<TmOnglets*>(QStringLiteral("onglets"));
+  ASSERT_NE(onglets, nullptr);
+  QTest::mouseClick(onglets->onglets().value(7), Qt::LeftButton);
+  attendreQue([&] { return page->codage() && !page->codage()->chargement(); });
+  ASSERT_NE(page->codage(), nullptr);
+
+  QThreadPool* deQt = QThreadPool::globalInstance();
+  const int avant = deQt->maxThreadCount();
+  deQt->setMaxThreadCount(1);
+  ProjetQda qda;
+  qda.codes = {{"g", "Espoir", "", std::nullopt}};
+  qda.sources = {{"Entretien", "J'espère", {{2, 8, {"g"}, ""}}}};
+  // Longer than the test may take.
+  const essais::AttenteVerrou longue(std::chrono::seconds(30));
+  FichierProjet autre = FichierProjet::ouvrir(chemin_);
+  autre.base().executer(QStringLiteral("BEGIN IMMEDIATE"));
+  QCoro::Task<std::optional<ResultatImportQda>> import = page->codage()->importerQda(qda);
+  QTest::qWait(50);
+  auto* bouton = page->findChild<TmBoutonIcone*>(QStringLiteral("retour-analyse"));
+  ASSERT_NE(bouton, nullptr);
+  QTest::mousePress(bouton, Qt::LeftButton);
+  const QImage image = page->grab().toImage();
+  const bool attendaitEncore = !import.isReady();
+  autre.base().executer(QStringLiteral("ROLLBACK"));
+  const std::optional<ResultatImportQda> fait = attendre(std::move(import));
+  deQt->setMaxThreadCount(avant);
+  QTest::mouseRelease(bouton, Qt::LeftButton);
+  attendre();
+  EXPECT_FALSE(image.isNull());
+  EXPECT_TRUE(attendaitEncore);
+  ASSERT_TRUE(fait);
+  EXPECT_EQ(fait->documents, 1);
+  EXPECT_EQ(fait->codes, 1);
 }
 
 // Keeping a result: twice as a table keeps one (overwritten, logged once),
