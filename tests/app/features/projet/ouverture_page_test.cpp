@@ -27,6 +27,7 @@ namespace {
 using essais::attendre;
 using essais::attendreQue;
 using essais::Langue;
+using essais::PoolRetenu;
 using essais::trouver;
 using essais_projet::PageProjet;
 
@@ -39,8 +40,9 @@ class OuverturePage : public PageProjet {
     return page;
   }
 
-  // Made and shown, the event loop not yet run: a worker that refuses a file
-  // at once has not been heard from.
+  // Made and shown, the event loop not yet run. A worker that refuses a file
+  // at once may still have been heard from, its end seen as the page started
+  // waiting for it: a test that looks at the waiting page holds the pool.
   std::unique_ptr<ProjetPage> construire(bool simple = false, int largeur = 1280) {
     EntreesProjetPage e{chemin_, false, simple, {}};
     e.appareil = &poste_;
@@ -192,9 +194,12 @@ TEST_F(OuverturePage, UnFichierRefuseMontreLaVueDErreur) {
     changerDerriere();
     ASSERT_TRUE(fichier_projet::controleAFaire(chemin_));
     const quint64 avant = fichier_projet::controlesEffectues();
-    // A worker that refuses the file at once may answer before the page is
-    // even shown: only the end is looked at.
+    // The check may refuse the file at once: held back until the page is
+    // looked at, or it may end before the page is even built.
+    PoolRetenu pool;
     auto page = construire();
+    EXPECT_TRUE(page->enOuverture());
+    pool.relacher();
     attendreQue([&] { return !page->enOuverture(); });
     attendre();
     EXPECT_FALSE(page->resume());
@@ -222,7 +227,11 @@ TEST_F(OuverturePage, UnProjetProtegeSOuvreAvecLeMotDePasseRetenu) {
   changerDerriere();
   ASSERT_TRUE(fichier_projet::controleAFaire(chemin_));
   const quint64 avant = fichier_projet::controlesEffectues();
+  // A small file's check may end before the page is looked at.
+  PoolRetenu pool;
   auto page = ouvrirSansAttendre();
+  EXPECT_TRUE(page->enOuverture());
+  pool.relacher();
   attendreQue([&] { return !page->enOuverture(); });
   attendre();
   ASSERT_TRUE(page->resume());
