@@ -13,6 +13,7 @@
 #include "projet/erreur_projet.h"
 #include "projet/memoire_projets.h"
 #include "serveur/assistant_supabase.h"
+#include "systeme/travailleurs.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -106,7 +107,8 @@ QCoro::Task<> ProjetPage::lireCollecteAilleurs() {
   const QString chemin = entrees_.chemin;
   for (;;) {
     const quint64 demande = demandesCollecte_;
-    CollecteLue lu = co_await QtConcurrent::run(&lireCollecteSur, chemin, MemoireProjets::copie());
+    CollecteLue lu =
+        co_await QtConcurrent::run(travailleurs::pool(), &lireCollecteSur, chemin, MemoireProjets::copie());
     // What the worker learnt of the file holds even when the page is gone.
     MemoireProjets::courante().reprendre(lu.memoire);
     if (!moi) co_return;

@@ -11,6 +11,7 @@
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_simple.h"
 #include "page_projet_essais.h"
+#include "systeme/travailleurs.h"
 #include "qt/pool_retenu.h"
 #include "qt/verrou_externe.h"
 
@@ -189,7 +190,7 @@ TEST_F(CollecteAilleurs, UnePageFermeePendantLaLectureNeRecoitRien) {
     auto page = construire(chemin, true);
     EXPECT_TRUE(page->collecteEnLecture());
   }
-  QThreadPool::globalInstance()->waitForDone(20000);
+  travailleurs::pool()->waitForDone(20000);
   attendre();
   // The next page reads the file as usual.
   auto page = construire(chemin, true);
