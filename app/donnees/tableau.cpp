@@ -100,7 +100,7 @@ void ContenuTableau::ajouterLignes(QList<Repondant> liste, const std::vector<qsi
 }
 
 void ContenuTableau::ajouterLignes(std::shared_ptr<const std::vector<Repondant>> fiches,
-                                   const std::vector<qsizetype>& places) {
+                                   const std::vector<qsizetype>& places, bool derivees) {
   repondants = std::move(fiches);
   lignes.clear();
   lignes.reserve(repondants->size());
@@ -111,10 +111,12 @@ void ContenuTableau::ajouterLignes(std::shared_ptr<const std::vector<Repondant>>
     taille = std::max(taille, std::size_t(place) + 1);
     lignes.push_back(Ligne(&(*repondants)[i], this, qsizetype(i), place));
   }
-  for (auto& colonne : valeurs) colonne.allonger(taille);
+  this->taille = taille;
+  for (std::size_t c = 0; c < valeurs.size(); ++c)
+    if (derivees || !recettes.contains(variables.at(qsizetype(c)).id)) valeurs[c].allonger(taille);
 }
 
-std::size_t ContenuTableau::places() const { return valeurs.empty() ? 0 : valeurs.front().size(); }
+std::size_t ContenuTableau::places() const { return taille; }
 
 namespace {
 

@@ -67,6 +67,7 @@ struct ContenuTableau {
   QHash<QString, RecettePtr> recettes;
   QHash<QString, QString> mesures;
   QList<ElementIgnore> ignores;
+  std::size_t taille = 0;  // the number of places in the columns
 
   // The folded shown texts of a column's free texts and lists, end to end in
   // one text, made at the first search and kept: scanning them is what a
@@ -85,9 +86,12 @@ struct ContenuTableau {
   // Frees the columns at once: a large table has millions of values.
   ~ContenuTableau();
   // Sets the rows, in table order, each with its place in the columns (none:
-  // the same order). Columns not yet filled get an empty value at each place.
+  // the same order). Columns not yet filled get an empty value at each place,
+  // but for the derived columns when `derivees` is false: deriver() fills
+  // them next (a column of a million empty values made for nothing).
   void ajouterLignes(QList<Repondant> repondants, const std::vector<qsizetype>& places = {});
-  void ajouterLignes(std::shared_ptr<const std::vector<Repondant>> repondants, const std::vector<qsizetype>& places);
+  void ajouterLignes(std::shared_ptr<const std::vector<Repondant>> repondants, const std::vector<qsizetype>& places,
+                     bool derivees = true);
   // The number of places in the columns.
   std::size_t places() const;
   // Computes each derived column from the columns before it, place by place.

@@ -157,7 +157,9 @@ void placerLignes(ContenuTableau& contenu, const QStringList& ids, const QList<R
     comptes.append(r);
     places.push_back(p);
   }
-  contenu.ajouterLignes(std::move(comptes), places);
+  contenu.ajouterLignes(std::make_shared<const std::vector<Repondant>>(std::make_move_iterator(comptes.begin()),
+                                                                     std::make_move_iterator(comptes.end())),
+                        places, false);
 }
 
 // Gives each category code the very characters of the same code of the
@@ -280,7 +282,7 @@ Tableau Tableau::relire(FichierProjet& f, const Tableau& avant) {
     lireReponses(f, *contenu, ids, places, taille, aLire);
   }
   contenu->ajouterLignes(ancien.repondants ? ancien.repondants : std::make_shared<const std::vector<Repondant>>(),
-                         places);
+                         places, false);
   contenu->deriver(&ancien);
   return Tableau(std::move(contenu));
 }

@@ -12,6 +12,7 @@
 #include "donnees/tableau_contenu.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 namespace tessamuro {
@@ -392,12 +393,16 @@ std::optional<QList<const Ligne*>> Tableau::vueReprise(const Tableau& avant, con
   }
   if (options.trierPar && !tenueDeMeme(avant, *options.trierPar)) return std::nullopt;
   if (!memesLignes(avant)) return std::nullopt;
+  // Each row by its place in the rows before, told by its address alone: a
+  // sorted million rows read through their pointers miss the cache at each.
   QList<const Ligne*> lignes(rangsAvant.size());
   const std::vector<Ligne>& toutes = contenu_->lignes;
+  const auto debut = reinterpret_cast<std::uintptr_t>(avant.contenu_->lignes.data());
   for (qsizetype i = 0; i < rangsAvant.size(); ++i) {
-    const qsizetype position = rangsAvant.at(i)->position();
-    if (position < 0 || std::size_t(position) >= toutes.size()) return std::nullopt;
-    lignes[i] = &toutes[std::size_t(position)];
+    const auto adresse = reinterpret_cast<std::uintptr_t>(rangsAvant.at(i));
+    const std::size_t position = (adresse - debut) / sizeof(Ligne);
+    if (adresse < debut || position >= toutes.size() || (adresse - debut) % sizeof(Ligne) != 0) return std::nullopt;
+    lignes[i] = &toutes[position];
   }
   return lignes;
 }
