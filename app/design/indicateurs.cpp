@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -225,6 +226,17 @@ void TmRoue::paintEvent(QPaintEvent*) {
   p.setPen(trait);
   const QRectF cercle = QRectF(rect()).adjusted(4, 4, -4, -4);
   p.drawArc(cercle, int(-angle_ * 16), 270 * 16);
+}
+
+void ajouterLecture(QVBoxLayout* couche, const QString& texte, const QString& nomRoue) {
+  auto* roue = new TmRoue;
+  roue->setObjectName(nomRoue);
+  auto* t = new TmTexte(texte, TmTypo::corps, TmCouleur::onSurfaceVariant);
+  t->setAlignement(Qt::AlignCenter);
+  couche->addStretch(1);
+  couche->addWidget(roue, 0, Qt::AlignHCenter);
+  couche->addWidget(t);
+  couche->addStretch(1);
 }
 
 }  // namespace tessamuro

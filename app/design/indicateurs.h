@@ -9,6 +9,9 @@
 #include "design/genres.h"
 
 #include <QFont>
+#include <QString>
+
+class QVBoxLayout;
 
 namespace tessamuro {
 
@@ -124,5 +127,9 @@ class TmRoue : public QWidget {
  private:
   double angle_ = 0;
 };
+
+// A reading under way, in the middle of the room it will fill: the wheel
+// (named `nomRoue`) over its sentence.
+void ajouterLecture(QVBoxLayout* couche, const QString& texte, const QString& nomRoue);
 
 }  // namespace tessamuro

@@ -205,14 +205,7 @@ QWidget* CodageVue::construire() {
 
 QWidget* CodageVue::chargement() {
   auto* c = colonne(TmEcart::normal, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large));
-  auto* roue = new TmRoue;
-  roue->setObjectName(QStringLiteral("chargement"));
-  auto* t = new TmTexte(texteIu("Lecture du corpus…", "Reading the corpus…"), TmTypo::corps, TmCouleur::onSurfaceVariant);
-  t->setAlignement(Qt::AlignCenter);
-  couche(c)->addStretch(1);
-  couche(c)->addWidget(roue, 0, Qt::AlignHCenter);
-  couche(c)->addWidget(t);
-  couche(c)->addStretch(1);
+  ajouterLecture(couche(c), texteIu("Lecture du corpus…", "Reading the corpus…"), QStringLiteral("chargement"));
   return c;
 }
 

@@ -183,15 +183,7 @@ QWidget* CollecteVue::lecture() {
     message->setObjectName(QStringLiteral("collecte-message"));
     c->addWidget(message);
   }
-  auto* roue = new TmRoue;
-  roue->setObjectName(QStringLiteral("collecte-roue"));
-  auto* t = new TmTexte(texteIu("Lecture de la collecte…", "Reading the collection…"), TmTypo::corps,
-                        TmCouleur::onSurfaceVariant);
-  t->setAlignement(Qt::AlignCenter);
-  c->addStretch(1);
-  c->addWidget(roue, 0, Qt::AlignHCenter);
-  c->addWidget(t);
-  c->addStretch(1);
+  ajouterLecture(c, texteIu("Lecture de la collecte…", "Reading the collection…"), QStringLiteral("collecte-roue"));
   return colonne;
 }
 

@@ -67,14 +67,7 @@ QWidget* panneauLecture() {
   using disposition::couche;
   auto* c = disposition::colonne(TmEcart::normal, QMargins(TmEcart::large, TmEcart::large, TmEcart::large, TmEcart::large));
   c->setObjectName(QStringLiteral("lecture"));
-  auto* roue = new TmRoue;
-  roue->setObjectName(QStringLiteral("lecture-roue"));
-  auto* t = new TmTexte(texteIu("Lecture des données…", "Reading the data…"), TmTypo::corps, TmCouleur::onSurfaceVariant);
-  t->setAlignement(Qt::AlignCenter);
-  couche(c)->addStretch(1);
-  couche(c)->addWidget(roue, 0, Qt::AlignHCenter);
-  couche(c)->addWidget(t);
-  couche(c)->addStretch(1);
+  ajouterLecture(couche(c), texteIu("Lecture des données…", "Reading the data…"), QStringLiteral("lecture-roue"));
   return c;
 }
 
