@@ -380,7 +380,7 @@ std::optional<QList<const Ligne*>> Tableau::vueReprise(const Tableau& avant, con
                                                        const OptionsVue& optionsAvant,
                                                        const QList<FiltrePtr>& filtres,
                                                        const OptionsVue& options) const {
-  if (!(options == optionsAvant) || !options.recherche.trimmed().isEmpty() || filtres.size() != filtresAvant.size())
+  if (options != optionsAvant || !options.recherche.trimmed().isEmpty() || filtres.size() != filtresAvant.size())
     return std::nullopt;
   for (qsizetype i = 0; i < filtres.size(); ++i) {
     const Filtre* f = filtres.at(i).get();

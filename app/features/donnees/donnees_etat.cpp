@@ -223,8 +223,7 @@ void DonneesEtat::prendre(Lecture l) {
   // the new table.
   const OptionsVue options = optionsVue();
   std::optional<QList<const Ligne*>> reprises;
-  if (l.lu && l.lignes && filtresLus && l.options.recherche == options.recherche &&
-      l.options.trierPar == options.trierPar && l.options.croissant == options.croissant)
+  if (l.lu && l.lignes && filtresLus && l.options == options)
     reprises = std::move(*l.lignes);
   else if (ancien && tableau_ && !vueEnCours_)
     reprises = tableau_->vueReprise(*ancien, lignes_, filtresAvant, optionsAvant, filtres_, options);
