@@ -17,6 +17,7 @@
 #include <cmath>
 #include <deque>
 #include <unordered_map>
+#include <utility>
 
 namespace tessamuro {
 
@@ -39,11 +40,37 @@ class TmTableau::Modele : public QAbstractTableModel {
  public:
   explicit Modele(TmTableau* tableau) : QAbstractTableModel(tableau), tableau_(tableau) {}
 
-  void recharger() {
-    beginResetModel();
-    memoire_.clear();
-    cases_.clear();
-    endResetModel();
+  // Takes the table's new parameters. With as many columns as before the
+  // model is not reset: a reset makes the views lay out every row and column
+  // again and forgets the current cell, when a search only changes the rows.
+  // Rows come and go at the end, every cell is read again, and the headers
+  // whose column changed are drawn again.
+  void recharger(TmParametresTableau parametres) {
+    auto& p = tableau_->p_;
+    if (parametres.colonnes.size() != p.colonnes.size() || p.colonnes.empty()) {
+      beginResetModel();
+      p = std::move(parametres);
+      oublier();
+      endResetModel();
+      return;
+    }
+    const int n = int(p.colonnes.size());
+    int premiere = n, derniere = -1;
+    for (int k = 0; k < n; ++k)
+      if (!(p.colonnes[std::size_t(k)] == parametres.colonnes[std::size_t(k)]))
+        premiere = std::min(premiere, k), derniere = k;
+    const int avant = rowCount(), apres = std::max(0, parametres.nombreLignes);
+    if (apres < avant) {
+      beginRemoveRows({}, apres, avant - 1);
+      p.nombreLignes = apres;
+      endRemoveRows();
+    }
+    if (apres > avant) beginInsertRows({}, avant, apres - 1);
+    p = std::move(parametres);
+    oublier();
+    if (apres > avant) endInsertRows();
+    if (apres > 0) emit dataChanged(index(0, 0), index(apres - 1, n - 1));
+    if (derniere >= 0) emit headerDataChanged(Qt::Horizontal, premiere, derniere);
   }
 
   int rowCount(const QModelIndex& parent = {}) const override {
@@ -99,6 +126,11 @@ class TmTableau::Modele : public QAbstractTableModel {
   }
 
  private:
+  void oublier() {
+    memoire_.clear();
+    cases_.clear();
+  }
+
   const std::vector<TmCase>& rangee(int ligne) const {
     for (const auto& [i, cases] : memoire_)
       if (i == ligne) return cases;
@@ -302,19 +334,20 @@ class TmTableau::Bord : public QWidget {
 // TmTableau
 
 TmTableau::TmTableau(TmParametresTableau parametres, QWidget* parent)
-    : TmSuivi<QWidget>(parent), p_(std::move(parametres)) {
+    : TmSuivi<QWidget>(parent) {
   modele_ = new Modele(this);
   vue_ = new QTableView(this);
   vue_->setObjectName(QStringLiteral("tableau-vue"));
   entetes_ = new Entetes(this);
   vue_->setHorizontalHeader(entetes_);
+  vue_->verticalHeader()->setMinimumSectionSize(1);
+  vue_->verticalHeader()->setDefaultSectionSize(40);
   vue_->setModel(modele_);
   auto* delegue = new Delegue(this);
   delegue_ = delegue;
   vue_->setItemDelegate(delegue);
   vue_->verticalHeader()->hide();
   vue_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  vue_->verticalHeader()->setMinimumSectionSize(1);
   vue_->setShowGrid(false);
   vue_->setFrameShape(QFrame::NoFrame);
   vue_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -349,7 +382,7 @@ TmTableau::TmTableau(TmParametresTableau parametres, QWidget* parent)
   bord_ = new Bord(this);
   vue_->installEventFilter(this);
   vue_->viewport()->installEventFilter(this);
-  definir(p_);
+  definir(std::move(parametres));
 }
 
 // The view reads the parameters while it is torn down, so it goes before them.
@@ -365,15 +398,17 @@ TmTableau::~TmTableau() {
 void TmTableau::definir(TmParametresTableau parametres) {
   const int horizontal = vue_->horizontalScrollBar()->value();
   const int vertical = vue_->verticalScrollBar()->value();
-  p_ = std::move(parametres);
-  modele_->recharger();
+  // The rows' height first: rows made at another height are each resized
+  // after, a signal and a record per row (a million of them).
+  const int hauteur = parametres.surLigne && !parametres.integre ? 48 : 40;
+  if (vue_->verticalHeader()->defaultSectionSize() != hauteur) vue_->verticalHeader()->setDefaultSectionSize(hauteur);
+  modele_->recharger(std::move(parametres));
   entetes_->setSectionsClickable(static_cast<bool>(p_.surTri));
   entetes_->setCursor(p_.surTri ? Qt::PointingHandCursor : Qt::ArrowCursor);
   vue_->setFocusPolicy(p_.surLigne ? Qt::StrongFocus : Qt::NoFocus);
   vue_->viewport()->setCursor(p_.surLigne ? Qt::PointingHandCursor : Qt::ArrowCursor);
   vue_->setVerticalScrollBarPolicy(p_.integre ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   vue_->setHorizontalScrollBarPolicy(p_.integre ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-  vue_->verticalHeader()->setDefaultSectionSize(hauteurLigne(0));
   entetes_->setFixedHeight(hauteurEntete());
   disposer();
   vue_->horizontalScrollBar()->setValue(horizontal);
@@ -432,12 +467,17 @@ void TmTableau::disposer() {
     place -= vue_->verticalScrollBar()->sizeHint().width();
   const qreal f = facteur(p_.colonnes, place, p_.integre);
   // Cumulative rounding: the columns add up to the scaled total, leaving no stray pixel.
+  // The header, drawn once after: each column resized while it draws asks
+  // for the place of every column before it (6,000 columns: 18 million steps).
+  const bool dessine = entetes_->updatesEnabled();
+  entetes_->setUpdatesEnabled(false);
   qreal cumul = 0;
   for (int k = 0; k < int(p_.colonnes.size()); ++k) {
     const int debut = int(std::lround(cumul * f));
     cumul += p_.colonnes[k].largeur;
     vue_->setColumnWidth(k, std::max(1, int(std::lround(cumul * f)) - debut));
   }
+  entetes_->setUpdatesEnabled(dessine);
   if (p_.integre) {
     vue_->resizeRowsToContents();
     int h = hauteurEntete() + 2;

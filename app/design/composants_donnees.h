@@ -9,7 +9,8 @@
 // - outside embedded mode the rows are those of a model/view list with a fixed
 //   row height, so only the visible rows are ever asked for and painted (and
 //   only the visible cells, for a caller that gives them one at a time);
-// - the scroll positions survive every `definir`.
+// - the scroll positions survive every `definir`; with the same number of
+//   columns, so do the current cell and the rows' layout.
 #pragma once
 
 #include "design/accessibilite.h"
@@ -30,6 +31,8 @@ struct TmColonne {
   bool aDroite = false;
   qreal largeur = 160;
   QString nom;  // spoken label of the header, replacing its text when given
+
+  friend bool operator==(const TmColonne&, const TmColonne&) = default;
 };
 
 struct TmCase {
@@ -63,7 +66,8 @@ class TmTableau : public TmSuivi<QWidget> {
   explicit TmTableau(TmParametresTableau parametres, QWidget* parent = nullptr);
   ~TmTableau() override;
 
-  // Rebuilds the table with new values; the scroll positions stay.
+  // Rebuilds the table with new values; the scroll positions stay, and with
+  // as many columns as before the current cell too (the model is not reset).
   void definir(TmParametresTableau parametres);
   const TmParametresTableau& parametres() const { return p_; }
 

@@ -86,6 +86,82 @@ struct DonneesVue::Comptes {
   bool pour(const Tableau& t) const { return &tableau.lignes() == &t.lignes(); }
 };
 
+// The grid's columns, made once per table and language: a search letter, a
+// sort or a filter gives the grid the same columns (6,000 of them for a
+// national survey), and a new chosen variable or sort renames two of them.
+struct DonneesVue::ColonnesGrille {
+  Tableau tableau;  // keeps its rows alive, so the key cannot name another table
+  bool francais;
+  std::vector<TmColonne> colonnes;
+  std::optional<QString> choisi;
+  TmTri tri = TmTri::aucun;
+  std::optional<int> colonneTriee;
+  std::function<void(int)> surTri;
+  std::shared_ptr<const std::vector<qsizetype>> places;  // each variable's column in the rows' values
+
+  bool pour(const Tableau& t) const {
+    return &tableau.lignes() == &t.lignes() && francais == AppLocalizations::of().francais();
+  }
+
+  static std::unique_ptr<ColonnesGrille> de(const Tableau& t, const QPointer<DonneesEtat>& etat) {
+    const QList<Variable>& variables = t.variables();
+    auto c = std::make_unique<ColonnesGrille>(ColonnesGrille{t, AppLocalizations::of().francais(), {}, {}, {}, {}, {}, {}});
+    c->colonnes.reserve(std::size_t(variables.size()) + 2);
+    c->colonnes.push_back({texteIu("N°", "No."), true, 72, {}});
+    c->colonnes.push_back({texteIu("Origine", "Source"), false, 160, {}});
+    // A tapped header chooses its variable: two columns alike are told apart.
+    const NomsDeVariables noms(variables);
+    auto places = std::make_shared<std::vector<qsizetype>>();
+    places->reserve(std::size_t(variables.size()));
+    QStringList ids;
+    ids.reserve(variables.size());
+    for (const Variable& v : variables) {
+      const QString titre = noms.de(v);
+      const bool numerique = t.mesure(v) == QLatin1String("numerique");
+      const qreal largeur = v.type == QLatin1String("texte") ? 240 : numerique ? 120 : 160;
+      c->colonnes.push_back({titre, numerique, largeur, nom(titre, TmTri::aucun)});
+      places->push_back(t.colonne(v.id));
+      ids.append(v.id);
+    }
+    c->places = std::move(places);
+    c->surTri = [e = etat, ids](int colonne) {
+      if (!e || colonne < 2 || colonne - 2 >= ids.size()) return;
+      const QString id = ids.at(colonne - 2);
+      e->toucherColonne(id);
+    };
+    return c;
+  }
+
+  // The chosen variable's column is the sorted one; its spoken name tells the sort.
+  void choisir(const std::optional<QString>& id, TmTri nouveauTri) {
+    if (id == choisi && nouveauTri == tri) return;
+    if (colonneTriee) {
+      TmColonne& c = colonnes[std::size_t(*colonneTriee)];
+      c.nom = nom(c.titre, TmTri::aucun);
+    }
+    choisi = id;
+    tri = nouveauTri;
+    colonneTriee.reset();
+    if (!id) return;
+    const QList<Variable>& variables = tableau.variables();
+    for (qsizetype k = 0; k < variables.size(); ++k)
+      if (variables.at(k).id == *id) {
+        colonneTriee = int(k) + 2;
+        TmColonne& c = colonnes[std::size_t(k) + 2];
+        c.nom = nom(c.titre, tri);
+        break;
+      }
+  }
+
+  static QString nom(const QString& titre, TmTri tri) {
+    QString n = texteIu("Colonne ", "Column ") + titre +
+                texteIu(". Touchez-la de nouveau pour trier.", ". Tap it again to sort.");
+    if (tri == TmTri::croissant) n += texteIu(" tri croissant", " sorted ascending");
+    if (tri == TmTri::decroissant) n += texteIu(" tri décroissant", " sorted descending");
+    return n;
+  }
+};
+
 QString DonneesVue::nomAffiche(const Variable& v) { return NomsDeVariables::affiche(v); }
 
 QString DonneesVue::texteCompte(qsizetype montrees, qsizetype total) {
@@ -271,6 +347,7 @@ void DonneesVue::montrerTravail() {
   if (!grille && grilleLue_ != &t.lignes()) {
     grille_->definir({});
     grilleLue_ = nullptr;
+    colonnesGrille_.reset();
   }
   if (surDonnees && dictionnaireLu_ != &t.lignes()) {
     dictionnaire_->definir({});
@@ -316,39 +393,17 @@ void DonneesVue::remplirOutils() {
 }
 
 void DonneesVue::remplirGrille() {
-  const Tableau t = *etat_->tableau();
-  grilleLue_ = &etat_->tableau()->lignes();
-  const QList<Variable>& variables = t.variables();
-  const std::optional<QString>& choisi = etat_->idChoisi();
+  const Tableau& t = *etat_->tableau();
+  grilleLue_ = &t.lignes();
+  if (!colonnesGrille_ || !colonnesGrille_->pour(t)) colonnesGrille_ = ColonnesGrille::de(t, etat_);
+  ColonnesGrille& c = *colonnesGrille_;
+  c.choisir(etat_->idChoisi(), etat_->tri());
 
   TmParametresTableau p;
-  p.colonnes.reserve(std::size_t(variables.size()) + 2);
-  p.colonnes.push_back({texteIu("N°", "No."), true, 72, {}});
-  p.colonnes.push_back({texteIu("Origine", "Source"), false, 160, {}});
-  // A tapped header chooses its variable: two columns alike are told apart.
-  const NomsDeVariables noms(variables);
-  for (qsizetype k = 0; k < variables.size(); ++k) {
-    const Variable& v = variables.at(k);
-    const QString titre = noms.de(v);
-    const bool numerique = t.mesure(v) == QLatin1String("numerique");
-    const qreal largeur = v.type == QLatin1String("texte") ? 240 : numerique ? 120 : 160;
-    QString nom = texteIu("Colonne ", "Column ") + titre +
-                  texteIu(". Touchez-la de nouveau pour trier.", ". Tap it again to sort.");
-    if (choisi == v.id && etat_->tri() == TmTri::croissant) nom += texteIu(" tri croissant", " sorted ascending");
-    if (choisi == v.id && etat_->tri() == TmTri::decroissant) nom += texteIu(" tri décroissant", " sorted descending");
-    p.colonnes.push_back({titre, numerique, largeur, nom});
-    if (choisi == v.id) p.colonneTriee = int(k) + 2;
-  }
+  p.colonnes = c.colonnes;
+  p.colonneTriee = c.colonneTriee;
   p.tri = etat_->tri();
-  p.surTri = [e = etat_, ids = [&] {
-    QStringList l;
-    for (const Variable& v : variables) l.append(v.id);
-    return l;
-  }()](int colonne) {
-    if (!e || colonne < 2 || colonne - 2 >= ids.size()) return;
-    const QString id = ids.at(colonne - 2);
-    e->toucherColonne(id);
-  };
+  p.surTri = c.surTri;
   p.nombreLignes = int(etat_->lignes().size());
   // The cells are asked for those drawn only (a grid of 6,000 variables
   // shows a dozen columns of a few dozen rows); the copies of the table and
@@ -356,31 +411,26 @@ void DonneesVue::remplirGrille() {
   struct Grille {
     Tableau t;
     QList<const Ligne*> lignes;
-    std::vector<qsizetype> colonnes;
+    std::shared_ptr<const std::vector<qsizetype>> colonnes;
   };
-  auto g = std::make_shared<const Grille>(Grille{t, etat_->lignes(), [&] {
-                                                   std::vector<qsizetype> c;
-                                                   c.reserve(std::size_t(variables.size()));
-                                                   for (const Variable& v : variables) c.push_back(t.colonne(v.id));
-                                                   return c;
-                                                 }()});
+  auto g = std::make_shared<const Grille>(Grille{t, etat_->lignes(), c.places});
   p.cellule = [g](int i, int k) -> TmCase {
-    if (i < 0 || i >= g->lignes.size() || k < 0 || k >= qsizetype(g->colonnes.size()) + 2) return {};
+    if (i < 0 || i >= g->lignes.size() || k < 0 || k >= qsizetype(g->colonnes->size()) + 2) return {};
     const AppLocalizations& m = AppLocalizations::of();
     const Ligne& ligne = *g->lignes.at(i);
     if (k == 0) return {QString::number(ligne.repondant().numero), false, true};
     const QString& origine = ligne.repondant().origine;
     if (k == 1) return {donnees_textes::nomOrigine(m, origine), false, false, false, iconeOrigine(origine)};
     const Variable& v = g->t.variables().at(k - 2);
-    const ValeurDonnee& valeur = ligne.valeur(g->colonnes[std::size_t(k - 2)]);
+    const ValeurDonnee& valeur = ligne.valeur((*g->colonnes)[std::size_t(k - 2)]);
     const bool muet = !valeur.estAucune() && g->t.manquante(v, valeur);
     return {donnees_textes::ecrireValeur(m, g->t, v, valeur), false, muet};
   };
   p.cellules = [g, cellule = p.cellule](int i) {
     std::vector<TmCase> cases;
     if (i < 0 || i >= g->lignes.size()) return cases;
-    cases.reserve(g->colonnes.size() + 2);
-    for (int k = 0; k < int(g->colonnes.size()) + 2; ++k) cases.push_back(cellule(i, k));
+    cases.reserve(g->colonnes->size() + 2);
+    for (int k = 0; k < int(g->colonnes->size()) + 2; ++k) cases.push_back(cellule(i, k));
     return cases;
   };
   grille_->definir(std::move(p));

@@ -72,6 +72,7 @@ class DonneesVue : public QWidget {
 
  private:
   struct Comptes;
+  struct ColonnesGrille;
   void reconstruire();
   void montrerTravail();
   void remplirOutils();
@@ -108,6 +109,7 @@ class DonneesVue : public QWidget {
   FicheVariable* fiche_ = nullptr;
   QString cleFiche_;
   std::unique_ptr<Comptes> comptes_;
+  std::unique_ptr<ColonnesGrille> colonnesGrille_;
 };
 
 // The compact layout's page of the chosen variable: its sheet under a top bar

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -120,6 +121,70 @@ TEST(Tableau, CasesDemandeesSeulementQuandDessinees) {
   EXPECT_GT(premiere, 0);
   EXPECT_TRUE(demandees.contains({0, premiere}));
   EXPECT_LE(demandees.size(), 16u * 10u);
+}
+
+// Given the same columns again (a search, a choice), the table keeps the
+// current row reached by the keyboard and reads every cell anew; rows come and
+// go at the end; a renamed column's header is told; other columns, a reset.
+TEST(Tableau, RedefiniAuxMemesColonnesGardeLaLigneCourante) {
+  const auto parametres = [](int lignes, const QString& marque, std::vector<TmColonne> c) {
+    TmParametresTableau p{std::move(c), lignes, [marque](int i) {
+                            return std::vector<TmCase>{{marque + QString::number(i)}, {}, {}};
+                          }};
+    p.surLigne = [](int) {};
+    return p;
+  };
+  struct Cas {
+    const char* nom;
+    int lignes;
+    int colonnes;
+    bool renommee;
+    int courante;  // the current row after, -1 for none
+  } cas[] = {
+      {"same rows, new cells", 50, 3, false, 3},
+      {"fewer rows", 20, 3, false, 3},
+      {"more rows", 80, 3, false, 3},
+      {"a column renamed", 50, 3, true, 3},
+      {"a column more", 50, 4, false, -1},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    TmTableau t(parametres(50, QStringLiteral("a"), colonnes({100, 100, 100})));
+    t.resize(302, 48 + 48 * 8 + 2);
+    t.show();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    QTableView* vue = t.vue();
+    vue->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(vue->currentIndex().row(), 0);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(vue, Qt::Key_Down);
+    ASSERT_EQ(vue->currentIndex().row(), 3);
+    QSignalSpy remises(vue->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy entetes(vue->model(), &QAbstractItemModel::headerDataChanged);
+    auto nouvelles = colonnes(c.colonnes == 4 ? std::initializer_list<qreal>{100, 100, 100, 100}
+                                               : std::initializer_list<qreal>{100, 100, 100});
+    if (c.renommee) nouvelles[1].titre = QStringLiteral("Autre");
+    t.grab();
+    t.definir(parametres(c.lignes, QStringLiteral("b"), nouvelles));
+    EXPECT_EQ(remises.count(), c.colonnes == 4 ? 1 : 0);
+    EXPECT_EQ(entetes.count(), c.renommee ? 1 : 0);
+    if (c.renommee) {
+      EXPECT_EQ(entetes.at(0).at(1).toInt(), 1);
+      EXPECT_EQ(entetes.at(0).at(2).toInt(), 1);
+    }
+    EXPECT_EQ(vue->model()->headerData(1, Qt::Horizontal).toString(), nouvelles[1].titre);
+    EXPECT_EQ(vue->model()->rowCount(), c.lignes);
+    EXPECT_EQ(vue->model()->index(3, 0).data().toString(), "b3");
+    EXPECT_EQ(vue->model()->index(c.lignes - 1, 0).data().toString(), QStringLiteral("b%1").arg(c.lignes - 1));
+    EXPECT_EQ(vue->currentIndex().row(), c.courante);
+    EXPECT_EQ(vue->rowHeight(c.lignes - 1), 48);
+    EXPECT_EQ(vue->verticalHeader()->length(), 48 * c.lignes);
+    // The next arrow goes on from the current row.
+    if (c.courante >= 0) {
+      QTest::keyClick(vue, Qt::Key_Down);
+      EXPECT_EQ(vue->currentIndex().row(), c.courante + 1);
+    }
+  }
 }
 
 TEST(Tableau, CellulesEnTropOuManquantesEtZeroLigne) {

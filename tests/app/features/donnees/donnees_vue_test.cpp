@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QScrollArea>
 #include <QTableView>
@@ -208,6 +209,139 @@ TEST_F(VueDonnees, TroisTouchesSurLEnTete) {
   attendre();
   EXPECT_EQ(etat_->idChoisi(), ville_);
   EXPECT_EQ(v->grille()->parametres().tri, TmTri::aucun);
+}
+
+// A letter typed in the search, a header tapped, a reread: the grid is given
+// only what changed. Its model is not reset (which lays out every row and
+// column again), its headers stay, but for the two columns whose spoken name
+// tells the sort; widths, the sorted column and its arrow, the scroll offsets,
+// the focus and the caret stay; and its columns are always those a screen made
+// afresh would give.
+TEST_F(VueDonnees, LaGrilleNeRefaitQueCeQuiAChange) {
+  auto v = vue();
+  v->resize(1000, 330);  // a few rows of five overflow
+  attendre();
+  const auto fraiches = [&] {
+    DonneesVue autre(*etat_, false, {});
+    return autre.findChild<TmTableau*>("grille")->parametres().colonnes;
+  };
+  ASSERT_NE(v->grille(), nullptr);
+  QTableView* grille = v->grille()->vue();
+  QHeaderView* h = grille->horizontalHeader();
+  const auto taper = [&](int colonne) {
+    grille->scrollTo(grille->model()->index(0, colonne));
+    attendre();
+    essais::cliquerSouris(h->viewport(), {h->sectionViewportPosition(colonne) + h->sectionSize(colonne) / 2,
+                                          h->height() / 2});
+  };
+  const int age = colonneDe(age_), ville = colonneDe(ville_), avis = colonneDe(avis_);
+  taper(age);
+  taper(age);
+  ASSERT_EQ(etat_->tri(), TmTri::croissant);
+  grille->horizontalScrollBar()->setValue(grille->horizontalScrollBar()->maximum());
+  grille->verticalScrollBar()->setValue(40);
+  attendre();
+  const int horizontal = grille->horizontalScrollBar()->value();
+  ASSERT_GT(horizontal, 0);
+  ASSERT_EQ(grille->verticalScrollBar()->value(), 40);
+  const std::vector<TmColonne> avant = v->grille()->parametres().colonnes;
+  const std::vector<int> largeurs = v->grille()->largeursColonnes();
+  QSignalSpy remises(grille->model(), &QAbstractItemModel::modelReset);
+  QSignalSpy entetes(grille->model(), &QAbstractItemModel::headerDataChanged);
+
+  auto* ligne = qobject_cast<QLineEdit*>(v->champRecherche()->editeur());
+  ASSERT_NE(ligne, nullptr);
+  essais::cliquerSouris(ligne);
+  // "ou": Bouaké's rows and a "route".
+  essais::frapper(QStringLiteral("ou"));
+  ASSERT_EQ(etat_->lignes().size(), 5);
+  QTest::keyClick(ligne, Qt::Key_Backspace);
+  attendre();
+  const qsizetype avecO = etat_->lignes().size();
+  ASSERT_GT(avecO, 5);
+  EXPECT_EQ(remises.count(), 0);
+  EXPECT_EQ(entetes.count(), 0);
+  EXPECT_EQ(v->grille()->parametres().colonnes, avant);
+  EXPECT_EQ(v->grille()->largeursColonnes(), largeurs);
+  EXPECT_EQ(v->grille()->parametres().colonneTriee, age);
+  EXPECT_EQ(v->grille()->iconeEntete(age), QStringLiteral("arrow_upward_rounded"));
+  EXPECT_EQ(grille->horizontalScrollBar()->value(), horizontal);
+  EXPECT_EQ(grille->verticalScrollBar()->value(), 40);
+  EXPECT_EQ(QApplication::focusWidget(), ligne);
+  EXPECT_EQ(essais::caret(), 1);
+  // The rows are those of the search, sorted, read anew (no cell kept from before).
+  ASSERT_EQ(grille->model()->rowCount(), avecO);
+  for (int i = 0; i < int(avecO); ++i)
+    EXPECT_EQ(grille->model()->index(i, 0).data().toString(),
+              QString::number(etat_->lignes().at(i)->repondant().numero));
+  EXPECT_EQ(grille->model()->index(0, age).data().toString(), "17");
+
+  // Another header: the two columns concerned are told again, nothing else.
+  taper(ville);
+  EXPECT_EQ(etat_->idChoisi(), ville_);
+  EXPECT_EQ(remises.count(), 0);
+  std::vector<TmColonne> attendues = avant;
+  attendues[std::size_t(age)].nom = QStringLiteral("Colonne Âge. Touchez-la de nouveau pour trier.");
+  EXPECT_EQ(v->grille()->parametres().colonnes, attendues);
+  EXPECT_EQ(v->grille()->parametres().colonneTriee, ville);
+  EXPECT_EQ(v->grille()->iconeEntete(ville), QStringLiteral("unfold_more_rounded"));
+  EXPECT_EQ(v->grille()->iconeEntete(age), QString());
+  ASSERT_GE(entetes.count(), 1);
+  for (const QList<QVariant>& e : entetes) {
+    EXPECT_LE(std::min(age, ville), e.at(1).toInt());
+    EXPECT_GE(std::max(age, ville), e.at(2).toInt());
+  }
+  EXPECT_EQ(h->model()->headerData(age, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+            attendues[std::size_t(age)].nom);
+  EXPECT_EQ(v->grille()->parametres().colonnes, fraiches());
+  taper(ville);
+  EXPECT_EQ(v->grille()->parametres().colonnes.at(std::size_t(ville)).nom,
+            QStringLiteral("Colonne ville. Touchez-la de nouveau pour trier. tri croissant"));
+  EXPECT_EQ(v->grille()->parametres().colonnes, fraiches());
+
+  // A label changed by another screen, read again: the header shows it.
+  avec([&](FichierProjet& f) { f.modifierVariable(avis_, QStringLiteral("Opinion"), std::nullopt); });
+  etat_->relire();
+  attendre();
+  EXPECT_EQ(h->model()->headerData(avis, Qt::Horizontal, Qt::DisplayRole).toString(), "Opinion");
+  EXPECT_EQ(v->grille()->parametres().colonnes, fraiches());
+  // In the other language, at the next notification.
+  {
+    Langue anglais(QLocale::English);
+    QTest::keyClick(ligne, Qt::Key_Backspace);
+    attendre();
+    EXPECT_EQ(etat_->recherche(), "");
+    ASSERT_NE(v->grille(), nullptr);
+    EXPECT_EQ(v->grille()->parametres().colonnes.at(0).titre, "No.");
+    EXPECT_EQ(v->grille()->parametres().colonnes, fraiches());
+  }
+}
+
+// The dictionary reached by the keyboard: a row chosen with Enter keeps the
+// current row, so the next arrow goes on from it.
+TEST_F(VueDonnees, DictionnaireAuClavierGardeLaLigneCourante) {
+  auto v = vue();
+  essais::cliquerSouris(trouver<TmOnglets>(*v, "onglets")->onglets().at(1));
+  ASSERT_NE(v->dictionnaire(), nullptr);
+  QTableView* d = v->dictionnaire()->vue();
+  d->setFocus(Qt::TabFocusReason);
+  attendre();
+  ASSERT_EQ(d->currentIndex().row(), 0);
+  QTest::keyClick(d, Qt::Key_Down);
+  QTest::keyClick(d, Qt::Key_Down);
+  QTest::keyClick(d, Qt::Key_Return);
+  attendre();
+  const QList<Variable>& variables = etat_->tableau()->variables();
+  EXPECT_EQ(etat_->idChoisi(), variables.at(2).id);
+  ASSERT_EQ(v->dictionnaire()->vue(), d);
+  EXPECT_EQ(QApplication::focusWidget(), d);
+  EXPECT_EQ(d->currentIndex().row(), 2);
+  QTest::keyClick(d, Qt::Key_Down);
+  QTest::keyClick(d, Qt::Key_Return);
+  attendre();
+  EXPECT_EQ(etat_->idChoisi(), etat_->tableau()->variables().at(3).id);
+  EXPECT_EQ(v->dictionnaire()->parametres().ligneChoisie, 3);
+  EXPECT_EQ(d->currentIndex().row(), 3);
 }
 
 // A large table's views are computed on a worker (here every table's):
