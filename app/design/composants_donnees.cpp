@@ -469,15 +469,16 @@ void TmTableau::disposer() {
   // Cumulative rounding: the columns add up to the scaled total, leaving no stray pixel.
   // The header, drawn once after: each column resized while it draws asks
   // for the place of every column before it (6,000 columns: 18 million steps).
+  // One that does not draw now (a parent being built) is left to its parent.
   const bool dessine = entetes_->updatesEnabled();
-  entetes_->setUpdatesEnabled(false);
+  if (dessine) entetes_->setUpdatesEnabled(false);
   qreal cumul = 0;
   for (int k = 0; k < int(p_.colonnes.size()); ++k) {
     const int debut = int(std::lround(cumul * f));
     cumul += p_.colonnes[k].largeur;
     vue_->setColumnWidth(k, std::max(1, int(std::lround(cumul * f)) - debut));
   }
-  entetes_->setUpdatesEnabled(dessine);
+  if (dessine) entetes_->setUpdatesEnabled(true);
   if (p_.integre) {
     vue_->resizeRowsToContents();
     int h = hauteurEntete() + 2;

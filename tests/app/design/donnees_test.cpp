@@ -187,6 +187,22 @@ TEST(Tableau, RedefiniAuxMemesColonnesGardeLaLigneCourante) {
   }
 }
 
+// A table made or given new columns inside a page that does not draw while
+// it is built draws its header again once the page does.
+TEST(Tableau, EnteteDessineeApresUnePageEnConstruction) {
+  QWidget page;
+  page.resize(400, 300);
+  page.setUpdatesEnabled(false);
+  auto* t = new TmTableau(TmParametresTableau{colonnes({100, 100}), 3, [](int) { return std::vector<TmCase>{}; }},
+                          &page);
+  t->resize(302, 200);
+  t->definir(TmParametresTableau{colonnes({120, 80, 100}), 3, [](int) { return std::vector<TmCase>{}; }});
+  page.setUpdatesEnabled(true);
+  page.show();
+  EXPECT_TRUE(t->vue()->horizontalHeader()->updatesEnabled());
+  EXPECT_TRUE(t->vue()->horizontalHeader()->viewport()->updatesEnabled());
+}
+
 TEST(Tableau, CellulesEnTropOuManquantesEtZeroLigne) {
   TmParametresTableau p{colonnes({100, 100}), 2, [](int i) {
                           if (i == 0) return std::vector<TmCase>{{"a"}, {"b"}, {"c"}};
