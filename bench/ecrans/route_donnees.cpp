@@ -203,6 +203,14 @@ class Enregistreur : public essais::AppareilMuet {
   }
 };
 
+// Until the reread after the state's last change is taken (on a worker for a
+// large table), the event loop running.
+void attendreRelecture(const DonneesEtat& etat) {
+  QElapsedTimer montre;
+  montre.start();
+  while (etat.relectureEnCours() && montre.elapsed() < 120000) QTest::qWait(5);
+}
+
 void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
   // Copies: each reread replaces the table, and the variables it holds.
   const Tableau t = *etat.tableau();
@@ -282,7 +290,10 @@ void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
   }
   if (auto* s = vue->fiche() ? montre<TmSelecteur>(vue->fiche(), QStringLiteral("mesure")) : nullptr) {
     tenue.etape("sheet: another level chosen (file written, reread)",
-                [&] { choisirAuClic(s, (s->indexAffiche() + 1) % std::max(1, s->liste()->count())); });
+                [&] {
+                  choisirAuClic(s, (s->indexAffiche() + 1) % std::max(1, s->liste()->count()));
+                  attendreRelecture(etat);
+                });
   }
   // The recoding dialog, from the sheet of the far single choice.
   etat.montrerOnglet(DonneesEtat::ongletTableau);
@@ -302,6 +313,7 @@ void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
     const qsizetype avant = etat.tableau()->variables().size();
     tenue.etape("recoding: variable created (file written, reread)", [&] {
       cliquer(montre<TmBouton>(d, QStringLiteral("creer")));
+      attendreRelecture(etat);
       for (int i = 0; i < 600 && etat.tableau()->variables().size() == avant; ++i) essais::tourner();
     });
   }
@@ -320,6 +332,7 @@ void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
     const qsizetype avant = etat.tableau()->variables().size();
     tenue.etape("classes: variable created (file written, reread)", [&] {
       QTest::keyClick(bornes, Qt::Key_Return);
+      attendreRelecture(etat);
       for (int i = 0; i < 600 && etat.tableau()->variables().size() == avant; ++i) essais::tourner();
     });
   }

@@ -383,10 +383,11 @@ std::optional<QString> AnalyseEtat::ajouterTypologie(const QString& libelle, con
   detail["sources"] = std::move(sources);
   std::optional<QString> nom;
   try {
-    FichierProjet::avec(donnees_->chemin(), [&](FichierProjet& f) {
-      Donnees d(f);
+    // Through the data state, which reads the table again (on a worker for a
+    // large one) once written.
+    nom = donnees_->operer([&](Donnees& d) {
       const QString propose = d.proposerNom(QStringLiteral("groupe"), QString());
-      nom = d.ajouterTypologie(classes, libelle, detail, propose, groupes).nom;
+      return d.ajouterTypologie(classes, libelle, detail, propose, groupes).nom;
     });
   } catch (const ErreurProjet&) {
     return std::nullopt;
@@ -397,8 +398,6 @@ std::optional<QString> AnalyseEtat::ajouterTypologie(const QString& libelle, con
   } catch (const std::filesystem::filesystem_error&) {
     return std::nullopt;
   }
-  // The file is closed: the reread opens it afresh.
-  donnees_->relire();
   return nom;
 }
 

@@ -156,7 +156,9 @@ class AnalyseEtat : public QObject {
   void dire(const QString& texte, TmGenreAlerte genre, const QString& variable = {});
   void fermerMessage();
   // Adds the groups of the clustering shown to the data as a new variable;
-  // its name, or none (no clustering result, or the project refused).
+  // its name, or none (no clustering result, or the project refused). The
+  // data are read again, on a worker for a large table: what follows goes
+  // through etatDonnees().ensuite().
   std::optional<QString> ajouterTypologie(const QString& libelle, const QStringList& groupes);
 
  signals:

@@ -333,17 +333,24 @@ void AnalyseVue::ajouterGroupes() {
   for (qsizetype i = 1; i <= n; ++i) noms.append(texteIu("Groupe %1", "Group %1").arg(i));
   const std::optional<QString> nom =
       etat_->ajouterTypologie(texteIu("Groupe (classification)", "Group (clustering)"), noms);
-  // The button stands under a long result, the message above the choices:
-  // the message comes into sight, its close control with the focus.
-  reconstruction_->focaliserApres(QStringLiteral("message"));
-  if (nom)
-    etat_->dire(texteIu("La variable « %1 » est ajoutée aux données. Elle s'annule depuis l'historique des données.",
-                        "The variable “%1” is added to the data. It can be undone from the data history.")
-                    .arg(*nom),
-                TmGenreAlerte::information, *nom);
-  else
-    etat_->dire(texteIu("Le groupe n'a pas pu être ajouté aux données.", "The group could not be added to the data."),
-                TmGenreAlerte::erreur);
+  if (!etat_) return;
+  // Said once the data hold the variable (read on a worker for a large table).
+  etat_->etatDonnees().ensuite([vue = QPointer<AnalyseVue>(this), nom] {
+    if (!vue || !vue->etat_) return;
+    // The button stands under a long result, the message above the choices:
+    // the message comes into sight, its close control with the focus.
+    vue->reconstruction_->focaliserApres(QStringLiteral("message"));
+    if (nom)
+      vue->etat_->dire(
+          texteIu("La variable « %1 » est ajoutée aux données. Elle s'annule depuis l'historique des données.",
+                  "The variable “%1” is added to the data. It can be undone from the data history.")
+              .arg(*nom),
+          TmGenreAlerte::information, *nom);
+    else
+      vue->etat_->dire(
+          texteIu("Le groupe n'a pas pu être ajouté aux données.", "The group could not be added to the data."),
+          TmGenreAlerte::erreur);
+  });
 }
 
 QWidget* AnalyseVue::etatVide() const {

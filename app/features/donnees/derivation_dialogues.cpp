@@ -69,8 +69,12 @@ std::optional<QString> creer(QDialog* dialogue, DonneesEtat& etat, const std::fu
   QPointer<QDialog> garde = dialogue;
   try {
     const Variable v = etat.operer(operation);
-    etat.choisir(v.id);
-    etat.dire(texteIu("La variable ", "The variable ") + cite(v.nom) + texteIu(" est ajoutée.", " has been added."));
+    // Chosen and said once the table holds it (a large table is read again
+    // on a worker); the dialog closes now.
+    etat.ensuite([&etat, v] {
+      etat.choisir(v.id);
+      etat.dire(texteIu("La variable ", "The variable ") + cite(v.nom) + texteIu(" est ajoutée.", " has been added."));
+    });
     if (garde) garde->accept();
     return std::nullopt;
   } catch (const std::exception& e) {

@@ -13,6 +13,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <exception>
+#include <utility>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -128,14 +131,31 @@ void DonneesEtat::relire(bool apresAction) {
 }
 
 void DonneesEtat::relireAilleurs() {
-  ++demandes_;
-  if (!lectureAilleurs_) lireSurUnTravailleur();
+  // Another screen may have changed the answers: they are all read.
+  entiere_ = true;
+  demanderLecture();
   if (!tableau_ && !chargement_) {
     // Nothing to show meanwhile: the screens say that they read.
     chargement_ = true;
-    emit changed();
+    notifier();
   }
 }
+
+void DonneesEtat::demanderLecture() {
+  ++demandes_;
+  if (!lectureAilleurs_) lireSurUnTravailleur();
+}
+
+namespace {
+
+// The rows of a view and what they were computed from.
+struct VueFaite {
+  QList<const Ligne*> lignes;
+  QList<FiltrePtr> filtres;
+  OptionsVue options;
+};
+
+}  // namespace
 
 QCoro::Task<> DonneesEtat::lireSurUnTravailleur() {
   QPointer<DonneesEtat> moi(this);
@@ -144,37 +164,77 @@ QCoro::Task<> DonneesEtat::lireSurUnTravailleur() {
   QThreadPool* const pool = travailleurs::pool();
   for (;;) {
     const quint64 demande = demandes_, prises = prises_;
-    // A whole read, inside a copy of the memory of project files (the
-    // file's check, its password), handed back with what it learnt.
-    auto [lecture, memoire] = co_await QtConcurrent::run(pool, [chemin, memoire = MemoireProjets::copie(),
-                                                                options = optionsVue()]() mutable {
-      auto l = std::make_shared<Lecture>();
-      {
-        const MemoireProjets::Portee portee(memoire);
-        try {
-          l->lu = sansErreurDeFichier(
-              [&] { FichierProjet::avec(chemin, [&](FichierProjet& f) { lireDans(f, *l, nullptr, std::nullopt); }); });
-          if (l->lu) {
-            l->options = options;
-            l->lignes = l->tableau->vue(l->filtres.value_or(QList<FiltrePtr>{}), options);
+    // What became of the read once the worker is done: a read taken
+    // meanwhile on the window's thread is newer than this one, and answers
+    // the requests made before it; a request made since reads again.
+    enum class Suite { prendre, relire, laisser };
+    const auto suite = [&] {
+      const bool depassee = prises_ != prises;
+      if (demandes_ != demande && (!depassee || demandes_ != demandeServie_)) return Suite::relire;
+      return depassee ? Suite::laisser : Suite::prendre;
+    };
+    // After this state's own changes alone, the answers read stay, and so
+    // do the rows shown when the change left what they read: the table
+    // before goes with the worker, and keeps those rows alive.
+    std::optional<Tableau> avant;
+    std::optional<VueFaite> vueAvant;
+    if (!entiere_ && tableau_ && repere_) {
+      avant = tableau_;
+      if (!vueEnCours_) vueAvant = VueFaite{lignes_, filtres_, optionsVue()};
+    }
+    const std::optional<historique::Repere> repere = avant ? repere_ : std::nullopt;
+    // Inside a copy of the memory of project files (the file's check, its
+    // password), handed back with what it learnt.
+    auto [lecture, memoire] = co_await QtConcurrent::run(
+        pool, [chemin, memoire = MemoireProjets::copie(), options = optionsVue(), avant = std::move(avant), repere,
+               vueAvant = std::move(vueAvant)]() mutable {
+          auto l = std::make_shared<Lecture>();
+          {
+            const MemoireProjets::Portee portee(memoire);
+            try {
+              l->lu = sansErreurDeFichier([&] {
+                FichierProjet::avec(chemin, [&](FichierProjet& f) { lireDans(f, *l, avant ? &*avant : nullptr, repere); });
+              });
+              if (l->lu) {
+                l->options = options;
+                const QList<FiltrePtr> filtres = l->filtres.value_or(QList<FiltrePtr>{});
+                if (vueAvant)
+                  l->lignes = l->tableau->vueReprise(*avant, vueAvant->lignes, vueAvant->filtres, vueAvant->options,
+                                                     filtres, options);
+                if (!l->lignes) l->lignes = l->tableau->vue(filtres, options);
+              }
+            } catch (const std::exception&) {
+              // Out of memory, or any other failure: as a file that cannot be read.
+              l->lu = false;
+              l->lignes.reset();
+            }
           }
-        } catch (const std::exception&) {
-          // Out of memory, or any other failure: as a file that cannot be read.
-          l->lu = false;
-          l->lignes.reset();
-        }
-      }
-      return std::pair{std::move(l), std::move(memoire)};
-    });
+          return std::pair{std::move(l), std::move(memoire)};
+        });
     // What the worker learnt of the file holds even when the state is gone.
     MemoireProjets::courante().reprendre(memoire);
     if (!moi) co_return;
-    // A read taken meanwhile on the window's thread is newer than this one,
-    // and answers the requests made before it.
-    const bool depassee = prises_ != prises;
-    if (demandes_ != demande && (!depassee || demandes_ != demandeServie_)) continue;
+    Suite s = suite();
+    // A search, sort or choice made meanwhile: its rows, on a worker too.
+    while (s == Suite::prendre && lecture->lu && lecture->lignes && lecture->options != optionsVue()) {
+      const OptionsVue options = optionsVue();
+      std::optional<QList<const Ligne*>> lignes = co_await QtConcurrent::run(
+          pool, [t = *lecture->tableau, filtres = lecture->filtres.value_or(QList<FiltrePtr>{}),
+                 options]() -> std::optional<QList<const Ligne*>> {
+            try {
+              return t.vue(filtres, options);
+            } catch (const std::exception&) {
+              return std::nullopt;  // out of memory: computed as the read is taken
+            }
+          });
+      if (!moi) co_return;
+      lecture->options = options;
+      lecture->lignes = std::move(lignes);
+      s = suite();
+    }
+    if (s == Suite::relire) continue;
     lectureAilleurs_ = false;
-    if (!depassee) prendre(std::move(*lecture));
+    if (s == Suite::prendre) prendre(std::move(*lecture));
     co_return;
   }
 }
@@ -183,6 +243,9 @@ void DonneesEtat::prendre(Lecture l) {
   ++prises_;
   demandeServie_ = demandes_;
   chargement_ = false;
+  entiere_ = false;
+  attendu_.reset();
+  relectureAPrendre_ = false;
   // What the last view was made of, while its rows still point into it.
   const std::optional<Tableau> ancien = tableau_;
   const QList<FiltrePtr> filtresAvant = filtres_;
@@ -234,31 +297,72 @@ void DonneesEtat::prendre(Lecture l) {
   } else {
     calculerVue(false);
   }
+  // What the screens do once the change shows, in one notification with it.
+  const QList<std::function<void()>> suites = std::exchange(suites_, {});
+  retenue_ = true;
+  for (const std::function<void()>& suite : suites) suite();
+  retenue_ = false;
   emit changed();
+}
+
+void DonneesEtat::notifier() {
+  if (!retenue_) emit changed();
+}
+
+void DonneesEtat::ensuite(std::function<void()> suite) {
+  if (relectureAPrendre_)
+    suites_.append(std::move(suite));
+  else
+    suite();
 }
 
 void DonneesEtat::fermerMessage() {
   message_.reset();
   messageAbime_ = false;
-  emit changed();
+  notifier();
 }
 
 void DonneesEtat::executer(const std::function<void(Donnees&)>& action) {
-  // Only when no one else changed the file since the last read does the
-  // history, after the action, tell what the action alone did.
+  // A large table is read again on a worker; the write alone is made here.
+  const bool ailleurs = tableau_ && grand(*tableau_, cellulesDifferees_);
+  // Only when no one else changed the file since the last read (but this
+  // state, while a worker reads) does the history, after the action, tell
+  // what the action alone did.
   bool commeAvant = false;
+  std::optional<historique::Repere> avant, apres;
+  std::exception_ptr erreur;
   try {
     avecFichier([&](FichierProjet& f) {
-      commeAvant = commeLu(f);
+      avant = reperer(f);
+      const std::optional<historique::Repere>& connu = attendu_ ? attendu_ : repere_;
+      commeAvant = connu && avant == connu;
       Donnees donnees(f);
-      action(donnees);
+      try {
+        action(donnees);
+      } catch (...) {
+        erreur = std::current_exception();
+      }
+      if (ailleurs) apres = reperer(f);
     });
   } catch (...) {
+    erreur = std::current_exception();
+  }
+  if (!ailleurs) {
     // The screens show what the file holds after a partial failure.
     relire(commeAvant);
-    throw;
+  } else if (!commeAvant || !apres || apres != avant) {
+    // (An action that wrote nothing, refused or with nothing to change,
+    // leaves nothing to read again.)
+    if (commeAvant && apres) {
+      attendu_ = apres;
+    } else {
+      attendu_.reset();
+      entiere_ = true;
+    }
+    relectureAPrendre_ = true;
+    demanderLecture();
   }
-  relire(commeAvant);
+  if (erreur) std::rethrow_exception(erreur);
 }
 
 OptionsVue DonneesEtat::optionsVue() const {
@@ -283,7 +387,9 @@ void DonneesEtat::calculerVue(bool differable) {
     return;
   }
   vueEnCours_ = true;
-  if (!vueLancee_) lancerVue();
+  // The reread of a change under way computes its rows with the options in
+  // force when it ends: none are computed meanwhile over the table it replaces.
+  if (!vueLancee_ && !relectureAPrendre_) lancerVue();
 }
 
 // One worker at a time: a request made while it computes is taken up when it
@@ -308,7 +414,7 @@ void DonneesEtat::lancerVue() {
     } catch (...) {
       // Out of memory on the worker: the rows of the last view stay.
     }
-    emit changed();
+    notifier();
   });
   // The copy of the table keeps the rows alive while the worker walks them,
   // whatever the state does meanwhile.
@@ -320,16 +426,18 @@ void DonneesEtat::lancerVue() {
 
 void DonneesEtat::choisir(const std::optional<QString>& id) {
   if (id == idChoisi_) return;
+  const OptionsVue avant = optionsVue();
   idChoisi_ = id;
   tri_ = TmTri::aucun;
-  calculerVue();
-  emit changed();
+  // Unsorted before, the rows shown stay the same (a million of them).
+  if (optionsVue() != avant) calculerVue();
+  notifier();
 }
 
 void DonneesEtat::dire(const QString& texte, TmGenreAlerte genre) {
   message_ = MessageDonnees{texte, genre};
   messageAbime_ = false;
-  emit changed();
+  notifier();
 }
 
 QString DonneesEtat::nomDe(const QString& id) const {
@@ -341,7 +449,7 @@ QString DonneesEtat::nomDe(const QString& id) const {
 void DonneesEtat::chercher(const QString& texte) {
   recherche_ = texte;
   calculerVue();
-  emit changed();
+  notifier();
 }
 
 std::optional<QList<EntreeHistorique>> DonneesEtat::historique() {
@@ -353,7 +461,7 @@ std::optional<QList<EntreeHistorique>> DonneesEtat::historique() {
 
 void DonneesEtat::montrerOnglet(int onglet) {
   onglet_ = onglet;
-  emit changed();
+  notifier();
 }
 
 void DonneesEtat::toucherColonne(const QString& id) {
@@ -364,7 +472,7 @@ void DonneesEtat::toucherColonne(const QString& id) {
     tri_ = TmTri::aucun;
   }
   calculerVue();
-  emit changed();
+  notifier();
 }
 
 const Variable* DonneesEtat::variableChoisie() const {
@@ -375,8 +483,24 @@ const Variable* DonneesEtat::variableChoisie() const {
 bool DonneesEtat::restreint() const { return !recherche_.trimmed().isEmpty() || !filtres_.isEmpty(); }
 
 void DonneesEtat::ecrireFiltres(const QList<FiltrePtr>& filtres) {
+  bool relireApres = false;
   const bool ecrit = sansErreurDeFichier([&] {
     avecFichier([&](FichierProjet& f) {
+      if (lectureAilleurs_) {
+        // The worker may read the filters before this change: it reads
+        // again once done, the answers kept when no one else wrote.
+        const std::optional<historique::Repere>& connu = attendu_ ? attendu_ : repere_;
+        const bool commeAvant = connu && reperer(f) == connu;
+        relireApres = true;
+        tableau::ecrireFiltres(f, filtres);
+        if (commeAvant) {
+          attendu_ = reperer(f);
+        } else {
+          attendu_.reset();
+          entiere_ = true;
+        }
+        return;
+      }
       const bool commeAvant = commeLu(f);
       repere_.reset();
       tableau::ecrireFiltres(f, filtres);
@@ -384,6 +508,7 @@ void DonneesEtat::ecrireFiltres(const QList<FiltrePtr>& filtres) {
       if (commeAvant) repere_ = reperer(f);
     });
   });
+  if (relireApres) demanderLecture();
   if (ecrit) {
     filtres_ = filtres;
   } else {
@@ -393,7 +518,7 @@ void DonneesEtat::ecrireFiltres(const QList<FiltrePtr>& filtres) {
     messageAbime_ = false;
   }
   calculerVue();
-  emit changed();
+  notifier();
 }
 
 void DonneesEtat::ajouterFiltre(FiltrePtr filtre) {

@@ -95,11 +95,27 @@ class DonneesEtat : public QObject {
   // again once the running one ends.
   void relireAilleurs();
   void fermerMessage();
+  // An operation of this state is written and its reread runs on a worker:
+  // the table shown is older than the file until it is taken.
+  bool relectureEnCours() const { return relectureAPrendre_; }
+  // Runs `suite` once the table shown holds this state's last change: at
+  // once when no reread runs, else as the read is taken, before its single
+  // notification (suites in the order given). Dropped with the state.
+  void ensuite(std::function<void()> suite);
 
   // Runs one data operation on the project file (opened, then closed also on
   // failure), then rereads and notifies whether it succeeded or not; returns
   // the action's value or rethrows its error after the reread. Shows nothing:
   // the caller words the error (donnees_textes::messageDonnees).
+  //
+  // On a table of at least cellulesDifferees() cells the write alone is
+  // made here (its error still thrown at once) and the reread runs on a
+  // worker (a derived column over a million rows, or every answer after an
+  // import): the table shown stays until it is taken, relectureEnCours()
+  // meanwhile. What follows from the change on the screens goes through
+  // ensuite(). An operation, a filter or a reread asked meanwhile makes the
+  // worker read again once it ends, so that the read taken holds them all;
+  // an operation that left the file as it was reads nothing.
   template <typename Action>
   std::invoke_result_t<Action&, Donnees&> operer(Action&& action) {
     using Resultat = std::invoke_result_t<Action&, Donnees&>;
@@ -174,6 +190,10 @@ class DonneesEtat : public QObject {
   // read, the message and choice that follow. Notifies.
   void prendre(Lecture lecture);
   QCoro::Task<> lireSurUnTravailleur();
+  // Asks the worker for a read (starting it unless it runs).
+  void demanderLecture();
+  // Notifies, or only notes it while the suites of a read run.
+  void notifier();
   // Reads again; `apresAction` says that the file changed since the last read
   // by one action of this state alone, so that the answers need be read
   // again only when the history says they may have changed.
@@ -211,6 +231,15 @@ class DonneesEtat : public QObject {
   quint64 prises_ = 0;            // counts the reads taken
   quint64 demandes_ = 0;          // counts the reads asked of a worker
   quint64 demandeServie_ = 0;     // the last of them that a read taken since answers
+  // The worker's next read is whole: the file may have changed since the
+  // read of `tableau_` otherwise than by this state's own changes.
+  bool entiere_ = false;
+  // While a worker rereads, where the file stood after this state's last
+  // change when every change since the read of `tableau_` is its own.
+  std::optional<historique::Repere> attendu_;
+  QList<std::function<void()>> suites_;
+  bool relectureAPrendre_ = false;  // the table lacks this state's last change
+  bool retenue_ = false;            // suites running: one notification for all
 };
 
 }  // namespace tessamuro

@@ -276,9 +276,17 @@ void FicheVariable::enregistrer() {
     if (champNom_) champNom_->setErreur(donnees_textes::messageDonnees(AppLocalizations::of(), e));
     return;
   }
-  // The reread has already put a fresh sheet in place of this one when the
-  // identity changed; this one goes at the next turn of the event loop.
-  if (etat_) etat_->dire(texteEnregistree(nom.trimmed()));
+  // Until the reread is taken (on a worker for a large table) this sheet
+  // holds what the file now holds, so that a second save compares with it.
+  variable_.nom = nom.trimmed();
+  variable_.libelle = libelle;
+  variable_.unite = unite;
+  suivreChamps();
+  // Once taken, the reread has put a fresh sheet in place of this one when
+  // the identity changed; this one goes at the next turn of the event loop.
+  if (etat_) etat_->ensuite([e = etat_, texte = texteEnregistree(nom.trimmed())] {
+      if (e) e->dire(texte);
+    });
 }
 
 void FicheVariable::choisirMesure(const QString& mesure) {

@@ -143,7 +143,10 @@ QCoro::Task<> HistoriqueDonneesPage::annulerAction(ActionJournal entree) {
     const bool annulee = etat_->operer([&](Donnees& d) { return d.annuler(entree); });
     // What the data step said of a change ("variable added") no longer holds
     // once a change is undone.
-    if (annulee && etat_->message()) etat_->fermerMessage();
+    if (annulee)
+      etat_->ensuite([e = etat_] {
+        if (e && e->message()) e->fermerMessage();
+      });
     // Only a correction of a variable removed since is left undone.
     message_ = annulee ? MessageDonnees{texteAnnulation(), TmGenreAlerte::information}
                        : MessageDonnees{texteVariableDisparue(), TmGenreAlerte::erreur};

@@ -656,7 +656,7 @@ void ImportPage::importer() {
     redessiner();
     return;
   }
-  etat_.dire(import_page::texteImporte(lu_.nombreLignes, nomFichier_));
+  etat_.ensuite([e = &etat_, texte = import_page::texteImporte(lu_.nombreLignes, nomFichier_)] { e->dire(texte); });
   emit fermee(true);
 }
 

@@ -7,6 +7,8 @@
 #include "../../moteur/factice.h"
 #include "donnees/filtres.h"
 #include "projet_analyse.h"
+#include "qt/attendre.h"
+#include "qt/pool_retenu.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,39 @@ TEST_F(EtatAnalyse, AjouterLesGroupesAuxDonnees) {
   EXPECT_EQ(json_souple::textes(entree.detail, "sources"), (QStringList{age_, revenu_}));
   // The reread made the state prepare again, over the new table.
   finir(e);
+  EXPECT_TRUE(e.resultat());
+}
+
+// On a large table (the threshold lowered), the groups are written at once
+// and the data read again on a worker: the table shown stays meanwhile,
+// then holds the variable, and the analysis is prepared again over it.
+TEST_F(EtatAnalyse, LesGroupesDUnGrandTableauSeLisentSurUnTravailleur) {
+  DonneesEtat d(chemin_);
+  d.setCellulesDifferees(0);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::groupes);
+  e.basculer(QStringLiteral("avancees"), age_);
+  e.basculer(QStringLiteral("avancees"), revenu_);
+  finir(e);
+  ASSERT_TRUE(e.resultat());
+  const void* avant = &d.tableau()->lignes();
+  const qsizetype n = d.tableau()->variables().size();
+  bool suivie = false;
+  {
+    essais::PoolRetenu retenu;
+    const std::optional<QString> nom = e.ajouterTypologie(QStringLiteral("Groupe"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    ASSERT_EQ(nom, QStringLiteral("groupe"));
+    EXPECT_TRUE(d.relectureEnCours());
+    EXPECT_EQ(&d.tableau()->lignes(), avant);
+    d.ensuite([&] { suivie = d.tableau()->variables().size() == n + 1; });
+    EXPECT_FALSE(suivie);
+  }
+  essais::tourner();
+  finir(e);
+  EXPECT_TRUE(suivie);
+  ASSERT_EQ(d.tableau()->variables().size(), n + 1);
+  EXPECT_EQ(d.tableau()->variables().last().nom, QStringLiteral("groupe"));
+  for (const Ligne& l : d.tableau()->lignes()) EXPECT_FALSE(l.valeur(d.tableau()->variables().last().id).estAucune());
   EXPECT_TRUE(e.resultat());
 }
 
