@@ -214,6 +214,9 @@ class ProjetPage : public QWidget {
   // The data are being read on a worker, none shown yet: the data, analysis
   // and report steps say so and offer nothing else.
   bool donneesEnLecture() const;
+  // The report is being read on a worker, none shown yet: its step says that
+  // the data are being read, as above.
+  bool rapportEnLecture() const;
   // That view; the page is drawn again once the read is taken.
   QWidget* vueLectureDonnees();
   // Whether the current result offers a chart.

@@ -90,7 +90,7 @@ void ProjetPage::montrerEtape(int etape) {
       connect(donnees_.get(), &DonneesEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
       // Once read, the step's view and its actions are made.
       connect(donnees_.get(), &DonneesEtat::changed, this, [this] {
-        if (lectureMontree_ && !donneesEnLecture()) {
+        if (lectureMontree_ && !donneesEnLecture() && !rapportEnLecture()) {
           lectureMontree_ = false;
           minuterie_->start();
         }
@@ -109,13 +109,22 @@ void ProjetPage::montrerEtape(int etape) {
   }
   if (etape == ep::rapport) {
     if (!rapport_) {
-      rapport_ = std::make_unique<RapportEtat>(*donnees_);
+      // A file held by another program is waited for on a worker.
+      rapport_ = std::make_unique<RapportEtat>(*donnees_, RapportEtat::SurUnTravailleur{});
       if (analyse_) rapport_->suivreAnalyse(*analyse_);
       // The header's status line and export actions follow the report.
       connect(rapport_.get(), &RapportEtat::changed, minuterieEntete_, qOverload<>(&QTimer::start));
-    } else {
+      // Once read, the step's view and its actions are made.
+      connect(rapport_.get(), &RapportEtat::changed, this, [this] {
+        if (lectureMontree_ && !donneesEnLecture() && !rapportEnLecture()) {
+          lectureMontree_ = false;
+          minuterie_->start();
+        }
+      });
+    } else if (!rapport_->chargement()) {
+      // What other steps saved shows once read again; the report shown stays meanwhile.
       rapport_->fermerMessage();
-      rapport_->relire();
+      rapport_->relireAilleurs();
     }
   }
   etape_ = etape;
@@ -204,7 +213,8 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
   if (etape_ == ep::analyse && analyse_) {
     actions << actionsAnalyse(compact);
   }
-  if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && !donneesEnLecture() && entrees_.appareil &&
+  if (etape_ == ep::rapport && rapport_ && rapport_->rapport() && !donneesEnLecture() && !rapportEnLecture() &&
+      entrees_.appareil &&
       ep::peutExporter(monRole_)) {
     const QString pdf = texteIu("Exporter en PDF", "Export as PDF");
     const QString word = texteIu("Exporter en Word", "Export as Word");
@@ -225,13 +235,16 @@ QList<QWidget*> ProjetPage::actionsEtape(bool compact) {
 
 bool ProjetPage::donneesEnLecture() const { return donnees_ && donnees_->chargement(); }
 
+bool ProjetPage::rapportEnLecture() const { return rapport_ && rapport_->chargement(); }
+
 QWidget* ProjetPage::vueLectureDonnees() {
   lectureMontree_ = true;
   return donnees_dialogues::panneauLecture();
 }
 
 QWidget* ProjetPage::vueEtape(bool compact) {
-  if (etape_ >= ep::donnees && donneesEnLecture()) return vueLectureDonnees();
+  if ((etape_ >= ep::donnees && donneesEnLecture()) || (etape_ == ep::rapport && rapportEnLecture()))
+    return vueLectureDonnees();
   switch (etape_) {
     case ep::collecte:
       return vueCollecte(compact);
@@ -389,7 +402,7 @@ QCoro::Task<> ProjetPage::exporter() {
 }
 
 QCoro::Task<> ProjetPage::exporterRapport(bool word) {
-  if (!rapport_ || donneesEnLecture() || !resume_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
+  if (!rapport_ || donneesEnLecture() || rapportEnLecture() || !resume_ || !entrees_.appareil || !ep::peutExporter(monRole_)) co_return;
   co_await rapport_page::exporterRapport(this, *rapport_, *entrees_.appareil, resume_->nom, word);
 }
 

@@ -3,22 +3,39 @@
 #include "l10n/texte_iu.h"
 #include "projet/erreur_fichier.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
 #include "systeme/identifiants.h"
+#include "systeme/travailleurs.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
 namespace tessamuro {
 
-RapportEtat::RapportEtat(DonneesEtat& donnees, QObject* parent)
-    : RapportEtat(donnees, Moteur::natif() ? std::optional(*Moteur::natif()) : std::nullopt, parent) {}
+namespace {
+
+std::optional<MoteurNatif> moteurNatif() { return Moteur::natif() ? std::optional(*Moteur::natif()) : std::nullopt; }
+
+}  // namespace
+
+RapportEtat::RapportEtat(DonneesEtat& donnees, QObject* parent) : RapportEtat(donnees, moteurNatif(), parent) {}
 
 RapportEtat::RapportEtat(DonneesEtat& donnees, std::optional<MoteurNatif> moteur, QObject* parent)
     : QObject(parent), donnees_(&donnees), moteur_(std::move(moteur)) {
   // New data or filters: the screen composes again; the report is not reread.
   abonnement_ = connect(&donnees, &DonneesEtat::changed, this, &RapportEtat::notifier);
   relire();
+}
+
+RapportEtat::RapportEtat(DonneesEtat& donnees, SurUnTravailleur, QObject* parent)
+    : QObject(parent), donnees_(&donnees), moteur_(moteurNatif()), chargement_(true) {
+  abonnement_ = connect(&donnees, &DonneesEtat::changed, this, &RapportEtat::notifier);
+  ++demandes_;
+  lireSurUnTravailleur();
 }
 
 RapportEtat::~RapportEtat() = default;
@@ -79,16 +96,79 @@ void RapportEtat::notifier() {
   if (!dispose_) emit changed();
 }
 
+struct RapportEtat::Lecture {
+  bool lu = false;
+  std::optional<std::optional<Rapport>> rapport;
+  std::optional<QList<Garde>> gardes;
+  std::optional<QList<ActionJournal>> journal;
+};
+
+void RapportEtat::lireDans(FichierProjet& f, Lecture& l) {
+  l.rapport = rapport::lireRapport(f);
+  l.gardes = rapport::lireGardes(f);
+  l.journal = f.historique();
+}
+
 void RapportEtat::relire() {
+  Lecture l;
+  l.lu = sansErreurDeFichier([&] { avecFichier([&](FichierProjet& f) { lireDans(f, l); }); });
+  prendre(std::move(l));
+}
+
+void RapportEtat::relireAilleurs() {
+  ++demandes_;
+  if (!lectureAilleurs_) lireSurUnTravailleur();
+  if (echec_ && !rapport_ && !chargement_) {
+    // The failure's screen gives way to the wheel while the worker tries.
+    chargement_ = true;
+    notifier();
+  }
+}
+
+QCoro::Task<> RapportEtat::lireSurUnTravailleur() {
+  QPointer<RapportEtat> moi(this);
+  lectureAilleurs_ = true;
+  const QString chemin = donnees_ ? donnees_->chemin() : QString();
+  for (;;) {
+    const quint64 demande = demandes_, changements = changements_;
+    // Inside a copy of the memory of project files (the file's check, its
+    // password), handed back with what it learnt.
+    auto [lecture, memoire] =
+        co_await QtConcurrent::run(travailleurs::pool(), [chemin, memoire = MemoireProjets::copie()]() mutable {
+          Lecture l;
+          {
+            const MemoireProjets::Portee portee(memoire);
+            try {
+              l.lu = sansErreurDeFichier(
+                  [&] { FichierProjet::avec(chemin, [&](FichierProjet& f) { lireDans(f, l); }); });
+            } catch (const std::exception&) {
+              // Out of memory, or any other failure: as a file that cannot be read.
+              l = Lecture{};
+            }
+          }
+          return std::pair{std::move(l), std::move(memoire)};
+        });
+    // What the worker learnt of the file holds even when the state is gone.
+    MemoireProjets::courante().reprendre(memoire);
+    if (!moi) co_return;
+    // Asked again, or the report written or read since the worker began:
+    // what it read may be older than what is shown.
+    if (demandes_ != demande || changements_ != changements) continue;
+    lectureAilleurs_ = false;
+    prendre(std::move(lecture));
+    co_return;
+  }
+}
+
+void RapportEtat::prendre(Lecture l) {
+  ++changements_;
+  chargement_ = false;
   // Each field takes its new value as soon as it is read: a failure half-way
   // keeps the new values of the reads that succeeded.
-  echec_ = !sansErreurDeFichier([&] {
-    avecFichier([&](FichierProjet& f) {
-      rapport_ = rapport::lireRapport(f);
-      gardes_ = rapport::lireGardes(f);
-      journal_ = f.historique();
-    });
-  });
+  if (l.rapport) rapport_ = std::move(*l.rapport);
+  if (l.gardes) gardes_ = std::move(*l.gardes);
+  if (l.journal) journal_ = std::move(*l.journal);
+  echec_ = !l.lu;
   const bool connu = rapport_ && idChoisi_ &&
                      std::any_of(rapport_->sections.cbegin(), rapport_->sections.cend(),
                                  [&](const SectionRapport& s) { return s.id == *idChoisi_; });
@@ -107,7 +187,10 @@ bool RapportEtat::ecrire(const Rapport& nouveau) {
   const bool reussi = sansErreurDeFichier([&] {
     avecFichier([&](FichierProjet& f) { rapport::enregistrerRapport(f, nouveau); });
   });
-  if (reussi) rapport_ = nouveau;
+  if (reussi) {
+    rapport_ = nouveau;
+    ++changements_;
+  }
   echec_ = !reussi;
   notifier();
   return reussi;

@@ -13,7 +13,10 @@
 //   screen composes the report again on the new data;
 // - following the analysis step, cited results come from its store of
 //   results; a missing one is computed on its worker, never on the window's
-//   thread, and its arrival notifies so that the preview is composed again.
+//   thread, and its arrival notifies so that the preview is composed again;
+// - read on a worker (the project page's, a retry), the report shown stays
+//   until the worker's read is taken; a write or a read made meanwhile on
+//   the window's thread makes the worker read again, its read being older.
 #pragma once
 
 #include "design/genres.h"
@@ -48,6 +51,10 @@ class RapportEtat : public QObject {
   explicit RapportEtat(DonneesEtat& donnees, QObject* parent = nullptr);
   // With the given engine; none for no engine.
   RapportEtat(DonneesEtat& donnees, std::optional<MoteurNatif> moteur, QObject* parent = nullptr);
+  // With the engine beside the program, read on a worker (a file held by
+  // another program is waited for there): chargement() until it is taken.
+  struct SurUnTravailleur {};
+  RapportEtat(DonneesEtat& donnees, SurUnTravailleur, QObject* parent = nullptr);
   ~RapportEtat() override;
 
   DonneesEtat* donnees() const { return donnees_; }
@@ -59,6 +66,9 @@ class RapportEtat : public QObject {
   const std::optional<QString>& idChoisi() const { return idChoisi_; }
   bool echec() const { return echec_; }
   bool enPreparation() const { return enPreparation_; }
+  // Nothing read yet, or a failed read tried again: a worker reads, and
+  // nothing of the report is to be offered meanwhile.
+  bool chargement() const { return chargement_; }
   const std::optional<MessageDonnees>& message() const { return message_; }
 
   // The chosen part, else the first one; none without a report or parts.
@@ -78,6 +88,9 @@ class RapportEtat : public QObject {
   QCoro::Task<> resultatsPrets();
 
   void relire();
+  // The same read on a worker; the report shown stays meanwhile (after a
+  // failed read with no report, chargement() until it ends).
+  void relireAilleurs();
   void choisir(const QString& id);
   // A new empty part after the chosen one (a part also after its sub-parts),
   // chosen once written.
@@ -108,6 +121,12 @@ class RapportEtat : public QObject {
   void changed();
 
  private:
+  struct Lecture;
+  // Each part of the read as it succeeds: a failure half-way keeps the parts
+  // read before it.
+  static void lireDans(FichierProjet& f, Lecture& l);
+  void prendre(Lecture l);
+  QCoro::Task<> lireSurUnTravailleur();
   // Opens the project file, runs `action`, closes the file on every path.
   void avecFichier(const std::function<void(FichierProjet&)>& action);
   bool ecrire(const Rapport& nouveau);
@@ -126,6 +145,10 @@ class RapportEtat : public QObject {
   QPointer<AnalyseEtat> analyse_;
   QMetaObject::Connection abonnementAnalyse_;
   bool dispose_ = false;
+  bool chargement_ = false;
+  bool lectureAilleurs_ = false;  // a worker reads the file
+  quint64 demandes_ = 0;          // reads asked of the worker
+  quint64 changements_ = 0;       // reads taken and writes made on the window's thread
 };
 
 }  // namespace tessamuro

@@ -248,8 +248,8 @@ QWidget* RapportVue::construire() {
   if (!etat_) return reconstruction_->contenu();
   const std::optional<SectionRapport> choisie = etat_->section();
   QWidget* nouveau = nullptr;
-  if (etat_->donnees() && etat_->donnees()->chargement()) {
-    // The report is composed on the table: it waits for it.
+  if ((etat_->donnees() && etat_->donnees()->chargement()) || etat_->chargement()) {
+    // The report is composed on the table: it waits for it, and for itself.
     nouveau = donnees_dialogues::panneauLecture();
   } else if (etat_->echec() && !etat_->rapport()) {
     nouveau = echecLecture();
@@ -324,8 +324,9 @@ QWidget* RapportVue::echecLecture() {
   auto* reessayer = new TmBouton(texteIu("Réessayer", "Try again"), TmGenreBouton::secondaire);
   reessayer->setObjectName(QStringLiteral("rapport-reessayer"));
   QPointer<RapportEtat> etat = etat_;
+  // A file another program holds is waited for on a worker.
   reessayer->setAction([etat] {
-    if (etat) etat->relire();
+    if (etat) etat->relireAilleurs();
   });
   vide->setAction(reessayer);
   return disposition::centre(vide, TmEcart::large);

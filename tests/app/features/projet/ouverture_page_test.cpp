@@ -10,7 +10,9 @@
 #include "design/texte.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/projet/etapes_projet.h"
+#include "features/rapport/rapport_etat.h"
 #include "page_projet_essais.h"
+#include "resultats/rapport.h"
 #include "projet/memoire_projets.h"
 #include "qt/pool_retenu.h"
 #include "qt/verrou_externe.h"
@@ -377,9 +379,8 @@ TEST_F(OuverturePage, LesEtapesDesDonneesAttendentLaLectureSansTenirLaFenetre) {
   }
 }
 
-// The report step reached first while the data's read waits for a worker
-// (the report itself is read at once): the report screen and its exports
-// wait for the table. The page is hidden meanwhile: the busy thread pool
+// The report step reached first while the data's read waits for a worker:
+// the report screen and its exports wait for the table. The page is hidden meanwhile: the busy thread pool
 // that holds the read also paints.
 TEST_F(OuverturePage, LeRapportAttendLesDonnees) {
   auto page = ouvrir();
@@ -399,6 +400,121 @@ TEST_F(OuverturePage, LeRapportAttendLesDonnees) {
   EXPECT_FALSE(page->donnees()->chargement());
   EXPECT_EQ(trouver<QWidget>(*page, QStringLiteral("lecture")), nullptr);
   EXPECT_NE(trouver<QWidget>(*page, QStringLiteral("rapportVue")), nullptr);
+}
+
+// The data read, the report step reached by a real click on the side bar
+// while another program holds the file: the window keeps answering, the step
+// says that it reads and offers neither the report nor its exports; once
+// the lock goes, the report of the file and its exports. Shown again with
+// the file held (a result saved meanwhile by another step): the report stays
+// shown, the window answering, then the new result is offered.
+TEST_F(OuverturePage, LeRapportSeLitSansTenirLaFenetre) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou longue(std::chrono::seconds(20));
+  const QString dossier = QStringLiteral(TM_SORTIES_TESTS "/projet");
+  QDir().mkpath(dossier);
+  // The table of the age, then its chart.
+  const auto garder = [&](const char* nom, std::optional<Reglages> reglages) {
+    QString id;
+    avec([&](FichierProjet& f) {
+      id = rapport::garder(f, 0, QString::fromLatin1(nom), Recette{Analyse::tri, {{"variable", ageId_}}, {}, std::nullopt},
+                           reglages);
+    });
+    return id;
+  };
+  const QString premier = garder("age", std::nullopt);
+  avec([&](FichierProjet& f) {
+    rapport::enregistrerRapport(
+        f, Rapport{"libre",
+                   {SectionRapport{"a", QStringLiteral("Contexte"), 0, QStringLiteral("Texte."), {}, false, false},
+                    SectionRapport{"b", QStringLiteral("Résultats"), 0, {}, {premier}, false, false}}});
+  });
+  const struct {
+    const char* nom;
+    QLocale::Language langue;
+    bool sombre;
+    int largeur;
+    const char* lecture;
+  } cas[] = {
+      {"fr-clair-1024", QLocale::French, false, 1024, "Lecture des données…"},
+      {"en-sombre-1920", QLocale::English, true, 1920, "Reading the data…"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const Langue langue(c.langue);
+    auto page = ouvrir(c.largeur);
+    TmTheme::appliquer(page.get(), c.sombre ? TmTheme::sombre() : TmTheme::clair());
+    page->resize(c.largeur, 800);
+    essais::montrerActive(*page);
+    attendre();
+    ASSERT_TRUE(page->resume());
+    const auto etape = [&](int position) {
+      auto* e = trouver<QWidget>(*page, QStringLiteral("nav-%1").arg(position));
+      ASSERT_NE(e, nullptr);
+      QTest::mouseClick(e->window()->windowHandle(), Qt::LeftButton, {}, essais::dansLaFenetre(e, {}));
+      // What the click queued, without waiting for the held worker.
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    const auto montre = [&](const QString& nom) { return trouver<QWidget>(*page, nom) != nullptr; };
+    int tics = 0;
+    QTimer tic;
+    QObject::connect(&tic, &QTimer::timeout, [&] { ++tics; });
+    tic.start(10);
+
+    // The data first, read as the data step reads them.
+    etape(2);
+    attendreQue([&] { return page->donnees() && !page->donnees()->chargement(); });
+    attendre();
+
+    std::optional<essais::VerrouExterne> verrou(std::in_place, chemin_, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou->tenu());
+    tics = 0;
+    etape(4);
+    QTest::qWait(400);
+    EXPECT_GE(tics, 20);
+    ASSERT_NE(page->rapport(), nullptr);
+    EXPECT_TRUE(page->rapport()->chargement());
+    EXPECT_TRUE(montre(QStringLiteral("lecture")));
+    EXPECT_TRUE(textes(*page).contains(QString::fromUtf8(c.lecture)));
+    EXPECT_FALSE(montre(QStringLiteral("rapportVue")));
+    EXPECT_FALSE(montre(QStringLiteral("rapport-pdf")));
+    EXPECT_FALSE(montre(QStringLiteral("rapport-word")));
+    ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/lecture-rapport-%2.png").arg(dossier, c.nom)));
+
+    verrou->lacher();
+    attendreQue([&] { return !page->rapport()->chargement(); });
+    attendre();
+    ASSERT_TRUE(page->rapport()->rapport());
+    EXPECT_FALSE(page->rapport()->echec());
+    EXPECT_FALSE(montre(QStringLiteral("lecture")));
+    EXPECT_TRUE(montre(QStringLiteral("rapportVue")));
+    EXPECT_TRUE(montre(QStringLiteral("plan-a")));
+    EXPECT_TRUE(montre(QStringLiteral("retirer-") + premier));
+    EXPECT_TRUE(montre(QStringLiteral("rapport-pdf")));
+    EXPECT_TRUE(montre(QStringLiteral("rapport-word")));
+
+    // Shown again, the file held: the report stays while it is read again.
+    const QString second = garder("age en graphique", Reglages{});
+    ASSERT_NE(second, premier);
+    verrou.emplace(chemin_, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou->tenu());
+    tics = 0;
+    etape(4);
+    QTest::qWait(300);
+    EXPECT_GE(tics, 15);
+    EXPECT_FALSE(page->rapport()->chargement());
+    EXPECT_TRUE(montre(QStringLiteral("rapportVue")));
+    EXPECT_TRUE(montre(QStringLiteral("rapport-pdf")));
+    EXPECT_FALSE(montre(QStringLiteral("inserer-") + second));
+    verrou->lacher();
+    attendreQue([&] { return montre(QStringLiteral("inserer-") + second); });
+    attendre();
+    EXPECT_EQ(page->rapport()->gardes().size(), 2);
+    EXPECT_TRUE(montre(QStringLiteral("plan-a")));
+    ASSERT_TRUE(page->grab().toImage().save(QStringLiteral("%1/lecture-rapport-lu-%2.png").arg(dossier, c.nom)));
+    // The next case starts from a file without the second result.
+    avec([&](FichierProjet& f) { rapport::retirerGarde(f, second); });
+  }
 }
 
 }  // namespace
