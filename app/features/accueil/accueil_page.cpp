@@ -392,49 +392,16 @@ QCoro::Task<> AccueilPage::ouvrirFichier() {
   if (chemin && moi) co_await moi->recevoirFichier(*chemin);
 }
 
-namespace {
-
-// Opens and closes the file on a worker, then closes the waiting dialog if it
-// is still up. Its arguments are the coroutine's own.
-QCoro::Task<> ouvrirEtFermerAilleurs(QString chemin, QPointer<QDialog> attente, std::shared_ptr<std::optional<Recu>> fin) {
-  std::function<void(Recu&)> ouvrir = [chemin](Recu&) { FichierProjet::ouvrir(chemin).fermer(); };
-  *fin = co_await ailleurs(std::move(ouvrir));
-  if (attente) attente->accept();
-}
-
-}  // namespace
-
 bool AccueilPage::controlerAilleurs(const ResumeProjet& projet) {
   QPointer<AccueilPage> moi(this);
-  auto* contenu = new QWidget;
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(TmEcart::normal);
-  auto* roue = new TmRoue;
-  roue->setObjectName(QStringLiteral("attente-roue"));
-  l->addWidget(roue, 0, Qt::AlignHCenter);
-  l->addWidget(new TmTexte(projet.nom, TmTypo::corpsFort, TmCouleur::onSurface));
-  l->addWidget(new TmTexte(texteIu("Tessamuro vérifie le fichier avant de l'ouvrir. Pour un grand projet, cela peut "
-                                   "prendre quelques minutes.",
-                                   "Tessamuro checks the file before opening it. For a large project, this can take "
-                                   "a few minutes."),
-                           TmTypo::corps, TmCouleur::onSurfaceVariant));
-  TmDialogue attente(texteIu("Ouverture du projet", "Opening the project"), contenu, this);
-  attente.setObjectName(QStringLiteral("attente-controle"));
-  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setAction([&attente] { attente.reject(); });
-  attente.setActions({annuler});
-  auto fin = std::make_shared<std::optional<Recu>>();
-  // What the worker learns of the file holds even when the wait was cancelled.
-  ouvrirEtFermerAilleurs(projet.chemin, &attente, fin);
-  if (!*fin && attente.exec() != QDialog::Accepted) return false;
-  if (!moi || !*fin) return false;
-  if ((*fin)->refus) {
-    etat_->direRefus(*(*fin)->refus);
+  const std::optional<protection_dialogues::OuvertureAilleurs> fin =
+      protection_dialogues::ouvrirEnAttendant(this, projet.chemin, projet.nom);
+  if (!moi || !fin) return false;
+  if (fin->refus) {
+    etat_->direRefus(*fin->refus);
     return false;
   }
-  if ((*fin)->erreurSysteme) {
+  if (fin->erreurSysteme) {
     etat_->dire(AccueilEtat::texteAbime(), TmGenreAlerte::erreur);
     return false;
   }

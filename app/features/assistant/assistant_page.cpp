@@ -19,6 +19,7 @@
 #include "projet/enregistrements.h"
 #include "projet/erreur_projet.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
 #include "serveur/dossier_ia.h"
 #include "systeme/choix_fichier.h"
 #include "systeme/limites_import.h"
@@ -209,12 +210,23 @@ bool AssistantPage::avecProjet(const std::function<void(FichierProjet&, const Re
   };
   if (resume->verrouille && !codesDonnes_.contains(chemin)) {
     std::optional<QString> proprietaire;
-    try {
-      FichierProjet f = FichierProjet::ouvrir(chemin, motDePasse());
-      proprietaire = code_ouverture::proprietaire(f);
-      f.fermer();
-    } catch (const ErreurProjet&) {
-    } catch (const std::filesystem::filesystem_error&) {
+    if (fichier_projet::controleAFaire(chemin)) {
+      // The file changed since it was last checked: its check (minutes for
+      // a large file) and the owner's reading are made on a worker, behind
+      // the waiting dialog. A file it could not open shows no owner.
+      auto lu = std::make_shared<std::optional<QString>>();
+      const auto ouvert = protection_dialogues::ouvrirEnAttendant(
+          this, chemin, resume->nom, motDePasse(), [lu](FichierProjet& f) { *lu = code_ouverture::proprietaire(f); });
+      if (!ouvert || !moi) return false;
+      proprietaire = *lu;
+    } else {
+      try {
+        FichierProjet f = FichierProjet::ouvrir(chemin, motDePasse());
+        proprietaire = code_ouverture::proprietaire(f);
+        f.fermer();
+      } catch (const ErreurProjet&) {
+      } catch (const std::filesystem::filesystem_error&) {
+      }
     }
     const std::optional<QString> mdp = motDePasse();
     auto verifier = [chemin, mdp](const QString& code) {

@@ -3,6 +3,7 @@
 #include "design/alerte.h"
 #include "design/bouton.h"
 #include "design/champ.h"
+#include "design/indicateurs.h"
 #include "design/texte.h"
 #include "design/theme.h"
 #include "l10n/app_localizations.h"
@@ -361,6 +362,76 @@ EssaiMotDePasseAilleurs essaiAilleurs(std::function<void(const QString& motDePas
 
 EssaiMotDePasseAilleurs essaiOuverture(const QString& chemin) {
   return essaiAilleurs([chemin](const QString& m) { FichierProjet::ouvrir(chemin, m).fermer(); });
+}
+
+namespace {
+
+struct Ouvert {
+  OuvertureAilleurs fin;
+  MemoireProjets memoire;
+};
+
+Ouvert ouvrirSur(const QString& chemin, const std::optional<QString>& motDePasse,
+                 const std::function<void(FichierProjet&)>& lire, MemoireProjets memoire) {
+  Ouvert o;
+  {
+    const MemoireProjets::Portee portee(memoire);
+    try {
+      FichierProjet f = FichierProjet::ouvrir(chemin, motDePasse);
+      if (lire) lire(f);
+      f.fermer();
+    } catch (const ErreurProjet& e) {
+      o.fin.refus = e.raison();
+    } catch (const sqlite::ErreurSqlite&) {
+      o.fin.erreurSysteme = true;
+    } catch (const std::filesystem::filesystem_error&) {
+      o.fin.erreurSysteme = true;
+    }
+  }
+  o.memoire = std::move(memoire);
+  return o;
+}
+
+// Closes the waiting dialog once the worker ends, if it is still up. The
+// coroutine's arguments are its own.
+QCoro::Task<> ouvrirPuisFermer(QString chemin, std::optional<QString> motDePasse,
+                               std::function<void(FichierProjet&)> lire, QPointer<QDialog> attente,
+                               std::shared_ptr<std::optional<OuvertureAilleurs>> fin) {
+  Ouvert o = co_await QtConcurrent::run(travailleurs::pool(), &ouvrirSur, std::move(chemin), std::move(motDePasse),
+                                        std::move(lire), MemoireProjets::copie());
+  MemoireProjets::courante().reprendre(o.memoire);
+  *fin = o.fin;
+  if (attente) attente->accept();
+}
+
+}  // namespace
+
+std::optional<OuvertureAilleurs> ouvrirEnAttendant(QWidget* parent, const QString& chemin, const QString& nom,
+                                                   const std::optional<QString>& motDePasse,
+                                                   std::function<void(FichierProjet&)> lire) {
+  auto* contenu = new QWidget;
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(TmEcart::normal);
+  auto* roue = new TmRoue;
+  roue->setObjectName(QStringLiteral("attente-roue"));
+  l->addWidget(roue, 0, Qt::AlignHCenter);
+  l->addWidget(new TmTexte(nom, TmTypo::corpsFort, TmCouleur::onSurface));
+  l->addWidget(new TmTexte(texteIu("Tessamuro vérifie le fichier avant de l'ouvrir. Pour un grand projet, cela peut "
+                                   "prendre quelques minutes.",
+                                   "Tessamuro checks the file before opening it. For a large project, this can take "
+                                   "a few minutes."),
+                           TmTypo::corps, TmCouleur::onSurfaceVariant));
+  TmDialogue attente(texteIu("Ouverture du projet", "Opening the project"), contenu, parent);
+  attente.setObjectName(QStringLiteral("attente-controle"));
+  auto* annuler = new TmBouton(texteIu("Annuler", "Cancel"), TmGenreBouton::discret);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setAction([&attente] { attente.reject(); });
+  attente.setActions({annuler});
+  auto fin = std::make_shared<std::optional<OuvertureAilleurs>>();
+  ouvrirPuisFermer(chemin, motDePasse, std::move(lire), &attente, fin);
+  if (!*fin && attente.exec() != QDialog::Accepted) return std::nullopt;
+  return *fin;
 }
 
 }  // namespace protection_dialogues

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "design/dialogue.h"
+#include "projet/erreur_projet.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,8 @@
 class QVBoxLayout;
 
 namespace tessamuro {
+
+class FichierProjet;
 
 class TmAlerte;
 class TmBouton;
@@ -108,6 +111,23 @@ bool ouvrirProtection(QWidget* parent, const QString& chemin);
 EssaiMotDePasseAilleurs essaiAilleurs(std::function<void(const QString& motDePasse)> essai);
 // So: opens and closes the project file at `chemin` with the password.
 EssaiMotDePasseAilleurs essaiOuverture(const QString& chemin);
+
+// What an opening made on a worker found: the file's refusal, or a database
+// or file-system failure; neither when the file opened.
+struct OuvertureAilleurs {
+  std::optional<RaisonErreurProjet> refus;
+  bool erreurSysteme = false;
+};
+// Opens the project file at `chemin` on a worker (with `motDePasse` when
+// given), runs `lire` there on it when given, and closes it, over a copy of
+// the calling thread's memory of project files applied back once it ends:
+// the file's check, when due (minutes for a large file), is made there and
+// remembered. Meanwhile a modal dialog says that the project is being opened,
+// with Cancel. None when cancelled: the worker still ends, and what it
+// learns still holds; `lire` must then write only into what it owns.
+std::optional<OuvertureAilleurs> ouvrirEnAttendant(QWidget* parent, const QString& chemin, const QString& nom,
+                                                   const std::optional<QString>& motDePasse = std::nullopt,
+                                                   std::function<void(FichierProjet&)> lire = {});
 
 }  // namespace protection_dialogues
 

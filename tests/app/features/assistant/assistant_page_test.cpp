@@ -15,22 +15,26 @@
 #include "design/entete.h"
 #include "design/formulaire.h"
 #include "design/theme.h"
+#include "features/accueil/code_ouverture.h"
 #include "features/ia/documents_ia_page.h"
 #include "features/projet/protection_dialogues.h"
 #include "l10n/app_localizations.h"
 #include "projet/depot_projets.h"
 #include "projet/fichier_projet.h"
+#include "projet/memoire_projets.h"
 #include "qt/appareil_muet.h"
 #include "qt/attendre.h"
 #include "qt/banc_tables.h"
 #include "qt/fausse_horloge.h"
 #include "qt/variantes_rendu.h"
+#include "qt/verrou_externe.h"
 #include "qt/vues_essais.h"
 #include "systeme/limites_import.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -385,6 +389,92 @@ TEST_F(PageAssistant, LeMotDePasseEstEssayeHorsDeLaFenetre) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_EQ(appels("envoyer").size(), 1);
   EXPECT_NE(appels("envoyer").first().dump().find("Protégé"), std::string::npos);
+}
+
+// A locked project whose file changed since it was last checked: before its
+// code is asked, the file is checked and its owner read on a worker while a
+// dialog says that the project is being opened, the window going on (another
+// program holds the file meanwhile). Cancelled, nothing is asked nor sent and
+// the text stays (what the worker learns still holds); waited for, the code
+// is asked once with the owner read there, and the request is sent.
+TEST_F(PageAssistant, LeProprietaireDUnProjetVerrouilleChangeEstLuHorsDeLaFenetre) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou longue(std::chrono::seconds(20));
+  const ResumeProjet p = creerProjet(QStringLiteral("Verrouillé"));
+  FichierProjet::avec(p.chemin, [](FichierProjet& f) { code_ouverture::poserVerrou(f, "123456", QStringLiteral("compte-1")); });
+  auto e = entrees();
+  e.chemin = p.chemin;
+  auto page = ouvrir(e);
+  ASSERT_TRUE(page->projet());
+  ASSERT_TRUE(page->projet()->verrouille);
+  std::optional<std::optional<QString>> proprietaireVu;
+  page->demanderCode = [&](const QString&, const QString&, std::function<bool(const QString&)> verifier,
+                           std::optional<QString> proprietaire) {
+    dialogues << QStringLiteral("code");
+    proprietaireVu = proprietaire;
+    return verifier(QStringLiteral("123456"));
+  };
+  for (const bool annule : {true, false}) {
+    SCOPED_TRACE(annule ? "cancelled" : "waited for");
+    dialogues.clear();
+    proprietaireVu.reset();
+    {
+      QFile f(p.chemin);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(fichier_projet::controleAFaire(p.chemin));
+    const quint64 avant = fichier_projet::controlesEffectues();
+    essais::VerrouExterne verrou(p.chemin, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou.tenu());
+    struct Vu {
+      bool dialogue = false;
+      QStringList textes;
+      int tics = 0;
+      quint64 controles = 0;
+    } vu;
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d || d->objectName() != QLatin1String("attente-controle")) return;
+      guet.stop();
+      vu.dialogue = true;
+      vu.textes = essais::textesVisibles(*d);
+      QTimer t;
+      QObject::connect(&t, &QTimer::timeout, [&] { ++vu.tics; });
+      t.start(10);
+      QTest::qWait(300);
+      t.stop();
+      vu.controles = fichier_projet::controlesEffectues();
+      if (annule) essais::cliquerSouris(d->findChild<TmBouton*>(QStringLiteral("annuler")));
+      else verrou.lacher();
+    });
+    guet.start(10);
+    ecrire(*page, QStringLiteral("Résume le projet"));
+    envoyer(*page);
+    guet.stop();
+    EXPECT_TRUE(vu.dialogue);
+    EXPECT_TRUE(vu.textes.contains(QStringLiteral("Ouverture du projet"))) << vu.textes.join(" | ").toStdString();
+    EXPECT_TRUE(vu.textes.contains(QStringLiteral("Verrouillé"))) << vu.textes.join(" | ").toStdString();
+    EXPECT_GE(vu.tics, 15);
+    EXPECT_EQ(vu.controles, avant);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    if (annule) {
+      EXPECT_TRUE(dialogues.isEmpty());
+      EXPECT_TRUE(appels("envoyer").isEmpty());
+      EXPECT_EQ(page->demande().texte(), QStringLiteral("Résume le projet"));
+      EXPECT_FALSE(page->envoiEnCours());
+      verrou.lacher();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !fichier_projet::controleAFaire(p.chemin); }, 20000));
+    } else {
+      EXPECT_EQ(dialogues, QStringList{"code"});
+      EXPECT_EQ(proprietaireVu, std::optional<std::optional<QString>>(QStringLiteral("compte-1")));
+      ASSERT_EQ(appels("envoyer").size(), 1);
+      EXPECT_NE(appels("envoyer").first().dump().find("Verrouillé"), std::string::npos);
+    }
+    EXPECT_EQ(fichier_projet::controlesEffectues(), avant + 1);
+  }
 }
 
 TEST_F(PageAssistant, UnCodeRefuseAuDepartNEnvoiePasLaPremiereDemande) {
