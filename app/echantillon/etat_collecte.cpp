@@ -18,6 +18,14 @@ EtatCollecte EtatCollecte::lire(FichierProjet& projet) {
   return e;
 }
 
+qint64 EtatCollecte::cellulesDesQuotas(FichierProjet& projet) {
+  if (!plan::lirePlan(projet).quotas) return 0;
+  auto& base = projet.base();
+  const qint64 repondants = base.valeur(QStringLiteral("SELECT COUNT(*) FROM repondant")).entier();
+  const qint64 variables = base.valeur(QStringLiteral("SELECT COUNT(*) FROM variable")).entier();
+  return repondants * variables;
+}
+
 EtatCollecte EtatCollecte::lire(const QString& chemin) {
   EtatCollecte e;
   FichierProjet::avec(chemin, [&](FichierProjet& f) { e = lire(f); });

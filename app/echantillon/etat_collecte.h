@@ -24,6 +24,10 @@ struct EtatCollecte {
   static EtatCollecte lire(FichierProjet& projet);
   // The same in one opening of the file at `chemin`, closed on every path.
   static EtatCollecte lire(const QString& chemin);
+  // The cells (respondents times variables) of the data table that lire()
+  // reads for the quota groups, counted without reading it; 0 when the plan
+  // has no quotas. Its errors pass.
+  static qint64 cellulesDesQuotas(FichierProjet& projet);
 };
 
 }  // namespace tessamuro

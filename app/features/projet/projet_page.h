@@ -296,6 +296,10 @@ class ProjetPage : public QWidget {
   // say that the collection is being read, and the page goes on. The latest
   // reading asked for wins. Smaller projects are read at once.
   static constexpr qint64 repondantsDifferes = 2000;
+  // With quotas the reading also reads the whole data table (1.3 s at 1,999
+  // respondents and 6,000 variables, 36 ms at 1,999 and 100): from this many
+  // cells (respondents times variables) it is made on a worker too.
+  static constexpr qint64 cellulesDifferees = 200'000;
   bool collecteEnLecture() const { return collecteEnLecture_; }
 
   // --- The simple layouts of the new design ----------------------------------------------

@@ -84,19 +84,27 @@ qint64 ProjetPage::repondantsConnus() const {
 
 void ProjetPage::lireCollecte() {
   ++demandesCollecte_;
-  if (repondantsConnus() >= repondantsDifferes) {
-    collecteEnLecture_ = true;
-    if (!collecteLancee_) lireCollecteAilleurs();
-    return;
+  if (repondantsConnus() < repondantsDifferes) {
+    std::optional<EtatCollecte> lue;
+    bool ailleurs = false;
+    try {
+      avecFichier(entrees_.chemin, [&](FichierProjet& f) {
+        // The quota groups read the whole data table: a wide one on a worker too.
+        ailleurs = EtatCollecte::cellulesDesQuotas(f) >= cellulesDifferees;
+        if (!ailleurs) lue = EtatCollecte::lire(f);
+      });
+    } catch (const std::exception&) {
+    }
+    if (!ailleurs) {
+      // What a worker still reads is for an older request.
+      collecteEnLecture_ = false;
+      collecte_ = std::move(lue);
+      if (collecte_) versionPubliee_ = collecte_->versionPubliee;
+      return;
+    }
   }
-  // What a worker still reads is for an older request.
-  collecteEnLecture_ = false;
-  try {
-    collecte_ = avecFichier(entrees_.chemin, [](FichierProjet& f) { return EtatCollecte::lire(f); });
-    versionPubliee_ = collecte_->versionPubliee;
-  } catch (const std::exception&) {
-    collecte_.reset();
-  }
+  collecteEnLecture_ = true;
+  if (!collecteLancee_) lireCollecteAilleurs();
 }
 
 // One worker at a time: a reading asked for while it runs is made when it

@@ -10,8 +10,10 @@
 #include "design/texte.h"
 #include "features/projet/etapes_projet.h"
 #include "features/projet/projet_simple.h"
+#include "echantillon/plan.h"
 #include "page_projet_essais.h"
 #include "systeme/travailleurs.h"
+#include "qt/grand_projet.h"
 #include "qt/pool_retenu.h"
 #include "qt/verrou_externe.h"
 
@@ -44,6 +46,24 @@ class CollecteAilleurs : public PageProjet {
     EXPECT_EQ(f.resume().nombreRepondants, n);
     f.fermer();
     // Checked once, as the home's listing checks it: the page reads it at once.
+    FichierProjet::ouvrir(chemin).fermer();
+    return chemin;
+  }
+
+  // A survey of `repondants` by `variables` (one cell in ten answered), with
+  // quotas on its first variable when asked; checked once, as the home's
+  // listing checks it.
+  QString tableauDe(int repondants, int variables, bool quotas) {
+    const QString chemin =
+        dossier_.filePath(QStringLiteral("large-%1-%2-%3.tessamuro").arg(repondants).arg(variables).arg(quotas));
+    essais::fabriquerGrandProjet(chemin, variables, repondants, 10);
+    if (quotas)
+      FichierProjet::avec(chemin, [](FichierProjet& f) {
+        PlanEchantillon plan;
+        plan.technique = Technique::quotas;
+        plan.quotas = Quotas{f.variables().first().id, {{"1", 50}, {"2", 50}, {"3", 50}, {"4", 50}, {"5", 50}}};
+        plan::enregistrerPlan(f, plan);
+      });
     FichierProjet::ouvrir(chemin).fermer();
     return chemin;
   }
@@ -150,6 +170,87 @@ TEST_F(CollecteAilleurs, LaCollecteEstLueAilleursAPartirDuSeuil) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->collecteEnLecture(); }, 20000));
     ASSERT_TRUE(page->collecte());
     EXPECT_EQ(page->collecte()->suivi.recues, c.repondants);
+  }
+}
+
+// Under the respondent bound, a plan with quotas on a wide table: the quota
+// groups read the whole table, so the reading is made on a worker too. While
+// another program holds the file, the collection step says that it reads and
+// the window answers; then the figures and the quota groups come.
+TEST_F(CollecteAilleurs, DesQuotasSurUnLargeTableauSontLusHorsDeLaFenetre) {
+  if (essais::VerrouExterne::commande().isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
+  const essais::AttenteVerrou longue(std::chrono::seconds(60));
+  const int repondants = int(ProjetPage::repondantsDifferes) - 1;
+  const QString chemin = tableauDe(repondants, int(ProjetPage::cellulesDifferees / repondants) + 1, true);
+  std::unique_ptr<ProjetPage> page;
+  std::unique_ptr<essais::VerrouExterne> verrou;
+  {
+    essais::PoolRetenu pool;
+    page = construire(chemin, false);
+    ASSERT_TRUE(page->resume());
+    page->montrerEtape(etapes_projet::collecte);
+    EXPECT_TRUE(page->collecteEnLecture());
+    EXPECT_FALSE(page->collecte());
+    verrou = std::make_unique<essais::VerrouExterne>(chemin, QStringLiteral("BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(verrou->tenu());
+  }
+  page->show();
+  essais::montrerActive(*page);
+  int tics = 0;
+  QTimer tic;
+  QObject::connect(&tic, &QTimer::timeout, [&] { ++tics; });
+  tic.start(10);
+  QTest::qWait(150);
+  QWidget* avant = QApplication::focusWidget();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.get(), Qt::Key_Tab);
+  QTest::qWait(250);
+  tic.stop();
+  EXPECT_GE(tics, 20);
+  EXPECT_NE(QApplication::focusWidget(), avant);
+  EXPECT_TRUE(page->collecteEnLecture());
+  EXPECT_TRUE(textes(*page).contains(lecture)) << textes(*page).join(" | ").toStdString();
+  EXPECT_NE(trouver<TmRoue>(*page, QStringLiteral("collecte-roue")), nullptr);
+  EXPECT_EQ(trouver<TmEtatVide>(*page, QStringLiteral("collecte-vide")), nullptr);
+
+  verrou->lacher();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !page->collecteEnLecture(); }, 20000));
+  attendre();
+  ASSERT_TRUE(page->collecte());
+  EXPECT_EQ(page->collecte()->suivi.recues, repondants);
+  EXPECT_EQ(page->collecte()->lignesQuota.size(), 5);
+  EXPECT_FALSE(textes(*page).contains(lecture));
+  EXPECT_EQ(trouver<TmRoue>(*page, QStringLiteral("collecte-roue")), nullptr);
+}
+
+// The bound in cells: a plan with quotas just under it is read at once, from
+// it on a worker; the same table without quotas reads no table and is read
+// at once.
+TEST_F(CollecteAilleurs, DesQuotasSontLusAilleursAPartirDuSeuilDeCellules) {
+  const qint64 repondants = 200;
+  const struct Cas {
+    int variables;
+    bool quotas;
+    bool ailleurs;
+  } cas[] = {
+      {int(ProjetPage::cellulesDifferees / repondants) - 1, true, false},
+      {int(ProjetPage::cellulesDifferees / repondants), true, true},
+      {int(ProjetPage::cellulesDifferees / repondants), false, false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.variables << (c.quotas ? " with quotas" : " without quotas"));
+    const QString chemin = tableauDe(int(repondants), c.variables, c.quotas);
+    std::unique_ptr<ProjetPage> page;
+    {
+      essais::PoolRetenu pool;
+      page = construire(chemin, true);
+      EXPECT_EQ(page->collecteEnLecture(), c.ailleurs);
+      EXPECT_EQ(page->collecte().has_value(), !c.ailleurs);
+    }
+    page->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->collecteEnLecture(); }, 20000));
+    ASSERT_TRUE(page->collecte());
+    EXPECT_EQ(page->collecte()->suivi.recues, repondants);
+    EXPECT_EQ(page->collecte()->lignesQuota.size(), c.quotas ? 5 : 0);
   }
 }
 
