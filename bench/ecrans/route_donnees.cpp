@@ -299,6 +299,14 @@ void routeDonnees(Tenue& tenue, QWidget& fenetre, DonneesEtat& etat) {
   etat.montrerOnglet(DonneesEtat::ongletTableau);
   etat.choisir(choix->id);
   essais::tourner();
+  // A number offers one level: the choice above writes nothing. A single
+  // choice offers three.
+  if (auto* s = vue->fiche() ? montre<TmSelecteur>(vue->fiche(), QStringLiteral("mesure")) : nullptr) {
+    tenue.etape("sheet of a single choice: its level changed (file written, reread)", [&] {
+      choisirAuClic(s, (s->indexAffiche() + 1) % std::max(1, s->liste()->count()));
+      attendreRelecture(etat);
+    });
+  }
   tenue.etape("recoding dialog opened (name proposed)", [&] {
     cliquer(montre<TmBouton>(vue->fiche(), QStringLiteral("recoder")));
     for (int i = 0; i < 200 && !dialogueOuvert<DialogueRecodage>(&fenetre); ++i) essais::tourner();

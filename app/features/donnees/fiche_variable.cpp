@@ -13,8 +13,11 @@
 #include "features/donnees/donnees_etat.h"
 #include "l10n/texte_iu.h"
 #include "projet/erreur_projet.h"
+#include "systeme/travailleurs.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -184,12 +187,43 @@ void FicheVariable::suivre() {
   if (lu_ && &lu_->lignes() == &t.lignes()) return;
   lu_ = t;
   mesure_->setValeur(t.mesure(*v));
+  const quint64 demande = ++comptage_;
+  if (qint64(t.lignes().size()) * std::max<qint64>(1, t.variables().size()) < etat_->cellulesDifferees()) {
+    montrerBas(compter(t, *v));
+    return;
+  }
+  // Over a million rows the counts take a tenth of a second: on a worker,
+  // on a copy of the table, the sheet shown at once with their places blank
+  // (a new variable is chosen, and its sheet made, as the table is taken).
+  montrerBas(std::nullopt);
+  auto* veilleur = new QFutureWatcher<Comptes>(this);
+  connect(veilleur, &QFutureWatcherBase::finished, this, [this, veilleur, demande] {
+    veilleur->deleteLater();
+    if (demande != comptage_) return;  // a newer table is being counted
+    try {
+      montrerBas(veilleur->result());
+    } catch (...) {
+      // Out of memory on the worker: the places stay blank.
+    }
+  });
+  veilleur->setFuture(QtConcurrent::run(travailleurs::pool(), [t, v = *v] { return compter(t, v); }));
+}
+
+FicheVariable::Comptes FicheVariable::compter(const Tableau& t, const Variable& v) {
+  Comptes c;
+  c.renseignees = t.renseignees(v);
+  if (!v.modalites.isEmpty())
+    for (const auto& [code, n] : t.effectifs(v)) c.effectifs.insert(code, n);
+  return c;
+}
+
+void FicheVariable::montrerBas(const std::optional<Comptes>& comptes) {
   if (bas_) disposition::retirer(bas_);
-  bas_ = bas();
+  bas_ = bas(comptes);
   colonneBas_->addWidget(bas_);
 }
 
-QWidget* FicheVariable::bas() const {
+QWidget* FicheVariable::bas(const std::optional<Comptes>& lus) const {
   const Tableau& t = *etat_->tableau();
   const Variable& v = *t.variable(variable_.id);
   auto* w = new QWidget;
@@ -204,9 +238,9 @@ QWidget* FicheVariable::bas() const {
   }
 
   // Over every row of the table: the filters and the search do not count.
-  const qint64 renseignees = t.renseignees(v);
   const qint64 total = qint64(t.lignes().size());
-  auto* comptes = new TmTexte(texteComptes(renseignees, total - renseignees), TmTypo::corps, TmCouleur::onSurfaceVariant);
+  auto* comptes = new TmTexte(lus ? texteComptes(lus->renseignees, total - lus->renseignees) : QString(), TmTypo::corps,
+                              TmCouleur::onSurfaceVariant);
   comptes->setObjectName(QStringLiteral("comptes"));
   l->addWidget(comptes);
 
@@ -214,8 +248,8 @@ QWidget* FicheVariable::bas() const {
     auto* titre = new TmTexte(texteIu("Modalités", "Categories"), TmTypo::corpsFort, TmCouleur::onSurface);
     titre->setEntete(true);
     l->addWidget(titre);
-    QHash<QString, qint64> effectifs;
-    for (const auto& [code, n] : t.effectifs(v)) effectifs.insert(code, n);
+    const std::optional<QHash<QString, qint64>> effectifs =
+        lus ? std::optional(lus->effectifs) : std::nullopt;
     TmParametresTableau p;
     p.colonnes = {{QStringLiteral("Code"), true, 72, {}},
                   {texteIu("Libellé", "Label"), false, 160, {}},
@@ -223,7 +257,9 @@ QWidget* FicheVariable::bas() const {
     p.nombreLignes = int(v.modalites.size());
     p.cellules = [modalites = v.modalites, effectifs](int i) {
       const Modalite& m = modalites.at(i);
-      return std::vector<TmCase>{{m.code}, {m.libelle, false, m.nonReponse}, {QString::number(effectifs.value(m.code))}};
+      return std::vector<TmCase>{{m.code},
+                                 {m.libelle, false, m.nonReponse},
+                                 {effectifs ? QString::number(effectifs->value(m.code)) : QString()}};
     };
     p.integre = true;
     auto* tableau = new TmTableau(std::move(p));

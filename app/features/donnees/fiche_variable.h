@@ -10,6 +10,7 @@
 #include "donnees/tableau.h"
 #include "projet/variable.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -65,9 +66,17 @@ class FicheVariable : public QWidget {
 
 
  private:
+  // The filled count and the count of each category code, over every row.
+  struct Comptes {
+    qint64 renseignees = 0;
+    QHash<QString, qint64> effectifs;
+  };
+  static Comptes compter(const Tableau& t, const Variable& v);
   void suivre();
   void suivreChamps();
-  QWidget* bas() const;
+  // None: the counts are still being made, their places left blank.
+  void montrerBas(const std::optional<Comptes>& comptes);
+  QWidget* bas(const std::optional<Comptes>& comptes) const;
 
   QPointer<DonneesEtat> etat_;
   Variable variable_;
@@ -84,6 +93,7 @@ class FicheVariable : public QWidget {
   // again at each would hold the window. (A copy, so that a table read later
   // cannot be mistaken for it.)
   std::optional<Tableau> lu_;
+  quint64 comptage_ = 0;  // counts the countings asked for
 };
 
 }  // namespace tessamuro

@@ -7,7 +7,9 @@
 // equals a fresh read of the file. The worker is held by a busy thread pool.
 #include "design/bouton.h"
 #include "design/champ.h"
+#include "design/composants_donnees.h"
 #include "design/selecteur.h"
+#include "design/texte.h"
 #include "features/donnees/derivation_dialogues.h"
 #include "features/donnees/donnees_etat.h"
 #include "features/donnees/donnees_vue.h"
@@ -345,6 +347,46 @@ TEST_F(OperationAilleurs, UneFicheEnregistreeDeuxFoisPendantLaRelecture) {
   avant.sort();
   EXPECT_EQ(avant, (QStringList{u("avis"), u("opinion")}));
   commeUneLectureFraiche();
+}
+
+// The sheet of a large table's variable shows at once, its counts (over a
+// million rows, a tenth of a second) left blank until a worker has made them,
+// then the same counts as a small table's sheet gives.
+TEST_F(OperationAilleurs, LaFicheDUnGrandTableauCompteSurUnTravailleur) {
+  DonneesVue vue(*etat_, false, DonneesVue::Actions{[] {}, [] {}, [] {}});
+  vue.resize(1280, 720);
+  essais::montrerActive(vue);
+  const auto comptes = [&] { return trouver<TmTexte>(*vue.fiche(), u("comptes"))->texte(); };
+  const auto effectifs = [&] {
+    QStringList r;
+    const TmParametresTableau& p = trouver<TmTableau>(*vue.fiche(), u("modalites"))->parametres();
+    for (int i = 0; i < p.nombreLignes; ++i) r << p.cellules(i).at(2).texte;
+    return r;
+  };
+  // Over a small table, counted at once.
+  etat_->setCellulesDifferees(DonneesEtat::cellulesDiffereesParDefaut);
+  etat_->choisir(ville_);
+  QApplication::processEvents();
+  ASSERT_NE(vue.fiche(), nullptr);
+  const QString comptesAttendus = comptes();
+  const QStringList effectifsAttendus = effectifs();
+  // ville: 4 × Abidjan, 4 × Bouaké, nobody Man, 2 × Refus.
+  EXPECT_EQ(effectifsAttendus, (QStringList{"4", "4", "0", "2"}));
+  EXPECT_FALSE(comptesAttendus.isEmpty());
+  etat_->choisir(std::nullopt);
+  etat_->setCellulesDifferees(0);
+  {
+    essais::PoolRetenu retenu;
+    etat_->choisir(ville_);
+    QApplication::processEvents();
+    ASSERT_NE(vue.fiche(), nullptr);
+    EXPECT_EQ(comptes(), QString());
+    EXPECT_EQ(effectifs(), (QStringList{"", "", "", ""}));
+    EXPECT_GE(ticsPendant(100), 5);
+  }
+  attendre();
+  EXPECT_EQ(comptes(), comptesAttendus);
+  EXPECT_EQ(effectifs(), effectifsAttendus);
 }
 
 // The state gone before the reread of its change ends: nothing runs on it.
