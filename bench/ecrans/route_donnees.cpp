@@ -187,11 +187,12 @@ void choisirAuClic(TmSelecteur* s, int index) {
 
 QLineEdit* ligneDe(TmChamp* champ) { return champ ? qobject_cast<QLineEdit*>(champ->editeur()) : nullptr; }
 
-// The first variable of the table of that type.
+// The first variable of the table of that type from `depuis`, else from the
+// start (each run adds derived single choices at the end of a kept project).
 const Variable* premiere(const Tableau& t, const QString& type, int depuis = 0) {
   for (qsizetype k = depuis; k < t.variables().size(); ++k)
     if (t.variables().at(k).type == type) return &t.variables().at(k);
-  return nullptr;
+  return depuis > 0 ? premiere(t, type, 0) : nullptr;
 }
 
 class Enregistreur : public essais::AppareilMuet {
