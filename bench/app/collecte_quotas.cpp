@@ -4,7 +4,8 @@
 // (1,999) on a wide survey shaped as the national one (6,000 variables, one
 // cell in ten answered), without then with quotas: what the page's reading
 // costs when it is made at once on the window's thread.
-// TM_BANC_VARIABLES and TM_BANC_REMPLI change the width and the share answered.
+// TM_BANC_VARIABLES and TM_BANC_REMPLI change the width and the share answered;
+// TM_BANC_PROJET makes the project at that path and keeps it.
 #include "echantillon/etat_collecte.h"
 #include "echantillon/plan.h"
 #include "projet/fichier_projet.h"
@@ -28,7 +29,8 @@ int reglage(const char* nom, int defaut) {
 
 struct Projet {
   QTemporaryDir dossier;
-  QString chemin = dossier.filePath(QStringLiteral("collecte.tessamuro"));
+  QString chemin = qEnvironmentVariableIsSet("TM_BANC_PROJET") ? qEnvironmentVariable("TM_BANC_PROJET")
+                                                               : dossier.filePath(QStringLiteral("collecte.tessamuro"));
 
   Projet() {
     essais::fabriquerGrandProjet(chemin, reglage("TM_BANC_VARIABLES", 6000), repondants,
