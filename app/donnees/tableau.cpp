@@ -61,14 +61,26 @@ void ColonneValeurs::allonger(std::size_t taille) {
   if (size() < taille) modifier().resize(taille);
 }
 
-ContenuTableau::ContenuTableau(QList<Variable> vs, QHash<QString, QString> ms, QHash<QString, RecettePtr> rs)
+ContenuTableau::ContenuTableau(QList<Variable> vs, QHash<QString, QString> ms, QHash<QString, RecettePtr> rs,
+                               const ContenuTableau* avant)
     : variables(std::move(vs)), recettes(std::move(rs)), mesures(std::move(ms)) {
   valeurs.resize(std::size_t(variables.size()));
   lues.resize(std::size_t(variables.size()));
   codes.resize(std::size_t(variables.size()));
+  // The same identifiers in the same order: the same columns.
+  bool memesColonnes = avant && avant->variables.size() == variables.size();
+  for (qsizetype c = 0; memesColonnes && c < variables.size(); ++c)
+    memesColonnes = variables.at(c).id.isSharedWith(avant->variables.at(c).id);
+  if (memesColonnes) colonnes = avant->colonnes;
   for (qsizetype c = 0; c < variables.size(); ++c) {
     const Variable& v = variables.at(c);
-    if (!colonnes.contains(v.id)) colonnes.insert(v.id, c);
+    if (!memesColonnes && !colonnes.contains(v.id)) colonnes.insert(v.id, c);
+    if (v.modalites.isEmpty()) continue;
+    const qsizetype k = avant ? avant->colonnes.value(v.id, -1) : -1;
+    if (k >= 0 && v.modalites.isSharedWith(avant->variables.at(k).modalites)) {
+      codes[std::size_t(c)] = avant->codes[std::size_t(k)];
+      continue;
+    }
     for (qsizetype m = 0; m < v.modalites.size(); ++m)
       if (!codes[std::size_t(c)].contains(v.modalites.at(m).code)) codes[std::size_t(c)].insert(v.modalites.at(m).code, m);
   }

@@ -80,8 +80,11 @@ struct ContenuTableau {
   mutable std::once_flag textesFaits;
   mutable std::vector<TextesPlies> textes;  // by column
 
-  // Sets the variables, their columns (empty) and category places.
-  ContenuTableau(QList<Variable> variables, QHash<QString, QString> mesures, QHash<QString, RecettePtr> recettes);
+  // Sets the variables, their columns (empty) and category places; those of
+  // `avant` are taken where its variables hold the very same identifiers or
+  // category lists (a table read again after a change of one variable).
+  ContenuTableau(QList<Variable> variables, QHash<QString, QString> mesures, QHash<QString, RecettePtr> recettes,
+                 const ContenuTableau* avant = nullptr);
   ContenuTableau(const ContenuTableau&) = delete;
   // Frees the columns at once: a large table has millions of values.
   ~ContenuTableau();

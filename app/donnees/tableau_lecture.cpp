@@ -11,6 +11,7 @@
 #include "donnees/tableau_contenu.h"
 #include "projet/fichier_projet.h"
 #include "projet/lecture_reponses.h"
+#include "projet/variables.h"
 
 #include <QThread>
 
@@ -170,6 +171,7 @@ void partagerCodes(QList<Variable>& variables, const ContenuTableau& avant) {
     const qsizetype k = avant.colonnes.value(v.id, -1);
     if (k < 0) continue;
     const QList<Modalite>& anciennes = avant.variables.at(k).modalites;
+    if (v.modalites.isSharedWith(anciennes)) continue;
     const auto& places = avant.codes[std::size_t(k)];
     for (Modalite& m : v.modalites) {
       const qsizetype p = places.value(m.code, -1);
@@ -184,12 +186,15 @@ void partagerCodes(QList<Variable>& variables, const ContenuTableau& avant) {
 // of those of `avant`, when given.
 std::shared_ptr<ContenuTableau> lireDefinitions(FichierProjet& f, QSet<QString>& sansValeur,
                                                 const ContenuTableau* avant = nullptr) {
-  QList<Variable> variables = f.variables();
+  // Read again, the texts and categories that did not change are those of
+  // `avant`: a survey's 6,000 variables hold about 100,000 texts.
+  QList<Variable> variables = avant ? Variables(f).variables(avant->variables) : f.variables();
   if (avant) partagerCodes(variables, *avant);
   QList<ElementIgnore> ignores;
   QHash<QString, RecettePtr> recettes = lireRecettes(f, variables, ignores, sansValeur);
   QHash<QString, QString> mesures = lireMesures(f, ignores);
-  auto contenu = std::make_shared<ContenuTableau>(std::move(variables), std::move(mesures), std::move(recettes));
+  auto contenu =
+      std::make_shared<ContenuTableau>(std::move(variables), std::move(mesures), std::move(recettes), avant);
   contenu->ignores = std::move(ignores);
   return contenu;
 }

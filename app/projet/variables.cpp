@@ -5,6 +5,7 @@
 #include "projet/format.h"
 #include "projet/valeur_reponse.h"
 
+#include <QAnyStringView>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,9 +36,70 @@ Variable lireVariable(const sqlite::Requete& r) {
                   .question = r.texte(5)};
 }
 
-// Whether a code comes before another in SQLite's own order of texts (their
-// UTF-8 bytes), which UTF-16 does not always follow.
-bool avantEnUtf8(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
+// Whether stored bytes read as that text (bytes that are no valid UTF-8 may
+// be told apart from the text they read as, never the other way).
+bool memeTexte(std::string_view utf8, const QString& avant) {
+  return QAnyStringView::equal(QUtf8StringView(utf8.data(), qsizetype(utf8.size())), QStringView(avant));
+}
+
+// The stored text as Requete::texte gives it; `avant` itself when it reads
+// the same, so that a list read again shares the texts that did not change
+// instead of making each anew (a survey has a hundred thousand of them).
+QString texteOu(std::string_view utf8, const QString& avant) {
+  if (!avant.isNull() && memeTexte(utf8, avant)) return avant;
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// Finds a variable of a list by the UTF-8 bytes of its identifier: first the
+// one after the last found (a list read again meets them in the same order),
+// else among the identifiers' bytes sorted once, else (bytes that are no
+// valid UTF-8 read as their text does) by the text.
+class ParIdentifiant {
+ public:
+  explicit ParIdentifiant(const QList<Variable>& liste) : liste_(liste) {}
+
+  qsizetype trouver(std::string_view id) {
+    if (suivante_ < liste_.size() && memeTexte(id, liste_.at(suivante_).id)) return suivante_++;
+    if (liste_.isEmpty()) return -1;
+    if (parOctets_.empty()) indexer();
+    const auto trouve = std::lower_bound(parOctets_.cbegin(), parOctets_.cend(), id,
+                                         [](const auto& e, std::string_view u) { return e.first < u; });
+    qsizetype k = -1;
+    if (trouve != parOctets_.cend() && trouve->first == id) {
+      k = trouve->second;
+    } else {
+      if (parTexte_.isEmpty())
+        for (qsizetype i = 0; i < liste_.size(); ++i) parTexte_.insert(liste_.at(i).id, i);
+      k = parTexte_.value(QString::fromUtf8(id.data(), qsizetype(id.size())), -1);
+    }
+    if (k >= 0) suivante_ = k + 1;
+    return k;
+  }
+
+ private:
+  void indexer() {
+    QStringEncoder encodeur(QStringEncoder::Utf8);
+    std::vector<std::size_t> fins;
+    fins.reserve(std::size_t(liste_.size()));
+    for (const Variable& v : liste_) {
+      const std::size_t debut = octets_.size();
+      octets_.resize(debut + std::size_t(encodeur.requiredSpace(v.id.size())));
+      char* fin = encodeur.appendToBuffer(octets_.data() + debut, v.id);
+      octets_.resize(std::size_t(fin - octets_.data()));
+      fins.push_back(octets_.size());
+    }
+    parOctets_.reserve(fins.size());
+    for (std::size_t i = 0, debut = 0; i < fins.size(); debut = fins[i++])
+      parOctets_.emplace_back(std::string_view(octets_).substr(debut, fins[i] - debut), qsizetype(i));
+    std::sort(parOctets_.begin(), parOctets_.end());
+  }
+
+  const QList<Variable>& liste_;
+  qsizetype suivante_ = 0;
+  std::string octets_;
+  std::vector<std::pair<std::string_view, qsizetype>> parOctets_;
+  QHash<QString, qsizetype> parTexte_;
+};
 
 // Categories in position order; a tie (a file written elsewhere) by code,
 // the same order whether read for one variable or for all.
@@ -47,6 +110,99 @@ QList<Modalite> modalitesDe(sqlite::Connexion& base, const QString& variableId) 
   r.lier(1, variableId);
   while (r.suivante()) modalites.append({r.texte(0), r.texte(1), r.entier(2) != 0});
   return modalites;
+}
+
+// The live variables in position order, without their categories, into
+// `liste`; returns the place of each in `avant` (-1: none).
+std::vector<qsizetype> lireVariables(sqlite::Connexion& base, const QList<Variable>& avant, QList<Variable>& liste) {
+  static const Variable aucune;
+  std::vector<qsizetype> anciennes;
+  ParIdentifiant dansAvant(avant);
+  auto r = base.preparer(QStringLiteral("SELECT ") + colonnesVariable +
+                         QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
+  while (r.suivante()) {
+    const qsizetype k = dansAvant.trouver(r.utf8(0));
+    const Variable& a = k >= 0 ? avant.at(k) : aucune;
+    liste.append(Variable{.id = texteOu(r.utf8(0), a.id),
+                          .nom = texteOu(r.utf8(1), a.nom),
+                          .libelle = texteOu(r.utf8(2), a.libelle),
+                          .type = texteOu(r.utf8(3), a.type),
+                          .unite = texteOu(r.utf8(4), a.unite),
+                          .question = texteOu(r.utf8(5), a.question)});
+    anciennes.push_back(k);
+  }
+  return anciennes;
+}
+
+// Gives each variable of `liste` its categories, `anciennes` its place in
+// `avant`. Every category in one query, in the table's own order (a survey
+// of 6,000 variables took one query each, and an ordered query walks the
+// key's index to reach each row), kept as bytes, then put in order by
+// variable, position, then code in SQLite's own order of texts (their
+// bytes), as modalitesDe reads them.
+void lireModalites(sqlite::Connexion& base, const QList<Variable>& avant, const std::vector<qsizetype>& anciennes,
+                   QList<Variable>& liste) {
+  struct Lue {
+    qsizetype variable;
+    qint64 position;
+    std::size_t code, codeFin, libelleFin;  // in `octets`: the code, then the label
+    bool nonReponse;
+  };
+  std::vector<Lue> lues;
+  std::string octets;
+  {
+    ParIdentifiant dansListe(liste);
+    auto r = base.preparer(QStringLiteral("SELECT variable_id, code, libelle, position, non_reponse FROM modalite"));
+    std::string courante;
+    qsizetype place = -1;
+    while (r.suivante()) {
+      const std::string_view id = r.utf8(0);
+      if (id != courante) {
+        courante.assign(id);
+        place = dansListe.trouver(id);
+      }
+      if (place < 0) continue;
+      const std::size_t debut = octets.size();
+      octets.append(r.utf8(1));
+      const std::size_t codeFin = octets.size();
+      octets.append(r.utf8(2));
+      lues.push_back({place, r.entier(3), debut, codeFin, octets.size(), r.entier(4) != 0});
+    }
+  }
+  const auto code = [&](const Lue& l) { return std::string_view(octets).substr(l.code, l.codeFin - l.code); };
+  const auto libelle = [&](const Lue& l) {
+    return std::string_view(octets).substr(l.codeFin, l.libelleFin - l.codeFin);
+  };
+  std::sort(lues.begin(), lues.end(), [&](const Lue& a, const Lue& b) {
+    if (a.variable != b.variable) return a.variable < b.variable;
+    if (a.position != b.position) return a.position < b.position;
+    return code(a) < code(b);
+  });
+  static const Modalite aucune;
+  for (std::size_t debut = 0, fin = 0; debut < lues.size(); debut = fin) {
+    const qsizetype v = lues[debut].variable;
+    while (fin < lues.size() && lues[fin].variable == v) ++fin;
+    const qsizetype k = anciennes[std::size_t(v)];
+    const QList<Modalite>* a = k >= 0 ? &avant.at(k).modalites : nullptr;
+    // The list before, whole, when every category reads the same.
+    bool pareilles = a && a->size() == qsizetype(fin - debut);
+    for (std::size_t i = debut; pareilles && i < fin; ++i) {
+      const Modalite& m = a->at(qsizetype(i - debut));
+      pareilles = memeTexte(code(lues[i]), m.code) && memeTexte(libelle(lues[i]), m.libelle) &&
+                  m.nonReponse == lues[i].nonReponse;
+    }
+    QList<Modalite>& modalites = liste[v].modalites;
+    if (pareilles) {
+      modalites = *a;
+      continue;
+    }
+    modalites.reserve(qsizetype(fin - debut));
+    for (std::size_t i = debut; i < fin; ++i) {
+      const qsizetype j = qsizetype(i - debut);
+      const Modalite& m = a && j < a->size() ? a->at(j) : aucune;
+      modalites.append({texteOu(code(lues[i]), m.code), texteOu(libelle(lues[i]), m.libelle), lues[i].nonReponse});
+    }
+  }
 }
 
 qint64 positionMaximale(sqlite::Connexion& base) {
@@ -69,44 +225,12 @@ bool Variables::nomDeVariablePris(const QString& nom) {
   return !base_.valeur(QStringLiteral("SELECT 1 FROM variable WHERE nom = ?"), {nom.trimmed()}).estNul();
 }
 
-QList<Variable> Variables::variables() {
+QList<Variable> Variables::variables() { return variables({}); }
+
+QList<Variable> Variables::variables(const QList<Variable>& avant) {
   QList<Variable> liste;
-  {
-    auto r = base_.preparer(QStringLiteral("SELECT ") + colonnesVariable +
-                            QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
-    while (r.suivante()) liste << lireVariable(r);
-  }
-  // Every category in one query, in the table's own order (a survey of
-  // 6,000 variables took one query each, and an ordered query walks the
-  // key's index to reach each row), then put in order by variable.
-  QHash<QString, qsizetype> places;
-  places.reserve(liste.size());
-  for (qsizetype i = 0; i < liste.size(); ++i) places.insert(liste.at(i).id, i);
-  struct Lue {
-    qsizetype variable;
-    qint64 position;
-    Modalite modalite;
-  };
-  std::vector<Lue> lues;
-  {
-    auto r = base_.preparer(QStringLiteral("SELECT variable_id, code, libelle, position, non_reponse FROM modalite"));
-    QString courante;
-    qsizetype place = -1;
-    while (r.suivante()) {
-      const QString id = r.texte(0);
-      if (id != courante) {
-        courante = id;
-        place = places.value(id, -1);
-      }
-      if (place >= 0) lues.push_back({place, r.entier(3), {r.texte(1), r.texte(2), r.entier(4) != 0}});
-    }
-  }
-  std::sort(lues.begin(), lues.end(), [](const Lue& a, const Lue& b) {
-    if (a.variable != b.variable) return a.variable < b.variable;
-    if (a.position != b.position) return a.position < b.position;
-    return avantEnUtf8(a.modalite.code, b.modalite.code);
-  });
-  for (Lue& l : lues) liste[l.variable].modalites.append(std::move(l.modalite));
+  const std::vector<qsizetype> anciennes = lireVariables(base_, avant, liste);
+  lireModalites(base_, avant, anciennes, liste);
   return liste;
 }
 

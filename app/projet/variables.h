@@ -23,6 +23,11 @@ class Variables : public SectionProjet {
 
   // Live variables in position order, each with its categories.
   QList<Variable> variables();
+  // The same, for a list read again: each text, category list and category
+  // that reads as the one of the same variable in `avant` (a list read
+  // before, by variables() or by this) is that one, shared rather than made
+  // anew. Equal to variables() whatever `avant` holds.
+  QList<Variable> variables(const QList<Variable>& avant);
   std::optional<Variable> variable(const QString& id);
   Variable ajouterVariable(const QString& nom, const QString& type, const QString& libelle,
                            const QList<Modalite>& modalites, const QString& unite = {});

@@ -1,7 +1,14 @@
 // Variables and the import of a data table.
 #include "outils_projet.h"
 
+#include "projet/variables.h"
+
+#include <QFile>
+
+#include <algorithm>
+
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -79,6 +86,119 @@ TEST_F(Variables, LesModalitesDeToutesLesVariablesCommeUneParUne) {
   // Equal positions by code as SQLite orders texts: by their UTF-8 bytes
   // (the emoji, a surrogate pair in UTF-16, after the full-width letter).
   EXPECT_EQ(codes.join(QLatin1Char(' ')), QString::fromUtf8("b é \xEF\xBC\xA1 \xF0\x9F\x98\x80 z"));
+}
+
+// Whether two texts hold the very same characters (not only equal ones).
+bool memes(const QString& a, const QString& b) { return a.constData() == b.constData(); }
+
+// Whether two variables hold the very same texts and category list.
+bool partagee(const Variable& a, const Variable& b) {
+  return memes(a.id, b.id) && memes(a.nom, b.nom) && memes(a.libelle, b.libelle) && memes(a.type, b.type) &&
+         memes(a.unite, b.unite) && memes(a.question, b.question) && a.modalites.isSharedWith(b.modalites);
+}
+
+// The variables read again against the list read before equal a whole read
+// whatever changed in between, written by this program or elsewhere (bytes
+// that are no UTF-8), and share with that list what did not change.
+TEST_F(Variables, ReluesContreLaListeDAvant) {
+  struct Cas {
+    const char* nom;
+    std::function<void()> changer;
+    // The variables, by name, that share nothing but their identifier, type
+    // and question with the list before; every other one left shares all.
+    QStringList changees;
+  };
+  const auto sql = [this](const char* requete, std::initializer_list<sqlite::Valeur> valeurs = {}) {
+    f().base().executer(QString::fromUtf8(requete), valeurs);
+  };
+  const auto id = [this](const char* nom) {
+    return f().base().valeur(QStringLiteral("SELECT id FROM variable WHERE nom = ?"), {QString::fromUtf8(nom)}).texte();
+  };
+  const Cas cas[] = {
+      {"rien", [] {}, {}},
+      {"un libellé", [&] { f().modifierVariable(id("fume"), QStringLiteral("Fume-t-il ?"), std::nullopt); },
+       {"fume"}},
+      {"le libellé d'une modalité",
+       [&] {
+         f().modifierVariable(id("fume"), std::nullopt,
+                                QList<Modalite>{{"1", "Oui", false}, {"2", "Non", false}, {"9", "Ne sait pas", true}});
+       },
+       {"fume"}},
+      {"une non-réponse de plus",
+       [&] {
+         f().modifierVariable(id("fume"), std::nullopt,
+                                QList<Modalite>{{"1", "Oui", false}, {"2", "Non", true}, {"9", "NSP", true}});
+       },
+       {"fume"}},
+      {"une modalité de moins", [&] { sql("DELETE FROM modalite WHERE code = '9' AND variable_id = ?", {id("fume")}); },
+       {"fume"}},
+      {"les modalités dans un autre ordre",
+       [&] { sql("UPDATE modalite SET position = 10 - position WHERE variable_id = ?", {id("fume")}); },
+       {"fume"}},
+      {"les modalités d'une variable qui n'en avait pas",
+       [&] { f().modifierVariable(id("age"), std::nullopt, ouiNon); }, {"age"}},
+      {"toutes ses modalités retirées", [&] { f().modifierVariable(id("fume"), std::nullopt, QList<Modalite>{}); },
+       {"fume"}},
+      {"une variable retirée", [&] { f().retirerVariable(id("age")); }, {}},
+      {"une variable ajoutée", [&] { f().ajouterVariable(QStringLiteral("z"), QStringLiteral("choix_unique"), {}, ouiNon); },
+       {}},
+      {"deux variables échangées",
+       [&] {
+         sql("UPDATE variable SET position = 100 WHERE id = ?", {id("age")});
+         sql("UPDATE variable SET position = 1 WHERE id = ?", {id("ville")});
+       },
+       {}},
+      {"renommée", [&] { f().renommerVariable(id("age"), QStringLiteral("annees")); }, {"annees"}},
+      // "\xC3" alone reads as U+FFFD, as "\xEF\xBF\xBD" does; "\xC3\xC3" as two.
+      {"un libellé fait d'octets qui ne sont pas de l'UTF-8, lu comme le même texte",
+       [&] { sql("UPDATE variable SET libelle = CAST(X'EFBFBD' AS TEXT) WHERE id = ?", {id("ville")}); },
+       {}},
+      {"un libellé fait d'octets qui ne sont pas de l'UTF-8, lu comme un autre texte",
+       [&] { sql("UPDATE variable SET libelle = CAST(X'C3C3' AS TEXT) WHERE id = ?", {id("ville")}); },
+       {"ville"}},
+      {"un code fait d'octets qui ne sont pas de l'UTF-8",
+       [&] { sql("UPDATE modalite SET code = CAST(X'FF' AS TEXT) WHERE code = '2' AND variable_id = ?", {id("ville")}); },
+       {"ville"}},
+  };
+  for (const Cas& c : cas) {
+    f_.reset();
+    QFile::remove(chemin(QStringLiteral("v.tessamuro")));
+    SetUp();
+    f().ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), QStringLiteral("Âge"), {}, QStringLiteral("ans"));
+    f().ajouterVariable(QStringLiteral("fume"), QStringLiteral("choix_unique"), QStringLiteral("Fume"), ouiNon);
+    const Variable ville = f().ajouterVariable(QStringLiteral("ville"), QStringLiteral("choix_unique"), QStringLiteral("Ville"),
+                                               {{"1", "Abidjan", false}, {"2", "Bouaké", false}});
+    // Bytes that are no UTF-8, as a file written elsewhere may hold: a label
+    // and a variable whose identifier, and its categories' key, are such.
+    sql("UPDATE variable SET libelle = CAST(X'C3' AS TEXT) WHERE id = ?", {ville.id});
+    sql("INSERT INTO variable (id, nom, libelle, type, unite, question, position, modifie_le) "
+               "VALUES (CAST(X'61C3' AS TEXT), 'brut', '', 'choix_unique', '', '', 50, 't')");
+    sql("INSERT INTO modalite (variable_id, code, libelle, position) VALUES (CAST(X'61C3' AS TEXT), 'a', 'A', 1), "
+               "(CAST(X'61C3' AS TEXT), CAST(X'E9' AS TEXT), 'E', 1)");
+    const QList<Variable> avant = f().variables();
+    ASSERT_EQ(avant.size(), 4);
+    c.changer();
+    const QList<Variable> relues = tessamuro::Variables(f()).variables(avant);
+    const QList<Variable> attendues = f().variables();
+    EXPECT_EQ(relues, attendues) << c.nom;
+    for (const Variable& v : relues) {
+      const auto a = std::find_if(avant.cbegin(), avant.cend(), [&](const Variable& x) { return x.id == v.id; });
+      if (a == avant.cend()) continue;
+      EXPECT_EQ(partagee(v, *a), !c.changees.contains(v.nom)) << c.nom << " " << v.nom.toStdString();
+      // What did not change is shared all the same.
+      EXPECT_TRUE(memes(v.id, a->id) && memes(v.type, a->type)) << c.nom << " " << v.nom.toStdString();
+    }
+  }
+  // A list read from another file lends nothing but reads the same.
+  const QList<Variable> ici = f().variables();
+  QList<Variable> ailleurs = ici;
+  for (Variable& v : ailleurs) {
+    v.libelle += QStringLiteral(" (copie)");
+    if (!v.modalites.isEmpty()) v.modalites.removeLast();
+  }
+  ailleurs.move(0, ailleurs.size() - 1);
+  ailleurs.append({QStringLiteral("autre"), QStringLiteral("autre")});
+  EXPECT_EQ(tessamuro::Variables(f()).variables(ailleurs), ici);
 }
 
 TEST_F(Variables, LesRefusDAjoutEtDeRenommage) {
@@ -290,7 +410,7 @@ TEST_F(Import, BeaucoupDeReponsesSEcriventToutesDansLOrdreAvecLeurHistorique) {
 }
 
 TEST_F(Import, SansLigneLesNumerosSeSuiventEtLeRetraitNeSupprimeRien) {
-  const qint64 entree = f().importerDonnees(colonnes(), {}, {}, QStringLiteral("vide.csv"));
+  const qint64 entree = f().importerDonnees(colonnes(), {}, QList<QList<Json>>{}, QStringLiteral("vide.csv"));
   const Json detail = Json::parse(json_souple::utf8(
       f().base().valeur(QStringLiteral("SELECT detail FROM journal WHERE id = ?"), {entree}).texte()));
   EXPECT_EQ(detail["premier_numero"], 1);

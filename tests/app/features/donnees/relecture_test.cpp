@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 namespace tessamuro {
@@ -101,6 +102,10 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
     std::vector<const QString*> deriveesGardees = {};
     std::vector<const QString*> recalculees = {};
     bool echoue = false;
+    // The variables held before and after whose definition (texts,
+    // categories) changed; a reread shares every other one with the table
+    // before, a whole read (no answer column kept) none.
+    std::vector<const QString*> redefinies = {};
   };
   auto corriger = [](RelectureDonnees& t) {
     t.etat_->operer([&](Donnees& d) {
@@ -130,13 +135,13 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
   const auto rien = [](RelectureDonnees&) {};
 
   const Cas cas[] = {
-      {"nom, libellé et unité corrigés", rien, corriger, {&age_, &ville_, &avis_}, {}, {&classes_, &double_}},
+      {"nom, libellé et unité corrigés", rien, corriger, {&age_, &ville_, &avis_}, {}, {&classes_, &double_}, {}, false, {&age_}},
       {"niveau choisi", rien, mesure, {&age_, &ville_, &rang_}, {}, {&classes_, &double_}},
       {"variable recodée", rien, recoder, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"classes", rien, classes, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"formule", rien, formule, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"import", rien, importer, {}, {&age_, &ville_}, {}, {&classes_, &double_}},
-      {"correction annulée", corriger, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
+      {"correction annulée", corriger, annuler, {&age_, &ville_}, {}, {&classes_, &double_}, {}, false, {&age_}},
       {"niveau annulé", mesure, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"recodage annulé", recoder, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
       {"classes annulées", classes, annuler, {&age_, &ville_}, {}, {&classes_, &double_}},
@@ -149,7 +154,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
            throw ErreurDonnees(RaisonDonnees::utilisee, QStringLiteral("x"));
          });
        },
-       {&age_, &ville_}, {}, {&classes_, &double_}, {}, true},
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, true, {&ville_}},
       {"échec après un import", rien,
        [](RelectureDonnees& t) {
          t.etat_->operer([&](Donnees& d) {
@@ -183,7 +188,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
            d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {});
          });
        },
-       {}, {&age_, &ville_}, {}, {&classes_, &double_}},
+       {}, {&age_, &ville_}, {}, {&classes_, &double_}, false, {&ville_}},
       {"réponse changée puis rendue par un retour", rien,
        [](RelectureDonnees& t) {
          const QString id = t.premier();
@@ -194,7 +199,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
              },
              [&](Donnees& d) { d.corriger(t.v(t.ville_), QStringLiteral("commune"), {}, {}); });
        },
-       {&age_, &ville_}, {}, {&classes_, &double_}},
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, false, {&ville_}},
       {"variable retirée (source des variables calculées)", rien,
        [](RelectureDonnees& t) {
          t.aCote([&](FichierProjet& f) { f.retirerVariable(t.age_); },
@@ -213,7 +218,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
        [](RelectureDonnees& t) {
          t.aCote([&](FichierProjet& f) { f.renommerVariable(t.age_, QStringLiteral("annees")); }, [](Donnees&) {});
        },
-       {&age_, &ville_}, {}, {&classes_, &double_}},
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, false, {&age_}},
       {"type changé : la colonne est relue", rien,
        [](RelectureDonnees& t) {
          t.aCote(
@@ -224,7 +229,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
              },
              [](Donnees&) {});
        },
-       {&ville_, &avis_}, {&age_}, {}, {&classes_, &double_}},
+       {&ville_, &avis_}, {&age_}, {}, {&classes_, &double_}, false, {&age_}},
       {"recette abîmée puis réparée", rien,
        [](RelectureDonnees& t) {
          t.aCote(
@@ -264,7 +269,7 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
              },
              [](Donnees&) {});
        },
-       {&ville_}, {&age_}, {}, {&classes_, &double_, &chaine_}},
+       {&ville_}, {&age_}, {}, {&classes_, &double_, &chaine_}, false, {&age_}},
       {"une variable calculée d'une autre, rien relu",
        [](RelectureDonnees& t) {
          t.etat_->operer(
@@ -285,7 +290,18 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
              },
              [](Donnees&) {});
        },
-       {&age_, &ville_}, {}, {&classes_, &double_}},
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, false, {&ville_}},
+      {"modalités remises dans un autre ordre par un autre écran", rien,
+       [](RelectureDonnees& t) {
+         t.aCote(
+             [&](FichierProjet& f) {
+               QList<Modalite> m = t.v(t.ville_).modalites;
+               std::reverse(m.begin(), m.end());
+               f.modifierVariable(t.ville_, std::nullopt, m, std::nullopt);
+             },
+             [](Donnees&) {});
+       },
+       {&age_, &ville_}, {}, {&classes_, &double_}, {}, false, {&ville_}},
   };
   for (const Cas& c : cas) {
     recommencer();
@@ -308,6 +324,21 @@ TEST_F(RelectureDonnees, CommeUneLectureEntiere) {
       EXPECT_TRUE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
     for (const QString* id : c.recalculees)
       EXPECT_FALSE(memesValeurs(avant, apres, *id)) << c.nom << " " << id->toStdString();
+    // The definitions that did not change, shared after a reread.
+    for (const Variable& x : apres.variables()) {
+      const Variable* a = avant.variable(x.id);
+      if (!a) continue;
+      const bool redefinie = std::any_of(c.redefinies.cbegin(), c.redefinies.cend(), [&](const QString* id) { return *id == x.id; });
+      const bool partagee = x.id.constData() == a->id.constData() && x.nom.constData() == a->nom.constData() &&
+                            x.libelle.constData() == a->libelle.constData() && x.type.constData() == a->type.constData() &&
+                            x.unite.constData() == a->unite.constData() && x.modalites.isSharedWith(a->modalites);
+      EXPECT_EQ(partagee, !c.gardees.empty() && !redefinie) << c.nom << " " << x.nom.toStdString();
+    }
+    // Each category at its place, as a whole read puts it.
+    for (const Variable& x : apres.variables())
+      for (const Modalite& m : x.modalites)
+        EXPECT_EQ(apres.positionModalite(x, m.code), attendu.positionModalite(*attendu.variable(x.id), m.code))
+            << c.nom << " " << x.nom.toStdString() << " " << m.code.toStdString();
     // The dictionary's counts, taken from the table before where it can.
     EXPECT_EQ(apres.renseigneesParVariable(avant, avant.renseigneesParVariable()), apres.renseigneesParVariable())
         << c.nom;
