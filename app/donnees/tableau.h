@@ -93,12 +93,14 @@ class Tableau {
   static Tableau lire(FichierProjet& fichier);
   // The same as lire() for a file whose tables repondant and reponse hold
   // what they held when `avant` was read from it (the caller knows it from
-  // the file itself), in a fraction of its time: the variables, recipes and
-  // stored levels are read again; the rows and the answer columns of the
-  // variables still read the same way are taken from `avant`, shared rather
-  // than copied; the other answer columns are read; a derived column is
-  // taken too when its recipe and the columns it reads are the same, else
-  // computed again.
+  // the file itself), in a fraction of its time: the variables that the
+  // file's history names since `avant` was read (every one, compared with
+  // those of `avant`, when the history cannot tell), the recipes and the
+  // stored levels are read again, the other variables taken from `avant`;
+  // the rows and the answer columns of the variables still read the same way
+  // are taken from `avant`, shared rather than copied; the other answer
+  // columns are read; a derived column is taken too when its recipe and the
+  // columns it reads are the same, else computed again.
   static Tableau relire(FichierProjet& fichier, const Tableau& avant);
 
   // The live variables, in position order.

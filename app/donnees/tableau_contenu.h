@@ -4,6 +4,7 @@
 
 #include "donnees/tableau.h"
 #include "projet/base_sqlite.h"
+#include "projet/historique.h"
 #include "systeme/parallele.h"
 
 #include <QSet>
@@ -68,6 +69,10 @@ struct ContenuTableau {
   QHash<QString, QString> mesures;
   QList<ElementIgnore> ignores;
   std::size_t taille = 0;  // the number of places in the columns
+  // Where the file's history was numbered when the read began; none when it
+  // could not be told. A reread takes from this table the variables no
+  // statement since names.
+  std::optional<historique::Numeros> numeros;
 
   // The folded shown texts of a column's free texts and lists, end to end in
   // one text, made at the first search and kept: scanning them is what a

@@ -180,15 +180,42 @@ void partagerCodes(QList<Variable>& variables, const ContenuTableau& avant) {
   }
 }
 
+std::optional<historique::Numeros> numeros(FichierProjet& f) {
+  try {
+    return historique::numeros(f.base());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The live variables, those of `avant` taken where they did not change.
+QList<Variable> lireVariables(FichierProjet& f, const ContenuTableau* avant) {
+  if (!avant) return f.variables();
+  // The variables the history names since `avant` was read are read alone,
+  // the others taken (a survey's 6,000 variables and their categories take
+  // tens of milliseconds to read).
+  std::optional<QSet<QString>> touchees;
+  if (avant->numeros) {
+    try {
+      touchees = historique::variablesTouchees(f.base(), *avant->numeros);
+    } catch (const std::exception&) {
+      touchees.reset();
+    }
+  }
+  if (touchees) return Variables(f).variables(avant->variables, *touchees);
+  // Else read whole, the texts and categories that read the same taken.
+  return Variables(f).variables(avant->variables);
+}
+
 // A content without rows: the live variables, the recipes of derived
 // variables and the stored levels; the variables left without values (a
-// damaged recipe) in `sansValeur`. The category codes share the characters
-// of those of `avant`, when given.
+// damaged recipe) in `sansValeur`. The variables that did not change and the
+// category codes are those of `avant`, when given.
 std::shared_ptr<ContenuTableau> lireDefinitions(FichierProjet& f, QSet<QString>& sansValeur,
                                                 const ContenuTableau* avant = nullptr) {
-  // Read again, the texts and categories that did not change are those of
-  // `avant`: a survey's 6,000 variables hold about 100,000 texts.
-  QList<Variable> variables = avant ? Variables(f).variables(avant->variables) : f.variables();
+  // Taken first: a change made during the read shows at the next one.
+  std::optional<historique::Numeros> n = numeros(f);
+  QList<Variable> variables = lireVariables(f, avant);
   if (avant) partagerCodes(variables, *avant);
   QList<ElementIgnore> ignores;
   QHash<QString, RecettePtr> recettes = lireRecettes(f, variables, ignores, sansValeur);
@@ -196,6 +223,7 @@ std::shared_ptr<ContenuTableau> lireDefinitions(FichierProjet& f, QSet<QString>&
   auto contenu =
       std::make_shared<ContenuTableau>(std::move(variables), std::move(mesures), std::move(recettes), avant);
   contenu->ignores = std::move(ignores);
+  contenu->numeros = n;
   return contenu;
 }
 

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <map>
@@ -628,6 +629,67 @@ bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant) {
                           QLatin1String(kTablesReponses) + QStringLiteral(" LIMIT 1"),
                       {avant.dernier})
               .estNul();
+}
+
+Numeros numeros(sqlite::Connexion& base) {
+  auto r = base.preparer(QStringLiteral(
+      "SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'historique_inverse'), 0), "
+      "coalesce((SELECT max(id) FROM historique_inverse), 0)"));
+  r.suivante();
+  return {std::max(r.entier(0), r.entier(1)), r.entier(1)};
+}
+
+namespace {
+
+// Every quoted text of a statement as SQLite's quote() writes them (an
+// apostrophe inside doubled).
+void textesCites(QStringView instruction, QSet<QString>& textes) {
+  for (qsizetype i = 0; i < instruction.size(); ++i) {
+    if (instruction[i] != QLatin1Char('\'')) continue;
+    QString texte;
+    for (++i; i < instruction.size(); ++i) {
+      if (instruction[i] == QLatin1Char('\'')) {
+        if (i + 1 < instruction.size() && instruction[i + 1] == QLatin1Char('\'')) {
+          texte.append(QLatin1Char('\''));
+          ++i;
+          continue;
+        }
+        break;
+      }
+      texte.append(instruction[i]);
+    }
+    textes.insert(texte);
+  }
+}
+
+}  // namespace
+
+std::optional<QSet<QString>> variablesTouchees(sqlite::Connexion& base, const Numeros& avant, qint64 plafond) {
+  if (base.valeur(QStringLiteral("SELECT coalesce((SELECT actif FROM historique_etat LIMIT 1), 0)")).entier() != 1)
+    return std::nullopt;
+  if (base.valeur(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
+                                 "('historique_variable_insert', 'historique_variable_update', "
+                                 "'historique_variable_delete', 'historique_modalite_insert', "
+                                 "'historique_modalite_update', 'historique_modalite_delete')"))
+          .entier() != 6)
+    return std::nullopt;
+  // An undo removes the newest statements, its own changes unrecorded: the
+  // newest that stood then still stands, and every one numbered since.
+  if (base.valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_inverse WHERE id <= ?"),
+                  {avant.dernier})
+          .entier() != avant.present)
+    return std::nullopt;
+  const qint64 depuis = numeros(base).dernier - avant.dernier;
+  if (depuis < 0 || depuis > plafond) return std::nullopt;
+  if (base.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE id > ?"), {avant.dernier}).entier() !=
+      depuis)
+    return std::nullopt;
+  QSet<QString> textes;
+  auto r = base.preparer(QStringLiteral(
+      "SELECT instruction FROM historique_inverse WHERE id > ? AND nom_table IN ('variable', 'modalite')"));
+  r.lier(1, avant.dernier);
+  while (r.suivante()) textesCites(r.texte(0), textes);
+  return textes;
 }
 
 }  // namespace tessamuro::historique

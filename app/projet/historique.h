@@ -15,8 +15,11 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace tessamuro {
 
@@ -85,5 +88,28 @@ Repere reperer(sqlite::Connexion& base);
 // `avant` is gone (undone, or the history trimmed or cleared). False means
 // that tables repondant and reponse hold what they held then. Reads only.
 bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant);
+
+// Where the numbering of the reversing statements stood at a moment: the
+// highest number ever given and the newest statement then standing. Taken
+// before a read of the variables, for telling afterwards which ones may have
+// changed since (variablesTouchees).
+struct Numeros {
+  qint64 dernier = 0;  // as Repere::dernier
+  qint64 present = 0;  // 0: no statement stood
+
+  friend bool operator==(const Numeros&, const Numeros&) = default;
+};
+
+// Where the numbering stands now (one query; reads only).
+Numeros numeros(sqlite::Connexion& base);
+// The identifiers of the variables whose row of table variable or whose
+// categories may have changed since `avant` was taken on this file, among
+// other texts: every quoted text of the statements about those tables
+// numbered since. None when that cannot be told: the history off or one of
+// the triggers of tables variable and modalite missing, a statement that
+// stood then gone (an undo, a trimming, a clearing), one numbered since gone
+// (an undo, a redundant restoration dropped at filing), or more than
+// `plafond` numbered since. Reads only.
+std::optional<QSet<QString>> variablesTouchees(sqlite::Connexion& base, const Numeros& avant, qint64 plafond = 10'000);
 
 }  // namespace tessamuro::historique

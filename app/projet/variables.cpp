@@ -26,6 +26,10 @@ namespace {
 
 const QString colonnesVariable =
     QStringLiteral("id, nom, libelle, type, unite, question FROM variable");
+// The live variables in position order; equal positions (a file written
+// elsewhere) by identifier, so that a read of the identifiers alone gives
+// the same order.
+const QString vivantes = QStringLiteral("supprime_le IS NULL ORDER BY position, id");
 
 Variable lireVariable(const sqlite::Requete& r) {
   return Variable{.id = r.texte(0),
@@ -118,8 +122,7 @@ std::vector<qsizetype> lireVariables(sqlite::Connexion& base, const QList<Variab
   static const Variable aucune;
   std::vector<qsizetype> anciennes;
   ParIdentifiant dansAvant(avant);
-  auto r = base.preparer(QStringLiteral("SELECT ") + colonnesVariable +
-                         QStringLiteral(" WHERE supprime_le IS NULL ORDER BY position"));
+  auto r = base.preparer(QStringLiteral("SELECT ") + colonnesVariable + QStringLiteral(" WHERE ") + vivantes);
   while (r.suivante()) {
     const qsizetype k = dansAvant.trouver(r.utf8(0));
     const Variable& a = k >= 0 ? avant.at(k) : aucune;
@@ -231,6 +234,51 @@ QList<Variable> Variables::variables(const QList<Variable>& avant) {
   QList<Variable> liste;
   const std::vector<qsizetype> anciennes = lireVariables(base_, avant, liste);
   lireModalites(base_, avant, anciennes, liste);
+  return liste;
+}
+
+QList<Variable> Variables::variables(const QList<Variable>& avant, const QSet<QString>& touchees) {
+  if (touchees.isEmpty()) return avant;
+  // A reread after one change reads a few variables alone; beyond, one scan
+  // of every category costs less.
+  constexpr qsizetype kSeules = 64;
+  const auto douteux = [](const QString& id) {
+    return id.contains(QChar(0)) || id.contains(QChar(QChar::ReplacementCharacter));
+  };
+  for (const Variable& v : avant)
+    if (douteux(v.id)) return variables(avant);
+  QList<Variable> liste;
+  std::vector<std::pair<qsizetype, std::string>> seules;  // place in `liste`, identifier's bytes
+  {
+    ParIdentifiant dansAvant(avant);
+    // In the order of a whole read: the identifiers alone are sorted.
+    auto r = base_.preparer(QStringLiteral("SELECT id FROM variable WHERE ") + vivantes);
+    while (r.suivante()) {
+      const qsizetype k = dansAvant.trouver(r.utf8(0));
+      if (k >= 0 && !touchees.contains(avant.at(k).id)) {
+        liste.append(avant.at(k));
+        continue;
+      }
+      if (qsizetype(seules.size()) == kSeules) return variables(avant);
+      seules.emplace_back(liste.size(), std::string(r.utf8(0)));
+      liste.append(Variable{});
+    }
+  }
+  // Each by the bytes of its identifier, as the whole read finds them.
+  auto variable = base_.preparer(QStringLiteral("SELECT ") + colonnesVariable + QStringLiteral(" WHERE id = ?"));
+  auto modalites = base_.preparer(QStringLiteral(
+      "SELECT code, libelle, non_reponse FROM modalite WHERE variable_id = ? ORDER BY position, code"));
+  for (const auto& [place, id] : seules) {
+    variable.reinitialiser();
+    variable.lierUtf8(1, id);
+    if (!variable.suivante()) return variables(avant);  // removed meanwhile
+    Variable& v = liste[place];
+    v = lireVariable(variable);
+    if (douteux(v.id)) return variables(avant);
+    modalites.reinitialiser();
+    modalites.lierUtf8(1, id);
+    while (modalites.suivante()) v.modalites.append({modalites.texte(0), modalites.texte(1), modalites.entier(2) != 0});
+  }
   return liste;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,13 @@ class Variables : public SectionProjet {
   // before, by variables() or by this) is that one, shared rather than made
   // anew. Equal to variables() whatever `avant` holds.
   QList<Variable> variables(const QList<Variable>& avant);
+  // The same when the rows of tables variable and modalite differ from those
+  // `avant` was read from (by any of these) only for variables whose
+  // identifier is among `touchees`: the others are taken from `avant` as
+  // they are, the changed and new ones read alone. An identifier that SQLite
+  // may quote other than whole (a NUL character in it) or that may stand for
+  // other bytes (U+FFFD), or too many to read alone, read as variables(avant).
+  QList<Variable> variables(const QList<Variable>& avant, const QSet<QString>& touchees);
   std::optional<Variable> variable(const QString& id);
   Variable ajouterVariable(const QString& nom, const QString& type, const QString& libelle,
                            const QList<Modalite>& modalites, const QString& unite = {});

@@ -3,8 +3,9 @@
 // respondents, so that what is timed is what the reread does whatever the
 // rows: the variables, categories, recipes and levels read again. Each
 // iteration opens the file anew, as each data operation does, outside the
-// timing. Beside it, the variables and categories alone, read whole and
-// read against the list before.
+// timing; first with nothing changed since the table before was read, then
+// after one variable was corrected. Beside it, the variables and categories
+// alone, read whole and read against the list before.
 #include "donnees/tableau.h"
 #include "projet/fichier_projet.h"
 #include "projet/variables.h"
@@ -54,6 +55,19 @@ void BM_RelireLeTableau(benchmark::State& etat) {
   surUneConnexionNeuve(etat, [&](FichierProjet& f) { benchmark::DoNotOptimize(Tableau::relire(f, *avant)); });
 }
 BENCHMARK(BM_RelireLeTableau)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same after one variable's label was corrected since the table before
+// was read: that variable alone is read again.
+void BM_RelireApresUneCorrection(benchmark::State& etat) {
+  std::optional<Tableau> avant;
+  FichierProjet::avec(projet(), [&](FichierProjet& f) {
+    avant = Tableau::lire(f);
+    const Variable& v = avant->variables().at(kVariables / 2);
+    f.modifierVariable(v.id, v.libelle + QStringLiteral(" (corrigé)"), std::nullopt);
+  });
+  surUneConnexionNeuve(etat, [&](FichierProjet& f) { benchmark::DoNotOptimize(Tableau::relire(f, *avant)); });
+}
+BENCHMARK(BM_RelireApresUneCorrection)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_LesVariablesEnEntier(benchmark::State& etat) {
   surUneConnexionNeuve(etat, [](FichierProjet& f) { benchmark::DoNotOptimize(f.variables()); });

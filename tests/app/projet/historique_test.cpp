@@ -189,6 +189,94 @@ TEST_F(Historique, UnRepereDitSiLesReponsesOntPuChanger) {
   }
 }
 
+// Which variables may have changed since the numbering was noted, as a
+// reread of the data table asks before taking the others from the table
+// before: every variable a statement since names, none left out; nothing
+// when a statement that stood or one numbered since is gone.
+TEST_F(Historique, LesVariablesTouchees) {
+  auto executer = [&](const char* sql) { base().executer(QString::fromUtf8(sql)); };
+  // Written and filed, as each write of the program is.
+  const auto dans = [&](const char* sql) {
+    f_->transaction([&] { executer(sql); });
+    f_->modifications();
+  };
+  const struct {
+    const char* nom;
+    std::function<void()> changement;
+    bool connues;                 // false: cannot be told
+    QStringList touchees = {};    // among them
+  } cas[] = {
+      {"rien", [] {}, true},
+      {"renommée", [&] { dans("UPDATE variable SET nom = 'q7' WHERE id = 'v'"); }, true, {"v"}},
+      {"un libellé avec une apostrophe", [&] { dans("UPDATE variable SET libelle = 'l''a' WHERE id = 'v'"); }, true, {"v"}},
+      {"un identifiant avec une apostrophe", [&] { dans("UPDATE variable SET libelle = 'x' WHERE id = 'd''accord'"); },
+       true, {"d'accord"}},
+      {"modalités réécrites",
+       [&] {
+         f_->transaction([&] {
+           executer("DELETE FROM modalite WHERE variable_id = 'v'");
+           executer("INSERT INTO modalite (variable_id, code, libelle, position) VALUES ('v', '1', 'Oui', 1)");
+         });
+         f_->modifications();
+       },
+       true, {"v"}},
+      {"une non-réponse", [&] { dans("UPDATE modalite SET non_reponse = 1 WHERE variable_id = 'v'"); }, true, {"v"}},
+      {"ajoutée", [&] { dans("INSERT INTO variable (id, nom, type, position, modifie_le) VALUES ('x', 'q9', 'nombre', 9, 't')"); },
+       true, {"x"}},
+      {"retirée", [&] { dans("UPDATE variable SET supprime_le = 't' WHERE id = 'v'"); }, true, {"v"}},
+      {"effacée", [&] { dans("DELETE FROM variable WHERE id = 'v'"); }, true, {"v"}},
+      {"un élément écrit",
+       [&] { dans("INSERT INTO element (id, genre, contenu, cree_le, modifie_le) VALUES ('e', 'mesures', '{}', 't', 't')"); },
+       true},
+      {"une réponse", [&] { dans("INSERT INTO repondant (id, numero, origine, cree_le, modifie_le) VALUES ('r', 1, 'saisie', 't', 't')"); },
+       true},
+      {"changée puis défaite",
+       [&] {
+         dans("UPDATE variable SET nom = 'q7' WHERE id = 'v'");
+         f_->revenirAvant(f_->modifications().first().id);
+       },
+       false},
+      {"l'action d'avant défaite", [&] { f_->revenirAvant(f_->modifications().first().id); }, false},
+      // The second restoration of a row within one action is dropped.
+      {"changée de nouveau dans la même action", [&] { dans("UPDATE variable SET libelle = 'autre' WHERE id = 'w'"); }, false},
+      {"historique effacé", [&] { executer("DELETE FROM historique_inverse"); }, false},
+      {"historique arrêté", [&] { executer("UPDATE historique_etat SET actif = 0"); }, false},
+      {"déclencheur ôté", [&] { executer("DROP TRIGGER historique_modalite_update"); }, false},
+  };
+  for (const auto& c : cas) {
+    f_.reset();
+    QFile::remove(c_);
+    SetUp();
+    f_->transaction([&] {
+      executer("INSERT INTO variable (id, nom, type, position, modifie_le) VALUES ('v', 'q1', 'choix_unique', 0, 't'), "
+               "('w', 'q2', 'nombre', 1, 't'), ('d''accord', 'q3', 'nombre', 2, 't')");
+      executer("INSERT INTO modalite (variable_id, code, libelle, position) VALUES ('v', '1', 'Oui', 1), ('v', '2', 'Non', 2)");
+    });
+    f_->modifications();
+    dans("UPDATE variable SET libelle = 'w' WHERE id = 'w'");
+    const historique::Numeros avant = historique::numeros(base());
+    EXPECT_EQ(historique::variablesTouchees(base(), avant), QSet<QString>{}) << c.nom;
+    c.changement();
+    const std::optional<QSet<QString>> touchees = historique::variablesTouchees(base(), avant);
+    ASSERT_EQ(touchees.has_value(), c.connues) << c.nom;
+    if (!touchees) continue;
+    for (const QString& id : c.touchees) EXPECT_TRUE(touchees->contains(id)) << c.nom << " " << id.toStdString();
+    for (const char* id : {"v", "w", "d'accord"})
+      if (!c.touchees.contains(QString::fromUtf8(id)))
+        EXPECT_FALSE(touchees->contains(QString::fromUtf8(id))) << c.nom << " " << id;
+  }
+  // Beyond the bound, nothing is told.
+  f_.reset();
+  QFile::remove(c_);
+  SetUp();
+  dans("INSERT INTO variable (id, nom, type, position, modifie_le) VALUES ('v', 'q1', 'nombre', 0, 't')");
+  const historique::Numeros avant = historique::numeros(base());
+  dans("UPDATE variable SET nom = 'a' WHERE id = 'v'");
+  dans("INSERT INTO element (id, genre, contenu, cree_le, modifie_le) VALUES ('e2', 'mesures', '{}', 't', 't')");
+  EXPECT_TRUE(historique::variablesTouchees(base(), avant, 2));
+  EXPECT_FALSE(historique::variablesTouchees(base(), avant, 1));
+}
+
 TEST_F(Historique, DeuxRangementsProchesSurLesMemesTablesSeFondent) {
   auto memo = [&](const char* id) {
     base().executer(QStringLiteral("INSERT INTO memo (id, texte, modifie_le) VALUES (?, 'm', 't')"), {id});

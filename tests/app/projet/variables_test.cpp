@@ -1,6 +1,7 @@
 // Variables and the import of a data table.
 #include "outils_projet.h"
 
+#include "projet/historique.h"
 #include "projet/variables.h"
 
 #include <QFile>
@@ -160,35 +161,51 @@ TEST_F(Variables, ReluesContreLaListeDAvant) {
        [&] { sql("UPDATE modalite SET code = CAST(X'FF' AS TEXT) WHERE code = '2' AND variable_id = ?", {id("ville")}); },
        {"ville"}},
   };
-  for (const Cas& c : cas) {
-    f_.reset();
-    QFile::remove(chemin(QStringLiteral("v.tessamuro")));
-    SetUp();
-    f().ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), QStringLiteral("Âge"), {}, QStringLiteral("ans"));
-    f().ajouterVariable(QStringLiteral("fume"), QStringLiteral("choix_unique"), QStringLiteral("Fume"), ouiNon);
-    const Variable ville = f().ajouterVariable(QStringLiteral("ville"), QStringLiteral("choix_unique"), QStringLiteral("Ville"),
-                                               {{"1", "Abidjan", false}, {"2", "Bouaké", false}});
-    // Bytes that are no UTF-8, as a file written elsewhere may hold: a label
-    // and a variable whose identifier, and its categories' key, are such.
-    sql("UPDATE variable SET libelle = CAST(X'C3' AS TEXT) WHERE id = ?", {ville.id});
-    sql("INSERT INTO variable (id, nom, libelle, type, unite, question, position, modifie_le) "
-               "VALUES (CAST(X'61C3' AS TEXT), 'brut', '', 'choix_unique', '', '', 50, 't')");
-    sql("INSERT INTO modalite (variable_id, code, libelle, position) VALUES (CAST(X'61C3' AS TEXT), 'a', 'A', 1), "
-               "(CAST(X'61C3' AS TEXT), CAST(X'E9' AS TEXT), 'E', 1)");
-    const QList<Variable> avant = f().variables();
-    ASSERT_EQ(avant.size(), 4);
-    c.changer();
-    const QList<Variable> relues = tessamuro::Variables(f()).variables(avant);
-    const QList<Variable> attendues = f().variables();
-    EXPECT_EQ(relues, attendues) << c.nom;
-    for (const Variable& v : relues) {
-      const auto a = std::find_if(avant.cbegin(), avant.cend(), [&](const Variable& x) { return x.id == v.id; });
-      if (a == avant.cend()) continue;
-      EXPECT_EQ(partagee(v, *a), !c.changees.contains(v.nom)) << c.nom << " " << v.nom.toStdString();
-      // What did not change is shared all the same.
-      EXPECT_TRUE(memes(v.id, a->id) && memes(v.type, a->type)) << c.nom << " " << v.nom.toStdString();
+  // With and without a variable whose identifier is no UTF-8: read through
+  // the history, such a variable sends every one to the whole read.
+  for (const bool brut : {true, false})
+    for (const Cas& c : cas) {
+      f_.reset();
+      QFile::remove(chemin(QStringLiteral("v.tessamuro")));
+      SetUp();
+      f().ajouterVariable(QStringLiteral("age"), QStringLiteral("nombre"), QStringLiteral("Âge"), {}, QStringLiteral("ans"));
+      f().ajouterVariable(QStringLiteral("fume"), QStringLiteral("choix_unique"), QStringLiteral("Fume"), ouiNon);
+      const Variable ville = f().ajouterVariable(QStringLiteral("ville"), QStringLiteral("choix_unique"),
+                                                 QStringLiteral("Ville"), {{"1", "Abidjan", false}, {"2", "Bouaké", false}});
+      // Bytes that are no UTF-8, as a file written elsewhere may hold: a label
+      // and a variable whose identifier, and its categories' key, are such.
+      sql("UPDATE variable SET libelle = CAST(X'C3' AS TEXT) WHERE id = ?", {ville.id});
+      if (brut) {
+        sql("INSERT INTO variable (id, nom, libelle, type, unite, question, position, modifie_le) "
+            "VALUES (CAST(X'61C3' AS TEXT), 'brut', '', 'choix_unique', '', '', 50, 't')");
+        sql("INSERT INTO modalite (variable_id, code, libelle, position) VALUES (CAST(X'61C3' AS TEXT), 'a', 'A', 1), "
+            "(CAST(X'61C3' AS TEXT), CAST(X'E9' AS TEXT), 'E', 1)");
+      }
+      const QList<Variable> avant = f().variables();
+      ASSERT_EQ(avant.size(), brut ? 4 : 3);
+      const historique::Numeros numeros = historique::numeros(f().base());
+      c.changer();
+      const QList<Variable> attendues = f().variables();
+      const QList<Variable> relues = tessamuro::Variables(f()).variables(avant);
+      EXPECT_EQ(relues, attendues) << c.nom;
+      for (const Variable& v : relues) {
+        const auto a = std::find_if(avant.cbegin(), avant.cend(), [&](const Variable& x) { return x.id == v.id; });
+        if (a == avant.cend()) continue;
+        EXPECT_EQ(partagee(v, *a), !c.changees.contains(v.nom)) << c.nom << " " << v.nom.toStdString();
+        // What did not change is shared all the same.
+        EXPECT_TRUE(memes(v.id, a->id) && memes(v.type, a->type)) << c.nom << " " << v.nom.toStdString();
+      }
+      // Through the history: the variables it does not name are those before.
+      const std::optional<QSet<QString>> touchees = historique::variablesTouchees(f().base(), numeros);
+      ASSERT_TRUE(touchees) << c.nom;
+      const QList<Variable> parHistorique = tessamuro::Variables(f()).variables(avant, *touchees);
+      EXPECT_EQ(parHistorique, attendues) << c.nom << (brut ? " (brut)" : "");
+      if (brut) continue;
+      for (const Variable& v : parHistorique) {
+        const auto a = std::find_if(avant.cbegin(), avant.cend(), [&](const Variable& x) { return x.id == v.id; });
+        if (a != avant.cend() && !touchees->contains(v.id)) EXPECT_TRUE(partagee(v, *a)) << c.nom << " " << v.nom.toStdString();
+      }
     }
-  }
   // A list read from another file lends nothing but reads the same.
   const QList<Variable> ici = f().variables();
   QList<Variable> ailleurs = ici;
