@@ -674,20 +674,35 @@ std::optional<QSet<QString>> variablesTouchees(sqlite::Connexion& base, const Nu
           .entier() != 6)
     return std::nullopt;
   // An undo removes the newest statements, its own changes unrecorded: the
-  // newest that stood then still stands, and every one numbered since.
+  // newest that stood then still stands, or the undo reached before it.
   if (base.valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_inverse WHERE id <= ?"),
                   {avant.dernier})
           .entier() != avant.present)
     return std::nullopt;
-  const qint64 depuis = numeros(base).dernier - avant.dernier;
-  if (depuis < 0 || depuis > plafond) return std::nullopt;
+  const qint64 maintenant = numeros(base).dernier;
+  if (maintenant < avant.dernier || maintenant - avant.dernier > plafond) return std::nullopt;
+  // The statements numbered since, when every one stands.
+  qint64 premier = avant.dernier + 1;
   if (base.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE id > ?"), {avant.dernier}).entier() !=
-      depuis)
-    return std::nullopt;
+          maintenant - avant.dernier &&
+      avant.present > 0) {
+    // Some are gone. One undone after it was made left its rows as they were
+    // before it: as then, or as a later one still standing says. One dropped
+    // at filing as a second restoration of a row within an action: that
+    // row's first one stands in the same action, the newest one then (or one
+    // made since); the statements of that action are read too.
+    const sqlite::Valeur action =
+        base.valeur(QStringLiteral("SELECT action_id FROM historique_inverse WHERE id = ?"), {avant.present});
+    premier = (action.estNul()
+                   ? base.valeur(QStringLiteral("SELECT min(id) FROM historique_inverse WHERE action_id IS NULL"))
+                   : base.valeur(QStringLiteral("SELECT min(id) FROM historique_inverse WHERE action_id = ?"), {action}))
+                  .entier();
+    if (maintenant - premier > plafond) return std::nullopt;
+  }
   QSet<QString> textes;
   auto r = base.preparer(QStringLiteral(
-      "SELECT instruction FROM historique_inverse WHERE id > ? AND nom_table IN ('variable', 'modalite')"));
-  r.lier(1, avant.dernier);
+      "SELECT instruction FROM historique_inverse WHERE id >= ? AND nom_table IN ('variable', 'modalite')"));
+  r.lier(1, premier);
   while (r.suivante()) textesCites(r.texte(0), textes);
   return textes;
 }

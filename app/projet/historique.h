@@ -105,11 +105,11 @@ Numeros numeros(sqlite::Connexion& base);
 // The identifiers of the variables whose row of table variable or whose
 // categories may have changed since `avant` was taken on this file, among
 // other texts: every quoted text of the statements about those tables
-// numbered since. None when that cannot be told: the history off or one of
-// the triggers of tables variable and modalite missing, a statement that
-// stood then gone (an undo, a trimming, a clearing), one numbered since gone
-// (an undo, a redundant restoration dropped at filing), or more than
-// `plafond` numbered since. Reads only.
+// numbered since (and, when one of those is gone, of the action that held
+// the newest statement then). None when that cannot be told: the history
+// off or one of the triggers of tables variable and modalite missing, the
+// newest statement that stood then gone (an undo, a trimming, a clearing),
+// or more than `plafond` statements to read. Reads only.
 std::optional<QSet<QString>> variablesTouchees(sqlite::Connexion& base, const Numeros& avant, qint64 plafond = 10'000);
 
 }  // namespace tessamuro::historique

@@ -116,6 +116,43 @@ QList<Modalite> modalitesDe(sqlite::Connexion& base, const QString& variableId) 
   return modalites;
 }
 
+// A category as stored, its texts as bytes.
+struct ModaliteLue {
+  std::string_view code, libelle;
+  bool nonReponse;
+};
+
+// The categories read, in order; `avant` itself when every one reads as
+// its category, else each that reads the same shares its texts.
+QList<Modalite> modalitesContre(const std::vector<ModaliteLue>& lues, const QList<Modalite>* avant) {
+  static const Modalite aucune;
+  bool pareilles = avant && avant->size() == qsizetype(lues.size());
+  for (std::size_t i = 0; pareilles && i < lues.size(); ++i) {
+    const Modalite& m = avant->at(qsizetype(i));
+    pareilles = memeTexte(lues[i].code, m.code) && memeTexte(lues[i].libelle, m.libelle) &&
+                m.nonReponse == lues[i].nonReponse;
+  }
+  if (pareilles) return *avant;
+  QList<Modalite> modalites;
+  modalites.reserve(qsizetype(lues.size()));
+  for (std::size_t i = 0; i < lues.size(); ++i) {
+    const Modalite& m = avant && qsizetype(i) < avant->size() ? avant->at(qsizetype(i)) : aucune;
+    modalites.append({texteOu(lues[i].code, m.code), texteOu(lues[i].libelle, m.libelle), lues[i].nonReponse});
+  }
+  return modalites;
+}
+
+// A variable row (colonnesVariable), without its categories, sharing the
+// texts of `avant` that read the same.
+Variable variableContre(const sqlite::Requete& r, const Variable& avant) {
+  return Variable{.id = texteOu(r.utf8(0), avant.id),
+                  .nom = texteOu(r.utf8(1), avant.nom),
+                  .libelle = texteOu(r.utf8(2), avant.libelle),
+                  .type = texteOu(r.utf8(3), avant.type),
+                  .unite = texteOu(r.utf8(4), avant.unite),
+                  .question = texteOu(r.utf8(5), avant.question)};
+}
+
 // The live variables in position order, without their categories, into
 // `liste`; returns the place of each in `avant` (-1: none).
 std::vector<qsizetype> lireVariables(sqlite::Connexion& base, const QList<Variable>& avant, QList<Variable>& liste) {
@@ -125,13 +162,7 @@ std::vector<qsizetype> lireVariables(sqlite::Connexion& base, const QList<Variab
   auto r = base.preparer(QStringLiteral("SELECT ") + colonnesVariable + QStringLiteral(" WHERE ") + vivantes);
   while (r.suivante()) {
     const qsizetype k = dansAvant.trouver(r.utf8(0));
-    const Variable& a = k >= 0 ? avant.at(k) : aucune;
-    liste.append(Variable{.id = texteOu(r.utf8(0), a.id),
-                          .nom = texteOu(r.utf8(1), a.nom),
-                          .libelle = texteOu(r.utf8(2), a.libelle),
-                          .type = texteOu(r.utf8(3), a.type),
-                          .unite = texteOu(r.utf8(4), a.unite),
-                          .question = texteOu(r.utf8(5), a.question)});
+    liste.append(variableContre(r, k >= 0 ? avant.at(k) : aucune));
     anciennes.push_back(k);
   }
   return anciennes;
@@ -181,30 +212,14 @@ void lireModalites(sqlite::Connexion& base, const QList<Variable>& avant, const 
     if (a.position != b.position) return a.position < b.position;
     return code(a) < code(b);
   });
-  static const Modalite aucune;
+  std::vector<ModaliteLue> groupe;
   for (std::size_t debut = 0, fin = 0; debut < lues.size(); debut = fin) {
     const qsizetype v = lues[debut].variable;
-    while (fin < lues.size() && lues[fin].variable == v) ++fin;
+    groupe.clear();
+    for (; fin < lues.size() && lues[fin].variable == v; ++fin)
+      groupe.push_back({code(lues[fin]), libelle(lues[fin]), lues[fin].nonReponse});
     const qsizetype k = anciennes[std::size_t(v)];
-    const QList<Modalite>* a = k >= 0 ? &avant.at(k).modalites : nullptr;
-    // The list before, whole, when every category reads the same.
-    bool pareilles = a && a->size() == qsizetype(fin - debut);
-    for (std::size_t i = debut; pareilles && i < fin; ++i) {
-      const Modalite& m = a->at(qsizetype(i - debut));
-      pareilles = memeTexte(code(lues[i]), m.code) && memeTexte(libelle(lues[i]), m.libelle) &&
-                  m.nonReponse == lues[i].nonReponse;
-    }
-    QList<Modalite>& modalites = liste[v].modalites;
-    if (pareilles) {
-      modalites = *a;
-      continue;
-    }
-    modalites.reserve(qsizetype(fin - debut));
-    for (std::size_t i = debut; i < fin; ++i) {
-      const qsizetype j = qsizetype(i - debut);
-      const Modalite& m = a && j < a->size() ? a->at(j) : aucune;
-      modalites.append({texteOu(code(lues[i]), m.code), texteOu(libelle(lues[i]), m.libelle), lues[i].nonReponse});
-    }
+    liste[v].modalites = modalitesContre(groupe, k >= 0 ? &avant.at(k).modalites : nullptr);
   }
 }
 
@@ -248,7 +263,12 @@ QList<Variable> Variables::variables(const QList<Variable>& avant, const QSet<QS
   for (const Variable& v : avant)
     if (douteux(v.id)) return variables(avant);
   QList<Variable> liste;
-  std::vector<std::pair<qsizetype, std::string>> seules;  // place in `liste`, identifier's bytes
+  struct Seule {
+    qsizetype place;  // in `liste`
+    qsizetype avant;  // in `avant`, -1: none
+    std::string id;   // the identifier's bytes
+  };
+  std::vector<Seule> seules;
   {
     ParIdentifiant dansAvant(avant);
     // In the order of a whole read: the identifiers alone are sorted.
@@ -260,7 +280,7 @@ QList<Variable> Variables::variables(const QList<Variable>& avant, const QSet<QS
         continue;
       }
       if (qsizetype(seules.size()) == kSeules) return variables(avant);
-      seules.emplace_back(liste.size(), std::string(r.utf8(0)));
+      seules.push_back({liste.size(), k, std::string(r.utf8(0))});
       liste.append(Variable{});
     }
   }
@@ -268,16 +288,38 @@ QList<Variable> Variables::variables(const QList<Variable>& avant, const QSet<QS
   auto variable = base_.preparer(QStringLiteral("SELECT ") + colonnesVariable + QStringLiteral(" WHERE id = ?"));
   auto modalites = base_.preparer(QStringLiteral(
       "SELECT code, libelle, non_reponse FROM modalite WHERE variable_id = ? ORDER BY position, code"));
-  for (const auto& [place, id] : seules) {
+  // What reads the same is still shared: the history names more variables
+  // than changed.
+  static const Variable aucune;
+  std::string octets;
+  std::vector<std::pair<std::size_t, std::size_t>> fins;  // of each code and label in `octets`
+  std::vector<bool> nonReponses;
+  std::vector<ModaliteLue> lues;
+  for (const Seule& seule : seules) {
     variable.reinitialiser();
-    variable.lierUtf8(1, id);
+    variable.lierUtf8(1, seule.id);
     if (!variable.suivante()) return variables(avant);  // removed meanwhile
-    Variable& v = liste[place];
-    v = lireVariable(variable);
+    const Variable& a = seule.avant >= 0 ? avant.at(seule.avant) : aucune;
+    Variable& v = liste[seule.place];
+    v = variableContre(variable, a);
     if (douteux(v.id)) return variables(avant);
     modalites.reinitialiser();
-    modalites.lierUtf8(1, id);
-    while (modalites.suivante()) v.modalites.append({modalites.texte(0), modalites.texte(1), modalites.entier(2) != 0});
+    modalites.lierUtf8(1, seule.id);
+    octets.clear();
+    fins.clear();
+    nonReponses.clear();
+    while (modalites.suivante()) {
+      octets.append(modalites.utf8(0));
+      const std::size_t code = octets.size();
+      octets.append(modalites.utf8(1));
+      fins.emplace_back(code, octets.size());
+      nonReponses.push_back(modalites.entier(2) != 0);
+    }
+    lues.clear();
+    for (std::size_t i = 0, debut = 0; i < fins.size(); debut = fins[i++].second)
+      lues.push_back({std::string_view(octets).substr(debut, fins[i].first - debut),
+                      std::string_view(octets).substr(fins[i].first, fins[i].second - fins[i].first), nonReponses[i]});
+    v.modalites = modalitesContre(lues, seule.avant >= 0 ? &a.modalites : nullptr);
   }
   return liste;
 }

@@ -192,7 +192,7 @@ TEST_F(Historique, UnRepereDitSiLesReponsesOntPuChanger) {
 // Which variables may have changed since the numbering was noted, as a
 // reread of the data table asks before taking the others from the table
 // before: every variable a statement since names, none left out; nothing
-// when a statement that stood or one numbered since is gone.
+// when the newest statement that stood then is gone.
 TEST_F(Historique, LesVariablesTouchees) {
   auto executer = [&](const char* sql) { base().executer(QString::fromUtf8(sql)); };
   // Written and filed, as each write of the program is.
@@ -237,8 +237,20 @@ TEST_F(Historique, LesVariablesTouchees) {
        },
        false},
       {"l'action d'avant défaite", [&] { f_->revenirAvant(f_->modifications().first().id); }, false},
-      // The second restoration of a row within one action is dropped.
-      {"changée de nouveau dans la même action", [&] { dans("UPDATE variable SET libelle = 'autre' WHERE id = 'w'"); }, false},
+      // The second restoration of a row within one action is dropped: the
+      // first one, made before, names it.
+      {"changée de nouveau dans la même action", [&] { dans("UPDATE variable SET libelle = 'autre' WHERE id = 'w'"); },
+       true, {"w"}},
+      // Undone, its rows are as they were; the action then is read again.
+      {"une action d'après défaite",
+       [&] {
+         f_->transaction([&] {
+           executer("UPDATE variable SET nom = 'q8' WHERE id = 'v'");
+           executer("UPDATE modalite SET libelle = 'Si' WHERE variable_id = 'v' AND code = '1'");
+         });
+         f_->revenirAvant(f_->modifications().first().id);
+       },
+       true, {"w"}},
       {"historique effacé", [&] { executer("DELETE FROM historique_inverse"); }, false},
       {"historique arrêté", [&] { executer("UPDATE historique_etat SET actif = 0"); }, false},
       {"déclencheur ôté", [&] { executer("DROP TRIGGER historique_modalite_update"); }, false},

@@ -195,7 +195,8 @@ TEST_F(Variables, ReluesContreLaListeDAvant) {
         // What did not change is shared all the same.
         EXPECT_TRUE(memes(v.id, a->id) && memes(v.type, a->type)) << c.nom << " " << v.nom.toStdString();
       }
-      // Through the history: the variables it does not name are those before.
+      // Through the history: the variables it does not name are those before,
+      // and those it names share what reads the same as a whole read does.
       const std::optional<QSet<QString>> touchees = historique::variablesTouchees(f().base(), numeros);
       ASSERT_TRUE(touchees) << c.nom;
       const QList<Variable> parHistorique = tessamuro::Variables(f()).variables(avant, *touchees);
@@ -203,7 +204,9 @@ TEST_F(Variables, ReluesContreLaListeDAvant) {
       if (brut) continue;
       for (const Variable& v : parHistorique) {
         const auto a = std::find_if(avant.cbegin(), avant.cend(), [&](const Variable& x) { return x.id == v.id; });
-        if (a != avant.cend() && !touchees->contains(v.id)) EXPECT_TRUE(partagee(v, *a)) << c.nom << " " << v.nom.toStdString();
+        if (a == avant.cend()) continue;
+        if (!touchees->contains(v.id)) EXPECT_TRUE(partagee(v, *a)) << c.nom << " " << v.nom.toStdString();
+        EXPECT_EQ(partagee(v, *a), !c.changees.contains(v.nom)) << c.nom << " " << v.nom.toStdString();
       }
     }
   // A list read from another file lends nothing but reads the same.
