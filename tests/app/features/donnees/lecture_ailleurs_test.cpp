@@ -14,6 +14,7 @@
 #include "projet_donnees.h"
 #include "systeme/travailleurs.h"
 #include "qt/pool_retenu.h"
+#include "qt/tics.h"
 #include "qt/verrou_externe.h"
 #include "qt/vues_essais.h"
 
@@ -58,16 +59,6 @@ class LectureAilleurs : public essais::ProjetDonnees {
     auto* t = trouver<TmTexte>(v, QStringLiteral("compte"));
     return t ? t->texte() : QStringLiteral("<aucun>");
   }
-
-  // How many times a 10 ms timer fired during `ms` of the event loop.
-  static int ticsPendant(int ms) {
-    int tics = 0;
-    QTimer tic;
-    QObject::connect(&tic, &QTimer::timeout, [&] { ++tics; });
-    tic.start(10);
-    QTest::qWait(ms);
-    return tics;
-  }
 };
 
 // While the read is held, the screen shows the wheel and its sentence, and
@@ -95,7 +86,7 @@ TEST_F(LectureAilleurs, LEcranDitQuIlLitPuisMontreLesLignes) {
     QObject::connect(&etat, &DonneesEtat::changed, [&] { ++notifications; });
     auto v = vueDe(etat);
 
-    EXPECT_GE(ticsPendant(400), 20);
+    EXPECT_GE(essais::ticsPendant(400), 20);
     EXPECT_TRUE(etat.chargement());
     EXPECT_FALSE(etat.tableau());
     EXPECT_TRUE(etat.lignes().isEmpty());
@@ -179,7 +170,7 @@ TEST_F(LectureAilleurs, UnEtatDetruitPendantLaLectureNeRecoitRien) {
     auto parent = std::make_unique<QObject>();
     auto* etat = new DonneesEtat(chemin_, DonneesEtat::SurUnTravailleur{}, parent.get());
     auto v = vueDe(*etat);
-    EXPECT_GE(ticsPendant(200), 10);
+    EXPECT_GE(essais::ticsPendant(200), 10);
     EXPECT_TRUE(etat->chargement());
     v.reset();
     parent.reset();

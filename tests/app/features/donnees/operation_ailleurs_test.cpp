@@ -16,6 +16,7 @@
 #include "features/donnees/fiche_variable.h"
 #include "projet_donnees.h"
 #include "qt/pool_retenu.h"
+#include "qt/tics.h"
 #include "systeme/travailleurs.h"
 #include "qt/vues_essais.h"
 
@@ -46,16 +47,6 @@ class OperationAilleurs : public essais::ProjetDonnees {
 
   const Variable& variable(const QString& id) const { return *etat_->tableau()->variable(id); }
   const void* table() const { return &etat_->tableau()->lignes(); }
-
-  // How many times a 10 ms timer fired during `ms` of the event loop.
-  static int ticsPendant(int ms) {
-    int tics = 0;
-    QTimer tic;
-    QObject::connect(&tic, &QTimer::timeout, [&] { ++tics; });
-    tic.start(10);
-    QTest::qWait(ms);
-    return tics;
-  }
 
   // The table, the filters and the rows shown equal those of a state that
   // reads the file afresh with the same search and sort; each row shown is
@@ -106,7 +97,7 @@ TEST_F(OperationAilleurs, UneVariableCreeeSeLitSurUnTravailleur) {
     QApplication::processEvents();
     EXPECT_EQ(essais::sqlite3(chemin_, u("SELECT count(*) FROM variable WHERE nom = 'ville_r'")), u("1\n"));
     EXPECT_FALSE(d->isVisible());
-    EXPECT_GE(ticsPendant(200), 10);
+    EXPECT_GE(essais::ticsPendant(200), 10);
     EXPECT_EQ(table(), avant);
     EXPECT_EQ(etat_->tableau()->variables().size(), n);
     EXPECT_EQ(etat_->idChoisi(), std::nullopt);
@@ -382,7 +373,7 @@ TEST_F(OperationAilleurs, LaFicheDUnGrandTableauCompteSurUnTravailleur) {
     ASSERT_NE(vue.fiche(), nullptr);
     EXPECT_EQ(comptes(), QString());
     EXPECT_EQ(effectifs(), (QStringList{"", "", "", ""}));
-    EXPECT_GE(ticsPendant(100), 5);
+    EXPECT_GE(essais::ticsPendant(100), 5);
   }
   attendre();
   EXPECT_EQ(comptes(), comptesAttendus);

@@ -13,6 +13,7 @@
 #include "features/rapport/rapport_etat.h"
 #include "systeme/travailleurs.h"
 #include "qt/pool_retenu.h"
+#include "qt/tics.h"
 #include "qt/verrou_externe.h"
 #include "qt/vues_essais.h"
 
@@ -61,16 +62,6 @@ class LectureRapport : public essais::ProjetAnalyse {
     return v;
   }
 
-  // How many times a 10 ms timer fired during `ms` of the event loop.
-  static int ticsPendant(int ms) {
-    int tics = 0;
-    QTimer tic;
-    QObject::connect(&tic, &QTimer::timeout, [&] { ++tics; });
-    tic.start(10);
-    QTest::qWait(ms);
-    return tics;
-  }
-
   static QStringList parties(const Rapport& r) {
     QStringList l;
     for (const SectionRapport& s : r.sections) l << s.titre;
@@ -106,7 +97,7 @@ TEST_F(LectureRapport, LEcranDitQuIlLitPuisMontreLeRapport) {
     QObject::connect(&etat, &RapportEtat::changed, [&] { ++notifications; });
     auto v = vueDe(etat);
 
-    EXPECT_GE(ticsPendant(400), 20);
+    EXPECT_GE(essais::ticsPendant(400), 20);
     EXPECT_TRUE(etat.chargement());
     EXPECT_FALSE(etat.rapport());
     EXPECT_FALSE(etat.echec());
@@ -171,7 +162,7 @@ TEST_F(LectureRapport, UneLectureEchoueeMontreLEchecEtReessayerRelit) {
   EXPECT_TRUE(etat.chargement());
   EXPECT_TRUE(montre(*v, "lecture"));
   EXPECT_FALSE(montre(*v, "rapport-echec-lecture"));
-  EXPECT_GE(ticsPendant(150), 7);
+  EXPECT_GE(essais::ticsPendant(150), 7);
   attendreQue([&] { return !etat.chargement(); });
   attendre();
   EXPECT_TRUE(etat.echec());
@@ -198,7 +189,7 @@ TEST_F(LectureRapport, UnEtatDetruitPendantLaLectureNeRecoitRien) {
     auto parent = std::make_unique<QObject>();
     auto* etat = new RapportEtat(*donnees_, RapportEtat::SurUnTravailleur{}, parent.get());
     auto v = vueDe(*etat);
-    EXPECT_GE(ticsPendant(200), 10);
+    EXPECT_GE(essais::ticsPendant(200), 10);
     EXPECT_TRUE(etat->chargement());
     v.reset();
     parent.reset();
