@@ -40,37 +40,86 @@ class TmTableau::Modele : public QAbstractTableModel {
  public:
   explicit Modele(TmTableau* tableau) : QAbstractTableModel(tableau), tableau_(tableau) {}
 
-  // Takes the table's new parameters. With as many columns as before the
-  // model is not reset: a reset makes the views lay out every row and column
-  // again and forgets the current cell, when a search only changes the rows.
-  // Rows come and go at the end, every cell is read again, and the headers
-  // whose column changed are drawn again.
+  // Takes the table's new parameters without resetting the model: a reset
+  // makes the views lay out every row and column again (a record per row, a
+  // million of them) and forgets the current cell, when a search only changes
+  // the rows and a new variable adds one column. Rows come and go at the end;
+  // columns come or go as one block, where the old and new columns match best
+  // (a new variable at the end or in the middle), so the current cell follows
+  // its column; every cell is read again, and the headers whose column
+  // changed are drawn again. Only a table given no columns, or given columns
+  // after none, is reset.
   void recharger(TmParametresTableau parametres) {
     auto& p = tableau_->p_;
-    if (parametres.colonnes.size() != p.colonnes.size() || p.colonnes.empty()) {
+    if (parametres.colonnes.empty() || p.colonnes.empty()) {
       beginResetModel();
       p = std::move(parametres);
       oublier();
       endResetModel();
       return;
     }
-    const int n = int(p.colonnes.size());
-    int premiere = n, derniere = -1;
-    for (int k = 0; k < n; ++k)
-      if (!(p.colonnes[std::size_t(k)] == parametres.colonnes[std::size_t(k)]))
-        premiere = std::min(premiere, k), derniere = k;
+    const std::vector<TmColonne>& anciennes = p.colonnes;
+    const std::vector<TmColonne>& nouvelles = parametres.colonnes;
+    const int na = int(anciennes.size()), nn = int(nouvelles.size());
+    const int ecart = nn - na;
+    const int bloc = placeDuBloc(anciennes, nouvelles);
+    // The new columns whose old column (before or after the block) differs.
+    int premiere = nn, derniere = -1;
+    for (int k = 0; k < na; ++k) {
+      if (ecart < 0 && k >= bloc && k < bloc - ecart) continue;  // removed
+      const int j = k < bloc ? k : k + ecart;
+      if (!(anciennes[std::size_t(k)] == nouvelles[std::size_t(j)]))
+        premiere = std::min(premiere, j), derniere = std::max(derniere, j);
+    }
     const int avant = rowCount(), apres = std::max(0, parametres.nombreLignes);
     if (apres < avant) {
       beginRemoveRows({}, apres, avant - 1);
       p.nombreLignes = apres;
       endRemoveRows();
     }
-    if (apres > avant) beginInsertRows({}, avant, apres - 1);
+    const int gardees = std::min(avant, apres);
+    if (ecart > 0) beginInsertColumns({}, bloc, bloc + ecart - 1);
+    if (ecart < 0) beginRemoveColumns({}, bloc, bloc - ecart - 1);
     p = std::move(parametres);
+    p.nombreLignes = gardees;
     oublier();
-    if (apres > avant) endInsertRows();
-    if (apres > 0) emit dataChanged(index(0, 0), index(apres - 1, n - 1));
+    if (ecart > 0) endInsertColumns();
+    if (ecart < 0) endRemoveColumns();
+    if (apres > gardees) {
+      beginInsertRows({}, gardees, apres - 1);
+      p.nombreLignes = apres;
+      endInsertRows();
+    }
+    if (apres > 0) emit dataChanged(index(0, 0), index(apres - 1, nn - 1));
     if (derniere >= 0) emit headerDataChanged(Qt::Horizontal, premiere, derniere);
+  }
+
+  // Where the columns added (or removed) form one block: the place, among
+  // the old columns, that leaves the most old columns matching the new ones
+  // (the later place on a tie: a column added at the end). 0 when the count
+  // is the same.
+  static int placeDuBloc(const std::vector<TmColonne>& anciennes, const std::vector<TmColonne>& nouvelles) {
+    const int na = int(anciennes.size()), nn = int(nouvelles.size());
+    const int ecart = nn - na;
+    if (ecart == 0) return 0;
+    const int gardees = std::min(na, nn);  // the places: 0 … gardees
+    const auto vieille = [&](int k, bool apresLeBloc) -> const TmColonne& {
+      // The old column facing the kept new or old place k.
+      return anciennes[std::size_t(ecart < 0 && apresLeBloc ? k - ecart : k)];
+    };
+    const auto neuve = [&](int k, bool apresLeBloc) -> const TmColonne& {
+      return nouvelles[std::size_t(ecart > 0 && apresLeBloc ? k + ecart : k)];
+    };
+    // Matches after the block for each place, then before it, in one pass each.
+    std::vector<int> apres(std::size_t(gardees) + 1, 0);
+    for (int k = gardees - 1; k >= 0; --k)
+      apres[std::size_t(k)] = apres[std::size_t(k) + 1] + (vieille(k, true) == neuve(k, true) ? 1 : 0);
+    int meilleure = 0, meilleur = -1, avant = 0;
+    for (int q = 0; q <= gardees; ++q) {
+      if (q > 0) avant += vieille(q - 1, false) == neuve(q - 1, false) ? 1 : 0;
+      if (avant + apres[std::size_t(q)] >= meilleur) meilleur = avant + apres[std::size_t(q)], meilleure = q;
+    }
+    return meilleure;
   }
 
   int rowCount(const QModelIndex& parent = {}) const override {

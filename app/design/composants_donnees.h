@@ -9,8 +9,10 @@
 // - outside embedded mode the rows are those of a model/view list with a fixed
 //   row height, so only the visible rows are ever asked for and painted (and
 //   only the visible cells, for a caller that gives them one at a time);
-// - the scroll positions survive every `definir`; with the same number of
-//   columns, so do the current cell and the rows' layout.
+// - the scroll positions, the current cell and the rows' layout survive every
+//   `definir` (columns added or removed as one block, the current cell
+//   following its column); only a table with no columns before or after is
+//   laid out anew.
 #pragma once
 
 #include "design/accessibilite.h"
@@ -66,8 +68,8 @@ class TmTableau : public TmSuivi<QWidget> {
   explicit TmTableau(TmParametresTableau parametres, QWidget* parent = nullptr);
   ~TmTableau() override;
 
-  // Rebuilds the table with new values; the scroll positions stay, and with
-  // as many columns as before the current cell too (the model is not reset).
+  // Rebuilds the table with new values; the scroll positions and the current
+  // cell stay (the model is not reset unless it had or gets no columns).
   void definir(TmParametresTableau parametres);
   const TmParametresTableau& parametres() const { return p_; }
 

@@ -123,9 +123,11 @@ TEST(Tableau, CasesDemandeesSeulementQuandDessinees) {
   EXPECT_LE(demandees.size(), 16u * 10u);
 }
 
-// Given the same columns again (a search, a choice), the table keeps the
-// current row reached by the keyboard and reads every cell anew; rows come and
-// go at the end; a renamed column's header is told; other columns, a reset.
+// Given new values (a search, a choice, a new variable), the table keeps the
+// current cell reached by the keyboard, both scroll offsets and the focus,
+// and reads every cell anew: rows come and go at the end, a column added or
+// removed comes or goes where it is (the current cell following its column),
+// a renamed column's header is told; the model is never reset.
 TEST(Tableau, RedefiniAuxMemesColonnesGardeLaLigneCourante) {
   const auto parametres = [](int lignes, const QString& marque, std::vector<TmColonne> c) {
     TmParametresTableau p{std::move(c), lignes, [marque](int i) {
@@ -134,22 +136,29 @@ TEST(Tableau, RedefiniAuxMemesColonnesGardeLaLigneCourante) {
     p.surLigne = [](int) {};
     return p;
   };
+  const std::vector<TmColonne> base = colonnes({200, 200, 200});  // C1 C2 C3
+  const TmColonne autre{QStringLiteral("Autre"), false, 200, {}};
+  const TmColonne nouvelle{QStringLiteral("Nouvelle"), true, 120, {}};
   struct Cas {
     const char* nom;
     int lignes;
-    int colonnes;
-    bool renommee;
-    int courante;  // the current row after, -1 for none
+    std::vector<TmColonne> colonnes;
+    int colonneCourante;  // the current cell's column after; its row stays 3
+    int renommee;         // the one header told changed, -1 for none
   } cas[] = {
-      {"same rows, new cells", 50, 3, false, 3},
-      {"fewer rows", 20, 3, false, 3},
-      {"more rows", 80, 3, false, 3},
-      {"a column renamed", 50, 3, true, 3},
-      {"a column more", 50, 4, false, -1},
+      {"same rows, new cells", 50, base, 1, -1},
+      {"fewer rows", 20, base, 1, -1},
+      {"more rows", 80, base, 1, -1},
+      {"a column renamed", 50, {base[0], autre, base[2]}, 1, 1},
+      {"a column more at the end", 50, {base[0], base[1], base[2], nouvelle}, 1, -1},
+      {"a column more and fewer rows", 20, {base[0], base[1], base[2], nouvelle}, 1, -1},
+      {"a column fewer", 50, {base[0], base[1]}, 1, -1},
+      {"a column inserted in the middle", 50, {base[0], nouvelle, base[1], base[2]}, 2, -1},
+      {"the current cell's column removed", 50, {base[0], base[2]}, 0, -1},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    TmTableau t(parametres(50, QStringLiteral("a"), colonnes({100, 100, 100})));
+    TmTableau t(parametres(50, QStringLiteral("a"), base));
     t.resize(302, 48 + 48 * 8 + 2);
     t.show();
     t.activateWindow();
@@ -158,32 +167,46 @@ TEST(Tableau, RedefiniAuxMemesColonnesGardeLaLigneCourante) {
     vue->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(vue->currentIndex().row(), 0);
     for (int i = 0; i < 3; ++i) QTest::keyClick(vue, Qt::Key_Down);
+    QTest::keyClick(vue, Qt::Key_Right);
     ASSERT_EQ(vue->currentIndex().row(), 3);
+    ASSERT_EQ(vue->currentIndex().column(), 1);
+    vue->horizontalScrollBar()->setValue(50);
+    vue->verticalScrollBar()->setValue(100);
     QSignalSpy remises(vue->model(), &QAbstractItemModel::modelReset);
     QSignalSpy entetes(vue->model(), &QAbstractItemModel::headerDataChanged);
-    auto nouvelles = colonnes(c.colonnes == 4 ? std::initializer_list<qreal>{100, 100, 100, 100}
-                                               : std::initializer_list<qreal>{100, 100, 100});
-    if (c.renommee) nouvelles[1].titre = QStringLiteral("Autre");
     t.grab();
-    t.definir(parametres(c.lignes, QStringLiteral("b"), nouvelles));
-    EXPECT_EQ(remises.count(), c.colonnes == 4 ? 1 : 0);
-    EXPECT_EQ(entetes.count(), c.renommee ? 1 : 0);
-    if (c.renommee) {
-      EXPECT_EQ(entetes.at(0).at(1).toInt(), 1);
-      EXPECT_EQ(entetes.at(0).at(2).toInt(), 1);
+    t.definir(parametres(c.lignes, QStringLiteral("b"), c.colonnes));
+    QCoreApplication::processEvents();
+    t.grab();
+    EXPECT_EQ(remises.count(), 0);
+    EXPECT_EQ(entetes.count(), c.renommee >= 0 ? 1 : 0);
+    if (c.renommee >= 0 && entetes.count() == 1) {
+      EXPECT_EQ(entetes.at(0).at(1).toInt(), c.renommee);
+      EXPECT_EQ(entetes.at(0).at(2).toInt(), c.renommee);
     }
-    EXPECT_EQ(vue->model()->headerData(1, Qt::Horizontal).toString(), nouvelles[1].titre);
+    const int n = int(c.colonnes.size());
+    EXPECT_EQ(vue->model()->columnCount(), n);
+    EXPECT_EQ(vue->horizontalHeader()->count(), n);
+    for (int k = 0; k < n; ++k) EXPECT_EQ(vue->model()->headerData(k, Qt::Horizontal).toString(), c.colonnes[k].titre);
     EXPECT_EQ(vue->model()->rowCount(), c.lignes);
     EXPECT_EQ(vue->model()->index(3, 0).data().toString(), "b3");
     EXPECT_EQ(vue->model()->index(c.lignes - 1, 0).data().toString(), QStringLiteral("b%1").arg(c.lignes - 1));
-    EXPECT_EQ(vue->currentIndex().row(), c.courante);
+    EXPECT_EQ(vue->currentIndex().row(), 3);
+    EXPECT_EQ(vue->currentIndex().column(), c.colonneCourante);
+    EXPECT_EQ(vue->horizontalScrollBar()->value(), 50);
+    EXPECT_EQ(vue->verticalScrollBar()->value(), 100);
+    EXPECT_TRUE(vue->hasFocus());
     EXPECT_EQ(vue->rowHeight(c.lignes - 1), 48);
     EXPECT_EQ(vue->verticalHeader()->length(), 48 * c.lignes);
-    // The next arrow goes on from the current row.
-    if (c.courante >= 0) {
-      QTest::keyClick(vue, Qt::Key_Down);
-      EXPECT_EQ(vue->currentIndex().row(), c.courante + 1);
-    }
+    // The next arrow goes on from the current cell.
+    QTest::keyClick(vue, Qt::Key_Down);
+    EXPECT_EQ(vue->currentIndex().row(), 4);
+    EXPECT_EQ(vue->currentIndex().column(), c.colonneCourante);
+    // Widths as in a table made with these columns.
+    TmTableau neuf(parametres(c.lignes, QStringLiteral("b"), c.colonnes));
+    neuf.resize(t.size());
+    neuf.show();
+    EXPECT_EQ(t.largeursColonnes(), neuf.largeursColonnes());
   }
 }
 
