@@ -32,14 +32,21 @@ bool recetteOuFiltreIgnore(const QList<ElementIgnore>& ignores) {
   return false;
 }
 
-// The table just replaced (gigabytes for a large survey) was freed in
-// blocks spread over the heaps of the threads that read it; handed back to
-// the system at once, it does not add up from one reread to the next. A
-// worker does it: after gigabytes freed it takes a few hundred milliseconds.
-void rendreLaMemoire() {
+// The table just replaced (gigabytes for a large survey) is let go on a
+// worker: what it no longer shares with the new one takes tens of
+// milliseconds to free, which the window's thread would pay just after the
+// screens are drawn again. Its blocks, spread over the heaps of the threads
+// that read it, are then handed back to the system, so that they do not add
+// up from one reread to the next (a few hundred milliseconds after gigabytes).
+void rendreLaMemoire(std::optional<Tableau> ancien) {
+  QThreadPool* pool = travailleurs::pool();
+  if (!pool) return;
+  pool->start([ancien = std::make_shared<std::optional<Tableau>>(std::move(ancien))] {
+    ancien->reset();
 #if defined(__GLIBC__)
-  if (QThreadPool* pool = travailleurs::pool()) pool->start([] { malloc_trim(0); });
+    malloc_trim(0);
 #endif
+  });
 }
 
 // Whether a table has at least that many cells (rows times variables).
@@ -247,7 +254,7 @@ void DonneesEtat::prendre(Lecture l) {
   attendu_.reset();
   relectureAPrendre_ = false;
   // What the last view was made of, while its rows still point into it.
-  const std::optional<Tableau> ancien = tableau_;
+  std::optional<Tableau> ancien = tableau_;
   const QList<FiltrePtr> filtresAvant = filtres_;
   const OptionsVue optionsAvant = optionsVue();
   if (l.lu) {
@@ -257,7 +264,6 @@ void DonneesEtat::prendre(Lecture l) {
     tableau_.reset();
     repere_.reset();
   }
-  rendreLaMemoire();
   // The first search of a large table folds its free texts (most of a
   // second at a million rows): a worker does it now, on its own copy.
   if (tableau_ && grand(*tableau_, cellulesDifferees_))
@@ -303,6 +309,8 @@ void DonneesEtat::prendre(Lecture l) {
   for (const std::function<void()>& suite : suites) suite();
   retenue_ = false;
   emit changed();
+  // The screens now show the new table: nothing points into the old one.
+  rendreLaMemoire(std::move(ancien));
 }
 
 void DonneesEtat::notifier() {
