@@ -217,9 +217,9 @@ TEST(RefiQda, UneSourceQuiGonfleAuDelaDUnFichierTexteEstRefusee) {
   const QByteArray source = R"(<Sources><TextSource guid="s" name="S" plainTextPath="internal://s.txt"/></Sources>)";
   for (const bool mensonge : {false, true}) {
     const QByteArray fichier = qdpx("project.qde", projet(source),
-                                    {{.nom = "sources/s.txt", .motif = "texte ", .repetitions = 104857602 / 6,
+                                    {{.nom = "sources/s.txt",
                                       .tailleDeclaree = mensonge ? std::optional<std::uint32_t>(1000) : std::nullopt,
-                                      .niveau = 9}});
+                                      .motif = "texte ", .repetitions = 104857602 / 6, .niveau = 9}});
     EXPECT_LT(fichier.size(), 1000 * 1000);
     EXPECT_THROW(refi_qda::lireQdpx(fichier), ErreurTailleImport) << mensonge;
   }

@@ -665,7 +665,7 @@ TEST(ExemplesDansLApplication, DemandesDeuxFoisLeDisent) {
     std::optional<std::filesystem::file_time_type> avant;
     for (const char* attendu : {c.premiere, c.seconde}) {
       // The notice of the first time has gone.
-      QTest::qWaitFor([&] { return !app.findChild<TmAlerte*>("avis"); }, 6000);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !app.findChild<TmAlerte*>("avis"); }, 6000));
       if (avant) std::filesystem::last_write_time(dossier, *avant);
       auto* ligne = essais::trouver<TmLigneReglage>(app, "plus-exemples");
       ASSERT_NE(ligne, nullptr);
