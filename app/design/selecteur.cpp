@@ -159,7 +159,10 @@ void TmSelecteur::setLibelle(const QString& libelle) {
 }
 
 void TmSelecteur::setOptions(const QList<TmOption>& options) {
-  options_ = options;
+  if (options != options_) {
+    options_ = options;
+    lignesAJour_ = false;
+  }
   remplir();
 }
 
@@ -219,35 +222,46 @@ void TmSelecteur::remplir() {
   const int courant = liste_->currentIndex();
   identite_ = identite;
   const QSignalBlocker bloque(liste_);
-  const QColor couleurIcone = couleur(TmCouleur::onSurfaceVariant);
   int index = -1;
-  // The options go in at once: added one by one, each would lay out the
-  // list again (6,000 variables to choose from). The model stays the same
-  // object: this may run while the field reports a choice.
-  auto* modele = qobject_cast<QStandardItemModel*>(liste_->model());
-  modele->clear();
-  QList<QStandardItem*> elements;
-  elements.reserve(options_.size());
-  QHash<QString, QIcon> icones;
-  for (int i = 0; i < options_.size(); ++i) {
-    const TmOption& o = options_[i];
-    auto* e = new QStandardItem(o.nom);
-    if (!o.icone.isEmpty()) {
-      auto icone = icones.find(o.icone);
-      if (icone == icones.end()) icone = icones.insert(o.icone, icones::icone(o.icone, 20, couleurIcone));
-      e->setIcon(*icone);
+  if (valeur_.isValid())
+    for (int i = 0; i < options_.size(); ++i)
+      if (options_[i].valeur == valeur_) {
+        index = i;
+        break;
+      }
+  // The rows are made again only when the options or the icons' colour
+  // changed: a value given, or the theme applied as the field is shown, keep
+  // them (each making of 6,000 variables' rows holds the window).
+  const QColor couleurIcone = couleur(TmCouleur::onSurfaceVariant);
+  if (!lignesAJour_ || couleurIcone != couleurLignes_) {
+    lignesAJour_ = true;
+    couleurLignes_ = couleurIcone;
+    // The options go in at once: added one by one, each would lay out the
+    // list again. The model stays the same object: this may run while the
+    // field reports a choice.
+    auto* modele = qobject_cast<QStandardItemModel*>(liste_->model());
+    modele->clear();
+    QList<QStandardItem*> elements;
+    elements.reserve(options_.size());
+    QHash<QString, QIcon> icones;
+    for (const TmOption& o : options_) {
+      auto* e = new QStandardItem(o.nom);
+      if (!o.icone.isEmpty()) {
+        auto icone = icones.find(o.icone);
+        if (icone == icones.end()) icone = icones.insert(o.icone, icones::icone(o.icone, 20, couleurIcone));
+        e->setIcon(*icone);
+      }
+      elements.append(e);
     }
-    elements.append(e);
-    if (index < 0 && valeur_.isValid() && o.valeur == valeur_) index = i;
+    // A long list is not measured option by option: the field keeps the width
+    // its column gives it, and every row of the list is one line high.
+    const bool longue = options_.size() > optionsMesurees;
+    liste_->setSizeAdjustPolicy(longue ? QComboBox::AdjustToMinimumContentsLengthWithIcon
+                                       : QComboBox::AdjustToContentsOnFirstShow);
+    liste_->setMinimumContentsLength(longue ? caracteresListeLongue : 0);
+    if (auto* vue = qobject_cast<QListView*>(liste_->view())) vue->setUniformItemSizes(longue);
+    if (!elements.isEmpty()) modele->appendColumn(elements);
   }
-  // A long list is not measured option by option: the field keeps the width
-  // its column gives it, and every row of the list is one line high.
-  const bool longue = options_.size() > optionsMesurees;
-  liste_->setSizeAdjustPolicy(longue ? QComboBox::AdjustToMinimumContentsLengthWithIcon
-                                     : QComboBox::AdjustToContentsOnFirstShow);
-  liste_->setMinimumContentsLength(longue ? caracteresListeLongue : 0);
-  if (auto* vue = qobject_cast<QListView*>(liste_->view())) vue->setUniformItemSizes(longue);
-  if (!elements.isEmpty()) modele->appendColumn(elements);
   liste_->setCurrentIndex(garder ? courant : index);
 }
 

@@ -10,6 +10,7 @@
 
 #include "design/composant.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QVariant>
 
@@ -24,6 +25,8 @@ struct TmOption {
   QString nom;
   QString icone;
 
+  bool operator==(const TmOption&) const = default;
+
   template <class T>
   static TmOption de(const T& valeur, const QString& nom, const QString& icone = {}) {
     return {QVariant::fromValue(valeur), nom, icone};
@@ -37,6 +40,7 @@ class TmSelecteur : public TmSuivi<QWidget> {
   TmSelecteur(const QString& libelle, QWidget* parent = nullptr);
 
   void setLibelle(const QString& libelle);
+  // The same options again keep the rows made for them.
   void setOptions(const QList<TmOption>& options);
   // An invalid QVariant, or a value no option holds, shows nothing selected.
   void setValeur(const QVariant& valeur);
@@ -72,6 +76,8 @@ class TmSelecteur : public TmSuivi<QWidget> {
   QList<TmOption> options_;
   QVariant valeur_;
   QString identite_;
+  bool lignesAJour_ = false;
+  QColor couleurLignes_;
   std::function<void(const QVariant&)> surChangement_;
   TmTexte* etiquette_;
   Liste* liste_;

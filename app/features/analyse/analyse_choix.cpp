@@ -55,7 +55,8 @@ constexpr int questionTexte = 4;
 
 // ---- Role pickers ---------------------------------------------------------
 
-ChoixAnalyse::ChoixAnalyse(AnalyseEtat& etat, QWidget* parent) : QWidget(parent), etat_(&etat) {
+ChoixAnalyse::ChoixAnalyse(AnalyseEtat& etat, TmReconstruction* reconstruction, QWidget* parent)
+    : QWidget(parent), etat_(&etat), reconstruction_(reconstruction) {
   setObjectName(QStringLiteral("choix"));
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
@@ -130,15 +131,22 @@ ChoixAnalyse::ChoixAnalyse(AnalyseEtat& etat, QWidget* parent) : QWidget(parent)
 }
 
 QWidget* ChoixAnalyse::selecteur(const QString& role, const QString& libelle) {
-  auto* s = new TmSelecteur(libelle);
-  s->setObjectName(QStringLiteral("selecteur-") + role);
-  s->setLibelleAuDessus(true);
-  s->setAide(texteIu("Choisir", "Choose"));
-  s->setLargeurVoulue(largeurControle);
+  const QString cle = QStringLiteral("selecteur-") + role;
+  const auto creer = [&cle] {
+    auto* nouveau = new TmSelecteur(QString());
+    nouveau->setObjectName(cle);
+    nouveau->setLibelleAuDessus(true);
+    nouveau->setAide(texteIu("Choisir", "Choose"));
+    nouveau->setLargeurVoulue(largeurControle);
+    return nouveau;
+  };
+  auto* s = static_cast<TmSelecteur*>(reconstruction_ ? reconstruction_->garder(cle, creer) : creer());
+  s->setLibelle(libelle);
   const Tableau& t = *etat_->etatDonnees().tableau();
   QList<TmOption> options;
   const QList<Variable> candidates = etat_->candidates(role);
   const NomsDeVariables noms(candidates);
+  options.reserve(candidates.size());
   for (const Variable& x : candidates)
     options.append(TmOption::de(x.id, noms.de(x), donnees_textes::iconeMesure(t.mesure(x))));
   s->setOptions(options);

@@ -31,7 +31,10 @@ class ChoixAnalyse : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ChoixAnalyse(AnalyseEtat& etat, QWidget* parent = nullptr);
+  // With the reconstruction of the view that holds it, a role's picker is
+  // the same widget from one build to the next: its rows (one per variable,
+  // thousands in a national survey) are not made again at each choice.
+  explicit ChoixAnalyse(AnalyseEtat& etat, TmReconstruction* reconstruction = nullptr, QWidget* parent = nullptr);
 
   // The dialog opened last by a list button, while it is open.
   QDialog* dialogue() const { return dialogue_; }
@@ -42,6 +45,7 @@ class ChoixAnalyse : public QWidget {
   QWidget* tuiles();
 
   QPointer<AnalyseEtat> etat_;
+  TmReconstruction* reconstruction_;
   QPointer<QDialog> dialogue_;
 };
 

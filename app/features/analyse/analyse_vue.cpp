@@ -436,7 +436,7 @@ QWidget* AnalyseVue::travail() {
     a->setObjectName(QStringLiteral("nonProbabiliste"));
     bv->addWidget(a);
   }
-  bv->addWidget(new ChoixAnalyse(*etat_));
+  bv->addWidget(new ChoixAnalyse(*etat_, reconstruction_));
   for (QWidget* b : _resultat()) bv->addWidget(b);
   bv->addStretch(1);
   QScrollArea* zone = defilement(blocs);

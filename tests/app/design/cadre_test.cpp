@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <algorithm>
@@ -206,6 +207,54 @@ TEST_F(Cadre, SelecteurDeSixMilleOptions) {
   EXPECT_EQ(s->indexAffiche(), 5999);
   QAbstractItemView* vue = s->liste()->view();
   EXPECT_EQ(vue->sizeHintForRow(0), vue->sizeHintForRow(5999));
+}
+
+// The rows of a long list are made once for its options: the same options
+// given again, a value, the theme applied as the field is shown, keep them
+// and the user's choice; other names or another icon colour make them again.
+TEST_F(Cadre, SelecteurGardeSesLignesTantQueSesOptionsRestent) {
+  auto* s = new TmSelecteur("Variable");
+  const auto options = [](const QString& prefixe) {
+    QList<TmOption> o;
+    for (int i = 0; i < 500; ++i)
+      o << TmOption::de(QStringLiteral("id%1").arg(i), prefixe + QString::number(i), QStringLiteral("label_rounded"));
+    return o;
+  };
+  s->setOptions(options(QStringLiteral("Région ")));
+  s->setValeur(QStringLiteral("id3"));
+  poser(s, {260, 0});
+  auto* modele = qobject_cast<QStandardItemModel*>(s->liste()->model());
+  ASSERT_NE(modele, nullptr);
+  QStandardItem* premiere = modele->item(0);
+  const auto couleurIcone = [&] {
+    const QImage image = s->liste()->itemIcon(0).pixmap(20, 20).toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+    return QColor();
+  };
+  const QColor claire = couleurIcone();
+  essais::choisirAuClic(s, QStringLiteral("Région 7"));
+  ASSERT_EQ(s->indexAffiche(), 7);
+
+  s->setOptions(options(QStringLiteral("Région ")));
+  s->setValeur(QStringLiteral("id3"));
+  EXPECT_EQ(modele->item(0), premiere);
+  EXPECT_EQ(s->indexAffiche(), 7);  // the caller's build keeps the user's choice
+  s->setValeur(QStringLiteral("id12"));
+  EXPECT_EQ(modele->item(0), premiere);
+  EXPECT_EQ(s->texteAffiche(), QStringLiteral("Région 12"));
+
+  s->setOptions(options(QStringLiteral("District ")));
+  EXPECT_EQ(modele->rowCount(), 500);
+  EXPECT_EQ(s->liste()->itemText(499), QStringLiteral("District 499"));
+  EXPECT_EQ(s->texteAffiche(), QStringLiteral("District 12"));
+
+  TmTheme::appliquer(&fenetre, TmTheme::sombre());
+  QApplication::processEvents();
+  EXPECT_NE(couleurIcone(), claire);
+  EXPECT_EQ(couleurIcone(), TmTheme::sombre().couleur(TmCouleur::onSurfaceVariant).rgb());
+  EXPECT_EQ(s->texteAffiche(), QStringLiteral("District 12"));
 }
 
 // A choice whose handler gives the field new options (a sheet rebuilt after

@@ -352,6 +352,60 @@ TEST_F(VueAnalyse, LaMoletteApresUnChoixDefileSansChanger) {
   }
 }
 
+// A role's picker is one field through the builds its choices cause: chosen
+// with the mouse, then with the keys, it keeps the focus and shows each
+// choice; a label changed in the data shows in it; another analysis has its
+// own candidates.
+TEST_F(VueAnalyse, LeSelecteurResteLeMemeChampEntreLesChoix) {
+  essais::Langue fr(QLocale::French);
+  DonneesEtat d(chemin_);
+  AnalyseEtat e(d);
+  e.montrer(Analyse::tri);
+  Ouvertures o;
+  auto v = vue(e, o);
+  v->resize(1280, 700);
+  essais::montrerActive(*v);
+  finir(e);
+  essais::attendre();
+  QPointer<TmSelecteur> s = essais::trouver<TmSelecteur>(*v, "selecteur-variable");
+  ASSERT_NE(s, nullptr);
+  essais::choisirAuClic(s, QStringLiteral("Zone"));
+  finir(e);
+  essais::attendre();
+  ASSERT_EQ(e.variable(QStringLiteral("variable"))->id, zone_);
+  ASSERT_EQ(essais::trouver<TmSelecteur>(*v, "selecteur-variable"), s.data());
+  EXPECT_EQ(QApplication::focusWidget(), s->liste());
+  EXPECT_EQ(s->texteAffiche(), QStringLiteral("Zone"));
+  const int zone = s->indexAffiche();
+
+  QTest::keyClick(s->liste(), Qt::Key_Down);
+  finir(e);
+  essais::attendre();
+  ASSERT_EQ(essais::trouver<TmSelecteur>(*v, "selecteur-variable"), s.data());
+  EXPECT_EQ(QApplication::focusWidget(), s->liste());
+  EXPECT_EQ(s->indexAffiche(), zone + 1);
+  EXPECT_EQ(e.variable(QStringLiteral("variable"))->id, e.candidates(QStringLiteral("variable")).at(zone + 1).id);
+  EXPECT_EQ(s->texteAffiche(), s->liste()->itemText(zone + 1));
+
+  avec([&](FichierProjet& f) { f.modifierVariable(zone_, QStringLiteral("Zone de résidence"), std::nullopt); });
+  d.relire();
+  finir(e);
+  essais::attendre();
+  ASSERT_EQ(essais::trouver<TmSelecteur>(*v, "selecteur-variable"), s.data());
+  QStringList noms;
+  for (int i = 0; i < s->liste()->count(); ++i) noms << s->liste()->itemText(i);
+  EXPECT_TRUE(noms.contains(QStringLiteral("Zone de résidence"))) << noms.join(u',').toStdString();
+  EXPECT_FALSE(noms.contains(QStringLiteral("Zone")));
+
+  e.montrer(Analyse::moyennes);
+  finir(e);
+  essais::attendre();
+  EXPECT_TRUE(s.isNull());  // not asked for again: gone with its build
+  auto* mesure = essais::trouver<TmSelecteur>(*v, "selecteur-mesure");
+  ASSERT_NE(mesure, nullptr);
+  EXPECT_EQ(mesure->liste()->count(), e.candidates(QStringLiteral("mesure")).size());
+}
+
 TEST(BlocsAnalyse, PhrasesDAbordEnCompact) {
   QWidget* alerte = new TmAlerte(QStringLiteral("a"), TmGenreAlerte::information);
   QWidget* p1 = AnalyseVue::_phrase(QStringLiteral("p1"));
