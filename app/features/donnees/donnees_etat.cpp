@@ -49,11 +49,6 @@ void rendreLaMemoire(std::optional<Tableau> ancien) {
   });
 }
 
-// Whether a table has at least that many cells (rows times variables).
-bool grand(const Tableau& t, qint64 cellules) {
-  return qint64(t.lignes().size()) * std::max<qint64>(1, t.variables().size()) >= cellules;
-}
-
 // Where the file's history stands; none when it cannot be told, which only
 // costs a whole read.
 std::optional<historique::Repere> reperer(FichierProjet& f) {
@@ -266,7 +261,7 @@ void DonneesEtat::prendre(Lecture l) {
   }
   // The first search of a large table folds its free texts (most of a
   // second at a million rows): a worker does it now, on its own copy.
-  if (tableau_ && grand(*tableau_, cellulesDifferees_))
+  if (grand())
     travailleurs::pool()->start([t = *tableau_] { t.preparerRecherche(); });
   // What was read before a failure replaces the old value; the rest stays.
   const bool filtresLus = l.filtres.has_value();
@@ -330,9 +325,14 @@ void DonneesEtat::fermerMessage() {
   notifier();
 }
 
+bool DonneesEtat::grand() const {
+  return tableau_ && qint64(tableau_->lignes().size()) * std::max<qint64>(1, tableau_->variables().size()) >=
+                         cellulesDifferees_;
+}
+
 void DonneesEtat::executer(const std::function<void(Donnees&)>& action) {
   // A large table is read again on a worker; the write alone is made here.
-  const bool ailleurs = tableau_ && grand(*tableau_, cellulesDifferees_);
+  const bool ailleurs = grand();
   // Only when no one else changed the file since the last read (but this
   // state, while a worker reads) does the history, after the action, tell
   // what the action alone did.
@@ -388,7 +388,7 @@ void DonneesEtat::calculerVue(bool differable) {
     vueEnCours_ = false;
     return;
   }
-  if (!differable || !grand(*tableau_, cellulesDifferees_)) {
+  if (!differable || !grand()) {
     // What a worker still computes is for an older request.
     vueEnCours_ = false;
     lignes_ = tableau_->vue(filtres_, optionsVue());

@@ -84,6 +84,8 @@ class DonneesEtat : public QObject {
   static constexpr qint64 cellulesDiffereesParDefaut = 2'000'000;
   qint64 cellulesDifferees() const { return cellulesDifferees_; }
   void setCellulesDifferees(qint64 cellules) { cellulesDifferees_ = cellules; }
+  // The table has that many cells or more: its views, rereads and counts go to workers.
+  bool grand() const;
 
   // Reads the table, the filters and the plan again in one open-read-close;
   // a project or file-system error leaves no table (and no chosen column).

@@ -188,7 +188,7 @@ void FicheVariable::suivre() {
   lu_ = t;
   mesure_->setValeur(t.mesure(*v));
   const quint64 demande = ++comptage_;
-  if (qint64(t.lignes().size()) * std::max<qint64>(1, t.variables().size()) < etat_->cellulesDifferees()) {
+  if (!etat_->grand()) {
     montrerBas(compter(t, *v));
     return;
   }
