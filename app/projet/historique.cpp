@@ -583,16 +583,27 @@ namespace {
 // The tables whose rows make the respondents and answers of the data table.
 constexpr const char* kTablesReponses = "nom_table IN ('repondant', 'reponse')";
 
+// The updates of respondents and answers an action's summary counts, those
+// dropped at its filing included; none for no action.
+qint64 misesAJourDites(sqlite::Connexion& base, qint64 action) {
+  const sqlite::Valeur resume =
+      base.valeur(QStringLiteral("SELECT resume FROM historique_action WHERE id = ?"), {action});
+  if (resume.estNul()) return 0;
+  const Json r = resumeEnJson(resume.texte().toStdString());
+  qint64 n = 0;
+  for (const char* table : {"repondant", "reponse"}) n += json_souple::entier(json_souple::objet(r, table), "update", 0);
+  return n;
+}
+
 }  // namespace
 
 Repere reperer(sqlite::Connexion& base) {
   Repere r;
   // The numbers' counter, not the newest row: filing an action drops rows
   // that restore a row already restored, the newest among them.
-  r.dernier = base.valeur(QStringLiteral(
-                              "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'historique_inverse'), 0), "
-                              "coalesce((SELECT max(id) FROM historique_inverse), 0))"))
-                  .entier();
+  r.dernier = numeros(base).dernier;
+  r.actionRecente = base.valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM historique_action")).entier();
+  if (r.actionRecente > 0) r.misesAJourReponses = misesAJourDites(base, r.actionRecente);
   // Scanned from the newest: the statements of an import of answers stand
   // together, and the few of later actions come before them.
   r.dernierReponses =
@@ -624,11 +635,38 @@ bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant) {
     return true;
   // The statements are numbered in the order they were made: only the new
   // ones are scanned, by their number.
-  return !base
-              .valeur(QStringLiteral("SELECT 1 FROM historique_inverse WHERE id > ? AND ") +
-                          QLatin1String(kTablesReponses) + QStringLiteral(" LIMIT 1"),
-                      {avant.dernier})
-              .estNul();
+  if (!base
+           .valeur(QStringLiteral("SELECT 1 FROM historique_inverse WHERE id > ? AND ") + QLatin1String(kTablesReponses) +
+                       QStringLiteral(" LIMIT 1"),
+                   {avant.dernier})
+           .estNul())
+    return true;
+  const qint64 maintenant = numeros(base).dernier;
+  if (maintenant <= avant.dernier ||
+      base.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE id > ?"), {avant.dernier}).entier() ==
+          maintenant - avant.dernier)
+    return false;
+  // Some numbered since are gone: undone, or dropped at filing as a second
+  // restoration of a row (an update's) whose first one stands in the action
+  // they were filed into, the one holding the newest statement numbered
+  // before them. Its summary counts what was filed into it, the dropped
+  // included.
+  const sqlite::Valeur avantEux =
+      base.valeur(QStringLiteral("SELECT max(id) FROM historique_inverse WHERE id <= ?"), {avant.dernier});
+  if (avantEux.estNul()) return false;
+  const sqlite::Valeur action =
+      base.valeur(QStringLiteral("SELECT action_id FROM historique_inverse WHERE id = ?"), {avantEux.entier()});
+  // Still pending: nothing was filed since, and only filing drops.
+  if (action.estNul()) return false;
+  const qint64 dites = misesAJourDites(base, action.entier());
+  // No update of them filed into it since: what is gone was about others, or undone.
+  if (action.entier() == avant.actionRecente && dites == avant.misesAJourReponses) return false;
+  // Else none dropped when all it counts stand.
+  return dites != base.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id = ? AND "
+                                             "operation = 'update' AND ") +
+                                  QLatin1String(kTablesReponses),
+                              {action.entier()})
+                      .entier();
 }
 
 Numeros numeros(sqlite::Connexion& base) {

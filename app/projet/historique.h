@@ -46,8 +46,15 @@ struct Repere {
   qint64 dernier = 0;           // 0: no statement ever
   qint64 dernierReponses = 0;   // 0: none about respondents or answers
   QString modifieLe;
+  // The newest action then and the updates of respondents and answers its
+  // summary counted: what was filed into it since. Not compared: filing
+  // the pending statements, as a closing does, changes them and no data.
+  qint64 actionRecente = 0;
+  qint64 misesAJourReponses = 0;
 
-  friend bool operator==(const Repere&, const Repere&) = default;
+  friend bool operator==(const Repere& a, const Repere& b) {
+    return a.dernier == b.dernier && a.dernierReponses == b.dernierReponses && a.modifieLe == b.modifieLe;
+  }
 };
 
 // The twelve tables whose changes can be undone, in order.
@@ -85,7 +92,11 @@ Repere reperer(sqlite::Connexion& base);
 // Whether the respondents or their answers may have changed since `avant`
 // was taken on this file: a statement about them was added since (or the
 // history is off, so that changes go unrecorded), or the newest one of
-// `avant` is gone (undone, or the history trimmed or cleared). False means
+// `avant` is gone (undone, or the history trimmed or cleared), or one
+// numbered since is gone (a second restoration of a row dropped at filing,
+// or undone) while updates of respondents or answers were filed since into
+// the action holding the newest one numbered before it, some of them not
+// standing. False means
 // that tables repondant and reponse hold what they held then. Reads only.
 bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant);
 

@@ -142,6 +142,7 @@ TEST_F(Historique, UnRepereDitSiLesReponsesOntPuChanger) {
     const char* nom;
     std::function<void()> changement;
     bool changees;
+    std::function<void()> avantLeRepere = {};
   } cas[] = {
       {"rien", [] {}, false},
       {"variable renommée", [&] { f_->transaction([&] { executer("UPDATE variable SET nom = 'q2' WHERE id = 'v'"); }); },
@@ -158,6 +159,34 @@ TEST_F(Historique, UnRepereDitSiLesReponsesOntPuChanger) {
        [&] { executer("INSERT INTO reponse (repondant_id, variable_id, rang, valeur, modifie_le) VALUES ('r', 'v', 1, 2, 't')"); },
        true},
       {"répondant supprimé", [&] { f_->transaction([&] { executer("UPDATE repondant SET supprime_le = 't'"); }); }, true},
+      // Changed again within the minute, filed into the same action: its
+      // restoration is dropped, the first one of that action standing for it.
+      {"réponse changée encore dans la même action",
+       [&] {
+         f_->transaction([&] {
+           executer("UPDATE repondant SET modifie_le = 'v'");
+           executer("UPDATE reponse SET valeur = 6");
+         });
+         f_->modifications();
+       },
+       true,
+       [&] {
+         f_->transaction([&] {
+           executer("UPDATE repondant SET modifie_le = 'u'");
+           executer("UPDATE reponse SET valeur = 5");
+         });
+         f_->modifications();
+       }},
+      {"autre chose changé encore dans la même action",
+       [&] {
+         f_->transaction([&] { executer("UPDATE variable SET nom = 'q3' WHERE id = 'v'"); });
+         f_->modifications();
+       },
+       false,
+       [&] {
+         f_->transaction([&] { executer("UPDATE variable SET nom = 'q2' WHERE id = 'v'"); });
+         f_->modifications();
+       }},
       {"variable retirée avec ses réponses", [&] { f_->transaction([&] { executer("DELETE FROM variable"); }); }, true},
       {"réponse changée puis défaite",
        [&] {
@@ -181,6 +210,7 @@ TEST_F(Historique, UnRepereDitSiLesReponsesOntPuChanger) {
       executer("INSERT INTO reponse (repondant_id, variable_id, valeur, modifie_le) VALUES ('r', 'v', 4, 't')");
     });
     f_->modifications();
+    if (c.avantLeRepere) c.avantLeRepere();
     const historique::Repere avant = historique::reperer(base());
     EXPECT_GT(avant.dernierReponses, 0) << c.nom;
     EXPECT_FALSE(historique::reponsesChangeesDepuis(base(), avant)) << c.nom;
