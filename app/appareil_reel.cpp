@@ -5,6 +5,7 @@
 #include "systeme/pages_pdf.h"
 #include "systeme/dossier_temporaire.h"
 #include "systeme/limites_import.h"
+#include "systeme/travailleurs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QCoroFuture>
+#include <QtConcurrent>
 #include <QUrlQuery>
 
 
@@ -293,7 +296,20 @@ QCoro::Task<QString> AppareilReel::emplacement(QString nom, bool projet) {
 QCoro::Task<bool> AppareilReel::enregistrer(QByteArray octets, QString nom) {
   const QString chemin = co_await emplacement(std::move(nom), false);
   if (chemin.isEmpty()) co_return false;
-  ecrireFichier(chemin, octets);
+  // Written, synced and let go on a worker: a national survey's export is
+  // hundreds of megabytes, which the window does not wait for.
+  const std::exception_ptr erreur =
+      co_await QtConcurrent::run(travailleurs::pool(), [chemin, octets = std::move(octets)]() mutable {
+        std::exception_ptr e;
+        try {
+          ecrireFichier(chemin, octets);
+        } catch (...) {
+          e = std::current_exception();
+        }
+        octets = QByteArray();
+        return e;
+      });
+  if (erreur) std::rethrow_exception(erreur);
   co_return true;
 }
 

@@ -43,10 +43,12 @@
 #include "qt/attendre.h"
 #include "qt/grand_projet.h"
 #include "statut_noyau.h"
+#include "systeme/travailleurs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoroFuture>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +67,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstdio>
@@ -198,8 +201,11 @@ const Variable* premiere(const Tableau& t, const QString& type, int depuis = 0) 
 class Enregistreur : public essais::AppareilMuet {
  public:
   qint64 octets = 0;
+  // As the program's device does: the bytes written, then let go, on a worker.
   QCoro::Task<bool> enregistrer(QByteArray contenu, QString) override {
-    octets = contenu.size();
+    const qint64 n = contenu.size();
+    co_await QtConcurrent::run(travailleurs::pool(), [c = std::move(contenu)]() mutable { c = QByteArray(); });
+    octets = n;
     co_return true;
   }
 };

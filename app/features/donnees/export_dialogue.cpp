@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace tessamuro {
 
@@ -207,9 +209,13 @@ struct Ecriture {
   std::exception_ptr erreur;
 };
 
-Ecriture ecrireExport(const Tableau& tableau, const std::optional<QList<const Ligne*>>& lignes, const MotsExport& mots,
-                      const ChoixExport& choix, const QString& titre) {
-  Ecriture e;
+// Held through a pointer: the future keeps its result until its watcher
+// goes, later, on the window's thread; the bytes are taken out of it so that
+// their last copy is let go where the device writes them.
+std::shared_ptr<Ecriture> ecrireExport(const Tableau& tableau, const std::optional<QList<const Ligne*>>& lignes,
+                                       const MotsExport& mots, const ChoixExport& choix, const QString& titre) {
+  auto ecriture = std::make_shared<Ecriture>();
+  Ecriture& e = *ecriture;
   try {
     const PlanExport plan = exportation::planifierExport(tableau, mots, lignes);
     e.lignes = plan.nombreLignes;
@@ -218,7 +224,7 @@ Ecriture ecrireExport(const Tableau& tableau, const std::optional<QList<const Li
   } catch (...) {
     e.erreur = std::current_exception();
   }
-  return e;
+  return ecriture;
 }
 
 }  // namespace
@@ -240,14 +246,14 @@ QCoro::Task<> ouvrirExport(QWidget* ecran, DonneesEtat& etatDonne, Appareil& app
     // Planned and written on a worker, over a copy of the table (which keeps
     // the rows shown alive): a million rows take seconds, which the window
     // does not wait.
-    Ecriture ecrite = co_await QtConcurrent::run(travailleurs::pool(), &ecrireExport, *etat->tableau(),
-                                                 choix->vue ? std::optional(etat->lignes()) : std::nullopt,
-                                                 motsExport(), *choix, titre);
-    if (ecrite.erreur) std::rethrow_exception(ecrite.erreur);
+    const std::shared_ptr<Ecriture> ecrite =
+        co_await QtConcurrent::run(travailleurs::pool(), &ecrireExport, *etat->tableau(),
+                                   choix->vue ? std::optional(etat->lignes()) : std::nullopt, motsExport(), *choix, titre);
+    if (ecrite->erreur) std::rethrow_exception(ecrite->erreur);
     if (!garde || !etat) co_return;
-    lignes = ecrite.lignes;
-    sansCode = std::move(ecrite.sansCode);
-    enregistre = co_await appareil.enregistrer(std::move(ecrite.octets), nomExport(titre, choix->format));
+    lignes = ecrite->lignes;
+    sansCode = std::move(ecrite->sansCode);
+    enregistre = co_await appareil.enregistrer(std::exchange(ecrite->octets, QByteArray()), nomExport(titre, choix->format));
   } catch (const stata::TropDeVariables& e) {
     if (garde && etat) etat->dire(texteTropDeVariablesStata(e.variables()), TmGenreAlerte::erreur);
     co_return;
