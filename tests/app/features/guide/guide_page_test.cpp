@@ -379,7 +379,8 @@ TEST(GuideVue, EnregistrerLePdf) {
   auto vue = g.vue();
   g.bureau->emplacement = g.dossier.filePath("doc");
   trouver<TmBouton>(*vue, "guide-enregistrer-pdf")->click();
-  attendre();
+  // Written on a worker: until its message says so.
+  essais::attendreQue([&] { return !vue->message().isEmpty(); });
   EXPECT_EQ(g.bureau->nomsProposes, (QStringList{"tessamuro-documentation-fr.pdf"}));
   QFile f(g.dossier.filePath("doc.pdf"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -398,7 +399,7 @@ TEST(GuideVue, EnregistrerLePdf) {
   // A file that cannot be written.
   g.bureau->emplacement = g.dossier.filePath("nulle/part/doc.pdf");
   trouver<TmBouton>(*vue, "guide-enregistrer-pdf")->click();
-  attendre();
+  essais::attendreQue([&] { return !alerte(*vue).isEmpty(); });
   EXPECT_EQ(alerte(*vue), "La documentation ne peut pas être ouverte sur cet appareil.");
 }
 
