@@ -651,21 +651,20 @@ bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant) {
   // they were filed into, the one holding the newest statement numbered
   // before them. Its summary counts what was filed into it, the dropped
   // included.
-  const sqlite::Valeur avantEux =
-      base.valeur(QStringLiteral("SELECT max(id) FROM historique_inverse WHERE id <= ?"), {avant.dernier});
-  if (avantEux.estNul()) return false;
-  const sqlite::Valeur action =
-      base.valeur(QStringLiteral("SELECT action_id FROM historique_inverse WHERE id = ?"), {avantEux.entier()});
-  // Still pending: nothing was filed since, and only filing drops.
-  if (action.estNul()) return false;
-  const qint64 dites = misesAJourDites(base, action.entier());
+  sqlite::Requete avantEux = base.preparer(
+      QStringLiteral("SELECT action_id FROM historique_inverse WHERE id <= ? ORDER BY id DESC LIMIT 1"));
+  avantEux.lier(1, avant.dernier);
+  // None before them, or still pending: nothing was filed since, and only filing drops.
+  if (!avantEux.suivante() || avantEux.estNul(0)) return false;
+  const qint64 action = avantEux.entier(0);
+  const qint64 dites = misesAJourDites(base, action);
   // No update of them filed into it since: what is gone was about others, or undone.
-  if (action.entier() == avant.actionRecente && dites == avant.misesAJourReponses) return false;
+  if (action == avant.actionRecente && dites == avant.misesAJourReponses) return false;
   // Else none dropped when all it counts stand.
   return dites != base.valeur(QStringLiteral("SELECT count(*) FROM historique_inverse WHERE action_id = ? AND "
                                              "operation = 'update' AND ") +
                                   QLatin1String(kTablesReponses),
-                              {action.entier()})
+                              {action})
                       .entier();
 }
 

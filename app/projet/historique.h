@@ -96,8 +96,8 @@ Repere reperer(sqlite::Connexion& base);
 // numbered since is gone (a second restoration of a row dropped at filing,
 // or undone) while updates of respondents or answers were filed since into
 // the action holding the newest one numbered before it, some of them not
-// standing. False means
-// that tables repondant and reponse hold what they held then. Reads only.
+// standing. False means that tables repondant and reponse hold what they
+// held then. Reads only.
 bool reponsesChangeesDepuis(sqlite::Connexion& base, const Repere& avant);
 
 // Where the numbering of the reversing statements stood at a moment: the
